@@ -1,0 +1,37 @@
+#pragma once
+
+// One network address: IPv4 (held in the IPv4-mapped IPv6 form), IPv6, none,
+// or the wildcard that stands for any local address.
+
+#include "core/string/ustring.h"
+
+class IPAddress {
+	// Network byte order.
+	union {
+		uint8_t field8[16];
+		uint16_t field16[8];
+		uint32_t field32[4];
+	};
+
+	bool valid = false;
+	bool wildcard = false;
+
+	static bool _parse_ipv4(const String &p_string, int p_start, uint8_t *r_dest);
+	static bool _parse_ipv6(const String &p_string, uint8_t *r_dest);
+
+public:
+	void clear();
+
+	_FORCE_INLINE_ bool is_valid() const { return valid; }
+	_FORCE_INLINE_ bool is_wildcard() const { return wildcard; }
+	bool is_ipv4() const;
+	_FORCE_INLINE_ const uint8_t *get_ipv6() const { return field8; }
+
+	// Whether a text is an IPv4 or IPv6 address; prints nothing.
+	static bool is_valid_text(const String &p_text);
+
+	// Parses a text; a text that is no address is reported and leaves the
+	// address invalid. "*" is the wildcard.
+	IPAddress(const String &p_string);
+	IPAddress() { clear(); }
+};

@@ -1,0 +1,77 @@
+#include "core/os/os.h"
+
+#include "core/io/logger.h"
+
+OS *OS::singleton = nullptr;
+
+OS *OS::get_singleton() {
+	return singleton;
+}
+
+void OS::_set_logger(CompositeLogger *p_logger) {
+	if (_logger) {
+		memdelete(_logger);
+	}
+	_logger = p_logger;
+}
+
+void OS::print(const char *p_format, ...) {
+	if (!_stdout_enabled || !_logger) {
+		return;
+	}
+	va_list argp;
+	va_start(argp, p_format);
+	_logger->logv(p_format, argp, false);
+	va_end(argp);
+}
+
+void OS::print_rich(const char *p_format, ...) {
+	if (!_stdout_enabled || !_logger) {
+		return;
+	}
+	va_list argp;
+	va_start(argp, p_format);
+	_logger->logv(p_format, argp, false);
+	va_end(argp);
+}
+
+void OS::printerr(const char *p_format, ...) {
+	if (!_stderr_enabled || !_logger) {
+		return;
+	}
+	va_list argp;
+	va_start(argp, p_format);
+	_logger->logv(p_format, argp, true);
+	va_end(argp);
+}
+
+void OS::print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type) {
+	if (!_stderr_enabled || !_logger) {
+		return;
+	}
+	_logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+}
+
+Vector<uint8_t> OS::string_to_multibyte(const String &p_encoding, const String &p_string) const {
+	return Vector<uint8_t>();
+}
+
+OS::OS() {
+	// The first OS of the process is the singleton; a later one never replaces it.
+	if (singleton == nullptr) {
+		singleton = this;
+	}
+	Vector<Logger *> loggers;
+	loggers.push_back(memnew(StdLogger));
+	_set_logger(memnew(CompositeLogger(loggers)));
+}
+
+OS::~OS() {
+	if (_logger) {
+		memdelete(_logger);
+		_logger = nullptr;
+	}
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The platform layer's base: one object per process, reached through
+// `OS::get_singleton`. Every printed line and error report goes through it to
+// its logger chain.
+
+#include "core/error/error_macros.h"
+#include "core/string/ustring.h"
+
+#include <cstdarg>
+
+class CompositeLogger;
+class Logger;
+
+class OS {
+	static OS *singleton;
+
+	bool _verbose_stdout = false;
+	bool _stdout_enabled = true;
+	bool _stderr_enabled = true;
+
+protected:
+	CompositeLogger *_logger = nullptr;
+
+	// Replaces the logger chain; the OS owns it.
+	void _set_logger(CompositeLogger *p_logger);
+
+public:
+	static OS *get_singleton();
+
+	void print(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+	void print_rich(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+	void printerr(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+	void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorHandlerType p_type = ERROR_TYPE_ERROR);
+
+	void set_stdout_enabled(bool p_enabled) { _stdout_enabled = p_enabled; }
+	void set_stderr_enabled(bool p_enabled) { _stderr_enabled = p_enabled; }
+	bool is_stdout_enabled() const { return _stdout_enabled; }
+	bool is_stderr_enabled() const { return _stderr_enabled; }
+
+	void set_verbose_stdout(bool p_enabled) { _verbose_stdout = p_enabled; }
+	bool is_stdout_verbose() const { return _verbose_stdout; }
+
+	// Converts text into the named encoding; the base has no converter.
+	virtual Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const;
+
+	OS();
+	virtual ~OS();
+};

@@ -1,0 +1,70 @@
+#include "test_utils.h"
+
+#include "core/core_globals.h"
+#include "core/os/memory.h"
+#include "core/os/os.h"
+
+std::string to_std(const String &p_str) {
+	CharString utf = p_str.utf8();
+	return std::string(utf.get_data(), utf.length());
+}
+
+void ErrorCapture::_handler(void *p_userdata, const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
+	ErrorCapture *self = (ErrorCapture *)p_userdata;
+	CapturedError e;
+	e.function = p_function ? p_function : "";
+	e.file = p_file ? p_file : "";
+	e.line = p_line;
+	e.error = p_error ? p_error : "";
+	e.message = p_message ? p_message : "";
+	e.editor_notify = p_editor_notify;
+	e.type = p_type;
+	self->errors.push_back(e);
+}
+
+std::vector<std::string> ErrorCapture::texts() const {
+	std::vector<std::string> r;
+	for (const CapturedError &e : errors) {
+		r.push_back(e.error);
+	}
+	return r;
+}
+
+std::vector<std::string> ErrorCapture::shown() const {
+	std::vector<std::string> r;
+	for (const CapturedError &e : errors) {
+		r.push_back(e.message.empty() ? e.error : e.message);
+	}
+	return r;
+}
+
+ErrorCapture::ErrorCapture() {
+	if (OS::get_singleton() == nullptr) {
+		memnew(OS);
+		created_os = true;
+	}
+	was_ready = CoreGlobals::print_ready;
+	was_error_enabled = OS::get_singleton()->is_stderr_enabled();
+	CoreGlobals::print_ready = true;
+	// Reports reach the handlers only; the terminal stays quiet.
+	OS::get_singleton()->set_stderr_enabled(false);
+	handler.callback = _handler;
+	handler.userdata = this;
+	add_error_handler(&handler);
+}
+
+ErrorCapture::~ErrorCapture() {
+	remove_error_handler(&handler);
+	CoreGlobals::print_ready = was_ready;
+	if (created_os) {
+		memdelete(OS::get_singleton());
+	} else {
+		OS::get_singleton()->set_stderr_enabled(was_error_enabled);
+	}
+}
+
+void test_core_setup() {
+}
+
+void test_core_teardown() {
+}
