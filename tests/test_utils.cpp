@@ -3,6 +3,7 @@
 #include "core/core_globals.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
+#include "core/string/string_name.h"
 
 std::string to_std(const String &p_str) {
 	CharString utf = p_str.utf8();
@@ -64,7 +65,9 @@ ErrorCapture::~ErrorCapture() {
 }
 
 void test_core_setup() {
+	StringName::setup();
 }
 
 void test_core_teardown() {
+	StringName::cleanup();
 }

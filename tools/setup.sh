@@ -10,6 +10,7 @@ PACKAGES=(
   libicu-dev
   libabsl-dev
   libicu-dev
+  libglib2.0-dev
 )
 
 missing=()

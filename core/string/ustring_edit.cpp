@@ -23,7 +23,7 @@ String String::insert(int p_at_pos, const String &p_string) const {
 		p_at_pos = len;
 	}
 	const int64_t new_length = (int64_t)len + what_len;
-	ERR_FAIL_COND_V_MSG(new_length > INT32_MAX, *this, "The resulting string would exceed the largest String length.");
+	ERR_FAIL_COND_V_MSG(new_length > 2147483647, *this, "The resulting string would exceed the largest String length.");
 
 	String ret;
 	if (ret.resize_uninitialized(new_length + 1) != OK) {
@@ -231,7 +231,7 @@ String String::_replace_common(const String &p_key, const String &p_with, bool p
 	const int64_t len = length();
 	const int64_t with_length = p_with.length();
 	const int64_t new_length = len + (with_length - key_length) * found.size();
-	ERR_FAIL_COND_V_MSG(new_length > INT32_MAX, *this, "The resulting string would exceed the largest String length.");
+	ERR_FAIL_COND_V_MSG(new_length > 2147483647, *this, "The resulting string would exceed the largest String length.");
 	if (new_length == 0) {
 		return String();
 	}
@@ -279,7 +279,7 @@ String String::replace_first(const String &p_key, const String &p_with) const {
 	const int64_t key_len = p_key.length();
 	const int64_t with_len = p_with.length();
 	const int64_t new_length = len - key_len + with_len;
-	ERR_FAIL_COND_V_MSG(new_length > INT32_MAX, *this, "The resulting string would exceed the largest String length.");
+	ERR_FAIL_COND_V_MSG(new_length > 2147483647, *this, "The resulting string would exceed the largest String length.");
 	if (new_length == 0) {
 		return String();
 	}
@@ -314,7 +314,7 @@ String String::repeat(int p_count) const {
 	}
 	const int64_t len = length();
 	const int64_t new_length = len * p_count;
-	ERR_FAIL_COND_V_MSG(new_length > INT32_MAX, "", "The resulting string would exceed the largest String length.");
+	ERR_FAIL_COND_V_MSG(new_length > 2147483647, "", "The resulting string would exceed the largest String length.");
 	if (new_length == 0) {
 		return "";
 	}

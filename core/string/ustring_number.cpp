@@ -4,12 +4,10 @@
 #include "core/string/ustring.h"
 
 #include "core/error/error_macros.h"
-#include "core/variant/variant.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 /*************************************************************************/
 /*  Floats as decimal text                                               */
@@ -197,28 +195,191 @@ static String _scientific_layout(bool p_negative, const char *p_digits, int p_n,
 	return s;
 }
 
-// Temporary digit source until the shortest-digit generator is in.
-static void _shortest_digits(double p_value, char *r_digits, int &r_n, int &r_K) {
-	char buf[64];
-	std::to_chars_result res = std::to_chars(buf, buf + sizeof(buf), p_value, std::chars_format::scientific);
-	*res.ptr = 0;
-	int n = 0;
-	int e = 0;
-	const char *p = buf;
-	while (*p && *p != 'e') {
-		if (*p >= '0' && *p <= '9') {
-			r_digits[n++] = *p;
+// Shortest digits by Grisu2: the digits of a decimal number that lies
+// strictly between the value's rounding boundaries, close to the value.
+
+// A 64-bit significand f with binary exponent e: f × 2^e.
+struct DiyFp {
+	uint64_t f;
+	int e;
+};
+
+// Normalised 64-bit significands and binary exponents of 10^-348, 10^-340, ...
+// 10^340 (steps of 8), each rounded to nearest.
+static const uint64_t _cached_powers_f[87] = {
+	0xfa8fd5a0081c0288ULL, 0xbaaee17fa23ebf76ULL, 0x8b16fb203055ac76ULL, 0xcf42894a5dce35eaULL,
+	0x9a6bb0aa55653b2dULL, 0xe61acf033d1a45dfULL, 0xab70fe17c79ac6caULL, 0xff77b1fcbebcdc4fULL,
+	0xbe5691ef416bd60cULL, 0x8dd01fad907ffc3cULL, 0xd3515c2831559a83ULL, 0x9d71ac8fada6c9b5ULL,
+	0xea9c227723ee8bcbULL, 0xaecc49914078536dULL, 0x823c12795db6ce57ULL, 0xc21094364dfb5637ULL,
+	0x9096ea6f3848984fULL, 0xd77485cb25823ac7ULL, 0xa086cfcd97bf97f4ULL, 0xef340a98172aace5ULL,
+	0xb23867fb2a35b28eULL, 0x84c8d4dfd2c63f3bULL, 0xc5dd44271ad3cdbaULL, 0x936b9fcebb25c996ULL,
+	0xdbac6c247d62a584ULL, 0xa3ab66580d5fdaf6ULL, 0xf3e2f893dec3f126ULL, 0xb5b5ada8aaff80b8ULL,
+	0x87625f056c7c4a8bULL, 0xc9bcff6034c13053ULL, 0x964e858c91ba2655ULL, 0xdff9772470297ebdULL,
+	0xa6dfbd9fb8e5b88fULL, 0xf8a95fcf88747d94ULL, 0xb94470938fa89bcfULL, 0x8a08f0f8bf0f156bULL,
+	0xcdb02555653131b6ULL, 0x993fe2c6d07b7facULL, 0xe45c10c42a2b3b06ULL, 0xaa242499697392d3ULL,
+	0xfd87b5f28300ca0eULL, 0xbce5086492111aebULL, 0x8cbccc096f5088ccULL, 0xd1b71758e219652cULL,
+	0x9c40000000000000ULL, 0xe8d4a51000000000ULL, 0xad78ebc5ac620000ULL, 0x813f3978f8940984ULL,
+	0xc097ce7bc90715b3ULL, 0x8f7e32ce7bea5c70ULL, 0xd5d238a4abe98068ULL, 0x9f4f2726179a2245ULL,
+	0xed63a231d4c4fb27ULL, 0xb0de65388cc8ada8ULL, 0x83c7088e1aab65dbULL, 0xc45d1df942711d9aULL,
+	0x924d692ca61be758ULL, 0xda01ee641a708deaULL, 0xa26da3999aef774aULL, 0xf209787bb47d6b85ULL,
+	0xb454e4a179dd1877ULL, 0x865b86925b9bc5c2ULL, 0xc83553c5c8965d3dULL, 0x952ab45cfa97a0b3ULL,
+	0xde469fbd99a05fe3ULL, 0xa59bc234db398c25ULL, 0xf6c69a72a3989f5cULL, 0xb7dcbf5354e9beceULL,
+	0x88fcf317f22241e2ULL, 0xcc20ce9bd35c78a5ULL, 0x98165af37b2153dfULL, 0xe2a0b5dc971f303aULL,
+	0xa8d9d1535ce3b396ULL, 0xfb9b7cd9a4a7443cULL, 0xbb764c4ca7a44410ULL, 0x8bab8eefb6409c1aULL,
+	0xd01fef10a657842cULL, 0x9b10a4e5e9913129ULL, 0xe7109bfba19c0c9dULL, 0xac2820d9623bf429ULL,
+	0x80444b5e7aa7cf85ULL, 0xbf21e44003acdd2dULL, 0x8e679c2f5e44ff8fULL, 0xd433179d9c8cb841ULL,
+	0x9e19db92b4e31ba9ULL, 0xeb96bf6ebadf77d9ULL, 0xaf87023b9bf0ee6bULL,
+};
+static const int16_t _cached_powers_e[87] = {
+	-1220, -1193, -1166, -1140, -1113, -1087, -1060, -1034, -1007, -980, -954, -927,
+	-901, -874, -847, -821, -794, -768, -741, -715, -688, -661, -635, -608,
+	-582, -555, -529, -502, -475, -449, -422, -396, -369, -343, -316, -289,
+	-263, -236, -210, -183, -157, -130, -103, -77, -50, -24, 3, 30,
+	56, 83, 109, 136, 162, 189, 216, 242, 269, 295, 322, 348,
+	375, 402, 428, 455, 481, 508, 534, 561, 588, 614, 641, 667,
+	694, 720, 747, 774, 800, 827, 853, 880, 907, 933, 960, 986,
+	1013, 1039, 1066,
+};
+
+static _FORCE_INLINE_ DiyFp _diy_normalize(DiyFp p_x) {
+	const int s = __builtin_clzll(p_x.f);
+	p_x.f <<= s;
+	p_x.e -= s;
+	return p_x;
+}
+
+// The high half of the 128-bit product, rounded by adding 2^31 to the
+// partial sum of the middle terms.
+static _FORCE_INLINE_ DiyFp _diy_mul(const DiyFp &p_a, const DiyFp &p_b) {
+	const uint64_t m32 = 0xffffffffULL;
+	const uint64_t a = p_a.f >> 32;
+	const uint64_t b = p_a.f & m32;
+	const uint64_t c = p_b.f >> 32;
+	const uint64_t d = p_b.f & m32;
+	const uint64_t ac = a * c;
+	const uint64_t bc = b * c;
+	const uint64_t ad = a * d;
+	const uint64_t bd = b * d;
+	uint64_t tmp = (bd >> 32) + (ad & m32) + (bc & m32);
+	tmp += 1ULL << 31;
+	return DiyFp{ ac + (ad >> 32) + (bc >> 32) + (tmp >> 32), p_a.e + p_b.e + 64 };
+}
+
+static const uint32_t _pow10_32[10] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000 };
+
+static _FORCE_INLINE_ int _count_decimal_digits(uint32_t p_n) {
+	int digits = 1;
+	while (digits < 10 && p_n >= _pow10_32[digits]) {
+		digits++;
+	}
+	return digits;
+}
+
+// Moves the last digit down toward the value while the text stays inside the
+// boundaries and gets closer to the value.
+static _FORCE_INLINE_ void _grisu_round(char *p_buffer, int p_len, uint64_t p_delta, uint64_t p_rest, uint64_t p_ten_kappa, uint64_t p_wp_w) {
+	while (p_rest < p_wp_w && p_delta - p_rest >= p_ten_kappa &&
+			(p_rest + p_ten_kappa < p_wp_w || p_wp_w - p_rest > p_rest + p_ten_kappa - p_wp_w)) {
+		p_buffer[p_len - 1]--;
+		p_rest += p_ten_kappa;
+	}
+}
+
+static void _grisu_digit_gen(const DiyFp &p_w, const DiyFp &p_mp, uint64_t p_delta, char *r_buffer, int &r_len, int &r_K) {
+	const int shift = -p_mp.e;
+	const uint64_t one = 1ULL << shift;
+	uint64_t wp_w = p_mp.f - p_w.f;
+	uint32_t p1 = (uint32_t)(p_mp.f >> shift);
+	uint64_t p2 = p_mp.f & (one - 1);
+	int kappa = _count_decimal_digits(p1);
+	r_len = 0;
+
+	// Integral part.
+	while (kappa > 0) {
+		const uint32_t div = _pow10_32[kappa - 1];
+		const uint32_t d = p1 / div;
+		p1 %= div;
+		if (d || r_len) {
+			r_buffer[r_len++] = (char)('0' + d);
 		}
-		p++;
+		kappa--;
+		const uint64_t rest = ((uint64_t)p1 << shift) + p2;
+		if (rest <= p_delta) {
+			r_K += kappa;
+			_grisu_round(r_buffer, r_len, p_delta, rest, (uint64_t)_pow10_32[kappa] << shift, wp_w);
+			return;
+		}
 	}
-	if (*p == 'e') {
-		e = atoi(p + 1);
+
+	// Fractional part. The distance to the value is scaled with the
+	// boundaries, so the rounding step compares like with like.
+	while (true) {
+		p2 *= 10;
+		p_delta *= 10;
+		wp_w *= 10;
+		const char d = (char)(p2 >> shift);
+		if (d || r_len) {
+			r_buffer[r_len++] = (char)('0' + d);
+		}
+		p2 &= one - 1;
+		kappa--;
+		if (p2 < p_delta) {
+			r_K += kappa;
+			_grisu_round(r_buffer, r_len, p_delta, p2, one, wp_w);
+			return;
+		}
 	}
-	while (n > 1 && r_digits[n - 1] == '0') {
-		n--;
+}
+
+// p_f × 2^p_e is the value (p_f > 0); p_lower_closer when the significand is a
+// power of two, whose lower neighbour is closer than the upper one.
+static void _grisu2(uint64_t p_f, int p_e, bool p_lower_closer, char *r_buffer, int &r_len, int &r_K) {
+	const DiyFp v{ p_f, p_e };
+	const DiyFp mp = _diy_normalize(DiyFp{ (p_f << 1) + 1, p_e - 1 });
+	DiyFp mm = p_lower_closer ? DiyFp{ (p_f << 2) - 1, p_e - 2 } : DiyFp{ (p_f << 1) - 1, p_e - 1 };
+	mm.f <<= mm.e - mp.e;
+	mm.e = mp.e;
+
+	// Cached power: k = ceil((-61 - e) × log10 2), then up to the table's grid.
+	const int x = -61 - mp.e;
+	int k = (x * 78913) >> 18;
+	if (x != 0) {
+		k++; // x × log10 2 is never an integer for x != 0.
 	}
-	r_n = n;
-	r_K = e - (n - 1);
+	const int index = ((k + 347) >> 3) + 1;
+	r_K = -(-348 + index * 8);
+	const DiyFp c{ _cached_powers_f[index], _cached_powers_e[index] };
+
+	const DiyFp w = _diy_mul(_diy_normalize(v), c);
+	DiyFp wp = _diy_mul(mp, c);
+	DiyFp wm = _diy_mul(mm, c);
+	wm.f++;
+	wp.f--;
+	_grisu_digit_gen(w, wp, wp.f - wm.f, r_buffer, r_len, r_K);
+}
+
+static void _shortest_digits(double p_value, char *r_digits, int &r_n, int &r_K) {
+	uint64_t bits;
+	memcpy(&bits, &p_value, sizeof(bits));
+	const int biased_e = (int)((bits >> 52) & 0x7ff);
+	const uint64_t significand = bits & ((1ULL << 52) - 1);
+	if (biased_e != 0) {
+		_grisu2(significand | (1ULL << 52), biased_e - 1075, significand == 0, r_digits, r_n, r_K);
+	} else {
+		_grisu2(significand, -1074, false, r_digits, r_n, r_K);
+	}
+}
+
+static void _shortest_digits(float p_value, char *r_digits, int &r_n, int &r_K) {
+	uint32_t bits;
+	memcpy(&bits, &p_value, sizeof(bits));
+	const int biased_e = (int)((bits >> 23) & 0xff);
+	const uint32_t significand = bits & ((1U << 23) - 1);
+	if (biased_e != 0) {
+		_grisu2(significand | (1U << 23), biased_e - 150, significand == 0, r_digits, r_n, r_K);
+	} else {
+		_grisu2(significand, -149, false, r_digits, r_n, r_K);
+	}
 }
 
 String String::num_scientific(double p_num) {
@@ -248,22 +409,7 @@ String String::num_scientific(float p_num) {
 	if (p_num == 0) {
 		digits[0] = '0';
 	} else {
-		char buf[64];
-		std::to_chars_result res = std::to_chars(buf, buf + sizeof(buf), std::fabs(p_num), std::chars_format::scientific);
-		*res.ptr = 0;
-		n = 0;
-		const char *p = buf;
-		while (*p && *p != 'e') {
-			if (*p >= '0' && *p <= '9') {
-				digits[n++] = *p;
-			}
-			p++;
-		}
-		int e = *p == 'e' ? atoi(p + 1) : 0;
-		while (n > 1 && digits[n - 1] == '0') {
-			n--;
-		}
-		K = e - (n - 1);
+		_shortest_digits(std::fabs(p_num), digits, n, K);
 	}
 	return _scientific_layout(negative, digits, n, K);
 }
@@ -277,7 +423,8 @@ String double_to_string(double p_val) {
 /*************************************************************************/
 
 String String::num_int64(int64_t p_num, int p_base, bool p_capitalize_hex) {
-	ERR_FAIL_COND_V_MSG(p_base < 2 || p_base > 36, "", "Cannot convert to base " + num_int64(p_base) + ", since the value is " + (p_base < 2 ? "less than 2." : "greater than 36."));
+	const int base = p_base;
+	ERR_FAIL_COND_V_MSG(base < 2 || base > 36, "", "Cannot convert to base " + num_int64(base) + ", since the value is " + (base < 2 ? "less than 2." : "greater than 36."));
 
 	bool sign = p_num < 0;
 	int64_t n = p_num;
@@ -315,7 +462,8 @@ String String::num_int64(int64_t p_num, int p_base, bool p_capitalize_hex) {
 }
 
 String String::num_uint64(uint64_t p_num, int p_base, bool p_capitalize_hex) {
-	ERR_FAIL_COND_V_MSG(p_base < 2 || p_base > 36, "", "Cannot convert to base " + num_int64(p_base) + ", since the value is " + (p_base < 2 ? "less than 2." : "greater than 36."));
+	const int base = p_base;
+	ERR_FAIL_COND_V_MSG(base < 2 || base > 36, "", "Cannot convert to base " + num_int64(base) + ", since the value is " + (base < 2 ? "less than 2." : "greater than 36."));
 
 	uint64_t n = p_num;
 	int chars = 0;
@@ -385,30 +533,190 @@ String String::hex_encode_16(const uint8_t *p_buffer) {
 	return hex_encode_buffer(p_buffer, 16);
 }
 
+Vector<uint8_t> String::hex_decode() const {
+	ERR_FAIL_COND_V_MSG(length() % 2 != 0, Vector<uint8_t>(), "Hexadecimal string of uneven length.");
+
+	Vector<uint8_t> out;
+	const int64_t out_len = length() / 2;
+	if (out_len == 0) {
+		return out;
+	}
+	out.resize_uninitialized(out_len);
+	uint8_t *out_ptr = out.ptrw();
+	const char32_t *src = get_data();
+	for (int i = 0; i < length(); i++) {
+		const char32_t c = src[i];
+		uint8_t nibble;
+		if (c >= '0' && c <= '9') {
+			nibble = (uint8_t)(c - '0');
+		} else if (c >= 'a' && c <= 'f') {
+			nibble = (uint8_t)(c - 'a' + 10);
+		} else if (c >= 'A' && c <= 'F') {
+			nibble = (uint8_t)(c - 'A' + 10);
+		} else {
+			ERR_FAIL_V_MSG(Vector<uint8_t>(), "Invalid hexadecimal character \"" + chr(c) + "\" at index " + num_int64(i) + ".");
+		}
+		if (i % 2 == 0) {
+			out_ptr[i / 2] = (uint8_t)(nibble << 4);
+		} else {
+			out_ptr[i / 2] |= nibble;
+		}
+	}
+	return out;
+}
+
 /*************************************************************************/
-/*  Parsers                                                              */
+/*  Integer parsers                                                      */
 /*************************************************************************/
 
-int64_t String::to_int() const {
-	if (length() == 0) {
-		return 0;
+// Decimal digits up to the first point; a minus sign before any non-zero
+// digit flips the sign and every other character is skipped. The value is
+// accumulated unsigned, so the most negative value needs no overflow.
+static int64_t _to_int(const String &p_string) {
+	const char32_t *str = p_string.get_data();
+	int to = p_string.find_char('.');
+	if (to < 0) {
+		to = p_string.length();
 	}
-	const int to = (find_char('.') >= 0) ? find_char('.') : length();
-	const char32_t *str = get_data();
 	uint64_t integer = 0;
-	int64_t sign = 1;
+	int sign = 1;
 	for (int i = 0; i < to; i++) {
 		const char32_t c = str[i];
 		if (is_digit(c)) {
-			const bool overflow = (integer > INT64_MAX / 10) || (integer == INT64_MAX / 10 && ((sign == 1 && c > '7') || (sign == -1 && c > '8')));
-			ERR_FAIL_COND_V_MSG(overflow, sign == 1 ? INT64_MAX : INT64_MIN, "Cannot represent " + *this + " as a 64-bit signed integer, since the value is " + (sign == 1 ? "too large." : "too small."));
+			const bool positive = sign == 1;
+			const bool overflow = integer > 922337203685477580ULL || (integer == 922337203685477580ULL && (positive ? c > '7' : c > '8'));
+			ERR_FAIL_COND_V_MSG(overflow, positive ? 9223372036854775807LL : (-9223372036854775807LL-1), "Cannot represent " + p_string + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
 			integer = integer * 10 + (c - '0');
 		} else if (c == '-' && integer == 0) {
 			sign = -sign;
 		}
 	}
-	return sign == 1 ? (int64_t)integer : (int64_t)((uint64_t)0 - integer);
+	return sign == 1 ? (int64_t)integer : (int64_t)(0 - integer);
 }
+
+int64_t String::to_int() const {
+	if (length() == 0) {
+		return 0;
+	}
+	return _to_int(*this);
+}
+
+int64_t String::hex_to_int() const {
+	const int len = length();
+	if (len == 0) {
+		return 0;
+	}
+	const char32_t *s = ptr();
+	int64_t sign = s[0] == '-' ? -1 : 1;
+	if (sign < 0) {
+		s++;
+	}
+	if (len > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+		s += 2;
+	}
+
+	uint64_t hex = 0;
+	while (*s) {
+		char32_t c = *s;
+		if (c >= 'A' && c <= 'Z') {
+			c += 'a' - 'A';
+		}
+		uint64_t n;
+		if (c >= '0' && c <= '9') {
+			n = c - '0';
+		} else if (c >= 'a' && c <= 'f') {
+			n = c - 'a' + 10;
+		} else {
+			String code = num_uint64(c, 16, true);
+			while (code.length() < 4) {
+				code = "0" + code;
+			}
+			ERR_FAIL_V_MSG(0, "Invalid hexadecimal notation character \"" + chr(c) + "\" (U+" + code + ") in string \"" + *this + "\".");
+		}
+		// Past these the value leaves the signed 64-bit range.
+		const bool overflow = (sign == -1 && hex == 0x0800000000000000ULL) ? n != 0 : hex > 0x07FFFFFFFFFFFFFFULL;
+		ERR_FAIL_COND_V_MSG(overflow, sign == 1 ? 9223372036854775807LL : (-9223372036854775807LL-1), "Cannot represent " + *this + " as a 64-bit signed integer, since the value is " + (sign == 1 ? "too large." : "too small."));
+		hex = hex * 16 + n;
+		s++;
+	}
+	return sign == 1 ? (int64_t)hex : (int64_t)(0 - hex);
+}
+
+int64_t String::bin_to_int() const {
+	const int len = length();
+	if (len == 0) {
+		return 0;
+	}
+	const char32_t *s = ptr();
+	int64_t sign = s[0] == '-' ? -1 : 1;
+	if (sign < 0) {
+		s++;
+	}
+	if (len > 2 && s[0] == '0' && (s[1] == 'b' || s[1] == 'B')) {
+		s += 2;
+	}
+
+	uint64_t binary = 0;
+	while (*s) {
+		const char32_t c = *s;
+		uint64_t n;
+		if (c == '0' || c == '1') {
+			n = c - '0';
+		} else {
+			return 0;
+		}
+		const bool overflow = (sign == -1 && binary == 0x4000000000000000ULL) ? n != 0 : binary > 0x3FFFFFFFFFFFFFFFULL;
+		ERR_FAIL_COND_V_MSG(overflow, sign == 1 ? 9223372036854775807LL : (-9223372036854775807LL-1), "Cannot represent " + *this + " as a 64-bit signed integer, since the value is " + (sign == 1 ? "too large." : "too small."));
+		binary = binary * 2 + n;
+		s++;
+	}
+	return sign == 1 ? (int64_t)binary : (int64_t)(0 - binary);
+}
+
+bool String::is_valid_int() const {
+	const int len = length();
+	if (len == 0) {
+		return false;
+	}
+	int from = 0;
+	if (len != 1 && (operator[](0) == '+' || operator[](0) == '-')) {
+		from++;
+	}
+	for (int i = from; i < len; i++) {
+		if (!is_digit(operator[](i))) {
+			return false;
+		}
+	}
+	return true;
+}
+
+bool String::is_numeric() const {
+	const int len = length();
+	if (len == 0) {
+		return false;
+	}
+	const char32_t *s = ptr();
+	int i = 0;
+	if (s[0] == '-') {
+		i++;
+	}
+	bool dot = false;
+	for (; i < len; i++) {
+		if (s[i] == '.') {
+			if (dot) {
+				return false;
+			}
+			dot = true;
+		} else if (!is_digit(s[i])) {
+			return false;
+		}
+	}
+	return true;
+}
+
+/*************************************************************************/
+/*  Float parser                                                         */
+/*************************************************************************/
 
 double String::to_float() const {
 	if (is_empty()) {
@@ -417,19 +725,122 @@ double String::to_float() const {
 	return built_in_strtod(get_data());
 }
 
+// Significant digits kept for the conversion. A double's rounding boundary
+// has at most 767 significant digits, so a value cut after more than that,
+// with one non-zero digit standing in for anything non-zero that was cut,
+// rounds exactly like the whole text.
+static constexpr int _STRTOD_MAX_DIGITS = 800;
+
 double built_in_strtod(const char32_t *p_string, char32_t **r_end) {
-	// Temporary: the C library on an ASCII copy.
-	char buf[512];
-	int i = 0;
-	while (i < (int)sizeof(buf) - 1 && p_string[i] && p_string[i] < 128) {
-		buf[i] = (char)p_string[i];
-		i++;
+	const char32_t *p = p_string;
+
+	// Leading blanks, tabs and line feeds, then an optional sign.
+	while (*p == ' ' || *p == '\t' || *p == '\n') {
+		p++;
 	}
-	buf[i] = 0;
-	char *end = nullptr;
-	const double v = strtod(buf, &end);
+	bool negative = false;
+	if (*p == '-') {
+		negative = true;
+		p++;
+	} else if (*p == '+') {
+		p++;
+	}
+
+	// Mantissa: digits with at most one point.
+	char digits[_STRTOD_MAX_DIGITS + 32];
+	int kept = 0; // Significant digits stored.
+	bool cut_nonzero = false; // A non-zero digit was cut after the stored ones.
+	int64_t mant = 0; // All digits.
+	int64_t dp = -1; // Digits before the point.
+	int64_t leading_zeros = 0; // Digits before the first non-zero one.
+	for (;; p++) {
+		const char32_t c = *p;
+		if (is_digit(c)) {
+			if (kept == 0 && c == '0') {
+				leading_zeros++;
+			} else if (kept < _STRTOD_MAX_DIGITS) {
+				digits[kept++] = (char)c;
+			} else if (c != '0') {
+				cut_nonzero = true;
+			}
+			mant++;
+		} else if (c == '.' && dp < 0) {
+			dp = mant;
+		} else {
+			break;
+		}
+	}
+	if (dp < 0) {
+		dp = mant;
+	}
+
+	if (mant == 0) {
+		if (r_end) {
+			*r_end = (char32_t *)p_string;
+		}
+		return negative ? -0.0 : 0.0;
+	}
+
+	// Exponent: e or E, an optional sign and at least one digit.
+	int64_t exp = 0;
+	if (*p == 'e' || *p == 'E') {
+		const char32_t *q = p + 1;
+		bool exp_negative = false;
+		if (*q == '-') {
+			exp_negative = true;
+			q++;
+		} else if (*q == '+') {
+			q++;
+		}
+		if (is_digit(*q)) {
+			// Saturates far past any meaningful exponent.
+			while (is_digit(*q)) {
+				if (exp < 1000000000000LL) {
+					exp = exp * 10 + (*q - '0');
+				}
+				q++;
+			}
+			if (exp_negative) {
+				exp = -exp;
+			}
+			p = q;
+		}
+	}
 	if (r_end) {
-		*r_end = (char32_t *)p_string + (end - buf);
+		*r_end = (char32_t *)p;
 	}
-	return v;
+
+	// The exponent the text states for its first 18 digits.
+	const int64_t stated_exp = (mant <= 18 ? dp - mant : dp - 18) + exp;
+	if (stated_exp >= 512 || stated_exp <= -512) {
+		WARN_PRINT("Exponent too high");
+	}
+
+	if (kept == 0) {
+		return negative ? -0.0 : 0.0;
+	}
+
+	// value = 0.d1d2d3... × 10^magnitude.
+	const int64_t magnitude = dp - leading_zeros + exp;
+	double value;
+	if (magnitude > 310) {
+		value = INFINITY;
+	} else if (magnitude < -330) {
+		value = 0.0;
+	} else {
+		int len = kept;
+		int64_t text_exp = magnitude - kept;
+		if (cut_nonzero) {
+			digits[len++] = '1';
+			text_exp--;
+		}
+		digits[len++] = 'e';
+		const std::to_chars_result exp_text = std::to_chars(digits + len, digits + sizeof(digits), text_exp);
+		len = (int)(exp_text.ptr - digits);
+		const std::from_chars_result res = std::from_chars(digits, digits + len, value);
+		if (res.ec == std::errc::result_out_of_range) {
+			value = magnitude > 0 ? INFINITY : 0.0;
+		}
+	}
+	return negative ? -value : value;
 }

@@ -312,7 +312,7 @@ String String::join(const Vector<String> &p_parts) const {
 	for (int64_t i = 0; i < count; i++) {
 		new_size += parts[i].length();
 	}
-	ERR_FAIL_COND_V_MSG(new_size > INT32_MAX, String(), "The joined string would exceed the largest String length.");
+	ERR_FAIL_COND_V_MSG(new_size > 2147483647, String(), "The joined string would exceed the largest String length.");
 	if (new_size == 0) {
 		return String();
 	}

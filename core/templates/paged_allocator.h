@@ -113,18 +113,18 @@ class PagedAllocator {
 		page_order = new_page_order;
 
 		T *page = (T *)Memory::alloc_static(sizeof(T) * page_size);
+		if (page == nullptr) {
+			return false;
+		}
 		T **slots = (T **)Memory::alloc_static(sizeof(T *) * page_size);
+		if (slots == nullptr) {
+			Memory::free_static(page);
+			return false;
+		}
 		uint64_t *live = (uint64_t *)Memory::alloc_static<true>(sizeof(uint64_t) * _live_words());
-		if (page == nullptr || slots == nullptr || live == nullptr) {
-			if (page) {
-				Memory::free_static(page);
-			}
-			if (slots) {
-				Memory::free_static(slots);
-			}
-			if (live) {
-				Memory::free_static(live);
-			}
+		if (live == nullptr) {
+			Memory::free_static(page);
+			Memory::free_static(slots);
 			return false;
 		}
 
