@@ -32,7 +32,7 @@ class PagedAllocator {
 		void lock() const {}
 		void unlock() const {}
 	};
-	std::conditional_t<thread_safe, SpinLock, Empty> spin_lock;
+	[[no_unique_address]] std::conditional_t<thread_safe, SpinLock, Empty> spin_lock;
 
 	// Ownership bookkeeping: one bit per record (set while live), and the page
 	// indices sorted by page address for the lookup of a record's page.

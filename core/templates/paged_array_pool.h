@@ -69,14 +69,19 @@ public:
 	PagedArrayPool(const PagedArrayPool &) = delete;
 	PagedArrayPool &operator=(const PagedArrayPool &) = delete;
 
-	// With pages still in use nothing is freed: an array may still point into them.
+	// With pages still in use no page is freed: an array may still point into them.
 	~PagedArrayPool() {
+		struct StackRelease {
+			T **stack;
+			~StackRelease() {
+				if (stack) {
+					Memory::free_static(stack);
+				}
+			}
+		} release{ available_pages };
 		ERR_FAIL_COND_MSG(pages_available < pages_allocated, "Pages in use exist at exit in PagedArrayPool");
 		for (uint32_t i = 0; i < pages_available; i++) {
 			Memory::free_static(available_pages[i]);
-		}
-		if (available_pages) {
-			Memory::free_static(available_pages);
 		}
 	}
 };

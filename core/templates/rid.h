@@ -3,7 +3,7 @@
 // Handle of a server object: one 64-bit id. The low half indexes a slot of
 // the owner, the high half must equal that slot's validator. 0 is the null RID.
 
-#include "core/typedefs.h"
+#include "core/templates/hashfuncs.h"
 
 class RID {
 	uint64_t _id = 0;
@@ -21,6 +21,8 @@ public:
 
 	_FORCE_INLINE_ uint32_t get_local_index() const { return (uint32_t)(_id & 0xFFFFFFFF); }
 	_FORCE_INLINE_ uint64_t get_id() const { return _id; }
+	// Key hash for the hashed containers: the id's 64-bit integer mix.
+	_FORCE_INLINE_ uint32_t hash() const { return hash_one_uint64(_id); }
 
 	static _FORCE_INLINE_ RID from_uint64(uint64_t p_id) {
 		RID r;

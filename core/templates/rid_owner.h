@@ -25,10 +25,16 @@ protected:
 	static constexpr uint32_t VALIDATOR_UNINITIALIZED_BIT = 0x80000000;
 	static constexpr uint32_t VALIDATOR_MASK = 0x7FFFFFFF;
 
-	// A validator in [1, 2^31 - 1].
+	// A validator in [1, 2^31 - 2]. 2^31 - 1 is skipped: with the reserved bit
+	// set it would read as a free slot.
 	static _FORCE_INLINE_ uint32_t _gen_validator() {
-		const uint64_t id = base_id.fetch_add(1, std::memory_order_seq_cst) + 1;
-		return (uint32_t)(id % 2147483647) + 1;
+		while (true) {
+			const uint64_t id = base_id.fetch_add(1, std::memory_order_seq_cst) + 1;
+			const uint32_t validator = (uint32_t)(id % 2147483647) + 1;
+			if (validator != VALIDATOR_MASK) [[likely]] {
+				return validator;
+			}
+		}
 	}
 
 	// Reports kept out of line: they format text.
@@ -140,44 +146,8 @@ public:
 		return rid;
 	}
 
-	// The record behind a live RID, or null. With p_initialize the RID must name
-	// a reserved slot; on success the thread-safe form returns with its lock held
-	// (released by `initialize_rid` once the record is built).
-	_FORCE_INLINE_ T *get_or_null(const RID &p_rid, bool p_initialize = false) {
-		if (p_rid == RID()) {
-			return nullptr;
-		}
-		if (p_initialize) {
-			mutex.lock();
-		}
-		const uint64_t id = p_rid.get_id();
-		const uint32_t idx = (uint32_t)(id & 0xFFFFFFFF);
-		if (idx >= _max_alloc_acquire()) [[unlikely]] {
-			if (p_initialize) {
-				mutex.unlock();
-			}
-			return nullptr;
-		}
-		const uint32_t validator = (uint32_t)(id >> 32);
-		Chunk &slot = _slot(idx);
-		const uint32_t stored = _load_validator(slot);
-		if (p_initialize) [[unlikely]] {
-			if (!(stored & VALIDATOR_UNINITIALIZED_BIT)) {
-				mutex.unlock();
-				ERR_FAIL_V_MSG(nullptr, "Initializing already initialized RID");
-			}
-			if ((stored & VALIDATOR_MASK) != validator) {
-				mutex.unlock();
-				ERR_FAIL_V_MSG(nullptr, "Attempting to initialize the wrong RID");
-			}
-		} else if (stored != validator) [[unlikely]] {
-			if ((stored & VALIDATOR_UNINITIALIZED_BIT) && stored != VALIDATOR_FREE) {
-				ERR_FAIL_V_MSG(nullptr, "Attempting to use an uninitialized RID");
-			}
-			return nullptr;
-		}
-		return _data(slot);
-	}
+	// The record behind a live RID, or null. Takes no lock.
+	_FORCE_INLINE_ T *get_or_null(const RID &p_rid) { return get_or_null(p_rid, false); }
 
 	void initialize_rid(const RID &p_rid) {
 		T *mem = get_or_null(p_rid, true);
@@ -308,6 +278,45 @@ public:
 	}
 
 private:
+	// With p_initialize the RID must name a reserved slot; on success the
+	// thread-safe form returns with its lock held (released by
+	// `_finish_initialize` once the record is built).
+	_FORCE_INLINE_ T *get_or_null(const RID &p_rid, bool p_initialize) {
+		if (p_rid == RID()) {
+			return nullptr;
+		}
+		if (p_initialize) {
+			mutex.lock();
+		}
+		const uint64_t id = p_rid.get_id();
+		const uint32_t idx = (uint32_t)(id & 0xFFFFFFFF);
+		if (idx >= _max_alloc_acquire()) [[unlikely]] {
+			if (p_initialize) {
+				mutex.unlock();
+			}
+			return nullptr;
+		}
+		const uint32_t validator = (uint32_t)(id >> 32);
+		Chunk &slot = _slot(idx);
+		const uint32_t stored = _load_validator(slot);
+		if (p_initialize) [[unlikely]] {
+			if (!(stored & VALIDATOR_UNINITIALIZED_BIT)) {
+				mutex.unlock();
+				ERR_FAIL_V_MSG(nullptr, "Initializing already initialized RID");
+			}
+			if (stored == VALIDATOR_FREE || (stored & VALIDATOR_MASK) != validator) {
+				mutex.unlock();
+				ERR_FAIL_V_MSG(nullptr, "Attempting to initialize the wrong RID");
+			}
+		} else if (stored != validator) [[unlikely]] {
+			if ((stored & VALIDATOR_UNINITIALIZED_BIT) && stored != VALIDATOR_FREE) {
+				ERR_FAIL_V_MSG(nullptr, "Attempting to use an uninitialized RID");
+			}
+			return nullptr;
+		}
+		return _data(slot);
+	}
+
 	// Marks a reserved slot initialised once its record is built; releases the
 	// lock taken by `get_or_null` with p_initialize.
 	void _finish_initialize(const RID &p_rid) {

@@ -163,9 +163,15 @@ TEST(StringNumber, NumScientificTable) {
 		{ 3.4028235e38f, "3.4028235e+38" },
 		{ -0.0f, "-0" },
 		{ 1e10f, "10000000000" },
+		// The shortest text, 7.038531e-26, is nearest to a double that lies
+		// exactly between two floats, so read through a double it would give
+		// the neighbour: this value gets one more digit.
+		{ std::bit_cast<float>(0x15ae43fdu), "7.0385307e-26" },
 	};
 	for (const FloatCase &c : float_cases) {
-		EXPECT_EQ(to_std(String::num_scientific(c.value)), c.text) << c.text;
+		const String text = String::num_scientific(c.value);
+		EXPECT_EQ(to_std(text), c.text) << c.text;
+		EXPECT_EQ(bits_of((float)text.to_float()), bits_of(c.value)) << c.text;
 	}
 }
 

@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
 
 // Record type named in the exit report.
 struct PagedRecord {
-	static inline int alive = 0;
+	static inline std::atomic<int> alive = 0; // Records are made and dropped on several threads.
 	uint64_t a = 0;
 	uint64_t b = 0;
 	PagedRecord() { alive++; }
@@ -42,19 +43,19 @@ TEST(PagedAllocator, PagesAndLastToFirstOrder) {
 	records.push_back(alloc.alloc());
 	EXPECT_EQ(alloc.get_page_count(), 2u);
 	EXPECT_EQ(alloc.get_used_count(), 4097u);
-	EXPECT_EQ(PagedRecord::alive, 4097);
+	EXPECT_EQ(PagedRecord::alive.load(), 4097);
 
 	// A freed record is the next one handed out.
 	PagedRecord *middle = records[1234];
 	alloc.free(middle);
-	EXPECT_EQ(PagedRecord::alive, 4096);
+	EXPECT_EQ(PagedRecord::alive.load(), 4096);
 	EXPECT_EQ(alloc.alloc(), middle);
 
 	for (PagedRecord *r : records) {
 		alloc.free(r);
 	}
 	EXPECT_EQ(alloc.get_used_count(), 0u);
-	EXPECT_EQ(PagedRecord::alive, 0);
+	EXPECT_EQ(PagedRecord::alive.load(), 0);
 	alloc._reset();
 	EXPECT_EQ(alloc.get_page_count(), 0u);
 	// Reconfigurable again once reset.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
 #include <typeinfo>
@@ -57,6 +58,8 @@ TEST(RID, ShapeAndOrder) {
 	EXPECT_EQ(a.get_id(), (5ull << 32) | 9);
 	EXPECT_TRUE(RID() < a);
 	EXPECT_EQ(a, RID::from_uint64(a.get_id()));
+	// Hashed containers hash the id like any 64-bit integer key.
+	EXPECT_EQ(HashMapHasherDefault::hash(a), HashMapHasherDefault::hash(a.get_id()));
 }
 
 TEST(RID_Alloc, HandleIsValidatorAndIndexFromTheSharedCounter) {
@@ -76,13 +79,13 @@ TEST(RID_Alloc, HandleIsValidatorAndIndexFromTheSharedCounter) {
 	EXPECT_EQ(*owner.get_or_null(second), 20);
 	other.free(foreign);
 
-	// The counter wraps into [1, 2^31 - 1].
-	RID_AllocBase::base_id.store(2147483646ull * 2);
+	// The counter wraps; the validator stays below 2^31 - 1.
+	RID_AllocBase::base_id.store(2147483644);
 	const RID wrapped = owner.make_rid(30);
-	EXPECT_EQ(validator_of(wrapped), 2147483647u);
-	RID_AllocBase::base_id.store(2147483647ull * 3 - 1);
-	const RID low = owner.make_rid(40);
+	EXPECT_EQ(validator_of(wrapped), 2147483646u);
+	const RID low = owner.make_rid(40); // 2^31 - 1 is skipped.
 	EXPECT_EQ(validator_of(low), 1u);
+	EXPECT_EQ(RID_AllocBase::base_id.load(), 2147483647u);
 	owner.free(first);
 	owner.free(second);
 	owner.free(wrapped);
@@ -119,6 +122,38 @@ TEST(RID_Alloc, FreedSlotsAreReusedWithAFreshValidator) {
 	owner.free(c);
 	EXPECT_EQ(Record::alive, 0);
 	EXPECT_EQ(owner.get_rid_count(), 0u);
+}
+
+TEST(RID_Alloc, AFreeSlotMatchesNoHandle) {
+	// A free slot stores all ones, a reserved one its validator with bit 31 set:
+	// the validator 2^31 - 1 would make both alike, so it is never handed out.
+	ErrorCapture capture;
+	RID_Alloc<int> owner;
+	RID_AllocBase::base_id.store(2147483645);
+	const RID rid = owner.make_rid(1);
+	EXPECT_EQ(validator_of(rid), 1u);
+	EXPECT_EQ(*owner.get_or_null(rid), 1);
+
+	// A made-up handle with that validator finds nothing in a free slot.
+	const RID made_up = RID::from_uint64((0x7FFFFFFFull << 32) | 1);
+	owner.make_rid(2);
+	owner.free(owner.make_rid(3)); // Slot 2 is free now.
+	const RID on_free = RID::from_uint64((0x7FFFFFFFull << 32) | 2);
+	for (const RID &r : { made_up, on_free }) {
+		EXPECT_FALSE(owner.owns(r));
+		EXPECT_EQ(owner.get_or_null(r), nullptr);
+	}
+	EXPECT_TRUE(capture.errors.empty());
+	owner.initialize_rid(on_free, 5);
+	EXPECT_EQ(capture.shown(), (std::vector<std::string>{ "Attempting to initialize the wrong RID", "Parameter \"mem\" is null." }));
+	EXPECT_EQ(owner.get_rid_count(), 2u);
+	owner.free(rid);
+	owner.free(RID::from_uint64(owner.make_rid(4).get_id())); // Slot 2 is taken normally.
+	std::vector<RID> left;
+	owner.get_owned_list(&left);
+	for (const RID &r : left) {
+		owner.free(r);
+	}
 }
 
 TEST(RID_Alloc, ReservedSlotsListingAndOwnership) {
@@ -296,9 +331,27 @@ TEST(RID_Alloc, LeakReportAtDestruction) {
 }
 
 TEST(RID_Alloc, ThreadSafeFormUnderContention) {
-	RID_Owner<int, true> owner;
+	// Small chunks, so that the owner grows many times while a reader looks up
+	// records without the lock.
+	RID_Owner<int, true> owner(64, 100000);
 	constexpr int THREADS = 4;
 	constexpr int PER_THREAD = 5000;
+	std::vector<RID> early;
+	for (int i = 0; i < 20; i++) {
+		early.push_back(owner.make_rid(-i));
+	}
+	std::atomic<bool> stop{ false };
+	std::atomic<bool> lookups_ok{ true };
+	std::thread reader([&]() {
+		while (!stop.load()) {
+			for (int i = 0; i < 20; i++) {
+				const int *value = owner.get_or_null(early[i]);
+				if (value == nullptr || *value != -i || !owner.owns(early[i])) {
+					lookups_ok.store(false);
+				}
+			}
+		}
+	});
 	std::vector<std::vector<RID>> made(THREADS);
 	std::vector<std::thread> threads;
 	for (int t = 0; t < THREADS; t++) {
@@ -315,6 +368,12 @@ TEST(RID_Alloc, ThreadSafeFormUnderContention) {
 	}
 	for (std::thread &th : threads) {
 		th.join();
+	}
+	stop.store(true);
+	reader.join();
+	EXPECT_TRUE(lookups_ok.load());
+	for (const RID &rid : early) {
+		owner.free(rid);
 	}
 	std::set<uint64_t> ids;
 	uint32_t live = 0;
