@@ -23,6 +23,12 @@ void ErrorCapture::_handler(void *p_userdata, const char *p_function, const char
 	self->errors.push_back(e);
 }
 
+void ErrorCapture::_print_handler(void *p_userdata, const String &p_string, bool p_error, bool p_rich) {
+	if (p_error) {
+		((ErrorCapture *)p_userdata)->printed_errors.push_back(to_std(p_string));
+	}
+}
+
 std::vector<std::string> ErrorCapture::texts() const {
 	std::vector<std::string> r;
 	for (const CapturedError &e : errors) {
@@ -52,9 +58,13 @@ ErrorCapture::ErrorCapture() {
 	handler.callback = _handler;
 	handler.userdata = this;
 	add_error_handler(&handler);
+	print_handler.callback = _print_handler;
+	print_handler.userdata = this;
+	add_print_handler(&print_handler);
 }
 
 ErrorCapture::~ErrorCapture() {
+	remove_print_handler(&print_handler);
 	remove_error_handler(&handler);
 	CoreGlobals::print_ready = was_ready;
 	if (created_os) {

@@ -3,6 +3,7 @@
 // Helpers shared by the tests.
 
 #include "core/error/error_macros.h"
+#include "core/string/print_string.h"
 #include "core/string/ustring.h"
 
 #include <string>
@@ -15,6 +16,21 @@ void test_core_teardown();
 // UTF-8 bytes of a String, for comparisons and readable failure messages.
 std::string to_std(const String &p_str);
 
+// An element type with a constructor and destructor that counts its live instances.
+struct Tracked {
+	static inline int alive = 0;
+	int value = 0;
+	Tracked() { alive++; }
+	Tracked(int p_value) :
+			value(p_value) { alive++; }
+	Tracked(const Tracked &p_other) :
+			value(p_other.value) { alive++; }
+	Tracked &operator=(const Tracked &p_other) = default;
+	~Tracked() { alive--; }
+	bool operator==(const Tracked &p_other) const { return value == p_other.value; }
+	bool operator<(const Tracked &p_other) const { return value < p_other.value; }
+};
+
 // One report as the error printer delivered it to its handlers.
 struct CapturedError {
 	std::string function;
@@ -26,24 +42,31 @@ struct CapturedError {
 	ErrorHandlerType type = ERROR_TYPE_ERROR;
 };
 
-// While alive: an OS exists, printing is "ready", and every report is
-// recorded (and kept off the terminal).
+// While alive: an OS exists, printing is "ready", and every report and every
+// line printed as an error is recorded (and kept off the terminal).
 class ErrorCapture {
 	ErrorHandlerList handler;
+	PrintHandlerList print_handler;
 	bool created_os = false;
 	bool was_ready = false;
 	bool was_error_enabled = true;
 
 	static void _handler(void *p_userdata, const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type);
+	static void _print_handler(void *p_userdata, const String &p_string, bool p_error, bool p_rich);
 
 public:
 	std::vector<CapturedError> errors;
+	// Lines printed through print_error.
+	std::vector<std::string> printed_errors;
 
 	// The error text of every report, in order.
 	std::vector<std::string> texts() const;
 	// The message, or the error text when the message is empty, of every report.
 	std::vector<std::string> shown() const;
-	void clear() { errors.clear(); }
+	void clear() {
+		errors.clear();
+		printed_errors.clear();
+	}
 
 	ErrorCapture();
 	~ErrorCapture();

@@ -2,23 +2,6 @@
 
 #include "core/error/error_macros.h"
 
-namespace {
-
-int _hex_digit_value(char32_t p_char) {
-	if (p_char >= '0' && p_char <= '9') {
-		return p_char - '0';
-	}
-	if (p_char >= 'a' && p_char <= 'f') {
-		return p_char - 'a' + 10;
-	}
-	if (p_char >= 'A' && p_char <= 'F') {
-		return p_char - 'A' + 10;
-	}
-	return -1;
-}
-
-} // namespace
-
 void IPAddress::clear() {
 	memset(field8, 0, sizeof(field8));
 	valid = false;
@@ -107,11 +90,11 @@ bool IPAddress::_parse_ipv6(const String &p_string, uint8_t *r_dest) {
 		const int group_start = i;
 		int digits = 0;
 		int value = 0;
-		while (i < len && _hex_digit_value(src[i]) >= 0) {
+		while (i < len && hex_char_to_int(src[i]) >= 0) {
 			if (digits == 4) {
 				return false;
 			}
-			value = (value << 4) | _hex_digit_value(src[i]);
+			value = (value << 4) | hex_char_to_int(src[i]);
 			digits++;
 			i++;
 		}

@@ -210,27 +210,13 @@ Color color_from_rgba32(uint32_t p_rgba) {
 	return Color(((p_rgba >> 24) & 0xFF) / 255.0f, ((p_rgba >> 16) & 0xFF) / 255.0f, ((p_rgba >> 8) & 0xFF) / 255.0f, (p_rgba & 0xFF) / 255.0f);
 }
 
-// Value of one hexadecimal digit, or -1.
-int hex_digit_value(char32_t p_c) {
-	if (p_c >= '0' && p_c <= '9') {
-		return p_c - '0';
-	}
-	if (p_c >= 'a' && p_c <= 'f') {
-		return p_c - 'a' + 10;
-	}
-	if (p_c >= 'A' && p_c <= 'F') {
-		return p_c - 'A' + 10;
-	}
-	return -1;
-}
-
 // A channel of a short code (one digit) or a long code (two digits).
 float parse_channel(const char32_t *p_digits, bool p_long) {
 	if (!p_long) {
-		return hex_digit_value(p_digits[0]) / 15.0f;
+		return hex_char_to_int(p_digits[0]) / 15.0f;
 	}
-	const int hi = hex_digit_value(p_digits[0]);
-	const int lo = hex_digit_value(p_digits[1]);
+	const int hi = hex_char_to_int(p_digits[0]);
+	const int lo = hex_char_to_int(p_digits[1]);
 	if (hi < 0 || lo < 0) {
 		return -1.0f;
 	}
@@ -292,7 +278,7 @@ bool Color::html_is_valid(const String &p_color) {
 		return false;
 	}
 	for (int i = 0; i < len; i++) {
-		if (hex_digit_value(code[i]) < 0) {
+		if (hex_char_to_int(code[i]) < 0) {
 			return false;
 		}
 	}

@@ -24,6 +24,7 @@ protected:
 
 	// Replaces the logger chain; the OS owns it.
 	void _set_logger(CompositeLogger *p_logger);
+	void _logv(bool p_err, const char *p_format, va_list p_list) __attribute__((format(printf, 3, 0)));
 
 public:
 	static OS *get_singleton();

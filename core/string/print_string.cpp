@@ -20,7 +20,7 @@ static OS *_ready_os() {
 static void _call_print_handlers(const String &p_string, bool p_error, bool p_rich) {
 	lock_global_mutex();
 	for (PrintHandlerList *l = print_handler_list; l; l = l->next) {
-		l->printfunc(l->userdata, p_string, p_error, p_rich);
+		l->callback(l->userdata, p_string, p_error, p_rich);
 	}
 	unlock_global_mutex();
 }

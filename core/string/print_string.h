@@ -10,7 +10,7 @@ typedef void (*PrintHandlerFunc)(void *p_userdata, const String &p_string, bool 
 
 // One registered print handler, owned by whoever registers it.
 struct PrintHandlerList {
-	PrintHandlerFunc printfunc = nullptr;
+	PrintHandlerFunc callback = nullptr;
 	void *userdata = nullptr;
 	PrintHandlerList *next = nullptr;
 };

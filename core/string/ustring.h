@@ -457,6 +457,19 @@ constexpr bool is_ascii_upper_case(char32_t p_char) { return p_char >= 'A' && p_
 constexpr bool is_ascii_lower_case(char32_t p_char) { return p_char >= 'a' && p_char <= 'z'; }
 constexpr bool is_digit(char32_t p_char) { return p_char >= '0' && p_char <= '9'; }
 constexpr bool is_hex_digit(char32_t p_char) { return is_digit(p_char) || (p_char >= 'a' && p_char <= 'f') || (p_char >= 'A' && p_char <= 'F'); }
+// Value of a hexadecimal digit of either case, or -1.
+constexpr int hex_char_to_int(char32_t p_char) {
+	if (is_digit(p_char)) {
+		return (int)(p_char - '0');
+	}
+	if (p_char >= 'a' && p_char <= 'f') {
+		return (int)(p_char - 'a' + 10);
+	}
+	if (p_char >= 'A' && p_char <= 'F') {
+		return (int)(p_char - 'A' + 10);
+	}
+	return -1;
+}
 constexpr bool is_binary_digit(char32_t p_char) { return p_char == '0' || p_char == '1'; }
 constexpr bool is_ascii_alphabet_char(char32_t p_char) { return is_ascii_upper_case(p_char) || is_ascii_lower_case(p_char); }
 constexpr bool is_ascii_alphanumeric_char(char32_t p_char) { return is_ascii_alphabet_char(p_char) || is_digit(p_char); }

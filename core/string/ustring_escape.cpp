@@ -146,7 +146,7 @@ int _xml_entity(const char32_t *p_src, int p_left, uint64_t &r_value) {
 					return 0;
 				}
 				const char32_t c = p_src[i];
-				value = value * 16 + (is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+				value = value * 16 + hex_char_to_int(c);
 				i++;
 			}
 			if (i == 3) {
@@ -199,19 +199,6 @@ int _xml_entity(const char32_t *p_src, int p_left, uint64_t &r_value) {
 	return 0;
 }
 
-int _hex_value(uint8_t p_c) {
-	if (p_c >= '0' && p_c <= '9') {
-		return p_c - '0';
-	}
-	if (p_c >= 'a' && p_c <= 'f') {
-		return p_c - 'a' + 10;
-	}
-	if (p_c >= 'A' && p_c <= 'F') {
-		return p_c - 'A' + 10;
-	}
-	return -1;
-}
-
 String _uri_decode_common(const String &p_src, bool p_plus_is_space) {
 	const CharString src = p_src.utf8();
 	const char *bytes = src.get_data();
@@ -227,8 +214,8 @@ String _uri_decode_common(const String &p_src, bool p_plus_is_space) {
 		const uint8_t c = (uint8_t)bytes[i];
 		if (c == '%' && i + 2 < len) {
 			// Escapes are case-insensitive ("%2f" and "%2F" are both "/").
-			const int hi = _hex_value((uint8_t)bytes[i + 1]);
-			const int lo = _hex_value((uint8_t)bytes[i + 2]);
+			const int hi = hex_char_to_int((uint8_t)bytes[i + 1]);
+			const int lo = hex_char_to_int((uint8_t)bytes[i + 2]);
 			if (hi >= 0 && lo >= 0) {
 				dst[out++] = (char)((hi << 4) | lo);
 				i += 2;

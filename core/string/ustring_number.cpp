@@ -584,16 +584,11 @@ Vector<uint8_t> String::hex_decode() const {
 	const char32_t *src = get_data();
 	for (int i = 0; i < length(); i++) {
 		const char32_t c = src[i];
-		uint8_t nibble;
-		if (c >= '0' && c <= '9') {
-			nibble = (uint8_t)(c - '0');
-		} else if (c >= 'a' && c <= 'f') {
-			nibble = (uint8_t)(c - 'a' + 10);
-		} else if (c >= 'A' && c <= 'F') {
-			nibble = (uint8_t)(c - 'A' + 10);
-		} else {
+		const int value = hex_char_to_int(c);
+		if (value < 0) {
 			ERR_FAIL_V_MSG(Vector<uint8_t>(), "Invalid hexadecimal character \"" + chr(c) + "\" at index " + num_int64(i) + ".");
 		}
+		const uint8_t nibble = (uint8_t)value;
 		if (i % 2 == 0) {
 			out_ptr[i / 2] = (uint8_t)(nibble << 4);
 		} else {

@@ -434,74 +434,43 @@ float String::similarity(const String &p_string) const {
 /*  Digests                                                              */
 /*************************************************************************/
 
-static String _hex_text(const unsigned char *p_bytes, int p_count) {
-	static const char hex[] = "0123456789abcdef";
-	String ret;
-	if (ret.resize_uninitialized(p_count * 2 + 1) != OK) {
-		return String();
-	}
-	char32_t *w = ret.ptrw();
-	for (int i = 0; i < p_count; i++) {
-		w[i * 2] = hex[p_bytes[i] >> 4];
-		w[i * 2 + 1] = hex[p_bytes[i] & 0xf];
-	}
-	w[p_count * 2] = 0;
-	return ret;
-}
+typedef Error (*DigestFunction)(const uint8_t *p_src, uint64_t p_src_len, unsigned char *r_hash);
 
-static Vector<uint8_t> _byte_vector(const unsigned char *p_bytes, int p_count) {
+// Digest of the text's UTF-8 bytes; empty when hashing fails.
+static Vector<uint8_t> _digest(const String &p_text, DigestFunction p_function, int p_size) {
+	const CharString cs = p_text.utf8();
 	Vector<uint8_t> ret;
-	if (ret.resize(p_count) != OK) {
+	if (ret.resize(p_size) != OK) {
 		return Vector<uint8_t>();
 	}
-	memcpy(ret.ptrw(), p_bytes, p_count);
+	const Error err = p_function((const uint8_t *)cs.get_data(), cs.length(), ret.ptrw());
+	ERR_FAIL_COND_V(err != OK, Vector<uint8_t>());
 	return ret;
-}
-
-String String::md5_text() const {
-	const CharString cs = utf8();
-	unsigned char hash[16];
-	const Error err = CryptoCore::md5((const uint8_t *)cs.get_data(), cs.length(), hash);
-	ERR_FAIL_COND_V(err != OK, String());
-	return _hex_text(hash, 16);
-}
-
-String String::sha1_text() const {
-	const CharString cs = utf8();
-	unsigned char hash[20];
-	const Error err = CryptoCore::sha1((const uint8_t *)cs.get_data(), cs.length(), hash);
-	ERR_FAIL_COND_V(err != OK, String());
-	return _hex_text(hash, 20);
-}
-
-String String::sha256_text() const {
-	const CharString cs = utf8();
-	unsigned char hash[32];
-	const Error err = CryptoCore::sha256((const uint8_t *)cs.get_data(), cs.length(), hash);
-	ERR_FAIL_COND_V(err != OK, String());
-	return _hex_text(hash, 32);
 }
 
 Vector<uint8_t> String::md5_buffer() const {
-	const CharString cs = utf8();
-	unsigned char hash[16];
-	const Error err = CryptoCore::md5((const uint8_t *)cs.get_data(), cs.length(), hash);
-	ERR_FAIL_COND_V(err != OK, Vector<uint8_t>());
-	return _byte_vector(hash, 16);
+	return _digest(*this, CryptoCore::md5, 16);
 }
 
 Vector<uint8_t> String::sha1_buffer() const {
-	const CharString cs = utf8();
-	unsigned char hash[20];
-	const Error err = CryptoCore::sha1((const uint8_t *)cs.get_data(), cs.length(), hash);
-	ERR_FAIL_COND_V(err != OK, Vector<uint8_t>());
-	return _byte_vector(hash, 20);
+	return _digest(*this, CryptoCore::sha1, 20);
 }
 
 Vector<uint8_t> String::sha256_buffer() const {
-	const CharString cs = utf8();
-	unsigned char hash[32];
-	const Error err = CryptoCore::sha256((const uint8_t *)cs.get_data(), cs.length(), hash);
-	ERR_FAIL_COND_V(err != OK, Vector<uint8_t>());
-	return _byte_vector(hash, 32);
+	return _digest(*this, CryptoCore::sha256, 32);
+}
+
+String String::md5_text() const {
+	const Vector<uint8_t> digest = md5_buffer();
+	return hex_encode_buffer(digest.ptr(), digest.size());
+}
+
+String String::sha1_text() const {
+	const Vector<uint8_t> digest = sha1_buffer();
+	return hex_encode_buffer(digest.ptr(), digest.size());
+}
+
+String String::sha256_text() const {
+	const Vector<uint8_t> digest = sha256_buffer();
+	return hex_encode_buffer(digest.ptr(), digest.size());
 }

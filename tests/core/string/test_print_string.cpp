@@ -42,7 +42,7 @@ struct TaggedHandler {
 
 	TaggedHandler(HandlerLog *p_log, const char *p_tag) :
 			log(p_log), tag(p_tag) {
-		record.printfunc = callback;
+		record.callback = callback;
 		record.userdata = this;
 	}
 };

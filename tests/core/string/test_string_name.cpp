@@ -209,7 +209,7 @@ struct PrintLog {
 		StringName probe("probe_from_print_handler");
 	}
 	PrintLog() {
-		record.printfunc = callback;
+		record.callback = callback;
 		record.userdata = this;
 	}
 };

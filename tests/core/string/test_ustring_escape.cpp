@@ -24,25 +24,6 @@ String random_text(std::mt19937 &p_rng, const std::vector<char32_t> &p_alphabet,
 	return s;
 }
 
-// Captures the lines printed as errors while alive.
-struct PrintedErrors {
-	ErrorCapture capture;
-	PrintHandlerList handler;
-	std::vector<std::string> lines;
-
-	static void _print(void *p_userdata, const String &p_string, bool p_error, bool p_rich) {
-		if (p_error) {
-			((PrintedErrors *)p_userdata)->lines.push_back(to_std(p_string));
-		}
-	}
-	PrintedErrors() {
-		handler.printfunc = _print;
-		handler.userdata = this;
-		add_print_handler(&handler);
-	}
-	~PrintedErrors() { remove_print_handler(&handler); }
-};
-
 /* C escapes */
 
 TEST(StringEscape, CEscapeAndUnescape) {
@@ -197,7 +178,7 @@ TEST(StringEscape, XmlEscape) {
 }
 
 TEST(StringEscape, XmlUnescape) {
-	PrintedErrors printed;
+	ErrorCapture printed;
 	const struct {
 		const char *text;
 		const char32_t *unescaped;
@@ -221,7 +202,7 @@ TEST(StringEscape, XmlUnescape) {
 	for (const auto &c : cases) {
 		EXPECT_EQ(String(c.text).xml_unescape(), u32(c.unescaped)) << c.text;
 	}
-	EXPECT_TRUE(printed.lines.empty());
+	EXPECT_TRUE(printed.printed_errors.empty());
 
 	const String same = "no entities & none here";
 	EXPECT_EQ(same.xml_unescape().ptr(), same.ptr());
@@ -242,11 +223,11 @@ TEST(StringEscape, XmlUnescapeRefusesNonCharacters) {
 		{ "&#xFFFFFFFF;", "Invalid unicode codepoint (ffffffff)" },
 	};
 	for (const auto &c : cases) {
-		PrintedErrors printed;
+		ErrorCapture printed;
 		const String result = String(c.text).xml_unescape();
 		EXPECT_EQ(result, u32(U"\uFFFD")) << c.text;
-		ASSERT_EQ(printed.lines.size(), 1u) << c.text;
-		EXPECT_EQ(printed.lines[0], std::string(prefix) + c.report);
+		ASSERT_EQ(printed.printed_errors.size(), 1u) << c.text;
+		EXPECT_EQ(printed.printed_errors[0], std::string(prefix) + c.report);
 	}
 }
 

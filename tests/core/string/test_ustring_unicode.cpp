@@ -50,28 +50,6 @@ std::vector<uint8_t> bytes_of(const Vector<uint8_t> &p_v) {
 const std::string CRITICAL = "Unicode parsing error, some characters were replaced with \xEF\xBF\xBD (U+FFFD): ";
 const std::string PLAIN = "Unicode parsing error: ";
 
-// Records the lines that reach the print handlers as errors.
-class UnicodeReports {
-	ErrorCapture capture; // An OS that accepts printing, quiet terminal.
-	PrintHandlerList handler;
-
-	static void _print(void *p_userdata, const String &p_string, bool p_error, bool p_rich) {
-		if (p_error) {
-			((UnicodeReports *)p_userdata)->lines.push_back(to_std(p_string));
-		}
-	}
-
-public:
-	std::vector<std::string> lines;
-
-	UnicodeReports() {
-		handler.printfunc = _print;
-		handler.userdata = this;
-		add_print_handler(&handler);
-	}
-	~UnicodeReports() { remove_print_handler(&handler); }
-};
-
 /* UTF-8 decoding */
 
 struct Utf8DecodeCase {
@@ -115,18 +93,18 @@ TEST(StringUtf8, DecodeTable) {
 
 	for (size_t i = 0; i < cases.size(); i++) {
 		const Utf8DecodeCase &c = cases[i];
-		UnicodeReports reports;
+		ErrorCapture reports;
 		String s;
 		const int64_t len = c.len == -2 ? (int64_t)c.bytes.size() : c.len;
 		const Error err = s.append_utf8(c.bytes.empty() ? "" : (const char *)c.bytes.data(), len);
 		EXPECT_EQ(err, c.error) << "case " << i;
 		EXPECT_EQ(code_points(s), c.expected) << "case " << i;
-		EXPECT_EQ(reports.lines, c.reports) << "case " << i;
+		EXPECT_EQ(reports.printed_errors, c.reports) << "case " << i;
 	}
 }
 
 TEST(StringUtf8, DecodeAppendsAndKeepsEmptyBuffer) {
-	UnicodeReports reports;
+	ErrorCapture reports;
 	String s = "ab";
 	EXPECT_EQ(s.append_utf8("\xc3\xa9", 2), OK);
 	EXPECT_EQ(to_std(s), "ab\xc3\xa9");
@@ -141,13 +119,13 @@ TEST(StringUtf8, DecodeAppendsAndKeepsEmptyBuffer) {
 	String untouched = "x";
 	EXPECT_EQ(untouched.append_utf8(nullptr, 3), ERR_INVALID_DATA);
 	EXPECT_EQ(untouched, "x");
-	EXPECT_TRUE(reports.lines.empty());
+	EXPECT_TRUE(reports.printed_errors.empty());
 }
 
 // Our decoder and ICU agree on every valid text; on invalid text both resync
 // at the same places, so the characters other than U+FFFD agree.
 TEST(StringUtf8, DecodeMatchesIcu) {
-	UnicodeReports reports;
+	ErrorCapture reports;
 	std::mt19937 rng(1234);
 	const uint8_t interesting[] = { 0x41, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1, 0xc2, 0xdf, 0xe0, 0xe1, 0xed, 0xee, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xf7, 0xf8, 0xff };
 	int valid_count = 0;
@@ -213,13 +191,13 @@ TEST(StringUtf8, EncodeTable) {
 	};
 	for (size_t i = 0; i < cases.size(); i++) {
 		const Case &c = cases[i];
-		UnicodeReports reports;
+		ErrorCapture reports;
 		Vector<uint8_t> map;
 		const CharString cs = from_code_points(c.cps).utf8(&map);
 		EXPECT_EQ(bytes_of(cs), c.bytes) << "case " << i;
 		EXPECT_EQ(cs.get_data()[cs.length()], 0) << "case " << i;
 		EXPECT_EQ(bytes_of(map), c.map) << "case " << i;
-		EXPECT_EQ(reports.lines, c.reports) << "case " << i;
+		EXPECT_EQ(reports.printed_errors, c.reports) << "case " << i;
 	}
 
 	// An empty string gives an empty CharString and leaves the map alone.
@@ -258,7 +236,7 @@ CodePoints random_scalars(std::mt19937 &p_rng, int p_count) {
 }
 
 TEST(StringUtf8, EncodeMatchesIcuAndRoundTrips) {
-	UnicodeReports reports;
+	ErrorCapture reports;
 	std::mt19937 rng(99);
 	for (int iter = 0; iter < 5000; iter++) {
 		const CodePoints cps = random_scalars(rng, 1 + rng() % 20);
@@ -278,7 +256,7 @@ TEST(StringUtf8, EncodeMatchesIcuAndRoundTrips) {
 		EXPECT_EQ(String::utf8(cs.get_data(), cs.length()), s);
 		EXPECT_EQ(bytes_of(s.to_utf8_buffer()), bytes_of(cs));
 	}
-	EXPECT_TRUE(reports.lines.empty());
+	EXPECT_TRUE(reports.printed_errors.empty());
 }
 
 /* UTF-16 */
@@ -308,12 +286,12 @@ TEST(StringUtf16, DecodeTable) {
 	};
 	for (size_t i = 0; i < cases.size(); i++) {
 		const Case &c = cases[i];
-		UnicodeReports reports;
+		ErrorCapture reports;
 		String s;
 		const Error err = s.append_utf16(c.units.data(), (int64_t)c.units.size(), c.little_endian);
 		EXPECT_EQ(err, c.error) << "case " << i;
 		EXPECT_EQ(code_points(s), c.expected) << "case " << i;
-		EXPECT_EQ(reports.lines, c.reports) << "case " << i;
+		EXPECT_EQ(reports.printed_errors, c.reports) << "case " << i;
 	}
 }
 
@@ -336,15 +314,15 @@ TEST(StringUtf16, DecodeEmptyInputKeepsText) {
 
 TEST(StringUtf16, EncodeTableAndIcuRoundTrip) {
 	{
-		UnicodeReports reports;
+		ErrorCapture reports;
 		const Char16String u = from_code_points({ 'a', 0x1f600, 0xd800, 0x110000 }).utf16();
 		const std::vector<char16_t> got(u.get_data(), u.get_data() + u.length());
 		EXPECT_EQ(got, (std::vector<char16_t>{ 'a', 0xd83d, 0xde00, 0xfffd, 0xfffd }));
-		EXPECT_EQ(reports.lines, (std::vector<std::string>{ CRITICAL + "Unpaired surrogate (d800)", CRITICAL + "Invalid unicode codepoint (110000), cannot represent as UTF-16" }));
+		EXPECT_EQ(reports.printed_errors, (std::vector<std::string>{ CRITICAL + "Unpaired surrogate (d800)", CRITICAL + "Invalid unicode codepoint (110000), cannot represent as UTF-16" }));
 		EXPECT_EQ(String().utf16().size(), 0);
 	}
 
-	UnicodeReports reports;
+	ErrorCapture reports;
 	std::mt19937 rng(7);
 	for (int iter = 0; iter < 3000; iter++) {
 		const CodePoints cps = random_scalars(rng, 1 + rng() % 20);
@@ -358,18 +336,18 @@ TEST(StringUtf16, EncodeTableAndIcuRoundTrip) {
 		ASSERT_EQ(std::vector<char16_t>(u.get_data(), u.get_data() + u.length()), std::vector<char16_t>(utf16, utf16 + utf16_len)) << "iteration " << iter;
 		EXPECT_EQ(String::utf16(u.get_data(), u.length()), s);
 	}
-	EXPECT_TRUE(reports.lines.empty());
+	EXPECT_TRUE(reports.printed_errors.empty());
 }
 
 /* ASCII and Latin-1 */
 
 TEST(StringAscii, EncodeAndDecode) {
 	{
-		UnicodeReports reports;
+		ErrorCapture reports;
 		const String s = from_code_points({ 'a', 0xe9, 0x100 });
 		EXPECT_EQ(bytes_of(s.ascii(false)), (std::vector<uint8_t>{ 'a', ' ', ' ' }));
 		EXPECT_EQ(bytes_of(s.ascii(true)), (std::vector<uint8_t>{ 'a', 0xe9, ' ' }));
-		EXPECT_EQ(reports.lines, (std::vector<std::string>{
+		EXPECT_EQ(reports.printed_errors, (std::vector<std::string>{
 										 PLAIN + "Invalid unicode codepoint (e9), cannot represent as ASCII/Latin-1",
 										 PLAIN + "Invalid unicode codepoint (100), cannot represent as ASCII/Latin-1",
 										 PLAIN + "Invalid unicode codepoint (100), cannot represent as ASCII/Latin-1",
@@ -377,12 +355,12 @@ TEST(StringAscii, EncodeAndDecode) {
 		EXPECT_EQ(String().ascii().size(), 0);
 	}
 	{
-		UnicodeReports reports;
+		ErrorCapture reports;
 		String s = "x";
 		EXPECT_EQ(s.append_ascii("ab", 2), OK);
 		EXPECT_EQ(s.append_ascii("", 0), OK);
 		EXPECT_EQ(s, "xab");
-		EXPECT_TRUE(reports.lines.empty());
+		EXPECT_TRUE(reports.printed_errors.empty());
 
 		String t;
 		EXPECT_EQ(t.append_ascii("a\x00" "b", 3), OK);
@@ -390,7 +368,7 @@ TEST(StringAscii, EncodeAndDecode) {
 		String u;
 		EXPECT_EQ(u.append_ascii("a\xe9", 2), ERR_INVALID_DATA);
 		EXPECT_EQ(code_points(u), (CodePoints{ 'a', 0xfffd }));
-		EXPECT_EQ(reports.lines, (std::vector<std::string>{ CRITICAL + "Unexpected NUL character", CRITICAL + "Invalid ASCII codepoint (e9)" }));
+		EXPECT_EQ(reports.printed_errors, (std::vector<std::string>{ CRITICAL + "Unexpected NUL character", CRITICAL + "Invalid ASCII codepoint (e9)" }));
 	}
 }
 

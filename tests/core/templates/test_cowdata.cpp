@@ -11,21 +11,6 @@
 
 namespace {
 
-// An element type with a constructor and destructor, counting live instances.
-struct Tracked {
-	static inline int alive = 0;
-	int value = 0;
-	Tracked() { alive++; }
-	Tracked(int p_value) :
-			value(p_value) { alive++; }
-	Tracked(const Tracked &p_other) :
-			value(p_other.value) { alive++; }
-	Tracked &operator=(const Tracked &p_other) = default;
-	~Tracked() { alive--; }
-	bool operator==(const Tracked &p_other) const { return value == p_other.value; }
-	bool operator<(const Tracked &p_other) const { return value < p_other.value; }
-};
-
 template <typename T>
 Vector<T> make(std::initializer_list<int> p_values) {
 	Vector<T> v;

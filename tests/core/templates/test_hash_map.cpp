@@ -35,19 +35,6 @@ struct HashTableTestAccess {
 
 namespace {
 
-// A value type that counts its live instances.
-struct Tracked {
-	static inline int alive = 0;
-	int value = 0;
-	Tracked() { alive++; }
-	Tracked(int p_value) :
-			value(p_value) { alive++; }
-	Tracked(const Tracked &p_other) :
-			value(p_other.value) { alive++; }
-	Tracked &operator=(const Tracked &p_other) = default;
-	~Tracked() { alive--; }
-};
-
 // Hashers that force collisions, to drive long probe runs and wrap-around.
 struct ZeroHasher {
 	static uint32_t hash(int) { return 0; }

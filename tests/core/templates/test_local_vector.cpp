@@ -10,18 +10,6 @@
 
 namespace {
 
-struct Tracked {
-	static inline int alive = 0;
-	int value = 0;
-	Tracked() { alive++; }
-	Tracked(int p_value) :
-			value(p_value) { alive++; }
-	Tracked(const Tracked &p_other) :
-			value(p_other.value) { alive++; }
-	Tracked &operator=(const Tracked &p_other) = default;
-	~Tracked() { alive--; }
-};
-
 template <typename T, typename U>
 std::vector<int> values_of(const LocalVector<T, U> &p_vector) {
 	std::vector<int> v;

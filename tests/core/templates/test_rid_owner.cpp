@@ -25,24 +25,6 @@ struct Record {
 	~Record() { alive--; }
 };
 
-// Collects the lines printed through `print_error`.
-struct PrintCapture {
-	PrintHandlerList handler;
-	std::vector<std::string> errors;
-
-	static void _print(void *p_userdata, const String &p_string, bool p_error, bool p_rich) {
-		if (p_error) {
-			((PrintCapture *)p_userdata)->errors.push_back(to_std(p_string));
-		}
-	}
-	PrintCapture() {
-		handler.printfunc = _print;
-		handler.userdata = this;
-		add_print_handler(&handler);
-	}
-	~PrintCapture() { remove_print_handler(&handler); }
-};
-
 uint32_t validator_of(const RID &p_rid) {
 	return (uint32_t)(p_rid.get_id() >> 32);
 }
@@ -225,8 +207,7 @@ TEST(RID_Alloc, MisuseReports) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		{
-			ErrorCapture capture;
-			PrintCapture prints; // The owner is destroyed with records left: quiet report.
+			ErrorCapture capture; // The owner is destroyed with records left: quiet report.
 			RID_Alloc<Record> owner;
 			const RID live = owner.make_rid(Record(1));
 			const RID reserved = owner.allocate_rid();
@@ -305,7 +286,6 @@ TEST(RID_Alloc, DefaultPointerOwnerHolds33ChunksOf8192) {
 
 TEST(RID_Alloc, LeakReportAtDestruction) {
 	ErrorCapture capture;
-	PrintCapture prints;
 	{
 		RID_Alloc<Record> owner;
 		owner.make_rid(Record(1));
@@ -325,9 +305,9 @@ TEST(RID_Alloc, LeakReportAtDestruction) {
 		RID_Alloc<int> owner; // Nothing left: nothing printed.
 		owner.free(owner.make_rid(1));
 	}
-	ASSERT_EQ(prints.errors.size(), 2u);
-	EXPECT_EQ(prints.errors[0], std::string("ERROR: 3 RID allocations of type '") + typeid(Record).name() + "' were leaked at exit.");
-	EXPECT_EQ(prints.errors[1], "ERROR: 1 RID allocations of type 'NavMap' were leaked at exit.");
+	ASSERT_EQ(capture.printed_errors.size(), 2u);
+	EXPECT_EQ(capture.printed_errors[0], std::string("ERROR: 3 RID allocations of type '") + typeid(Record).name() + "' were leaked at exit.");
+	EXPECT_EQ(capture.printed_errors[1], "ERROR: 1 RID allocations of type 'NavMap' were leaked at exit.");
 }
 
 TEST(RID_Alloc, ThreadSafeFormUnderContention) {
