@@ -40,8 +40,6 @@ public:
 	typedef uint64_t USize;
 	static constexpr USize MAX_INT = INT64_MAX;
 
-	static_assert(alignof(T) <= 8, "Elements start 24 bytes into a block aligned to 8.");
-
 private:
 	// Header layout, in bytes before the first element.
 	static constexpr size_t REF_COUNT_OFFSET = 0;
@@ -171,6 +169,7 @@ public:
 
 template <typename T>
 Error CowData<T>::_alloc_exact(USize p_capacity) {
+	static_assert(alignof(T) <= 8, "Elements start 24 bytes into a block aligned to 8.");
 	size_t bytes = 0;
 	uint8_t *mem_new = nullptr;
 	if (_block_bytes(p_capacity, bytes)) {

@@ -1,14 +1,481 @@
 #pragma once
 
-// Formatting of report texts.
+// The engine's dynamic value: a 32-bit type tag and a 16-byte payload holding
+// a value of any of the 39 built-in types. Small values live in the payload;
+// the large math types take a block from a payload pool; packed arrays share a
+// counted holder; objects are held by id and pointer.
 //
-// `vformat` fills "%s", "%d", "%i", "%x", "%X" and "%%" placeholders of a format
-// from its arguments in order. This is the engine's early formatter; it serves
-// the core until the dynamic value type provides full `String::sprintf`
-// formatting behind the same call.
+// This header stays light: the math types, containers and objects are only
+// declared here, and every operation that needs them is out of line.
 
+#include "core/object/object_id.h"
+#include "core/string/node_path.h"
+#include "core/string/string_name.h"
 #include "core/string/ustring.h"
+#include "core/templates/vector.h"
+#include "core/variant/callable.h"
 
+class Object;
+class RefCounted;
+class Array;
+class Dictionary;
+class RID;
+class IPAddress;
+struct Vector2;
+struct Vector2i;
+struct Rect2;
+struct Rect2i;
+struct Vector3;
+struct Vector3i;
+struct Transform2D;
+struct Vector4;
+struct Vector4i;
+struct Plane;
+struct Quaternion;
+struct AABB;
+struct Basis;
+struct Transform3D;
+struct Projection;
+struct Color;
+struct Face3;
+
+typedef Vector<uint8_t> PackedByteArray;
+typedef Vector<int32_t> PackedInt32Array;
+typedef Vector<int64_t> PackedInt64Array;
+typedef Vector<float> PackedFloat32Array;
+typedef Vector<double> PackedFloat64Array;
+typedef Vector<String> PackedStringArray;
+typedef Vector<Vector2> PackedVector2Array;
+typedef Vector<Vector3> PackedVector3Array;
+typedef Vector<Color> PackedColorArray;
+typedef Vector<Vector4> PackedVector4Array;
+
+class Variant {
+public:
+	enum Type {
+		NIL,
+
+		// atomic types
+		BOOL,
+		INT,
+		FLOAT,
+		STRING,
+
+		// math types
+		VECTOR2,
+		VECTOR2I,
+		RECT2,
+		RECT2I,
+		VECTOR3,
+		VECTOR3I,
+		TRANSFORM2D,
+		VECTOR4,
+		VECTOR4I,
+		PLANE,
+		QUATERNION,
+		AABB,
+		BASIS,
+		TRANSFORM3D,
+		PROJECTION,
+
+		// misc types
+		COLOR,
+		STRING_NAME,
+		NODE_PATH,
+		RID,
+		OBJECT,
+		CALLABLE,
+		SIGNAL,
+		DICTIONARY,
+		ARRAY,
+
+		// typed arrays
+		PACKED_BYTE_ARRAY,
+		PACKED_INT32_ARRAY,
+		PACKED_INT64_ARRAY,
+		PACKED_FLOAT32_ARRAY,
+		PACKED_FLOAT64_ARRAY,
+		PACKED_STRING_ARRAY,
+		PACKED_VECTOR2_ARRAY,
+		PACKED_VECTOR3_ARRAY,
+		PACKED_COLOR_ARRAY,
+		PACKED_VECTOR4_ARRAY,
+
+		VARIANT_MAX
+	};
+
+	enum Operator {
+		// comparison
+		OP_EQUAL,
+		OP_NOT_EQUAL,
+		OP_LESS,
+		OP_LESS_EQUAL,
+		OP_GREATER,
+		OP_GREATER_EQUAL,
+		// mathematic
+		OP_ADD,
+		OP_SUBTRACT,
+		OP_MULTIPLY,
+		OP_DIVIDE,
+		OP_NEGATE,
+		OP_POSITIVE,
+		OP_MODULE,
+		OP_POWER,
+		// bitwise
+		OP_SHIFT_LEFT,
+		OP_SHIFT_RIGHT,
+		OP_BIT_AND,
+		OP_BIT_OR,
+		OP_BIT_XOR,
+		OP_BIT_NEGATE,
+		// logic
+		OP_AND,
+		OP_OR,
+		OP_XOR,
+		OP_NOT,
+		// containment
+		OP_IN,
+		OP_MAX
+	};
+
+	// Payload storage: pools, packed holders, the object slot. Defined where the
+	// payload is handled (variant_internal.h); declared here to keep this header light.
+	struct Pools;
+	struct ObjData;
+	struct PackedArrayRefBase;
+	template <typename T>
+	struct PackedArrayRef;
+
+	// One byte per type: whether dropping a payload of that type releases something.
+	static const bool needs_release[VARIANT_MAX];
+
+private:
+	friend struct _VariantCall;
+	friend class VariantInternal;
+
+	Type type = NIL;
+
+	union {
+		bool _bool;
+		int64_t _int;
+		double _float;
+		void *_ptr; // Pool block, packed holder or shared handle.
+		uint64_t _words[2];
+		uint8_t _mem[16];
+	} _data alignas(8);
+
+	void reference(const Variant &p_variant);
+	void _clear_internal();
+
+	_FORCE_INLINE_ void clear() {
+		if (needs_release[type]) {
+			_clear_internal();
+		}
+		type = NIL;
+	}
+
+public:
+	_FORCE_INLINE_ Type get_type() const { return type; }
+	static String get_type_name(Variant::Type p_type);
+	static Variant::Type get_type_by_name(const String &p_type_name);
+	static bool can_convert(Type p_type_from, Type p_type_to);
+	static bool can_convert_strict(Type p_type_from, Type p_type_to);
+	static bool is_type_shared(Variant::Type p_type);
+
+	bool is_ref_counted() const;
+	_FORCE_INLINE_ bool is_string() const { return type == STRING || type == STRING_NAME; }
+	// ARRAY and every packed array.
+	_FORCE_INLINE_ bool is_array() const { return type >= ARRAY; }
+	bool is_shared() const;
+	bool is_zero() const;
+	bool is_null() const;
+
+	Object *get_validated_object() const;
+	Object *get_validated_object_with_check(bool &r_previously_freed) const;
+
+	/* conversions out of a value: never fail, never report */
+
+	operator bool() const;
+	operator signed char() const;
+	operator unsigned char() const;
+	operator short() const;
+	operator unsigned short() const;
+	operator int() const;
+	operator unsigned int() const;
+	operator long() const;
+	operator unsigned long() const;
+	operator long long() const;
+	operator unsigned long long() const;
+	operator char32_t() const;
+	operator float() const;
+	operator double() const;
+
+	operator ObjectID() const;
+	operator Object *() const;
+	operator ::RID() const;
+
+	operator String() const;
+	operator StringName() const;
+	operator NodePath() const;
+
+	operator Vector2() const;
+	operator Vector2i() const;
+	operator Rect2() const;
+	operator Rect2i() const;
+	operator Vector3() const;
+	operator Vector3i() const;
+	operator Vector4() const;
+	operator Vector4i() const;
+	operator Plane() const;
+	operator ::AABB() const;
+	operator Quaternion() const;
+	operator Basis() const;
+	operator Transform2D() const;
+	operator Transform3D() const;
+	operator Projection() const;
+	operator Color() const;
+
+	operator Callable() const;
+	operator Signal() const;
+
+	operator Dictionary() const;
+	operator Array() const;
+
+	operator PackedByteArray() const;
+	operator PackedInt32Array() const;
+	operator PackedInt64Array() const;
+	operator PackedFloat32Array() const;
+	operator PackedFloat64Array() const;
+	operator PackedStringArray() const;
+	operator PackedVector2Array() const;
+	operator PackedVector3Array() const;
+	operator PackedColorArray() const;
+	operator PackedVector4Array() const;
+
+	operator Vector<::RID>() const;
+	operator Vector<Plane>() const;
+	operator Vector<Face3>() const;
+	operator Vector<Variant>() const;
+	operator Vector<StringName>() const;
+
+	operator IPAddress() const;
+
+	// The truth value: the negation of is_zero().
+	_FORCE_INLINE_ bool booleanize() const { return !is_zero(); }
+
+	/* construction from native values */
+
+	Variant(bool p_bool);
+	Variant(signed char p_char);
+	Variant(unsigned char p_char);
+	Variant(short p_short);
+	Variant(unsigned short p_short);
+	Variant(int p_int);
+	Variant(unsigned int p_int);
+	Variant(long p_long);
+	Variant(unsigned long p_long);
+	Variant(long long p_int);
+	Variant(unsigned long long p_int);
+	Variant(float p_float);
+	Variant(double p_double);
+	Variant(const ObjectID &p_id);
+	Variant(const String &p_string);
+	Variant(const StringName &p_string);
+	Variant(const char *const p_cstring);
+	Variant(const NodePath &p_node_path);
+	Variant(const Vector2 &p_vector2);
+	Variant(const Vector2i &p_vector2i);
+	Variant(const Rect2 &p_rect2);
+	Variant(const Rect2i &p_rect2i);
+	Variant(const Vector3 &p_vector3);
+	Variant(const Vector3i &p_vector3i);
+	Variant(const Vector4 &p_vector4);
+	Variant(const Vector4i &p_vector4i);
+	Variant(const Plane &p_plane);
+	Variant(const ::AABB &p_aabb);
+	Variant(const Quaternion &p_quat);
+	Variant(const Basis &p_matrix);
+	Variant(const Transform2D &p_transform);
+	Variant(const Transform3D &p_transform);
+	Variant(const Projection &p_projection);
+	Variant(const Color &p_color);
+	Variant(const ::RID &p_rid);
+	Variant(const Object *p_object);
+	Variant(const Callable &p_callable);
+	Variant(const Signal &p_signal);
+	Variant(const Dictionary &p_dictionary);
+	Variant(const Array &p_array);
+
+	Variant(const PackedByteArray &p_byte_array);
+	Variant(const PackedInt32Array &p_int32_array);
+	Variant(const PackedInt64Array &p_int64_array);
+	Variant(const PackedFloat32Array &p_float32_array);
+	Variant(const PackedFloat64Array &p_float64_array);
+	Variant(const PackedStringArray &p_string_array);
+	Variant(const PackedVector2Array &p_vector2_array);
+	Variant(const PackedVector3Array &p_vector3_array);
+	Variant(const PackedColorArray &p_color_array);
+	Variant(const PackedVector4Array &p_vector4_array);
+
+	Variant(const Vector<Plane> &p_array); // An Array of PLANE values.
+	Variant(const Vector<Face3> &p_face_array);
+	Variant(const Vector<Variant> &p_array);
+	Variant(const Vector<StringName> &p_array);
+
+	Variant(const IPAddress &p_address);
+
+	/* operators */
+
+	static String get_operator_name(Operator p_op);
+	static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
+	static _FORCE_INLINE_ Variant evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b) {
+		bool valid = true;
+		Variant res;
+		evaluate(p_op, p_a, p_b, res, valid);
+		return res;
+	}
+
+	typedef void (*ValidatedOperatorEvaluator)(const Variant *left, const Variant *right, Variant *r_ret);
+	typedef void (*PTROperatorEvaluator)(const void *left, const void *right, void *r_ret);
+
+	static ValidatedOperatorEvaluator get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static PTROperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);
+
+	void zero();
+	Variant duplicate(bool p_deep = false) const;
+
+	/* built-in methods and construction by type */
+
+	static bool has_builtin_method(Variant::Type p_type, const StringName &p_method);
+
+	typedef void (*ValidatedConstructor)(Variant *r_base, const Variant **p_args);
+	typedef void (*PTRConstructor)(void *base, const void **p_args);
+
+	static int get_constructor_count(Variant::Type p_type);
+	static ValidatedConstructor get_validated_constructor(Variant::Type p_type, int p_constructor);
+	static PTRConstructor get_ptr_constructor(Variant::Type p_type, int p_constructor);
+	static int get_constructor_argument_count(Variant::Type p_type, int p_constructor);
+	static Variant::Type get_constructor_argument_type(Variant::Type p_type, int p_constructor, int p_argument);
+	static String get_constructor_argument_name(Variant::Type p_type, int p_constructor, int p_argument);
+	static void construct(Variant::Type, Variant &base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
+	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
+	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
+
+	/* equality, ordering, hashing, text */
+
+	bool operator==(const Variant &p_variant) const;
+	bool operator!=(const Variant &p_variant) const;
+	bool operator<(const Variant &p_variant) const;
+	uint32_t hash() const;
+	uint32_t recursive_hash(int recursion_count) const;
+
+	// Value equality by type; with p_semantic_comparison two NaN floats are equal.
+	bool hash_compare(const Variant &p_variant, int recursion_count = 0, bool semantic_comparison = true) const;
+	// Identity for shared values, value equality for the rest.
+	bool identity_compare(const Variant &p_variant) const;
+
+	String stringify(int recursion_count = 0) const;
+	String to_json_string() const;
+	String get_construct_string() const;
+
+	void operator=(const Variant &p_variant);
+	void operator=(Variant &&p_variant) {
+		if (this == &p_variant) {
+			return;
+		}
+		if (needs_release[type]) {
+			_clear_internal();
+		}
+		type = p_variant.type;
+		_data._words[0] = p_variant._data._words[0];
+		_data._words[1] = p_variant._data._words[1];
+		p_variant.type = NIL;
+	}
+
+	Variant(const Variant &p_variant);
+	_FORCE_INLINE_ Variant(Variant &&p_variant) {
+		type = p_variant.type;
+		_data._words[0] = p_variant._data._words[0];
+		_data._words[1] = p_variant._data._words[1];
+		p_variant.type = NIL;
+	}
+	_FORCE_INLINE_ Variant() {
+		_data._words[0] = 0;
+		_data._words[1] = 0;
+	}
+	_FORCE_INLINE_ ~Variant() {
+		if (needs_release[type]) {
+			_clear_internal();
+		}
+	}
+
+	// Recursion limit of the deep operations (equality, hashing, text, copies).
+	static constexpr int MAX_RECURSION_DEPTH = 100;
+};
+
+static_assert(sizeof(Variant) == 24, "Variant is a tag and a 16-byte payload.");
+
+// Equality of values under which a String and a StringName of the same text are alike.
+struct StringLikeVariantComparator {
+	static bool compare(const Variant &p_lhs, const Variant &p_rhs);
+};
+
+// Order of values under which Strings and StringNames order by text.
+struct StringLikeVariantOrder {
+	static bool compare(const Variant &p_lhs, const Variant &p_rhs);
+	_FORCE_INLINE_ bool operator()(const Variant &p_lhs, const Variant &p_rhs) const { return compare(p_lhs, p_rhs); }
+};
+
+// Key equality of value-keyed hash maps and sets.
+struct VariantComparator {
+	static _FORCE_INLINE_ bool compare(const Variant &p_lhs, const Variant &p_rhs) { return p_lhs.hash_compare(p_rhs); }
+};
+
+struct VariantHasher {
+	static _FORCE_INLINE_ uint32_t hash(const Variant &p_variant) { return p_variant.hash(); }
+};
+
+template <typename... VarArgs>
+Variant Callable::call(VarArgs... p_args) const {
+	Variant args[sizeof...(p_args) + 1] = { p_args..., 0 }; // +1 avoids a zero-sized array.
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+	Variant ret;
+	CallError ce;
+	callp(sizeof...(p_args) == 0 ? nullptr : (const Variant **)argptrs, sizeof...(p_args), ret, ce);
+	return ret;
+}
+
+template <typename... VarArgs>
+void Callable::call_deferred(VarArgs... p_args) const {
+	Variant args[sizeof...(p_args) + 1] = { p_args..., 0 };
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+	call_deferredp(sizeof...(p_args) == 0 ? nullptr : (const Variant **)argptrs, sizeof...(p_args));
+}
+
+template <typename... VarArgs>
+Callable Callable::bind(VarArgs... p_args) const {
+	Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+	return bindp(sizeof...(p_args) == 0 ? nullptr : (const Variant **)argptrs, sizeof...(p_args));
+}
+
+/* Formatting of messages. */
+
+// Fills the placeholders of a format from its arguments. The engine's early
+// formatter serves "%s", "%d", "%i", "%x", "%X" and "%%" until String::sprintf
+// takes over behind the same call.
 struct VFormatArg {
 	enum Kind {
 		INT,
@@ -39,6 +506,8 @@ struct VFormatArg {
 	VFormatArg(const char *p_value) :
 			kind(TEXT), s(p_value) {}
 	VFormatArg(const String &p_value) :
+			kind(TEXT), s(p_value) {}
+	VFormatArg(const StringName &p_value) :
 			kind(TEXT), s(p_value) {}
 	template <typename E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
 	VFormatArg(E p_value) :
