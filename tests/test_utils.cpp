@@ -3,6 +3,7 @@
 #include "core/core_globals.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
+#include "core/variant/variant.h"
 #include "core/string/string_name.h"
 
 std::string to_std(const String &p_str) {
@@ -76,8 +77,10 @@ ErrorCapture::~ErrorCapture() {
 
 void test_core_setup() {
 	StringName::setup();
+	Variant::register_types();
 }
 
 void test_core_teardown() {
+	Variant::unregister_types();
 	StringName::cleanup();
 }

@@ -11,6 +11,7 @@ PACKAGES=(
   libabsl-dev
   libicu-dev
   libglib2.0-dev
+  liblua5.4-dev
 )
 
 missing=()

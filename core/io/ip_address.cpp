@@ -218,3 +218,51 @@ IPAddress::IPAddress(const String &p_string) {
 		ERR_FAIL_COND_MSG(!valid, "Invalid IPv4 address: " + p_string);
 	}
 }
+
+IPAddress::IPAddress(uint32_t p_a, uint32_t p_b, uint32_t p_c, uint32_t p_d, bool p_is_v6) {
+	clear();
+	valid = true;
+	if (p_is_v6) {
+		const uint32_t words[4] = { p_a, p_b, p_c, p_d };
+		for (int i = 0; i < 4; i++) {
+			field8[i * 4 + 0] = (uint8_t)(words[i] >> 24);
+			field8[i * 4 + 1] = (uint8_t)(words[i] >> 16);
+			field8[i * 4 + 2] = (uint8_t)(words[i] >> 8);
+			field8[i * 4 + 3] = (uint8_t)words[i];
+		}
+	} else {
+		field8[10] = 0xff;
+		field8[11] = 0xff;
+		field8[12] = (uint8_t)p_a;
+		field8[13] = (uint8_t)p_b;
+		field8[14] = (uint8_t)p_c;
+		field8[15] = (uint8_t)p_d;
+	}
+}
+
+IPAddress::operator String() const {
+	if (wildcard) {
+		return "*";
+	}
+	if (!valid) {
+		return String();
+	}
+	String text;
+	if (is_ipv4()) {
+		for (int i = 12; i < 16; i++) {
+			if (i > 12) {
+				text += ".";
+			}
+			text += String::num_int64(field8[i]);
+		}
+		return text;
+	}
+	for (int i = 0; i < 8; i++) {
+		if (i > 0) {
+			text += ":";
+		}
+		const uint32_t word = ((uint32_t)field8[i * 2] << 8) | field8[i * 2 + 1];
+		text += String::num_int64(word, 16);
+	}
+	return text;
+}

@@ -33,5 +33,13 @@ public:
 	// Parses a text; a text that is no address is reported and leaves the
 	// address invalid. "*" is the wildcard.
 	IPAddress(const String &p_string);
+	// Always valid: with p_is_v6 the 16 bytes are a, b, c, d each written
+	// most significant byte first; otherwise the IPv4 address of the low 8
+	// bits of a, b, c and d.
+	IPAddress(uint32_t p_a, uint32_t p_b, uint32_t p_c, uint32_t p_d, bool p_is_v6 = false);
 	IPAddress() { clear(); }
+
+	// "*" for the wildcard, the empty text when not valid, dotted decimal for
+	// IPv4, otherwise eight lower-case hexadecimal groups without compression.
+	operator String() const;
 };

@@ -4,6 +4,7 @@
 #include "core/string/ustring.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 
 namespace {
@@ -344,4 +345,711 @@ Color Color::from_string(const String &p_string, const Color &p_default) {
 		return p_default;
 	}
 	return color_from_rgba32(named_colors[idx].rgba);
+}
+
+Color::Color(const String &p_code) {
+	if (html_is_valid(p_code)) {
+		*this = html(p_code);
+	} else {
+		*this = named(p_code);
+	}
+}
+
+namespace {
+
+// A channel rounded (halves away from zero) to an integer field of the given
+// maximum. Channels outside [0, 1] are clamped so that they cannot spill into
+// the neighbouring fields.
+_FORCE_INLINE_ uint32_t pack_channel(float p_channel, float p_max) {
+	const float v = Math::round(p_channel * p_max);
+	if (!(v > 0.0f)) {
+		return 0; // Negative, zero or NaN.
+	}
+	return v < p_max ? (uint32_t)v : (uint32_t)p_max;
+}
+
+} // namespace
+
+uint32_t Color::to_rgba32() const {
+	return (pack_channel(r, 255.0f) << 24) | (pack_channel(g, 255.0f) << 16) | (pack_channel(b, 255.0f) << 8) | pack_channel(a, 255.0f);
+}
+
+uint32_t Color::to_argb32() const {
+	return (pack_channel(a, 255.0f) << 24) | (pack_channel(r, 255.0f) << 16) | (pack_channel(g, 255.0f) << 8) | pack_channel(b, 255.0f);
+}
+
+uint32_t Color::to_abgr32() const {
+	return (pack_channel(a, 255.0f) << 24) | (pack_channel(b, 255.0f) << 16) | (pack_channel(g, 255.0f) << 8) | pack_channel(r, 255.0f);
+}
+
+uint64_t Color::to_rgba64() const {
+	return ((uint64_t)pack_channel(r, 65535.0f) << 48) | ((uint64_t)pack_channel(g, 65535.0f) << 32) | ((uint64_t)pack_channel(b, 65535.0f) << 16) | (uint64_t)pack_channel(a, 65535.0f);
+}
+
+uint64_t Color::to_argb64() const {
+	return ((uint64_t)pack_channel(a, 65535.0f) << 48) | ((uint64_t)pack_channel(r, 65535.0f) << 32) | ((uint64_t)pack_channel(g, 65535.0f) << 16) | (uint64_t)pack_channel(b, 65535.0f);
+}
+
+uint64_t Color::to_abgr64() const {
+	return ((uint64_t)pack_channel(a, 65535.0f) << 48) | ((uint64_t)pack_channel(b, 65535.0f) << 32) | ((uint64_t)pack_channel(g, 65535.0f) << 16) | (uint64_t)pack_channel(r, 65535.0f);
+}
+
+String Color::to_html(bool p_alpha) const {
+	static const char hex_digits[] = "0123456789abcdef";
+	char text[9];
+	const int count = p_alpha ? 4 : 3;
+	for (int i = 0; i < count; i++) {
+		const int v = channel_to_8bit(components[i]);
+		text[i * 2] = hex_digits[v >> 4];
+		text[i * 2 + 1] = hex_digits[v & 0xF];
+	}
+	text[count * 2] = 0;
+	return String(text);
+}
+
+float Color::get_h() const {
+	float min = MIN(r, g);
+	min = MIN(min, b);
+	float max = MAX(r, g);
+	max = MAX(max, b);
+
+	const float delta = max - min;
+	if (delta == 0.0f) {
+		return 0.0f;
+	}
+
+	float h;
+	if (r == max) {
+		h = (g - b) / delta; // Between yellow and magenta.
+	} else if (g == max) {
+		h = 2 + (b - r) / delta; // Between cyan and yellow.
+	} else {
+		h = 4 + (r - g) / delta; // Between magenta and cyan.
+	}
+
+	h /= 6.0f;
+	if (h < 0.0f) {
+		h += 1.0f;
+	}
+	return h;
+}
+
+float Color::get_s() const {
+	float min = MIN(r, g);
+	min = MIN(min, b);
+	float max = MAX(r, g);
+	max = MAX(max, b);
+
+	const float delta = max - min;
+	return (max != 0.0f) ? (delta / max) : 0.0f;
+}
+
+float Color::get_v() const {
+	float max = MAX(r, g);
+	max = MAX(max, b);
+	return max;
+}
+
+void Color::set_hsv(float p_h, float p_s, float p_v, float p_alpha) {
+	a = p_alpha;
+
+	if (p_s == 0.0f) {
+		// Achromatic (grey).
+		r = g = b = p_v;
+		return;
+	}
+
+	const float h6 = Math::fmod(p_h * 6.0f, 6.0f);
+	const float i = Math::floor(h6);
+	const float f = h6 - i;
+	const float p = p_v * (1.0f - p_s);
+	const float q = p_v * (1.0f - p_s * f);
+	const float t = p_v * (1.0f - p_s * (1.0f - f));
+
+	switch (Math::to_int32_saturated(i)) {
+		case 0: // Red is the dominant color.
+			r = p_v;
+			g = t;
+			b = p;
+			break;
+		case 1: // Green is the dominant color.
+			r = q;
+			g = p_v;
+			b = p;
+			break;
+		case 2:
+			r = p;
+			g = p_v;
+			b = t;
+			break;
+		case 3: // Blue is the dominant color.
+			r = p;
+			g = q;
+			b = p_v;
+			break;
+		case 4:
+			r = t;
+			g = p;
+			b = p_v;
+			break;
+		default: // Red again, and the negative sectors of a negative hue.
+			r = p_v;
+			g = p;
+			b = q;
+			break;
+	}
+}
+
+Color Color::clamp(const Color &p_min, const Color &p_max) const {
+	Color c;
+	for (int i = 0; i < 4; i++) {
+		const float v = components[i];
+		c.components[i] = p_min.components[i] > v ? p_min.components[i] : (v > p_max.components[i] ? p_max.components[i] : v);
+	}
+	return c;
+}
+
+Color Color::inverted() const {
+	return Color(1.0f - r, 1.0f - g, 1.0f - b, a);
+}
+
+Color Color::lerp(const Color &p_to, float p_weight) const {
+	return Color(
+			Math::lerp(r, p_to.r, p_weight),
+			Math::lerp(g, p_to.g, p_weight),
+			Math::lerp(b, p_to.b, p_weight),
+			Math::lerp(a, p_to.a, p_weight));
+}
+
+Color Color::lightened(float p_amount) const {
+	return Color(r + (1.0f - r) * p_amount, g + (1.0f - g) * p_amount, b + (1.0f - b) * p_amount, a);
+}
+
+Color Color::darkened(float p_amount) const {
+	return Color(r * (1.0f - p_amount), g * (1.0f - p_amount), b * (1.0f - p_amount), a);
+}
+
+Color Color::blend(const Color &p_over) const {
+	Color res;
+	const float sa = 1.0f - p_over.a;
+	res.a = p_over.a + a * sa;
+	if (res.a == 0.0f) {
+		return Color(0, 0, 0, 0);
+	}
+	res.r = (r * a * sa + p_over.r * p_over.a) / res.a;
+	res.g = (g * a * sa + p_over.g * p_over.a) / res.a;
+	res.b = (b * a * sa + p_over.b * p_over.a) / res.a;
+	return res;
+}
+
+float Color::get_luminance() const {
+	return 0.2126f * r + 0.7152f * g + 0.0722f * b;
+}
+
+namespace {
+
+_FORCE_INLINE_ float channel_srgb_to_linear(float p_c) {
+	return p_c < 0.04045f ? p_c * (1.0f / 12.92f) : Math::pow((float)((p_c + 0.055) * (1.0 / 1.055)), 2.4f);
+}
+
+_FORCE_INLINE_ float channel_linear_to_srgb(float p_c) {
+	return p_c < 0.0031308f ? 12.92f * p_c : (float)(1.055 * Math::pow(p_c, 1.0f / 2.4f) - 0.055);
+}
+
+} // namespace
+
+Color Color::srgb_to_linear() const {
+	return Color(channel_srgb_to_linear(r), channel_srgb_to_linear(g), channel_srgb_to_linear(b), a);
+}
+
+Color Color::linear_to_srgb() const {
+	return Color(channel_linear_to_srgb(r), channel_linear_to_srgb(g), channel_linear_to_srgb(b), a);
+}
+
+bool Color::is_equal_approx(const Color &p_color) const {
+	return Math::is_equal_approx(r, p_color.r) && Math::is_equal_approx(g, p_color.g) && Math::is_equal_approx(b, p_color.b) && Math::is_equal_approx(a, p_color.a);
+}
+
+bool Color::is_same(const Color &p_color) const {
+	return Math::is_same(r, p_color.r) && Math::is_same(g, p_color.g) && Math::is_same(b, p_color.b) && Math::is_same(a, p_color.a);
+}
+
+Color Color::hex(uint32_t p_hex) {
+	return color_from_rgba32(p_hex);
+}
+
+Color Color::hex64(uint64_t p_hex) {
+	const float a = (p_hex & 0xFFFF) / 65535.0f;
+	p_hex >>= 16;
+	const float b = (p_hex & 0xFFFF) / 65535.0f;
+	p_hex >>= 16;
+	const float g = (p_hex & 0xFFFF) / 65535.0f;
+	p_hex >>= 16;
+	const float r = (p_hex & 0xFFFF) / 65535.0f;
+	return Color(r, g, b, a);
+}
+
+Color Color::from_rgba8(int64_t p_r8, int64_t p_g8, int64_t p_b8, int64_t p_a8) {
+	return Color(p_r8 / 255.0f, p_g8 / 255.0f, p_b8 / 255.0f, p_a8 / 255.0f);
+}
+
+Color Color::from_rgbe9995(uint32_t p_rgbe) {
+	const float r = p_rgbe & 0x1ff;
+	const float g = (p_rgbe >> 9) & 0x1ff;
+	const float b = (p_rgbe >> 18) & 0x1ff;
+	const float e = (p_rgbe >> 27);
+	const float m = Math::pow(2.0f, e - 24.0f);
+	return Color(r * m, g * m, b * m, 1.0f);
+}
+
+Color Color::from_hsv(float p_h, float p_s, float p_v, float p_alpha) {
+	Color c;
+	c.set_hsv(p_h, p_s, p_v, p_alpha);
+	return c;
+}
+
+Color::operator String() const {
+	return "(" + String::num(r, 4) + ", " + String::num(g, 4) + ", " + String::num(b, 4) + ", " + String::num(a, 4) + ")";
+}
+
+// The OKLab colour space and its OK HSL and OK HSV models, with the published
+// reference constants, in 32-bit floats.
+namespace {
+
+struct OkLab {
+	float L, a, b;
+};
+struct OkRGB {
+	float r, g, b;
+};
+struct OkLC {
+	float L, C;
+};
+struct OkST {
+	float S, T;
+};
+struct OkCs {
+	float C_0, C_mid, C_max;
+};
+
+constexpr float OK_PI = 3.1415926535897932384626433832795028841971693993751058209749445923078164062f;
+
+float ok_srgb_encode(float p_x) {
+	return 0.0031308f >= p_x ? 12.92f * p_x : 1.055f * Math::pow(p_x, 0.4166666666666667f) - 0.055f;
+}
+
+float ok_srgb_decode(float p_x) {
+	return 0.04045f < p_x ? Math::pow((p_x + 0.055f) / 1.055f, 2.4f) : p_x / 12.92f;
+}
+
+OkLab linear_srgb_to_oklab(const OkRGB &p_c) {
+	const float l = 0.4122214708f * p_c.r + 0.5363325363f * p_c.g + 0.0514459929f * p_c.b;
+	const float m = 0.2119034982f * p_c.r + 0.6806995451f * p_c.g + 0.1073969566f * p_c.b;
+	const float s = 0.0883024619f * p_c.r + 0.2817188376f * p_c.g + 0.6299787005f * p_c.b;
+
+	const float l_ = cbrtf(l);
+	const float m_ = cbrtf(m);
+	const float s_ = cbrtf(s);
+
+	return {
+		0.2104542553f * l_ + 0.7936177850f * m_ - 0.0040720468f * s_,
+		1.9779984951f * l_ - 2.4285922050f * m_ + 0.4505937099f * s_,
+		0.0259040371f * l_ + 0.7827717662f * m_ - 0.8086757660f * s_,
+	};
+}
+
+OkRGB oklab_to_linear_srgb(const OkLab &p_c) {
+	const float l_ = p_c.L + 0.3963377774f * p_c.a + 0.2158037573f * p_c.b;
+	const float m_ = p_c.L - 0.1055613458f * p_c.a - 0.0638541728f * p_c.b;
+	const float s_ = p_c.L - 0.0894841775f * p_c.a - 1.2914855480f * p_c.b;
+
+	const float l = l_ * l_ * l_;
+	const float m = m_ * m_ * m_;
+	const float s = s_ * s_ * s_;
+
+	return {
+		+4.0767416621f * l - 3.3077115913f * m + 0.2309699292f * s,
+		-1.2684380046f * l + 2.6097574011f * m - 0.3413193965f * s,
+		-0.0041960863f * l - 0.7034186147f * m + 1.7076147010f * s,
+	};
+}
+
+// The largest saturation S = C / L of a hue that fits in sRGB; (a, b) is a
+// unit vector. A polynomial estimate refined by one Halley step.
+float compute_max_saturation(float p_a, float p_b) {
+	// The saturation is largest where one of r, g or b drops below zero.
+	float k0, k1, k2, k3, k4, wl, wm, ws;
+	if (-1.88170328f * p_a - 0.80936493f * p_b > 1) {
+		// Red.
+		k0 = +1.19086277f;
+		k1 = +1.76576728f;
+		k2 = +0.59662641f;
+		k3 = +0.75515197f;
+		k4 = +0.56771245f;
+		wl = +4.0767416621f;
+		wm = -3.3077115913f;
+		ws = +0.2309699292f;
+	} else if (1.81444104f * p_a - 1.19445276f * p_b > 1) {
+		// Green.
+		k0 = +0.73956515f;
+		k1 = -0.45954404f;
+		k2 = +0.08285427f;
+		k3 = +0.12541070f;
+		k4 = +0.14503204f;
+		wl = -1.2684380046f;
+		wm = +2.6097574011f;
+		ws = -0.3413193965f;
+	} else {
+		// Blue.
+		k0 = +1.35733652f;
+		k1 = -0.00915799f;
+		k2 = -1.15130210f;
+		k3 = -0.50559606f;
+		k4 = +0.00692167f;
+		wl = -0.0041960863f;
+		wm = -0.7034186147f;
+		ws = +1.7076147010f;
+	}
+
+	float S = k0 + k1 * p_a + k2 * p_b + k3 * p_a * p_a + k4 * p_a * p_b;
+
+	const float k_l = +0.3963377774f * p_a + 0.2158037573f * p_b;
+	const float k_m = -0.1055613458f * p_a - 0.0638541728f * p_b;
+	const float k_s = -0.0894841775f * p_a - 1.2914855480f * p_b;
+
+	{
+		const float l_ = 1.f + S * k_l;
+		const float m_ = 1.f + S * k_m;
+		const float s_ = 1.f + S * k_s;
+
+		const float l = l_ * l_ * l_;
+		const float m = m_ * m_ * m_;
+		const float s = s_ * s_ * s_;
+
+		const float l_dS = 3.f * k_l * l_ * l_;
+		const float m_dS = 3.f * k_m * m_ * m_;
+		const float s_dS = 3.f * k_s * s_ * s_;
+
+		const float l_dS2 = 6.f * k_l * k_l * l_;
+		const float m_dS2 = 6.f * k_m * k_m * m_;
+		const float s_dS2 = 6.f * k_s * k_s * s_;
+
+		const float f = wl * l + wm * m + ws * s;
+		const float f1 = wl * l_dS + wm * m_dS + ws * s_dS;
+		const float f2 = wl * l_dS2 + wm * m_dS2 + ws * s_dS2;
+
+		S = S - f * f1 / (f1 * f1 - 0.5f * f * f2);
+	}
+
+	return S;
+}
+
+// The lightness and chroma of the cusp of a hue's gamut triangle.
+OkLC find_cusp(float p_a, float p_b) {
+	const float S_cusp = compute_max_saturation(p_a, p_b);
+
+	// The first point on the line of maximum saturation where r, g or b reaches 1.
+	const OkRGB rgb_at_max = oklab_to_linear_srgb({ 1, S_cusp * p_a, S_cusp * p_b });
+	const float L_cusp = cbrtf(1.f / MAX(MAX(rgb_at_max.r, rgb_at_max.g), rgb_at_max.b));
+	const float C_cusp = L_cusp * S_cusp;
+
+	return { L_cusp, C_cusp };
+}
+
+// Where the line L = L0 (1 - t) + t L1, C = t C1 leaves the gamut.
+float find_gamut_intersection(float p_a, float p_b, float p_L1, float p_C1, float p_L0, const OkLC &p_cusp) {
+	float t;
+	if (((p_L1 - p_L0) * p_cusp.C - (p_cusp.L - p_L0) * p_C1) <= 0.f) {
+		// The lower half.
+		t = p_cusp.C * p_L0 / (p_C1 * p_cusp.L + p_cusp.C * (p_L0 - p_L1));
+	} else {
+		// The upper half: the triangle first, then one Halley step.
+		t = p_cusp.C * (p_L0 - 1.f) / (p_C1 * (p_cusp.L - 1.f) + p_cusp.C * (p_L0 - p_L1));
+
+		const float dL = p_L1 - p_L0;
+		const float dC = p_C1;
+
+		const float k_l = +0.3963377774f * p_a + 0.2158037573f * p_b;
+		const float k_m = -0.1055613458f * p_a - 0.0638541728f * p_b;
+		const float k_s = -0.0894841775f * p_a - 1.2914855480f * p_b;
+
+		const float l_dt = dL + dC * k_l;
+		const float m_dt = dL + dC * k_m;
+		const float s_dt = dL + dC * k_s;
+
+		const float L = p_L0 * (1.f - t) + t * p_L1;
+		const float C = t * p_C1;
+
+		const float l_ = L + C * k_l;
+		const float m_ = L + C * k_m;
+		const float s_ = L + C * k_s;
+
+		const float l = l_ * l_ * l_;
+		const float m = m_ * m_ * m_;
+		const float s = s_ * s_ * s_;
+
+		const float ldt = 3 * l_dt * l_ * l_;
+		const float mdt = 3 * m_dt * m_ * m_;
+		const float sdt = 3 * s_dt * s_ * s_;
+
+		const float ldt2 = 6 * l_dt * l_dt * l_;
+		const float mdt2 = 6 * m_dt * m_dt * m_;
+		const float sdt2 = 6 * s_dt * s_dt * s_;
+
+		const float r = 4.0767416621f * l - 3.3077115913f * m + 0.2309699292f * s - 1;
+		const float r1 = 4.0767416621f * ldt - 3.3077115913f * mdt + 0.2309699292f * sdt;
+		const float r2 = 4.0767416621f * ldt2 - 3.3077115913f * mdt2 + 0.2309699292f * sdt2;
+
+		const float u_r = r1 / (r1 * r1 - 0.5f * r * r2);
+		float t_r = -r * u_r;
+
+		const float g = -1.2684380046f * l + 2.6097574011f * m - 0.3413193965f * s - 1;
+		const float g1 = -1.2684380046f * ldt + 2.6097574011f * mdt - 0.3413193965f * sdt;
+		const float g2 = -1.2684380046f * ldt2 + 2.6097574011f * mdt2 - 0.3413193965f * sdt2;
+
+		const float u_g = g1 / (g1 * g1 - 0.5f * g * g2);
+		float t_g = -g * u_g;
+
+		const float b = -0.0041960863f * l - 0.7034186147f * m + 1.7076147010f * s - 1;
+		const float b1 = -0.0041960863f * ldt - 0.7034186147f * mdt + 1.7076147010f * sdt;
+		const float b2 = -0.0041960863f * ldt2 - 0.7034186147f * mdt2 + 1.7076147010f * sdt2;
+
+		const float u_b = b1 / (b1 * b1 - 0.5f * b * b2);
+		float t_b = -b * u_b;
+
+		t_r = u_r >= 0.f ? t_r : FLT_MAX;
+		t_g = u_g >= 0.f ? t_g : FLT_MAX;
+		t_b = u_b >= 0.f ? t_b : FLT_MAX;
+
+		t += fminf(t_r, fminf(t_g, t_b));
+	}
+
+	return t;
+}
+
+float toe(float p_x) {
+	constexpr float k_1 = 0.206f;
+	constexpr float k_2 = 0.03f;
+	constexpr float k_3 = (1.f + k_1) / (1.f + k_2);
+	return 0.5f * (k_3 * p_x - k_1 + Math::sqrt((k_3 * p_x - k_1) * (k_3 * p_x - k_1) + 4 * k_2 * k_3 * p_x));
+}
+
+float toe_inv(float p_x) {
+	constexpr float k_1 = 0.206f;
+	constexpr float k_2 = 0.03f;
+	constexpr float k_3 = (1.f + k_1) / (1.f + k_2);
+	return (p_x * p_x + k_1 * p_x) / (k_3 * (p_x + k_2));
+}
+
+OkST to_ST(const OkLC &p_cusp) {
+	return { p_cusp.C / p_cusp.L, p_cusp.C / (1 - p_cusp.L) };
+}
+
+// A smooth estimate of the cusp's location, below the true maximum.
+OkST get_ST_mid(float p_a, float p_b) {
+	const float S = 0.11516993f + 1.f / (+7.44778970f + 4.15901240f * p_b + p_a * (-2.19557347f + 1.75198401f * p_b + p_a * (-2.13704948f - 10.02301043f * p_b + p_a * (-4.24894561f + 5.38770819f * p_b + 4.69891013f * p_a))));
+	const float T = 0.11239642f + 1.f / (+1.61320320f - 0.68124379f * p_b + p_a * (+0.40370612f + 0.90148123f * p_b + p_a * (-0.27087943f + 0.61223990f * p_b + p_a * (+0.00299215f - 0.45399568f * p_b - 0.14661872f * p_a))));
+	return { S, T };
+}
+
+OkCs get_Cs(float p_L, float p_a, float p_b) {
+	const OkLC cusp = find_cusp(p_a, p_b);
+
+	const float C_max = find_gamut_intersection(p_a, p_b, p_L, 1, p_L, cusp);
+	const OkST ST_max = to_ST(cusp);
+
+	// Compensates for the curved part of the gamut.
+	const float k = C_max / MIN((p_L * ST_max.S), (1 - p_L) * ST_max.T);
+
+	float C_mid;
+	{
+		const OkST ST_mid = get_ST_mid(p_a, p_b);
+		// A soft minimum instead of the sharp triangle.
+		const float C_a = p_L * ST_mid.S;
+		const float C_b = (1.f - p_L) * ST_mid.T;
+		C_mid = 0.9f * k * Math::sqrt(Math::sqrt(1.f / (1.f / (C_a * C_a * C_a * C_a) + 1.f / (C_b * C_b * C_b * C_b))));
+	}
+
+	float C_0;
+	{
+		// The shape is the same for every hue here: rough average values.
+		const float C_a = p_L * 0.4f;
+		const float C_b = (1.f - p_L) * 0.8f;
+		C_0 = Math::sqrt(1.f / (1.f / (C_a * C_a) + 1.f / (C_b * C_b)));
+	}
+
+	return { C_0, C_mid, C_max };
+}
+
+OkRGB okhsl_to_srgb(float p_h, float p_s, float p_l) {
+	if (p_l == 1.0f) {
+		return { 1.f, 1.f, 1.f };
+	} else if (p_l == 0.f) {
+		return { 0.f, 0.f, 0.f };
+	}
+
+	const float a_ = Math::cos(2.f * OK_PI * p_h);
+	const float b_ = Math::sin(2.f * OK_PI * p_h);
+	const float L = toe_inv(p_l);
+
+	const OkCs cs = get_Cs(L, a_, b_);
+	const float C_0 = cs.C_0;
+	const float C_mid = cs.C_mid;
+	const float C_max = cs.C_max;
+
+	const float mid = 0.8f;
+	const float mid_inv = 1.25f;
+
+	float C, t, k_0, k_1, k_2;
+	if (p_s < mid) {
+		t = mid_inv * p_s;
+
+		k_1 = mid * C_0;
+		k_2 = (1.f - k_1 / C_mid);
+
+		C = t * k_1 / (1.f - k_2 * t);
+	} else {
+		t = (p_s - mid) / (1 - mid);
+
+		k_0 = C_mid;
+		k_1 = (1.f - mid) * C_mid * C_mid * mid_inv * mid_inv / C_0;
+		k_2 = (1.f - (k_1) / (C_max - C_mid));
+
+		C = k_0 + t * k_1 / (1.f - k_2 * t);
+	}
+
+	const OkRGB rgb = oklab_to_linear_srgb({ L, C * a_, C * b_ });
+	return { ok_srgb_encode(rgb.r), ok_srgb_encode(rgb.g), ok_srgb_encode(rgb.b) };
+}
+
+void srgb_to_okhsl(const OkRGB &p_rgb, float &r_h, float &r_s, float &r_l) {
+	if (p_rgb.r == 0.0f && p_rgb.g == 0.0f && p_rgb.b == 0.0f) {
+		r_h = 0.0f;
+		r_s = 0.0f;
+		r_l = 0.0f;
+		return;
+	}
+
+	const OkLab lab = linear_srgb_to_oklab({ ok_srgb_decode(p_rgb.r), ok_srgb_decode(p_rgb.g), ok_srgb_decode(p_rgb.b) });
+
+	const float C = Math::sqrt(lab.a * lab.a + lab.b * lab.b);
+	const float a_ = lab.a / C;
+	const float b_ = lab.b / C;
+
+	const float L = lab.L;
+	const float h = 0.5f + 0.5f * Math::atan2(-lab.b, -lab.a) / OK_PI;
+
+	const OkCs cs = get_Cs(L, a_, b_);
+	const float C_0 = cs.C_0;
+	const float C_mid = cs.C_mid;
+	const float C_max = cs.C_max;
+
+	// The inverse of the interpolation in okhsl_to_srgb.
+	const float mid = 0.8f;
+	const float mid_inv = 1.25f;
+
+	float s;
+	if (C < C_mid) {
+		const float k_1 = mid * C_0;
+		const float k_2 = (1.f - k_1 / C_mid);
+
+		const float t = C / (k_1 + k_2 * C);
+		s = t * mid;
+	} else {
+		const float k_0 = C_mid;
+		const float k_1 = (1.f - mid) * C_mid * C_mid * mid_inv * mid_inv / C_0;
+		const float k_2 = (1.f - (k_1) / (C_max - C_mid));
+
+		const float t = (C - k_0) / (k_1 + k_2 * (C - k_0));
+		s = mid + (1.f - mid) * t;
+	}
+
+	r_h = h;
+	r_s = s;
+	r_l = toe(L);
+}
+
+OkRGB okhsv_to_srgb(float p_h, float p_s, float p_v) {
+	if (p_v == 0.0f) {
+		return { 0.f, 0.f, 0.f };
+	}
+
+	const float a_ = Math::cos(2.f * OK_PI * p_h);
+	const float b_ = Math::sin(2.f * OK_PI * p_h);
+
+	const OkLC cusp = find_cusp(a_, b_);
+	const OkST ST_max = to_ST(cusp);
+	const float S_max = ST_max.S;
+	const float T_max = ST_max.T;
+	const float S_0 = 0.5f;
+	const float k = 1 - S_0 / S_max;
+
+	// L and C as if the gamut were a perfect triangle, at v = 1.
+	const float L_v = 1 - p_s * S_0 / (S_0 + T_max - T_max * k * p_s);
+	const float C_v = p_s * T_max * S_0 / (S_0 + T_max - T_max * k * p_s);
+
+	float L = p_v * L_v;
+	float C = p_v * C_v;
+
+	// Compensates for the toe and the curved top of the triangle.
+	const float L_vt = toe_inv(L_v);
+	const float C_vt = C_v * L_vt / L_v;
+
+	const float L_new = toe_inv(L);
+	C = C * L_new / L;
+	L = L_new;
+
+	const OkRGB rgb_scale = oklab_to_linear_srgb({ L_vt, a_ * C_vt, b_ * C_vt });
+	const float scale_L = cbrtf(1.f / MAX(MAX(rgb_scale.r, rgb_scale.g), MAX(rgb_scale.b, 0.f)));
+
+	L = L * scale_L;
+	C = C * scale_L;
+
+	const OkRGB rgb = oklab_to_linear_srgb({ L, C * a_, C * b_ });
+	return { ok_srgb_encode(rgb.r), ok_srgb_encode(rgb.g), ok_srgb_encode(rgb.b) };
+}
+
+// An OK model result: every channel, alpha included, clamped to [0, 1].
+Color clamped_ok_color(const OkRGB &p_rgb, float p_alpha) {
+	return Color(CLAMP(p_rgb.r, 0.0f, 1.0f), CLAMP(p_rgb.g, 0.0f, 1.0f), CLAMP(p_rgb.b, 0.0f, 1.0f), CLAMP(p_alpha, 0.0f, 1.0f));
+}
+
+// A component of the OK HSL form clamped to [0, 1]; NaN reads as 0.
+float clamped_ok_component(float p_value) {
+	if (Math::is_nan(p_value)) {
+		return 0.0f;
+	}
+	return CLAMP(p_value, 0.0f, 1.0f);
+}
+
+} // namespace
+
+float Color::get_ok_hsl_h() const {
+	float h, s, l;
+	srgb_to_okhsl({ r, g, b }, h, s, l);
+	return clamped_ok_component(h);
+}
+
+float Color::get_ok_hsl_s() const {
+	float h, s, l;
+	srgb_to_okhsl({ r, g, b }, h, s, l);
+	return clamped_ok_component(s);
+}
+
+float Color::get_ok_hsl_l() const {
+	float h, s, l;
+	srgb_to_okhsl({ r, g, b }, h, s, l);
+	return clamped_ok_component(l);
+}
+
+void Color::set_ok_hsl(float p_h, float p_s, float p_l, float p_alpha) {
+	*this = from_ok_hsl(p_h, p_s, p_l, p_alpha);
+}
+
+Color Color::from_ok_hsl(float p_h, float p_s, float p_l, float p_alpha) {
+	return clamped_ok_color(okhsl_to_srgb(p_h, p_s, p_l), p_alpha);
+}
+
+Color Color::from_ok_hsv(float p_h, float p_s, float p_v, float p_alpha) {
+	return clamped_ok_color(okhsv_to_srgb(p_h, p_s, p_v), p_alpha);
 }

@@ -25,6 +25,9 @@ void print_raw(const String &p_string);
 
 bool is_print_verbose_enabled();
 
+// The text forms of a run of values joined with single blanks; empty for no values.
+String stringify_variants(const Variant *p_values, int p_count);
+
 // Rich-text markup converted to terminal escape codes.
 String rich_text_to_terminal(const String &p_rich);
 

@@ -207,10 +207,18 @@ public:
 		if (live) {
 			// Cleared before the record is destroyed, so a second free of it is refused at once.
 			live_pool[page][slot >> 6] &= ~((uint64_t)1 << (slot & 63));
+			if constexpr (std::is_trivially_destructible_v<T>) {
+				// Nothing runs on destruction: the record goes back in the same lock section.
+				available_pool[allocs_available >> page_shift][allocs_available & page_mask] = p_mem;
+				allocs_available++;
+			}
 		}
 		spin_lock.unlock();
 		ERR_FAIL_COND_MSG(!owned, "The pointer was not allocated by this PagedAllocator.");
 		ERR_FAIL_COND_MSG(!live, "The record was already freed.");
+		if constexpr (std::is_trivially_destructible_v<T>) {
+			return;
+		}
 
 		p_mem->~T();
 

@@ -24,7 +24,8 @@ class Callable {
 
 public:
 	struct CallError {
-		enum Error {
+		// 32 bits wide; a record filled elsewhere may hold any code.
+		enum Error : int32_t {
 			CALL_OK,
 			CALL_ERROR_INVALID_METHOD,
 			CALL_ERROR_INVALID_ARGUMENT, // `expected` holds the expected Variant::Type.

@@ -1,73 +1,1274 @@
+// Values: storage, lifetime, construction from native values, predicates and
+// the text form.
+
 #include "core/variant/variant.h"
 
-static String _vformat_arg_text(const VFormatArg &p_arg) {
-	switch (p_arg.kind) {
-		case VFormatArg::INT:
-			return String::num_int64(p_arg.i);
-		case VFormatArg::UINT:
-			return String::num_uint64(p_arg.u);
-		case VFormatArg::FLOAT:
-			return String::num(p_arg.f);
-		case VFormatArg::TEXT:
-			return p_arg.s;
+#include "core/io/ip_address.h"
+#include "core/math/aabb.h"
+#include "core/math/basis.h"
+#include "core/math/color.h"
+#include "core/math/face3.h"
+#include "core/math/plane.h"
+#include "core/math/projection.h"
+#include "core/math/quaternion.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/object/object.h"
+#include "core/object/ref_counted.h"
+#include "core/string/print_string.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/local_vector.h"
+#include "core/templates/rid.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
+
+#include <cstddef>
+
+// The payload pools exist before any value and outlive every value: they are
+// built ahead of ordinary static objects and destroyed after them.
+__attribute__((init_priority(101))) PagedAllocator<Variant::Pools::BucketSmall, true> Variant::Pools::_bucket_small(Variant::Pools::PAGE_SIZE);
+__attribute__((init_priority(101))) PagedAllocator<Variant::Pools::BucketMedium, true> Variant::Pools::_bucket_medium(Variant::Pools::PAGE_SIZE);
+__attribute__((init_priority(101))) PagedAllocator<Variant::Pools::BucketLarge, true> Variant::Pools::_bucket_large(Variant::Pools::PAGE_SIZE);
+
+
+static_assert(offsetof(Variant::ObjData, id) == 0 && offsetof(Variant::ObjData, obj) == 8, "The object slot is the id, then the pointer.");
+static_assert(sizeof(Transform2D) == 24 && sizeof(::AABB) == 24, "Transform2D and AABB fill a small block.");
+static_assert(sizeof(Basis) == 36 && sizeof(Transform3D) == 48, "Basis and Transform3D fit a medium block.");
+static_assert(sizeof(Projection) == 64, "Projection fills a large block.");
+static_assert(sizeof(Rect2) == 16 && sizeof(Rect2i) == 16 && sizeof(Plane) == 16 && sizeof(Quaternion) == 16 && sizeof(Color) == 16, "Four-component math values live in the payload.");
+static_assert(sizeof(Vector4) == 16 && sizeof(Vector4i) == 16 && sizeof(Vector3) == 12 && sizeof(Vector3i) == 12, "Vectors live in the payload.");
+
+const bool Variant::needs_release[Variant::VARIANT_MAX] = {
+	false, // NIL
+	false, // BOOL
+	false, // INT
+	false, // FLOAT
+	true, // STRING
+	false, // VECTOR2
+	false, // VECTOR2I
+	false, // RECT2
+	false, // RECT2I
+	false, // VECTOR3
+	false, // VECTOR3I
+	true, // TRANSFORM2D
+	false, // VECTOR4
+	false, // VECTOR4I
+	false, // PLANE
+	false, // QUATERNION
+	true, // AABB
+	true, // BASIS
+	true, // TRANSFORM3D
+	true, // PROJECTION
+	false, // COLOR
+	true, // STRING_NAME
+	true, // NODE_PATH
+	false, // RID
+	true, // OBJECT
+	true, // CALLABLE
+	true, // SIGNAL
+	true, // DICTIONARY
+	true, // ARRAY
+	true, // PACKED_BYTE_ARRAY
+	true, // PACKED_INT32_ARRAY
+	true, // PACKED_INT64_ARRAY
+	true, // PACKED_FLOAT32_ARRAY
+	true, // PACKED_FLOAT64_ARRAY
+	true, // PACKED_STRING_ARRAY
+	true, // PACKED_VECTOR2_ARRAY
+	true, // PACKED_VECTOR3_ARRAY
+	true, // PACKED_COLOR_ARRAY
+	true, // PACKED_VECTOR4_ARRAY
+};
+
+/* Type names. */
+
+String Variant::get_type_name(Variant::Type p_type) {
+	switch (p_type) {
+		case NIL:
+			return "Nil";
+		case BOOL:
+			return "bool";
+		case INT:
+			return "int";
+		case FLOAT:
+			return "float";
+		case STRING:
+			return "String";
+		case VECTOR2:
+			return "Vector2";
+		case VECTOR2I:
+			return "Vector2i";
+		case RECT2:
+			return "Rect2";
+		case RECT2I:
+			return "Rect2i";
+		case VECTOR3:
+			return "Vector3";
+		case VECTOR3I:
+			return "Vector3i";
+		case TRANSFORM2D:
+			return "Transform2D";
+		case VECTOR4:
+			return "Vector4";
+		case VECTOR4I:
+			return "Vector4i";
+		case PLANE:
+			return "Plane";
+		case QUATERNION:
+			return "Quaternion";
+		case AABB:
+			return "AABB";
+		case BASIS:
+			return "Basis";
+		case TRANSFORM3D:
+			return "Transform3D";
+		case PROJECTION:
+			return "Projection";
+		case COLOR:
+			return "Color";
+		case STRING_NAME:
+			return "StringName";
+		case NODE_PATH:
+			return "NodePath";
+		case RID:
+			return "RID";
+		case OBJECT:
+			return "Object";
+		case CALLABLE:
+			return "Callable";
+		case SIGNAL:
+			return "Signal";
+		case DICTIONARY:
+			return "Dictionary";
+		case ARRAY:
+			return "Array";
+		case PACKED_BYTE_ARRAY:
+			return "PackedByteArray";
+		case PACKED_INT32_ARRAY:
+			return "PackedInt32Array";
+		case PACKED_INT64_ARRAY:
+			return "PackedInt64Array";
+		case PACKED_FLOAT32_ARRAY:
+			return "PackedFloat32Array";
+		case PACKED_FLOAT64_ARRAY:
+			return "PackedFloat64Array";
+		case PACKED_STRING_ARRAY:
+			return "PackedStringArray";
+		case PACKED_VECTOR2_ARRAY:
+			return "PackedVector2Array";
+		case PACKED_VECTOR3_ARRAY:
+			return "PackedVector3Array";
+		case PACKED_COLOR_ARRAY:
+			return "PackedColorArray";
+		case PACKED_VECTOR4_ARRAY:
+			return "PackedVector4Array";
+		default:
+			break;
 	}
 	return String();
 }
 
-String _vformat_args(const String &p_text, const VFormatArg *p_args, int p_count) {
-	String result;
-	String error_text;
-	int used = 0;
-	const char32_t *s = p_text.get_data();
-	const int len = p_text.length();
-	int from = 0;
-	for (int i = 0; i < len; i++) {
-		if (s[i] != '%') {
-			continue;
+Variant::Type Variant::get_type_by_name(const String &p_type_name) {
+	// Built once, on first use; read-only afterwards.
+	static const HashMap<String, Type> type_names = [] {
+		HashMap<String, Type> names;
+		for (int i = 0; i < VARIANT_MAX; i++) {
+			names.insert(get_type_name((Type)i), (Type)i);
 		}
-		result += p_text.substr(from, i - from);
-		if (i + 1 >= len) {
-			error_text = "incomplete format";
+		return names;
+	}();
+	const Type *found = type_names.getptr(p_type_name);
+	return found ? *found : VARIANT_MAX;
+}
+
+/* Predicates. */
+
+bool Variant::is_type_shared(Variant::Type p_type) {
+	switch (p_type) {
+		case OBJECT:
+		case ARRAY:
+		case DICTIONARY:
+			return true;
+		default:
 			break;
+	}
+	return false;
+}
+
+bool Variant::is_shared() const {
+	return is_type_shared(type);
+}
+
+bool Variant::is_ref_counted() const {
+	return type == OBJECT && VariantInternal::get_object_id(this).is_ref_counted();
+}
+
+bool Variant::is_null() const {
+	return !(type == OBJECT && VariantInternal::get_object(this) != nullptr);
+}
+
+Object *Variant::get_validated_object() const {
+	if (type != OBJECT) {
+		return nullptr;
+	}
+	return ObjectDB::get_instance(VariantInternal::get_object_id(this));
+}
+
+bool Variant::is_zero() const {
+	switch (type) {
+		case NIL:
+			return true;
+		case BOOL:
+			return !_data._bool;
+		case INT:
+			return _data._int == 0;
+		case FLOAT:
+			return _data._float == 0.0;
+		case STRING:
+			return VariantInternal::get_string(this)->is_empty();
+		case VECTOR2:
+			return *VariantInternal::get_vector2(this) == Vector2();
+		case VECTOR2I:
+			return *VariantInternal::get_vector2i(this) == Vector2i();
+		case RECT2:
+			return *VariantInternal::get_rect2(this) == Rect2();
+		case RECT2I:
+			return *VariantInternal::get_rect2i(this) == Rect2i();
+		case VECTOR3:
+			return *VariantInternal::get_vector3(this) == Vector3();
+		case VECTOR3I:
+			return *VariantInternal::get_vector3i(this) == Vector3i();
+		case TRANSFORM2D:
+			return *VariantInternal::get_transform2d(this) == Transform2D();
+		case VECTOR4:
+			return *VariantInternal::get_vector4(this) == Vector4();
+		case VECTOR4I:
+			return *VariantInternal::get_vector4i(this) == Vector4i();
+		case PLANE:
+			return *VariantInternal::get_plane(this) == Plane();
+		case QUATERNION:
+			return *VariantInternal::get_quaternion(this) == Quaternion();
+		case AABB:
+			return *VariantInternal::get_aabb(this) == ::AABB();
+		case BASIS:
+			return *VariantInternal::get_basis(this) == Basis();
+		case TRANSFORM3D:
+			return *VariantInternal::get_transform(this) == Transform3D();
+		case PROJECTION:
+			return *VariantInternal::get_projection(this) == Projection();
+		case COLOR:
+			return *VariantInternal::get_color(this) == Color(0, 0, 0, 1);
+		case STRING_NAME:
+			return VariantInternal::get_string_name(this)->_get_data() == nullptr;
+		case NODE_PATH:
+			return VariantInternal::get_node_path(this)->is_empty();
+		case RID:
+			return VariantInternal::get_rid(this)->get_id() == 0;
+		case OBJECT:
+			return get_validated_object() == nullptr;
+		case CALLABLE:
+		case SIGNAL:
+			// The null callable and signal: no name, no object or custom callable.
+			return _data._words[0] == 0 && _data._words[1] == 0;
+		case DICTIONARY:
+			return VariantInternal::get_dictionary(this)->is_empty();
+		case ARRAY:
+			return VariantInternal::get_array(this)->is_empty();
+		case PACKED_BYTE_ARRAY:
+			return VariantInternal::get_byte_array(this)->is_empty();
+		case PACKED_INT32_ARRAY:
+			return VariantInternal::get_int32_array(this)->is_empty();
+		case PACKED_INT64_ARRAY:
+			return VariantInternal::get_int64_array(this)->is_empty();
+		case PACKED_FLOAT32_ARRAY:
+			return VariantInternal::get_float32_array(this)->is_empty();
+		case PACKED_FLOAT64_ARRAY:
+			return VariantInternal::get_float64_array(this)->is_empty();
+		case PACKED_STRING_ARRAY:
+			return VariantInternal::get_string_array(this)->is_empty();
+		case PACKED_VECTOR2_ARRAY:
+			return VariantInternal::get_vector2_array(this)->is_empty();
+		case PACKED_VECTOR3_ARRAY:
+			return VariantInternal::get_vector3_array(this)->is_empty();
+		case PACKED_COLOR_ARRAY:
+			return VariantInternal::get_color_array(this)->is_empty();
+		case PACKED_VECTOR4_ARRAY:
+			return VariantInternal::get_vector4_array(this)->is_empty();
+		default:
+			break;
+	}
+	return false;
+}
+
+/* The object slot. */
+
+// Releases a slot's object: a reference-counted object loses the slot's
+// reference and is deleted with the last one. Other objects are never freed here.
+static void _release_object(ObjectID p_id, Object *p_object) {
+	if (!p_id.is_ref_counted() || p_object == nullptr) {
+		return;
+	}
+	if (static_cast<RefCounted *>(p_object)->unreference()) {
+		memdelete(p_object);
+	}
+}
+
+void Variant::ObjData::ref(const ObjData &p_from) {
+	if (p_from.id == id) {
+		return;
+	}
+	const ObjectID old_id = id;
+	Object *old_obj = obj;
+
+	id = p_from.id;
+	obj = p_from.obj;
+	if (id.is_ref_counted()) {
+		if (!static_cast<RefCounted *>(obj)->reference()) {
+			// Its last reference is already gone: the slot holds nothing.
+			id = ObjectID();
+			obj = nullptr;
 		}
-		const char32_t c = s[i + 1];
-		if (c == '%') {
-			result += "%";
-		} else if (c == 's' || c == 'd' || c == 'i' || c == 'x' || c == 'X') {
-			if (used >= p_count) {
-				error_text = "not enough arguments for format string";
-				break;
+	}
+	_release_object(old_id, old_obj);
+}
+
+void Variant::ObjData::ref_pointer(Object *p_object) {
+	// The same object: nothing to do. A new object at the address of a freed
+	// one has another id, and is taken like any other object.
+	if (p_object == obj && (p_object == nullptr || p_object->get_instance_id() == id)) {
+		return;
+	}
+	const ObjectID old_id = id;
+	Object *old_obj = obj;
+
+	if (p_object == nullptr) {
+		id = ObjectID();
+		obj = nullptr;
+	} else {
+		id = p_object->get_instance_id();
+		obj = p_object;
+		if (id.is_ref_counted()) {
+			if (!static_cast<RefCounted *>(p_object)->init_ref()) {
+				id = ObjectID();
+				obj = nullptr;
 			}
-			const VFormatArg &arg = p_args[used++];
-			if (c == 's') {
-				result += _vformat_arg_text(arg);
-			} else if (arg.kind == VFormatArg::TEXT) {
-				error_text = "a number is required";
-				break;
-			} else {
-				const int base = (c == 'x' || c == 'X') ? 16 : 10;
-				if (arg.kind == VFormatArg::INT) {
-					result += String::num_int64(arg.i, base, c == 'X');
-				} else if (arg.kind == VFormatArg::UINT) {
-					result += String::num_uint64(arg.u, base, c == 'X');
-				} else {
-					result += String::num_int64((int64_t)arg.f, base, c == 'X');
+		}
+	}
+	_release_object(old_id, old_obj);
+}
+
+void Variant::ObjData::unref() {
+	const ObjectID old_id = id;
+	Object *old_obj = obj;
+	id = ObjectID();
+	obj = nullptr;
+	_release_object(old_id, old_obj);
+}
+
+/* Storage. */
+
+void Variant::_clear_internal() {
+	switch (type) {
+		case STRING:
+			reinterpret_cast<String *>(_data._mem)->~String();
+			_data._ptr = nullptr;
+			break;
+		case TRANSFORM2D:
+		case AABB:
+			Pools::_bucket_small.free(reinterpret_cast<Pools::BucketSmall *>(_data._ptr));
+			_data._ptr = nullptr;
+			break;
+		case BASIS:
+		case TRANSFORM3D:
+			Pools::_bucket_medium.free(reinterpret_cast<Pools::BucketMedium *>(_data._ptr));
+			_data._ptr = nullptr;
+			break;
+		case PROJECTION:
+			Pools::_bucket_large.free(reinterpret_cast<Pools::BucketLarge *>(_data._ptr));
+			_data._ptr = nullptr;
+			break;
+		case STRING_NAME:
+			// Does nothing once the name table has been torn down.
+			reinterpret_cast<StringName *>(_data._mem)->~StringName();
+			break;
+		case SIGNAL:
+			reinterpret_cast<Signal *>(_data._mem)->~Signal();
+			break;
+		case NODE_PATH:
+			reinterpret_cast<NodePath *>(_data._mem)->~NodePath();
+			break;
+		case CALLABLE:
+			reinterpret_cast<Callable *>(_data._mem)->~Callable();
+			break;
+		case DICTIONARY:
+			reinterpret_cast<Dictionary *>(_data._mem)->~Dictionary();
+			break;
+		case ARRAY:
+			reinterpret_cast<Array *>(_data._mem)->~Array();
+			break;
+		case OBJECT:
+			VariantInternal::get_obj_data(this)->unref();
+			break;
+		case PACKED_BYTE_ARRAY:
+		case PACKED_INT32_ARRAY:
+		case PACKED_INT64_ARRAY:
+		case PACKED_FLOAT32_ARRAY:
+		case PACKED_FLOAT64_ARRAY:
+		case PACKED_STRING_ARRAY:
+		case PACKED_VECTOR2_ARRAY:
+		case PACKED_VECTOR3_ARRAY:
+		case PACKED_COLOR_ARRAY:
+		case PACKED_VECTOR4_ARRAY:
+			PackedArrayRefBase::destroy(reinterpret_cast<PackedArrayRefBase *>(_data._ptr));
+			_data._ptr = nullptr;
+			break;
+		default:
+			break;
+	}
+}
+
+template <typename T>
+static _FORCE_INLINE_ void *_share_packed(void *p_holder) {
+	Variant::PackedArrayRefBase *ref = reinterpret_cast<Variant::PackedArrayRefBase *>(p_holder)->reference();
+	if (!ref) {
+		// The source holder is already being released: start from a new empty one.
+		ref = Variant::PackedArrayRef<T>::create();
+	}
+	return ref;
+}
+
+void Variant::reference(const Variant &p_variant) {
+	if (type == OBJECT && p_variant.type == OBJECT) {
+		VariantInternal::get_obj_data(this)->ref(*VariantInternal::get_obj_data(&p_variant));
+		return;
+	}
+
+	clear();
+	type = p_variant.type;
+
+	switch (p_variant.type) {
+		case NIL:
+			break;
+		case BOOL:
+		case INT:
+		case FLOAT:
+		case VECTOR2:
+		case VECTOR2I:
+		case RECT2:
+		case RECT2I:
+		case VECTOR3:
+		case VECTOR3I:
+		case VECTOR4:
+		case VECTOR4I:
+		case PLANE:
+		case QUATERNION:
+		case COLOR:
+		case RID:
+			_data._words[0] = p_variant._data._words[0];
+			_data._words[1] = p_variant._data._words[1];
+			break;
+		case STRING:
+			memnew_placement(_data._mem, String(*VariantInternal::get_string(&p_variant)));
+			break;
+		case TRANSFORM2D:
+			_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), Transform2D(*VariantInternal::get_transform2d(&p_variant)));
+			break;
+		case AABB:
+			_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), ::AABB(*VariantInternal::get_aabb(&p_variant)));
+			break;
+		case BASIS:
+			_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Basis(*VariantInternal::get_basis(&p_variant)));
+			break;
+		case TRANSFORM3D:
+			_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Transform3D(*VariantInternal::get_transform(&p_variant)));
+			break;
+		case PROJECTION:
+			_data._ptr = memnew_placement(Pools::_bucket_large.alloc(), Projection(*VariantInternal::get_projection(&p_variant)));
+			break;
+		case STRING_NAME:
+			memnew_placement(_data._mem, StringName(*VariantInternal::get_string_name(&p_variant)));
+			break;
+		case NODE_PATH:
+			memnew_placement(_data._mem, NodePath(*VariantInternal::get_node_path(&p_variant)));
+			break;
+		case OBJECT:
+			_data._words[0] = 0;
+			_data._words[1] = 0;
+			VariantInternal::get_obj_data(this)->ref(*VariantInternal::get_obj_data(&p_variant));
+			break;
+		case CALLABLE:
+			memnew_placement(_data._mem, Callable(*VariantInternal::get_callable(&p_variant)));
+			break;
+		case SIGNAL:
+			memnew_placement(_data._mem, Signal(*VariantInternal::get_signal(&p_variant)));
+			break;
+		case DICTIONARY:
+			memnew_placement(_data._mem, Dictionary(*VariantInternal::get_dictionary(&p_variant)));
+			break;
+		case ARRAY:
+			memnew_placement(_data._mem, Array(*VariantInternal::get_array(&p_variant)));
+			break;
+		case PACKED_BYTE_ARRAY:
+			_data._ptr = _share_packed<uint8_t>(p_variant._data._ptr);
+			break;
+		case PACKED_INT32_ARRAY:
+			_data._ptr = _share_packed<int32_t>(p_variant._data._ptr);
+			break;
+		case PACKED_INT64_ARRAY:
+			_data._ptr = _share_packed<int64_t>(p_variant._data._ptr);
+			break;
+		case PACKED_FLOAT32_ARRAY:
+			_data._ptr = _share_packed<float>(p_variant._data._ptr);
+			break;
+		case PACKED_FLOAT64_ARRAY:
+			_data._ptr = _share_packed<double>(p_variant._data._ptr);
+			break;
+		case PACKED_STRING_ARRAY:
+			_data._ptr = _share_packed<String>(p_variant._data._ptr);
+			break;
+		case PACKED_VECTOR2_ARRAY:
+			_data._ptr = _share_packed<Vector2>(p_variant._data._ptr);
+			break;
+		case PACKED_VECTOR3_ARRAY:
+			_data._ptr = _share_packed<Vector3>(p_variant._data._ptr);
+			break;
+		case PACKED_COLOR_ARRAY:
+			_data._ptr = _share_packed<Color>(p_variant._data._ptr);
+			break;
+		case PACKED_VECTOR4_ARRAY:
+			_data._ptr = _share_packed<Vector4>(p_variant._data._ptr);
+			break;
+		default:
+			break;
+	}
+}
+
+// Same-type assignment of packed arrays: keeps the own holder when the source's
+// can no longer be shared.
+static _FORCE_INLINE_ void _assign_packed(void *&r_holder, void *p_from) {
+	if (r_holder == p_from) {
+		return;
+	}
+	Variant::PackedArrayRefBase *ref = reinterpret_cast<Variant::PackedArrayRefBase *>(p_from)->reference();
+	if (!ref) {
+		return;
+	}
+	Variant::PackedArrayRefBase::destroy(reinterpret_cast<Variant::PackedArrayRefBase *>(r_holder));
+	r_holder = ref;
+}
+
+void Variant::operator=(const Variant &p_variant) {
+	if (this == &p_variant) {
+		return;
+	}
+	if (type != p_variant.type) {
+		reference(p_variant);
+		return;
+	}
+
+	switch (p_variant.type) {
+		case NIL:
+			break;
+		case BOOL:
+		case INT:
+		case FLOAT:
+		case VECTOR2:
+		case VECTOR2I:
+		case RECT2:
+		case RECT2I:
+		case VECTOR3:
+		case VECTOR3I:
+		case VECTOR4:
+		case VECTOR4I:
+		case PLANE:
+		case QUATERNION:
+		case COLOR:
+		case RID:
+			_data._words[0] = p_variant._data._words[0];
+			_data._words[1] = p_variant._data._words[1];
+			break;
+		case STRING:
+			*VariantInternal::get_string(this) = *VariantInternal::get_string(&p_variant);
+			break;
+		// Pooled values: the block this value owns is reused.
+		case TRANSFORM2D:
+			*VariantInternal::get_transform2d(this) = *VariantInternal::get_transform2d(&p_variant);
+			break;
+		case AABB:
+			*VariantInternal::get_aabb(this) = *VariantInternal::get_aabb(&p_variant);
+			break;
+		case BASIS:
+			*VariantInternal::get_basis(this) = *VariantInternal::get_basis(&p_variant);
+			break;
+		case TRANSFORM3D:
+			*VariantInternal::get_transform(this) = *VariantInternal::get_transform(&p_variant);
+			break;
+		case PROJECTION:
+			*VariantInternal::get_projection(this) = *VariantInternal::get_projection(&p_variant);
+			break;
+		case STRING_NAME:
+			*VariantInternal::get_string_name(this) = *VariantInternal::get_string_name(&p_variant);
+			break;
+		case NODE_PATH:
+			*VariantInternal::get_node_path(this) = *VariantInternal::get_node_path(&p_variant);
+			break;
+		case OBJECT:
+			VariantInternal::get_obj_data(this)->ref(*VariantInternal::get_obj_data(&p_variant));
+			break;
+		case CALLABLE:
+			*VariantInternal::get_callable(this) = *VariantInternal::get_callable(&p_variant);
+			break;
+		case SIGNAL:
+			*VariantInternal::get_signal(this) = *VariantInternal::get_signal(&p_variant);
+			break;
+		case DICTIONARY:
+			*VariantInternal::get_dictionary(this) = *VariantInternal::get_dictionary(&p_variant);
+			break;
+		case ARRAY:
+			*VariantInternal::get_array(this) = *VariantInternal::get_array(&p_variant);
+			break;
+		case PACKED_BYTE_ARRAY:
+		case PACKED_INT32_ARRAY:
+		case PACKED_INT64_ARRAY:
+		case PACKED_FLOAT32_ARRAY:
+		case PACKED_FLOAT64_ARRAY:
+		case PACKED_STRING_ARRAY:
+		case PACKED_VECTOR2_ARRAY:
+		case PACKED_VECTOR3_ARRAY:
+		case PACKED_COLOR_ARRAY:
+		case PACKED_VECTOR4_ARRAY:
+			_assign_packed(_data._ptr, p_variant._data._ptr);
+			break;
+		default:
+			break;
+	}
+}
+
+/* Construction from native values. */
+
+#define VARIANT_INIT(m_type)     \
+	type = m_type;               \
+	_data._words[0] = 0;         \
+	_data._words[1] = 0;
+
+Variant::Variant(bool p_bool) {
+	VARIANT_INIT(BOOL);
+	_data._bool = p_bool;
+}
+
+Variant::Variant(signed char p_char) {
+	VARIANT_INIT(INT);
+	_data._int = p_char;
+}
+
+Variant::Variant(unsigned char p_char) {
+	VARIANT_INIT(INT);
+	_data._int = p_char;
+}
+
+Variant::Variant(short p_short) {
+	VARIANT_INIT(INT);
+	_data._int = p_short;
+}
+
+Variant::Variant(unsigned short p_short) {
+	VARIANT_INIT(INT);
+	_data._int = p_short;
+}
+
+Variant::Variant(int p_int) {
+	VARIANT_INIT(INT);
+	_data._int = p_int;
+}
+
+Variant::Variant(unsigned int p_int) {
+	VARIANT_INIT(INT);
+	_data._int = p_int;
+}
+
+Variant::Variant(long p_long) {
+	VARIANT_INIT(INT);
+	_data._int = p_long;
+}
+
+Variant::Variant(unsigned long p_long) {
+	VARIANT_INIT(INT);
+	_data._int = (int64_t)p_long; // Bit pattern kept: above 2^63 - 1 reads back negative.
+}
+
+Variant::Variant(long long p_int) {
+	VARIANT_INIT(INT);
+	_data._int = p_int;
+}
+
+Variant::Variant(unsigned long long p_int) {
+	VARIANT_INIT(INT);
+	_data._int = (int64_t)p_int;
+}
+
+Variant::Variant(float p_float) {
+	VARIANT_INIT(FLOAT);
+	_data._float = p_float;
+}
+
+Variant::Variant(double p_double) {
+	VARIANT_INIT(FLOAT);
+	_data._float = p_double;
+}
+
+Variant::Variant(const ObjectID &p_id) {
+	VARIANT_INIT(INT);
+	_data._int = (int64_t)(uint64_t)p_id;
+}
+
+Variant::Variant(const String &p_string) {
+	VARIANT_INIT(STRING);
+	memnew_placement(_data._mem, String(p_string));
+}
+
+Variant::Variant(const StringName &p_string) {
+	VARIANT_INIT(STRING_NAME);
+	memnew_placement(_data._mem, StringName(p_string));
+}
+
+Variant::Variant(const char *const p_cstring) {
+	VARIANT_INIT(STRING);
+	memnew_placement(_data._mem, String(p_cstring));
+}
+
+Variant::Variant(const NodePath &p_node_path) {
+	VARIANT_INIT(NODE_PATH);
+	memnew_placement(_data._mem, NodePath(p_node_path));
+}
+
+Variant::Variant(const Vector2 &p_vector2) {
+	VARIANT_INIT(VECTOR2);
+	memnew_placement(_data._mem, Vector2(p_vector2));
+}
+
+Variant::Variant(const Vector2i &p_vector2i) {
+	VARIANT_INIT(VECTOR2I);
+	memnew_placement(_data._mem, Vector2i(p_vector2i));
+}
+
+Variant::Variant(const Rect2 &p_rect2) {
+	VARIANT_INIT(RECT2);
+	memnew_placement(_data._mem, Rect2(p_rect2));
+}
+
+Variant::Variant(const Rect2i &p_rect2i) {
+	VARIANT_INIT(RECT2I);
+	memnew_placement(_data._mem, Rect2i(p_rect2i));
+}
+
+Variant::Variant(const Vector3 &p_vector3) {
+	VARIANT_INIT(VECTOR3);
+	memnew_placement(_data._mem, Vector3(p_vector3));
+}
+
+Variant::Variant(const Vector3i &p_vector3i) {
+	VARIANT_INIT(VECTOR3I);
+	memnew_placement(_data._mem, Vector3i(p_vector3i));
+}
+
+Variant::Variant(const Vector4 &p_vector4) {
+	VARIANT_INIT(VECTOR4);
+	memnew_placement(_data._mem, Vector4(p_vector4));
+}
+
+Variant::Variant(const Vector4i &p_vector4i) {
+	VARIANT_INIT(VECTOR4I);
+	memnew_placement(_data._mem, Vector4i(p_vector4i));
+}
+
+Variant::Variant(const Plane &p_plane) {
+	VARIANT_INIT(PLANE);
+	memnew_placement(_data._mem, Plane(p_plane));
+}
+
+Variant::Variant(const ::AABB &p_aabb) {
+	VARIANT_INIT(AABB);
+	_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), ::AABB(p_aabb));
+}
+
+Variant::Variant(const Quaternion &p_quat) {
+	VARIANT_INIT(QUATERNION);
+	memnew_placement(_data._mem, Quaternion(p_quat));
+}
+
+Variant::Variant(const Basis &p_matrix) {
+	VARIANT_INIT(BASIS);
+	_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Basis(p_matrix));
+}
+
+Variant::Variant(const Transform2D &p_transform) {
+	VARIANT_INIT(TRANSFORM2D);
+	_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), Transform2D(p_transform));
+}
+
+Variant::Variant(const Transform3D &p_transform) {
+	VARIANT_INIT(TRANSFORM3D);
+	_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Transform3D(p_transform));
+}
+
+Variant::Variant(const Projection &p_projection) {
+	VARIANT_INIT(PROJECTION);
+	_data._ptr = memnew_placement(Pools::_bucket_large.alloc(), Projection(p_projection));
+}
+
+Variant::Variant(const Color &p_color) {
+	VARIANT_INIT(COLOR);
+	memnew_placement(_data._mem, Color(p_color));
+}
+
+Variant::Variant(const ::RID &p_rid) {
+	VARIANT_INIT(RID);
+	memnew_placement(_data._mem, ::RID(p_rid));
+}
+
+Variant::Variant(const Object *p_object) {
+	VARIANT_INIT(OBJECT);
+	VariantInternal::get_obj_data(this)->ref_pointer(const_cast<Object *>(p_object));
+}
+
+Variant::Variant(const Callable &p_callable) {
+	VARIANT_INIT(CALLABLE);
+	memnew_placement(_data._mem, Callable(p_callable));
+}
+
+Variant::Variant(const Signal &p_signal) {
+	VARIANT_INIT(SIGNAL);
+	memnew_placement(_data._mem, Signal(p_signal));
+}
+
+Variant::Variant(const Dictionary &p_dictionary) {
+	VARIANT_INIT(DICTIONARY);
+	memnew_placement(_data._mem, Dictionary(p_dictionary));
+}
+
+Variant::Variant(const Array &p_array) {
+	VARIANT_INIT(ARRAY);
+	memnew_placement(_data._mem, Array(p_array));
+}
+
+Variant::Variant(const PackedByteArray &p_byte_array) {
+	VARIANT_INIT(PACKED_BYTE_ARRAY);
+	_data._ptr = PackedArrayRef<uint8_t>::create(p_byte_array);
+}
+
+Variant::Variant(const PackedInt32Array &p_int32_array) {
+	VARIANT_INIT(PACKED_INT32_ARRAY);
+	_data._ptr = PackedArrayRef<int32_t>::create(p_int32_array);
+}
+
+Variant::Variant(const PackedInt64Array &p_int64_array) {
+	VARIANT_INIT(PACKED_INT64_ARRAY);
+	_data._ptr = PackedArrayRef<int64_t>::create(p_int64_array);
+}
+
+Variant::Variant(const PackedFloat32Array &p_float32_array) {
+	VARIANT_INIT(PACKED_FLOAT32_ARRAY);
+	_data._ptr = PackedArrayRef<float>::create(p_float32_array);
+}
+
+Variant::Variant(const PackedFloat64Array &p_float64_array) {
+	VARIANT_INIT(PACKED_FLOAT64_ARRAY);
+	_data._ptr = PackedArrayRef<double>::create(p_float64_array);
+}
+
+Variant::Variant(const PackedStringArray &p_string_array) {
+	VARIANT_INIT(PACKED_STRING_ARRAY);
+	_data._ptr = PackedArrayRef<String>::create(p_string_array);
+}
+
+Variant::Variant(const PackedVector2Array &p_vector2_array) {
+	VARIANT_INIT(PACKED_VECTOR2_ARRAY);
+	_data._ptr = PackedArrayRef<Vector2>::create(p_vector2_array);
+}
+
+Variant::Variant(const PackedVector3Array &p_vector3_array) {
+	VARIANT_INIT(PACKED_VECTOR3_ARRAY);
+	_data._ptr = PackedArrayRef<Vector3>::create(p_vector3_array);
+}
+
+Variant::Variant(const PackedColorArray &p_color_array) {
+	VARIANT_INIT(PACKED_COLOR_ARRAY);
+	_data._ptr = PackedArrayRef<Color>::create(p_color_array);
+}
+
+Variant::Variant(const PackedVector4Array &p_vector4_array) {
+	VARIANT_INIT(PACKED_VECTOR4_ARRAY);
+	_data._ptr = PackedArrayRef<Vector4>::create(p_vector4_array);
+}
+
+Variant::Variant(const Vector<Plane> &p_array) {
+	VARIANT_INIT(ARRAY);
+	Array *plane_array = memnew_placement(_data._mem, Array);
+	plane_array->resize(p_array.size());
+	for (int64_t i = 0; i < p_array.size(); i++) {
+		plane_array->set(i, Variant(p_array[i]));
+	}
+}
+
+Variant::Variant(const Vector<Face3> &p_face_array) {
+	VARIANT_INIT(PACKED_VECTOR3_ARRAY);
+	PackedVector3Array vertices;
+	const int64_t face_count = p_face_array.size();
+	if (face_count > 0) {
+		vertices.resize(face_count * 3);
+		Vector3 *w = vertices.ptrw();
+		const Face3 *r = p_face_array.ptr();
+		for (int64_t i = 0; i < face_count; i++) {
+			for (int j = 0; j < 3; j++) {
+				w[i * 3 + j] = r[i].vertex[j];
+			}
+		}
+	}
+	_data._ptr = PackedArrayRef<Vector3>::create(vertices);
+}
+
+Variant::Variant(const Vector<Variant> &p_array) {
+	VARIANT_INIT(ARRAY);
+	Array *variants = memnew_placement(_data._mem, Array);
+	variants->resize(p_array.size());
+	for (int64_t i = 0; i < p_array.size(); i++) {
+		variants->set(i, p_array[i]);
+	}
+}
+
+Variant::Variant(const Vector<StringName> &p_array) {
+	VARIANT_INIT(PACKED_STRING_ARRAY);
+	PackedStringArray names;
+	const int64_t count = p_array.size();
+	if (count > 0) {
+		names.resize(count);
+		String *w = names.ptrw();
+		for (int64_t i = 0; i < count; i++) {
+			w[i] = p_array[i];
+		}
+	}
+	_data._ptr = PackedArrayRef<String>::create(names);
+}
+
+Variant::Variant(const IPAddress &p_address) {
+	VARIANT_INIT(STRING);
+	memnew_placement(_data._mem, String(p_address));
+}
+
+#undef VARIANT_INIT
+
+/* Queries of the built-in method table and the text notation. */
+
+bool Variant::has_builtin_method(Variant::Type p_type, const StringName &p_method) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, false);
+	// The per-type method tables are not registered yet: every table is empty.
+	return false;
+}
+
+String Variant::get_construct_string() const {
+	// The text notation is written by VariantWriter, which this build does not have yet.
+	ERR_PRINT("The text notation writer is not available: Variant::get_construct_string() returns an empty string.");
+	return String();
+}
+
+/* Typed payload access. */
+
+void VariantInternal::_initialize_allocated(Variant *v, Variant::Type p_type) {
+	switch (p_type) {
+		case Variant::TRANSFORM2D:
+			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_small.alloc(), Transform2D);
+			break;
+		case Variant::AABB:
+			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_small.alloc(), ::AABB);
+			break;
+		case Variant::BASIS:
+			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_medium.alloc(), Basis);
+			break;
+		case Variant::TRANSFORM3D:
+			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_medium.alloc(), Transform3D);
+			break;
+		case Variant::PROJECTION:
+			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_large.alloc(), Projection);
+			break;
+		case Variant::DICTIONARY:
+			memnew_placement(v->_data._mem, Dictionary);
+			break;
+		case Variant::ARRAY:
+			memnew_placement(v->_data._mem, Array);
+			break;
+		case Variant::PACKED_BYTE_ARRAY:
+			v->_data._ptr = Variant::PackedArrayRef<uint8_t>::create();
+			break;
+		case Variant::PACKED_INT32_ARRAY:
+			v->_data._ptr = Variant::PackedArrayRef<int32_t>::create();
+			break;
+		case Variant::PACKED_INT64_ARRAY:
+			v->_data._ptr = Variant::PackedArrayRef<int64_t>::create();
+			break;
+		case Variant::PACKED_FLOAT32_ARRAY:
+			v->_data._ptr = Variant::PackedArrayRef<float>::create();
+			break;
+		case Variant::PACKED_FLOAT64_ARRAY:
+			v->_data._ptr = Variant::PackedArrayRef<double>::create();
+			break;
+		case Variant::PACKED_STRING_ARRAY:
+			v->_data._ptr = Variant::PackedArrayRef<String>::create();
+			break;
+		case Variant::PACKED_VECTOR2_ARRAY:
+			v->_data._ptr = Variant::PackedArrayRef<Vector2>::create();
+			break;
+		case Variant::PACKED_VECTOR3_ARRAY:
+			v->_data._ptr = Variant::PackedArrayRef<Vector3>::create();
+			break;
+		case Variant::PACKED_COLOR_ARRAY:
+			v->_data._ptr = Variant::PackedArrayRef<Color>::create();
+			break;
+		case Variant::PACKED_VECTOR4_ARRAY:
+			v->_data._ptr = Variant::PackedArrayRef<Vector4>::create();
+			break;
+		default:
+			break;
+	}
+}
+
+void *VariantInternal::get_opaque_pointer(Variant *v) {
+	switch (v->type) {
+		case Variant::NIL:
+			return nullptr;
+		case Variant::TRANSFORM2D:
+		case Variant::AABB:
+		case Variant::BASIS:
+		case Variant::TRANSFORM3D:
+		case Variant::PROJECTION:
+			return v->_data._ptr;
+		case Variant::PACKED_BYTE_ARRAY:
+			return get_byte_array(v);
+		case Variant::PACKED_INT32_ARRAY:
+			return get_int32_array(v);
+		case Variant::PACKED_INT64_ARRAY:
+			return get_int64_array(v);
+		case Variant::PACKED_FLOAT32_ARRAY:
+			return get_float32_array(v);
+		case Variant::PACKED_FLOAT64_ARRAY:
+			return get_float64_array(v);
+		case Variant::PACKED_STRING_ARRAY:
+			return get_string_array(v);
+		case Variant::PACKED_VECTOR2_ARRAY:
+			return get_vector2_array(v);
+		case Variant::PACKED_VECTOR3_ARRAY:
+			return get_vector3_array(v);
+		case Variant::PACKED_COLOR_ARRAY:
+			return get_color_array(v);
+		case Variant::PACKED_VECTOR4_ARRAY:
+			return get_vector4_array(v);
+		default:
+			// Inline payloads, the object slot included.
+			return v->_data._mem;
+	}
+}
+
+const void *VariantInternal::get_opaque_pointer(const Variant *v) {
+	return get_opaque_pointer(const_cast<Variant *>(v));
+}
+
+void VariantInternal::object_assign(Variant *v, const Object *p_object) {
+	get_obj_data(v)->ref_pointer(const_cast<Object *>(p_object));
+}
+
+void VariantInternal::object_assign(Variant *v, const Variant *p_from) {
+	get_obj_data(v)->ref(*get_obj_data(p_from));
+}
+
+void VariantInternal::object_assign_null(Variant *v) {
+	get_obj_data(v)->unref();
+}
+
+/* Text form. */
+
+// The text of a value as an element of a container: strings quoted and escaped,
+// names and paths with their prefixes, every other value in its plain form.
+static String stringify_quoted(const Variant &p_variant, int recursion_count) {
+	const String text = p_variant.stringify(recursion_count);
+	switch (p_variant.get_type()) {
+		case Variant::STRING:
+			return text.c_escape().quote();
+		case Variant::STRING_NAME:
+			return "&" + text.c_escape().quote();
+		case Variant::NODE_PATH:
+			return "^" + text.c_escape().quote();
+		default:
+			return text;
+	}
+}
+
+template <typename T>
+static _FORCE_INLINE_ Variant _element_as_variant(const T &p_element) {
+	return Variant(p_element);
+}
+static _FORCE_INLINE_ const Variant &_element_as_variant(const Variant &p_element) {
+	return p_element;
+}
+static _FORCE_INLINE_ Variant _element_as_variant(const uint8_t &p_element) {
+	return Variant((int64_t)p_element);
+}
+static _FORCE_INLINE_ Variant _element_as_variant(const int32_t &p_element) {
+	return Variant((int64_t)p_element);
+}
+static _FORCE_INLINE_ Variant _element_as_variant(const float &p_element) {
+	return Variant((double)p_element);
+}
+
+// "[" + the quoted element texts joined by ", " + "]"; every element at the given depth.
+template <typename C>
+static String stringify_elements(const C &p_container, int recursion_count) {
+	String text = "[";
+	const int64_t size = p_container.size();
+	for (int64_t i = 0; i < size; i++) {
+		if (i > 0) {
+			text += ", ";
+		}
+		text += stringify_quoted(_element_as_variant(p_container[i]), recursion_count);
+	}
+	text += "]";
+	return text;
+}
+
+String Variant::stringify(int recursion_count) const {
+	switch (type) {
+		case NIL:
+			return "<null>";
+		case BOOL:
+			return _data._bool ? "true" : "false";
+		case INT:
+			return String::num_int64(_data._int);
+		case FLOAT:
+			return String::num_real(_data._float, true);
+		case STRING:
+			return *VariantInternal::get_string(this);
+		case VECTOR2:
+			return *VariantInternal::get_vector2(this);
+		case VECTOR2I:
+			return *VariantInternal::get_vector2i(this);
+		case RECT2:
+			return *VariantInternal::get_rect2(this);
+		case RECT2I:
+			return *VariantInternal::get_rect2i(this);
+		case VECTOR3:
+			return *VariantInternal::get_vector3(this);
+		case VECTOR3I:
+			return *VariantInternal::get_vector3i(this);
+		case TRANSFORM2D:
+			return *VariantInternal::get_transform2d(this);
+		case VECTOR4:
+			return *VariantInternal::get_vector4(this);
+		case VECTOR4I:
+			return *VariantInternal::get_vector4i(this);
+		case PLANE:
+			return *VariantInternal::get_plane(this);
+		case QUATERNION:
+			return *VariantInternal::get_quaternion(this);
+		case AABB:
+			return *VariantInternal::get_aabb(this);
+		case BASIS:
+			return *VariantInternal::get_basis(this);
+		case TRANSFORM3D:
+			return *VariantInternal::get_transform(this);
+		case PROJECTION:
+			return *VariantInternal::get_projection(this);
+		case COLOR:
+			return *VariantInternal::get_color(this);
+		case STRING_NAME:
+			return *VariantInternal::get_string_name(this);
+		case NODE_PATH:
+			return *VariantInternal::get_node_path(this);
+		case RID:
+			return "RID(" + String::num_int64((int64_t)VariantInternal::get_rid(this)->get_id()) + ")";
+		case OBJECT: {
+			Object *object = VariantInternal::get_object(this);
+			if (object == nullptr) {
+				return "<Object#null>";
+			}
+			if (VariantInternal::get_object_id(this).is_ref_counted()) {
+				// The slot's reference keeps it alive.
+				return object->to_string();
+			}
+			object = get_validated_object();
+			if (object == nullptr) {
+				return "<Freed Object>";
+			}
+			return object->to_string();
+		}
+		case CALLABLE:
+			return *VariantInternal::get_callable(this);
+		case SIGNAL:
+			return *VariantInternal::get_signal(this);
+		case DICTIONARY: {
+			ERR_FAIL_COND_V_MSG(recursion_count > 100, "{ ... }", "Maximum dictionary recursion reached!");
+			const Dictionary &dictionary = *VariantInternal::get_dictionary(this);
+			struct Pair {
+				String key;
+				String value;
+			};
+			LocalVector<Pair> pairs;
+			for (const KeyValue<Variant, Variant> &entry : dictionary) {
+				pairs.push_back({ stringify_quoted(entry.key, recursion_count + 1), stringify_quoted(entry.value, recursion_count + 1) });
+			}
+			String text = "{ ";
+			for (uint32_t i = 0; i < pairs.size(); i++) {
+				if (i > 0) {
+					text += ", ";
 				}
+				text += pairs[i].key + ": " + pairs[i].value;
 			}
-		} else {
-			error_text = "unsupported format character";
-			break;
+			text += " }";
+			return text;
 		}
-		i++;
-		from = i + 1;
+		case ARRAY: {
+			ERR_FAIL_COND_V_MSG(recursion_count > 100, "[...]", "Maximum array recursion reached!");
+			return stringify_elements(Array(*VariantInternal::get_array(this)), recursion_count + 1);
+		}
+		case PACKED_BYTE_ARRAY:
+			return stringify_elements(*VariantInternal::get_byte_array(this), recursion_count);
+		case PACKED_INT32_ARRAY:
+			return stringify_elements(*VariantInternal::get_int32_array(this), recursion_count);
+		case PACKED_INT64_ARRAY:
+			return stringify_elements(*VariantInternal::get_int64_array(this), recursion_count);
+		case PACKED_FLOAT32_ARRAY:
+			return stringify_elements(*VariantInternal::get_float32_array(this), recursion_count);
+		case PACKED_FLOAT64_ARRAY:
+			return stringify_elements(*VariantInternal::get_float64_array(this), recursion_count);
+		case PACKED_STRING_ARRAY:
+			return stringify_elements(*VariantInternal::get_string_array(this), recursion_count);
+		case PACKED_VECTOR2_ARRAY:
+			return stringify_elements(*VariantInternal::get_vector2_array(this), recursion_count);
+		case PACKED_VECTOR3_ARRAY:
+			return stringify_elements(*VariantInternal::get_vector3_array(this), recursion_count);
+		case PACKED_COLOR_ARRAY:
+			return stringify_elements(*VariantInternal::get_color_array(this), recursion_count);
+		case PACKED_VECTOR4_ARRAY:
+			return stringify_elements(*VariantInternal::get_vector4_array(this), recursion_count);
+		default:
+			break;
 	}
-	if (error_text.is_empty() && used != p_count) {
-		error_text = "not all arguments converted during string formatting";
+	return "<" + get_type_name(type) + ">";
+}
+
+String stringify_variants(const Variant *p_values, int p_count) {
+	String text;
+	for (int i = 0; i < p_count; i++) {
+		if (i > 0) {
+			text += " ";
+		}
+		text += p_values[i].operator String();
 	}
-	const bool error = !error_text.is_empty();
-	ERR_FAIL_COND_V_MSG(error, String(), String("Formatting error in string \"") + p_text + "\": " + error_text + ".");
-	if (from < len) {
-		result += p_text.substr(from, len - from);
-	}
-	return result;
+	return text;
 }

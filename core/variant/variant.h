@@ -38,6 +38,10 @@ struct Transform3D;
 struct Projection;
 struct Color;
 struct Face3;
+struct MethodInfo;
+struct DefaultAllocator;
+template <typename T, typename A>
+class List;
 
 typedef Vector<uint8_t> PackedByteArray;
 typedef Vector<int32_t> PackedInt32Array;
@@ -49,6 +53,14 @@ typedef Vector<Vector2> PackedVector2Array;
 typedef Vector<Vector3> PackedVector3Array;
 typedef Vector<Color> PackedColorArray;
 typedef Vector<Vector4> PackedVector4Array;
+
+// Which resources a deep copy of a value duplicates; containers pass it on
+// unchanged. The fixed underlying type lets light headers declare it.
+enum ResourceDeepDuplicateMode : int {
+	DEEP_DUPLICATE_NONE,
+	DEEP_DUPLICATE_INTERNAL,
+	DEEP_DUPLICATE_ALL,
+};
 
 class Variant {
 public:
@@ -336,14 +348,15 @@ public:
 	}
 
 	typedef void (*ValidatedOperatorEvaluator)(const Variant *left, const Variant *right, Variant *r_ret);
-	typedef void (*PTROperatorEvaluator)(const void *left, const void *right, void *r_ret);
+	typedef void (*PtrOperatorEvaluator)(const void *left, const void *right, void *r_ret);
 
 	static ValidatedOperatorEvaluator get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
-	static PTROperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static PtrOperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
 	static Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);
 
 	void zero();
 	Variant duplicate(bool p_deep = false) const;
+	Variant recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_subresources_mode, int recursion_count) const;
 
 	/* built-in methods and construction by type */
 
@@ -355,10 +368,36 @@ public:
 	static int get_constructor_count(Variant::Type p_type);
 	static ValidatedConstructor get_validated_constructor(Variant::Type p_type, int p_constructor);
 	static PTRConstructor get_ptr_constructor(Variant::Type p_type, int p_constructor);
+
+	// Destroys one raw payload of a known type in place; null for types whose payload owns nothing.
+	typedef void (*PtrDestructor)(void *p_base);
+	static PtrDestructor get_ptr_destructor(Variant::Type p_type);
 	static int get_constructor_argument_count(Variant::Type p_type, int p_constructor);
 	static Variant::Type get_constructor_argument_type(Variant::Type p_type, int p_constructor, int p_argument);
 	static String get_constructor_argument_name(Variant::Type p_type, int p_constructor, int p_argument);
 	static void construct(Variant::Type, Variant &base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Appends one description per constructor of the type (named after the type).
+	static void get_constructor_list(Type p_type, List<MethodInfo, DefaultAllocator> *r_list);
+
+	// Fill the built-in tables once at start-up (operators, methods, members,
+	// constructors, destructors, utility functions) and empty them at shutdown.
+	static void register_types();
+	static void unregister_types();
+
+private:
+	static void _register_variant_operators();
+	static void _unregister_variant_operators();
+	static void _register_variant_methods();
+	static void _unregister_variant_methods();
+	static void _register_variant_setters_getters();
+	static void _unregister_variant_setters_getters();
+	static void _register_variant_constructors();
+	static void _register_variant_destructors();
+	static void _unregister_variant_destructors();
+	static void _register_variant_utility_functions();
+	static void _unregister_variant_utility_functions();
+
+public:
 
 	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
 	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
@@ -395,7 +434,18 @@ public:
 		p_variant.type = NIL;
 	}
 
-	Variant(const Variant &p_variant);
+	_FORCE_INLINE_ Variant(const Variant &p_variant) {
+		if (!needs_release[p_variant.type]) {
+			// Plain values: the tag and payload bytes are the whole value.
+			type = p_variant.type;
+			_data._words[0] = p_variant._data._words[0];
+			_data._words[1] = p_variant._data._words[1];
+			return;
+		}
+		_data._words[0] = 0;
+		_data._words[1] = 0;
+		reference(p_variant);
+	}
 	_FORCE_INLINE_ Variant(Variant &&p_variant) {
 		type = p_variant.type;
 		_data._words[0] = p_variant._data._words[0];
@@ -473,55 +523,30 @@ Callable Callable::bind(VarArgs... p_args) const {
 
 /* Formatting of messages. */
 
-// Fills the placeholders of a format from its arguments. The engine's early
-// formatter serves "%s", "%d", "%i", "%x", "%X" and "%%" until String::sprintf
-// takes over behind the same call.
-struct VFormatArg {
-	enum Kind {
-		INT,
-		UINT,
-		FLOAT,
-		TEXT,
-	};
-	Kind kind = INT;
-	int64_t i = 0;
-	uint64_t u = 0;
-	double f = 0.0;
-	String s;
+// Formats with String::sprintf over the values; out of line so that this
+// header does not need Array.
+String _vformat_sprintf(const String &p_text, const Variant *p_args, int p_count, bool &r_error);
 
-	template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>, int> = 0>
-	VFormatArg(T p_value) :
-			kind(INT), i(p_value) {}
-	template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_signed_v<T> && !std::is_same_v<T, bool>, int> = 0>
-	VFormatArg(T p_value) :
-			kind(UINT), u(p_value) {}
-	VFormatArg(bool p_value) :
-			kind(TEXT), s(p_value ? "true" : "false") {}
-	VFormatArg(char32_t p_value) :
-			kind(UINT), u(p_value) {}
-	VFormatArg(double p_value) :
-			kind(FLOAT), f(p_value) {}
-	VFormatArg(float p_value) :
-			kind(FLOAT), f(p_value) {}
-	VFormatArg(const char *p_value) :
-			kind(TEXT), s(p_value) {}
-	VFormatArg(const String &p_value) :
-			kind(TEXT), s(p_value) {}
-	VFormatArg(const StringName &p_value) :
-			kind(TEXT), s(p_value) {}
-	template <typename E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
-	VFormatArg(E p_value) :
-			kind(INT), i((int64_t)p_value) {}
-};
+template <typename T>
+_FORCE_INLINE_ Variant _vformat_value(const T &p_value) {
+	using D = std::decay_t<T>;
+	static_assert(!std::is_pointer_v<D> || std::is_class_v<std::remove_cv_t<std::remove_pointer_t<D>>> || std::is_same_v<std::remove_cv_t<std::remove_pointer_t<D>>, char>,
+			"vformat takes text as String or const char *; other pointers would format as booleans.");
+	if constexpr (std::is_enum_v<D>) {
+		return Variant((int64_t)p_value);
+	} else {
+		return Variant(p_value);
+	}
+}
 
-String _vformat_args(const String &p_text, const VFormatArg *p_args, int p_count);
-
+// Fills the directives of a format ("%s", "%d", "%x", "%f", ...) from its
+// arguments with String::sprintf. A format that does not fit its arguments is
+// reported and gives the empty text.
 template <typename... VarArgs>
 String vformat(const String &p_text, const VarArgs &...p_args) {
-	if constexpr (sizeof...(p_args) == 0) {
-		return _vformat_args(p_text, nullptr, 0);
-	} else {
-		const VFormatArg args[sizeof...(p_args)] = { VFormatArg(p_args)... };
-		return _vformat_args(p_text, args, (int)sizeof...(p_args));
-	}
+	const Variant args[sizeof...(p_args) + 1] = { _vformat_value(p_args)..., Variant() };
+	bool error = false;
+	const String fmt = _vformat_sprintf(p_text, args, (int)sizeof...(p_args), error);
+	ERR_FAIL_COND_V_MSG(error, String(), String("Formatting error in string \"") + p_text + "\": " + fmt + ".");
+	return fmt;
 }

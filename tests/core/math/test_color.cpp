@@ -126,3 +126,205 @@ TEST(Color, FromStringTriesCodeThenNameThenDefault) {
 	EXPECT_EQ(Color::from_string("add", fallback), Color::html("add"));
 	EXPECT_TRUE(capture.errors.empty());
 }
+
+TEST(Color, ConstructFromText) {
+	ErrorCapture capture;
+	EXPECT_EQ(Color(String("#ff0000")), Color(1, 0, 0, 1));
+	EXPECT_EQ(Color(String("Dark Red")), Color::html("8b0000"));
+	EXPECT_TRUE(capture.errors.empty());
+	// Neither a code nor a name: reported through named.
+	EXPECT_EQ(Color(String("grey")), DEFAULT_COLOR);
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].function, "named");
+	EXPECT_EQ(capture.errors[0].message, "Invalid color name: grey.");
+}
+
+TEST(Color, PackedForms) {
+	const Color c(1, 0.5f, 0, 1);
+	EXPECT_EQ(c.to_rgba32(), 0xFF8000FFu);
+	EXPECT_EQ(c.to_argb32(), 0xFFFF8000u);
+	EXPECT_EQ(c.to_abgr32(), 0xFF0080FFu);
+	EXPECT_EQ(c.to_rgba64(), 0xFFFF80000000FFFFull);
+	EXPECT_EQ(c.to_argb64(), 0xFFFFFFFF80000000ull);
+	EXPECT_EQ(c.to_abgr64(), 0xFFFF00008000FFFFull);
+	expect_color(Color::hex(0xFF8000FF), 1, 128 / 255.0f, 0, 1, "hex");
+	expect_color(Color::hex64(0xFFFF80000000FFFFull), 1, 32768 / 65535.0f, 0, 1, "hex64");
+
+	// Every 8-bit value survives a round trip through the packed form.
+	for (uint32_t k = 0; k < 256; k++) {
+		const uint32_t rgba = (k << 24) | ((255 - k) << 16) | (k << 8) | (k ^ 0x5A);
+		EXPECT_EQ(Color::hex(rgba).to_rgba32(), rgba) << k;
+	}
+
+	// Channels outside [0, 1] are clamped rather than spilling into their neighbours.
+	const Color wild(2, -1, 0.5f, 1000);
+	EXPECT_EQ(wild.to_rgba32(), 0xFF0080FFu);
+	EXPECT_EQ(wild.to_abgr64(), 0xFFFF80000000FFFFull);
+	EXPECT_EQ(Color(NAN, 0, 0, 1).to_rgba32(), 0x000000FFu);
+
+	EXPECT_EQ(to_std(wild.to_html(true)), "ff0080ff");
+	EXPECT_EQ(to_std(wild.to_html(false)), "ff0080");
+	EXPECT_EQ(to_std(Color::html("#12ab9f").to_html()), "12ab9fff");
+
+	// The 8-bit script members: rounded and clamped on read, clamped on write.
+	Color m(0.5f, 2, -1, 1);
+	EXPECT_EQ(m.get_r8(), 128);
+	EXPECT_EQ(m.get_g8(), 255);
+	EXPECT_EQ(m.get_b8(), 0);
+	m.set_r8(300);
+	m.set_g8(-5);
+	m.set_a8(51);
+	expect_color(m, 1, 0, -1, 51 / 255.0f, "set_r8");
+
+	// Unpacked channels are not clamped.
+	expect_color(Color::from_rgba8(510, 128, 0), 2, 128 / 255.0f, 0, 1, "from_rgba8");
+}
+
+TEST(Color, SharedExponentDecoding) {
+	const uint32_t scale_one = 24u << 27;
+	expect_color(Color::from_rgbe9995(5 | (6 << 9) | (7 << 18) | scale_one), 5, 6, 7, 1, "exponent 24");
+	expect_color(Color::from_rgbe9995(511 | (15u << 27)), 511 / 512.0f, 0, 0, 1, "exponent 15");
+	expect_color(Color::from_rgbe9995(1 | (31u << 27)), 128, 0, 0, 1, "exponent 31");
+}
+
+TEST(Color, Hsv) {
+	EXPECT_EQ(Color(0.3f, 0.3f, 0.3f).get_h(), 0.0f);
+	EXPECT_EQ(Color(0, 0, 0).get_s(), 0.0f);
+	EXPECT_EQ(Color(0.3f, 0.3f, 0.3f).get_v(), 0.3f);
+	// fmod wraps a hue of 1 to sector 0.
+	EXPECT_EQ(Color::from_hsv(1.0f, 1, 1), Color(1, 0, 0, 1));
+	expect_color(Color::from_hsv(0.5f, 1, 0.8f, 0.25f), 0, 0.8f, 0.8f, 0.25f, "cyan");
+
+	struct Case {
+		Color c;
+		float h, s, v;
+	};
+	const Case cases[] = {
+		{ Color(1, 0, 0), 0, 1, 1 },
+		{ Color(0, 1, 0), 1 / 3.0f, 1, 1 },
+		{ Color(0, 0, 1), 2 / 3.0f, 1, 1 },
+		{ Color(1, 0, 1), 5 / 6.0f, 1, 1 },
+		{ Color(0.2f, 0.4f, 0.6f), 7 / 12.0f, 2 / 3.0f, 0.6f },
+	};
+	for (const Case &c : cases) {
+		EXPECT_NEAR(c.c.get_h(), c.h, 1e-6f) << to_std(String(c.c));
+		EXPECT_NEAR(c.c.get_s(), c.s, 1e-6f) << to_std(String(c.c));
+		EXPECT_NEAR(c.c.get_v(), c.v, 1e-6f) << to_std(String(c.c));
+		EXPECT_TRUE(Color::from_hsv(c.h, c.s, c.v).is_equal_approx(c.c)) << to_std(String(c.c));
+	}
+
+	// A negative hue falls in the last sector of its turn.
+	EXPECT_TRUE(Color::from_hsv(-0.1f, 1, 1).is_equal_approx(Color::from_hsv(0.9f, 1, 1)));
+
+	// The script members set one component and keep the others.
+	Color c(1, 0, 0, 0.5f);
+	c.set_h(1 / 3.0f);
+	EXPECT_TRUE(c.is_equal_approx(Color(0, 1, 0, 0.5f)));
+	c.set_v(0.5f);
+	EXPECT_TRUE(c.is_equal_approx(Color(0, 0.5f, 0, 0.5f)));
+	c.set_s(0);
+	EXPECT_TRUE(c.is_equal_approx(Color(0.5f, 0.5f, 0.5f, 0.5f)));
+}
+
+TEST(Color, OkHsl) {
+	for (float h : { 0.0f, 0.3f, 0.77f }) {
+		EXPECT_EQ(Color::from_ok_hsl(h, 0.6f, 1.0f), Color(1, 1, 1, 1)) << h;
+		EXPECT_EQ(Color::from_ok_hsl(h, 0.6f, 0.0f), Color(0, 0, 0, 1)) << h;
+		EXPECT_EQ(Color::from_ok_hsv(h, 0.6f, 0.0f, 0.3f), Color(0, 0, 0, 0.3f)) << h;
+	}
+	// All four channels are clamped, alpha included.
+	EXPECT_EQ(Color::from_ok_hsl(0, 0, 0.5f, 2.0f).a, 1.0f);
+	const Color grey = Color::from_ok_hsl(0.4f, 0, 0.5f);
+	EXPECT_NEAR(grey.r, grey.g, 1e-5f);
+	EXPECT_NEAR(grey.g, grey.b, 1e-5f);
+
+	// Pure red: hue 29.23 degrees, full saturation, lightness 0.568.
+	const Color red(1, 0, 0);
+	EXPECT_NEAR(red.get_ok_hsl_h(), 29.23f / 360.0f, 1e-3f);
+	EXPECT_GT(red.get_ok_hsl_s(), 0.99f);
+	EXPECT_NEAR(red.get_ok_hsl_l(), 0.568f, 1e-3f);
+	EXPECT_EQ(Color(0, 0, 0).get_ok_hsl_l(), 0.0f);
+	EXPECT_EQ(Color(0, 0, 0).get_ok_hsl_h(), 0.0f);
+
+	// Round trips through the model.
+	struct Case {
+		float h, s, l;
+	};
+	const Case cases[] = { { 0.3f, 0.5f, 0.6f }, { 0.75f, 0.9f, 0.3f }, { 0.05f, 0.2f, 0.85f } };
+	for (const Case &c : cases) {
+		const Color color = Color::from_ok_hsl(c.h, c.s, c.l);
+		EXPECT_NEAR(color.get_ok_hsl_h(), c.h, 1e-3f) << c.h;
+		EXPECT_NEAR(color.get_ok_hsl_s(), c.s, 1e-3f) << c.h;
+		EXPECT_NEAR(color.get_ok_hsl_l(), c.l, 1e-3f) << c.h;
+		Color set;
+		set.set_ok_hsl(c.h, c.s, c.l, 0.5f);
+		EXPECT_EQ(set, Color(color, 0.5f));
+	}
+
+	// OK HSV at full value and saturation reaches the gamut edge.
+	const Color vivid = Color::from_ok_hsv(29.23f / 360.0f, 1, 1);
+	EXPECT_NEAR(vivid.r, 1.0f, 1e-2f);
+	EXPECT_NEAR(vivid.g, 0.0f, 2e-2f);
+	EXPECT_NEAR(vivid.b, 0.0f, 2e-2f);
+	EXPECT_TRUE(Color::from_ok_hsv(0.6f, 0, 1).is_equal_approx(Color(1, 1, 1)));
+}
+
+TEST(Color, CompositingAndTransfer) {
+	EXPECT_EQ(Color(0, 0, 0, 0).blend(Color(1, 1, 1, 0)), Color(0, 0, 0, 0));
+	EXPECT_EQ(Color(0, 0, 1, 1).blend(Color(1, 0, 0, 0.5f)), Color(0.5f, 0, 0.5f, 1));
+	EXPECT_EQ(Color(0.2f, 0.4f, 0.6f, 0.5f).blend(Color(0.9f, 0.9f, 0.9f, 1)), Color(0.9f, 0.9f, 0.9f, 1));
+
+	EXPECT_NEAR(Color(0.5f, 0.5f, 0.5f).srgb_to_linear().r, 0.21404114f, 1e-6f);
+	EXPECT_EQ(Color(0.02f, 0, 0, 0.5f).srgb_to_linear(), Color(0.02f * (1.0f / 12.92f), 0, 0, 0.5f));
+	EXPECT_EQ(Color(0.002f, 0, 0).linear_to_srgb().r, 12.92f * 0.002f);
+	for (float v : { 0.001f, 0.01f, 0.2f, 0.5f, 0.99f }) {
+		const Color c(v, v, v);
+		EXPECT_NEAR(c.srgb_to_linear().linear_to_srgb().r, v, 1e-5f) << v;
+	}
+
+	EXPECT_FLOAT_EQ(Color(1, 1, 1).get_luminance(), 1.0f);
+	EXPECT_FLOAT_EQ(Color(0, 1, 0).get_luminance(), 0.7152f);
+}
+
+TEST(Color, ChannelOperations) {
+	const Color c(0.2f, 0.4f, 0.6f, 1);
+	EXPECT_TRUE((-c).is_equal_approx(Color(0.8f, 0.6f, 0.4f, 0)));
+	EXPECT_TRUE(c.inverted().is_equal_approx(Color(0.8f, 0.6f, 0.4f, 1)));
+	EXPECT_TRUE(c.lightened(0.5f).is_equal_approx(Color(0.6f, 0.7f, 0.8f, 1)));
+	EXPECT_TRUE(c.darkened(0.5f).is_equal_approx(Color(0.1f, 0.2f, 0.3f, 1)));
+	EXPECT_TRUE(c.lerp(Color(1, 1, 1, 0), 0.5f).is_equal_approx(Color(0.6f, 0.7f, 0.8f, 0.5f)));
+	EXPECT_EQ(Color(-1, 0.5f, 2, 0.5f).clamp(Color(0, 0, 0, 0), Color(1, 1, 1, 1)), Color(0, 0.5f, 1, 0.5f));
+	// With min above max, a value below min yields min and any other max.
+	EXPECT_EQ(Color(0.1f, 0.9f, 0.5f, 0.5f).clamp(Color(0.6f, 0.6f, 0.6f, 0.6f), Color(0.4f, 0.4f, 0.4f, 0.4f)), Color(0.6f, 0.4f, 0.6f, 0.6f));
+
+	// Operators act on all four channels.
+	EXPECT_EQ(Color(1, 2, 3, 4) + Color(1, 1, 1, 1), Color(2, 3, 4, 5));
+	EXPECT_EQ(Color(1, 2, 3, 4) - Color(1, 1, 1, 1), Color(0, 1, 2, 3));
+	EXPECT_EQ(Color(1, 2, 3, 4) * Color(2, 2, 2, 2), Color(2, 4, 6, 8));
+	EXPECT_EQ(Color(1, 2, 3, 4) / Color(2, 2, 2, 2), Color(0.5f, 1, 1.5f, 2));
+	EXPECT_EQ(Color(1, 2, 3, 4) * 2.0f, Color(2, 4, 6, 8));
+	EXPECT_EQ(2.0f * Color(1, 2, 3, 4), Color(2, 4, 6, 8));
+	EXPECT_EQ(Color(1, 2, 3, 4) / 2.0f, Color(0.5f, 1, 1.5f, 2));
+	Color m(1, 2, 3, 4);
+	m *= 0.5f;
+	m += Color(1, 1, 1, 1);
+	EXPECT_EQ(m, Color(1.5f, 2, 2.5f, 3));
+	EXPECT_EQ(m[2], 2.5f);
+
+	const Color n(NAN, 0, 0, 1);
+	EXPECT_TRUE(n.is_same(n));
+	EXPECT_FALSE(n == n);
+	EXPECT_FALSE(n.is_equal_approx(n));
+	EXPECT_TRUE(Color(0, 0, 0, 1).is_equal_approx(Color(0.000009f, 0, 0, 1)));
+	EXPECT_FALSE(Color(0, 0, 0, 1).is_equal_approx(Color(0.000011f, 0, 0, 1)));
+}
+
+TEST(Color, TextFormAndLayout) {
+	EXPECT_EQ(to_std(String(Color(0.123456f, 0, 1, 1))), "(0.1235, 0.0, 1.0, 1.0)");
+	EXPECT_EQ(to_std(String(Color(1, 0.5f, 0, 1))), "(1.0, 0.5, 0.0, 1.0)");
+	EXPECT_EQ(to_std(String(Color(-2, NAN, INFINITY, 1))), "(-2.0, nan, inf, 1.0)");
+	EXPECT_EQ(sizeof(Color), 16u);
+	EXPECT_EQ(Color(), DEFAULT_COLOR);
+	EXPECT_EQ(Color(0.5f, 0.25f, 0.125f), Color(0.5f, 0.25f, 0.125f, 1));
+	EXPECT_EQ(Color(Color(1, 1, 1, 1), 0.5f), Color(1, 1, 1, 0.5f));
+}

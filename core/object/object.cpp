@@ -1,0 +1,344 @@
+#include "core/object/object.h"
+
+#include "core/object/property_info.h"
+#include "core/templates/local_vector.h"
+#include "core/variant/variant.h"
+
+/*************************************************************************/
+/*  Links to the layers built on the object core                         */
+/*************************************************************************/
+
+// Script instances, native extension classes and the class registry are built
+// on top of this file. Until they attach to objects (nothing sets
+// `_script_instance` or `_extension` before then), these are the only places
+// here that reach them.
+
+static void _script_instance_notification(ScriptInstance *p_instance, int p_notification, bool p_reversed) {}
+static bool _script_instance_to_string(ScriptInstance *p_instance, String &r_text) { return false; }
+static void _script_instance_free(ScriptInstance *p_instance) {}
+
+static void _extension_notification(OVExtensionClass *p_extension, void *p_instance, int p_notification, bool p_reversed) {}
+static bool _extension_to_string(OVExtensionClass *p_extension, void *p_instance, String &r_text) { return false; }
+static void _extension_free_instance(OVExtensionClass *p_extension, void *p_instance) {}
+
+// Records of the type-record cells to release when the class registry is cleaned up.
+static LocalVector<OVType **> &_ovtype_autorelease_pool() {
+	static LocalVector<OVType **> pool;
+	return pool;
+}
+
+void Object::_add_class_to_classdb(const OVType &p_class, const OVType *p_inherits) {
+	// The class registry records the class here.
+}
+
+void Object::_get_property_list_from_classdb(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance, const Object *p_validator) {
+	// The class registry appends the class's registered properties here.
+}
+
+void Object::_bind_methods() {
+	// Object's script-facing methods, signals and constants are bound here
+	// once method binding exists.
+}
+
+void Object::_get_class_property_list(const OVType &p_type, List<PropertyInfo> *p_list) const {
+	const String class_name = p_type.get_name();
+	p_list->push_back(PropertyInfo(Variant::NIL, class_name, PROPERTY_HINT_NONE, class_name, PROPERTY_USAGE_CATEGORY));
+	_get_property_list_from_classdb(p_type.get_name(), p_list, true, this);
+}
+
+/*************************************************************************/
+/*  Type records                                                         */
+/*************************************************************************/
+
+OVType::OVType(const OVType *p_super_type, const StringName &p_name) :
+		super_type(p_super_type), name(p_name) {
+	name_hierarchy.push_back(name);
+	if (super_type) {
+		name_hierarchy.append_array(super_type->name_hierarchy);
+	}
+}
+
+static BinaryMutex &_ovtype_mutex() {
+	static BinaryMutex mutex;
+	return mutex;
+}
+
+OVType *Object::init_ovtype_static(OVType **p_cell, const char *p_name, const OVType *p_super_type) {
+	MutexLock lock(_ovtype_mutex());
+	std::atomic_ref<OVType *> cell(*p_cell);
+	OVType *type = cell.load(std::memory_order_relaxed);
+	if (type) {
+		return type; // Another thread made it first.
+	}
+	type = memnew(OVType(p_super_type, StringName(p_name)));
+	cell.store(type, std::memory_order_release);
+	_ovtype_autorelease_pool().push_back(p_cell);
+	return type;
+}
+
+const OVType &Object::get_ovtype_static() {
+	static OVType *_class_static = nullptr;
+	OVType *type = std::atomic_ref<OVType *>(_class_static).load(std::memory_order_acquire);
+	if (type == nullptr) [[unlikely]] {
+		type = init_ovtype_static(&_class_static, "Object", nullptr);
+	}
+	return *type;
+}
+
+Mutex &Object::_get_class_initialization_mutex() {
+	static Mutex mutex;
+	return mutex;
+}
+
+void Object::initialize_class() {
+	static std::atomic<bool> initialized = false;
+	if (initialized.load(std::memory_order_acquire)) [[likely]] {
+		return;
+	}
+	MutexLock lock(_get_class_initialization_mutex());
+	if (initialized.load(std::memory_order_relaxed)) {
+		return;
+	}
+	_add_class_to_classdb(get_ovtype_static(), nullptr);
+	_bind_methods();
+	_bind_compatibility_methods();
+	initialized.store(true, std::memory_order_release);
+}
+
+/*************************************************************************/
+/*  Construction and destruction                                         */
+/*************************************************************************/
+
+void Object::_construct_object(bool p_reference_counted) {
+	_flags = FLAG_CAN_TRANSLATE;
+	if (p_reference_counted) {
+		_flags |= KNOWN_BASE_REF_COUNTED;
+	}
+	_instance_id = ObjectDB::add_instance(this);
+}
+
+Object::Object() {
+	_construct_object(false);
+}
+
+Object::Object(bool p_reference_counted) {
+	_construct_object(p_reference_counted);
+}
+
+Object::~Object() {
+	ObjectDB::remove_instance(this);
+	_flags |= FLAG_DELETE_ALLOWED;
+
+	if (_instance_bindings != nullptr) {
+		for (uint32_t i = 0; i < _instance_binding_count; i++) {
+			if (_instance_bindings[i].free_callback) {
+				_instance_bindings[i].free_callback(_instance_bindings[i].token, this, _instance_bindings[i].binding);
+			}
+		}
+		Memory::free_static(_instance_bindings);
+		_instance_bindings = nullptr;
+		_instance_binding_count = 0;
+	}
+
+	if (_signal_mutex) {
+		memdelete(_signal_mutex);
+		_signal_mutex = nullptr;
+	}
+}
+
+void Object::_initialize() {
+	_ovtype_ptr = &get_type_record();
+	_initialize_class_chain();
+}
+
+void Object::_postinitialize() {
+	if (uses_signal_mutex()) {
+		_signal_mutex = memnew(Mutex);
+	}
+	notification(NOTIFICATION_POSTINITIALIZE);
+}
+
+bool Object::_predelete() {
+	_flags |= FLAG_DELETE_ALLOWED;
+	notification(NOTIFICATION_PREDELETE, true);
+	if ((_flags & FLAG_DELETE_ALLOWED) == 0) {
+		return false; // A handler called cancel_free().
+	}
+
+	_ovtype_ptr = nullptr; // Class-name queries during destruction ask the virtual again.
+	notification(NOTIFICATION_PREDELETE_RELEASE, true);
+
+	if (_script_instance) {
+		_script_instance_free(_script_instance);
+		_script_instance = nullptr;
+	}
+	if (_extension) {
+		_extension_free_instance(_extension, _extension_instance);
+		_extension = nullptr;
+		_extension_instance = nullptr;
+	}
+	return (_flags & FLAG_DELETE_ALLOWED) != 0;
+}
+
+void postinitialize_handler(Object *p_object) {
+	p_object->_initialize();
+	p_object->_postinitialize();
+}
+
+bool predelete_handler(Object *p_object) {
+	return p_object->_predelete();
+}
+
+/*************************************************************************/
+/*  Type queries, notifications, text                                    */
+/*************************************************************************/
+
+bool Object::is_class(const String &p_class) const {
+	const OVType &type = _ovtype_ptr ? *_ovtype_ptr : get_type_record();
+	for (const StringName &name : type.get_name_hierarchy()) {
+		if (name == p_class) {
+			return true;
+		}
+	}
+	return false;
+}
+
+String Object::get_saved_class_name() const {
+	return get_class();
+}
+
+void Object::notification(int p_notification, bool p_reversed) {
+	if (p_reversed) {
+		if (_script_instance) {
+			_script_instance_notification(_script_instance, p_notification, true);
+		}
+		if (_extension) {
+			_extension_notification(_extension, _extension_instance, p_notification, true);
+		}
+		_notification_backward_chain(p_notification);
+	} else {
+		_notification_forward_chain(p_notification);
+		if (_extension) {
+			_extension_notification(_extension, _extension_instance, p_notification, false);
+		}
+		if (_script_instance) {
+			_script_instance_notification(_script_instance, p_notification, false);
+		}
+	}
+}
+
+String Object::_class_to_string() const {
+	return "<" + get_class() + "#" + String::num_int64((int64_t)_instance_id) + ">";
+}
+
+String Object::to_string() {
+	String text;
+	if (_script_instance && _script_instance_to_string(_script_instance, text)) {
+		return text;
+	}
+	if (_extension && _extension_to_string(_extension, _extension_instance, text)) {
+		return text;
+	}
+	return _class_to_string();
+}
+
+void Object::set_block_signals(bool p_block) {
+	if (p_block) {
+		_flags |= FLAG_SIGNALS_BLOCKED;
+	} else {
+		_flags &= ~FLAG_SIGNALS_BLOCKED;
+	}
+}
+
+void Object::set_message_translation(bool p_enable) {
+	if (p_enable) {
+		_flags |= FLAG_CAN_TRANSLATE;
+	} else {
+		_flags &= ~FLAG_CAN_TRANSLATE;
+	}
+}
+
+StringName Object::get_translation_domain() const {
+	return _translation_domain;
+}
+
+void Object::set_translation_domain(const StringName &p_domain) {
+	_translation_domain = p_domain;
+}
+
+/*************************************************************************/
+/*  Instance bindings                                                    */
+/*************************************************************************/
+
+void *Object::get_instance_binding(void *p_token, const OVExtensionInstanceBindingCallbacks *p_callbacks) {
+	MutexLock lock(_instance_binding_mutex);
+	for (uint32_t i = 0; i < _instance_binding_count; i++) {
+		if (_instance_bindings[i].token == p_token) {
+			return _instance_bindings[i].binding;
+		}
+	}
+	if (p_callbacks == nullptr) {
+		return nullptr;
+	}
+
+	// Capacities are powers of two; the table grows when it is full.
+	const uint32_t capacity = next_power_of_2(_instance_binding_count);
+	if (capacity == _instance_binding_count) {
+		const uint32_t new_capacity = capacity == 0 ? 1 : capacity * 2;
+		InstanceBinding *bindings = (InstanceBinding *)Memory::realloc_static(_instance_bindings, sizeof(InstanceBinding) * new_capacity);
+		ERR_FAIL_NULL_V(bindings, nullptr);
+		_instance_bindings = bindings;
+	}
+
+	InstanceBinding &entry = _instance_bindings[_instance_binding_count];
+	entry.token = p_token;
+	entry.free_callback = p_callbacks->free_callback;
+	entry.reference_callback = p_callbacks->reference_callback;
+	entry.binding = p_callbacks->create_callback ? p_callbacks->create_callback(p_token, this) : nullptr;
+	_instance_binding_count++;
+	return entry.binding;
+}
+
+void Object::set_instance_binding(void *p_token, void *p_binding, const OVExtensionInstanceBindingCallbacks *p_callbacks) {
+	ERR_FAIL_COND(_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr);
+	if (_instance_bindings == nullptr) {
+		_instance_bindings = (InstanceBinding *)Memory::alloc_static(sizeof(InstanceBinding));
+		ERR_FAIL_NULL(_instance_bindings);
+		_instance_binding_count = 1;
+	}
+	_instance_bindings[0].binding = p_binding;
+	_instance_bindings[0].token = p_token;
+	_instance_bindings[0].free_callback = p_callbacks ? p_callbacks->free_callback : nullptr;
+	_instance_bindings[0].reference_callback = p_callbacks ? p_callbacks->reference_callback : nullptr;
+}
+
+void Object::free_instance_binding(void *p_token) {
+	MutexLock lock(_instance_binding_mutex);
+	for (uint32_t i = 0; i < _instance_binding_count; i++) {
+		if (_instance_bindings[i].token != p_token) {
+			continue;
+		}
+		if (_instance_bindings[i].free_callback) {
+			_instance_bindings[i].free_callback(p_token, this, _instance_bindings[i].binding);
+		}
+		for (uint32_t j = i; j + 1 < _instance_binding_count; j++) {
+			_instance_bindings[j] = _instance_bindings[j + 1];
+		}
+		_instance_bindings[_instance_binding_count - 1] = InstanceBinding();
+		_instance_binding_count--;
+		return;
+	}
+}
+
+bool Object::_instance_binding_reference(bool p_reference) {
+	bool can_die = true;
+	MutexLock lock(_instance_binding_mutex);
+	// The count is read again after each callback.
+	for (uint32_t i = 0; i < _instance_binding_count; i++) {
+		const InstanceBinding &entry = _instance_bindings[i];
+		if (entry.reference_callback && !entry.reference_callback(entry.token, entry.binding, p_reference)) {
+			can_die = false;
+		}
+	}
+	return can_die;
+}

@@ -1,0 +1,199 @@
+#include "core/math/random_pcg.h"
+
+#include "core/templates/vector.h"
+#include "test_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+Vector<float> floats(std::initializer_list<float> p_values) {
+	Vector<float> v;
+	for (float f : p_values) {
+		v.push_back(f);
+	}
+	return v;
+}
+
+uint32_t pcg_output(uint64_t p_old_state) {
+	PCG32State s;
+	s.state = p_old_state;
+	return s.next();
+}
+
+} // namespace
+
+TEST(RandomPCG, MatchesThePublishedGenerator) {
+	// Reference outputs of the PCG project's pcg32 (pcg-cpp 0.98) for the same seeds.
+	RandomPCG demo(42, 54);
+	const uint32_t expected_demo[] = { 0xa15c02b7, 0x7b47f409, 0xba1d3330, 0x83d2f293, 0xbfa4784b, 0xcbed606e };
+	for (uint32_t e : expected_demo) {
+		EXPECT_EQ(demo.rand(), e);
+	}
+	RandomPCG default_rng;
+	const uint32_t expected_default[] = { 0xbc69701d, 0x9f0892b6, 0xf672bf5b, 0xfa9e12cc };
+	for (uint32_t e : expected_default) {
+		EXPECT_EQ(default_rng.rand(), e);
+	}
+	RandomPCG bounded;
+	EXPECT_EQ(bounded.rand(1), 0u);
+	EXPECT_EQ(bounded.rand(7), 3u);
+	EXPECT_EQ(bounded.rand(100), 27u);
+	EXPECT_EQ(bounded.rand(1000000), 663500u);
+}
+
+TEST(RandomPCG, SeedAndState) {
+	RandomPCG a;
+	for (int i = 0; i < 5; i++) {
+		(void)a.rand();
+	}
+	EXPECT_EQ(a.get_seed(), RandomPCG::DEFAULT_SEED);
+	a.seed(RandomPCG::DEFAULT_SEED);
+	RandomPCG fresh;
+	EXPECT_EQ(a.get_state(), fresh.get_state());
+	EXPECT_EQ(a.rand(), fresh.rand());
+
+	// Resuming from a saved state replays the sequence; the seed is untouched.
+	const uint64_t saved = a.get_state();
+	const uint32_t next = a.rand();
+	a.set_state(saved);
+	EXPECT_EQ(a.rand(), next);
+	a.set_state(99);
+	EXPECT_EQ(a.get_seed(), RandomPCG::DEFAULT_SEED);
+
+	RandomPCG r1, r2;
+	r1.randomize();
+	r2.set_state(r1.get_state() + 1);
+	r2.randomize();
+	EXPECT_NE(r1.get_seed(), RandomPCG::DEFAULT_SEED);
+	EXPECT_NE(r1.get_state(), r2.get_state());
+}
+
+TEST(RandomPCG, IntegerRanges) {
+	RandomPCG a;
+	const uint64_t state = a.get_state();
+	EXPECT_EQ(a.random(5, 5), 5);
+	EXPECT_EQ(a.get_state(), state); // No draw.
+
+	// The order of the bounds does not matter.
+	RandomPCG b;
+	for (int i = 0; i < 50; i++) {
+		const int32_t x = a.random(10, 1);
+		EXPECT_EQ(x, b.random(1, 10));
+		EXPECT_GE(x, 1);
+		EXPECT_LE(x, 10);
+	}
+
+	// The full 32-bit range takes one raw step.
+	RandomPCG c, d;
+	EXPECT_EQ(c.random(INT32_MIN, INT32_MAX), (int32_t)((uint32_t)INT32_MIN + d.rand()));
+	EXPECT_EQ(c.get_state(), d.get_state());
+	// A span that does not fit a signed integer still stays in range.
+	for (int i = 0; i < 50; i++) {
+		const int32_t x = c.random(-2000000000, 2000000000);
+		EXPECT_GE(x, -2000000000);
+		EXPECT_LE(x, 2000000000);
+	}
+}
+
+TEST(RandomPCG, FloatDraws) {
+	// A zero first step gives exactly 0 and consumes only that step.
+	RandomPCG a, b;
+	a.set_state(0);
+	b.set_state(0);
+	EXPECT_EQ(a.randf(), 0.0f);
+	(void)b.rand();
+	EXPECT_EQ(a.get_state(), b.get_state());
+	a.set_state(0);
+	EXPECT_EQ(a.randd(), 0.0);
+	EXPECT_EQ(a.get_state(), b.get_state());
+
+	// A first step with its top bit set followed by a second step of all ones
+	// rounds up to exactly 1. Build the state that produces that pair: the
+	// second state outputs 0xFFFFFFFF without rotation.
+	uint64_t s2 = 0;
+	for (int k = 58; k >= 27; k--) {
+		const uint64_t partner = k + 18 < 64 ? (s2 >> (k + 18)) & 1 : 0;
+		s2 |= (1 ^ partner) << k;
+	}
+	const uint64_t mult = PCG32State::MULTIPLIER;
+	uint64_t inv = mult;
+	for (int i = 0; i < 6; i++) {
+		inv *= 2 - mult * inv;
+	}
+	ASSERT_EQ(mult * inv, 1u);
+	const uint64_t inc = (RandomPCG::DEFAULT_INC << 1) | 1;
+	uint64_t s1 = 0;
+	for (uint64_t low = 0;; low++) {
+		const uint64_t candidate = s2 | low;
+		ASSERT_EQ(pcg_output(candidate), 0xFFFFFFFFu);
+		s1 = (candidate - inc) * inv;
+		if (pcg_output(s1) >= 0x80000000u) {
+			break;
+		}
+	}
+	RandomPCG one;
+	one.set_state(s1);
+	EXPECT_EQ(one.randf(), 1.0f);
+
+	RandomPCG c;
+	for (int i = 0; i < 1000; i++) {
+		const float f = c.randf();
+		EXPECT_GT(f, 0.0f);
+		EXPECT_LE(f, 1.0f);
+		const double d = c.randd();
+		EXPECT_GT(d, 0.0);
+		EXPECT_LE(d, 1.0);
+		const float r = c.random(-2.0f, -1.0f);
+		EXPECT_GE(r, -2.0f);
+		EXPECT_LE(r, -1.0f);
+	}
+}
+
+TEST(RandomPCG, NormalDraws) {
+	// Two randf draws per value, even with a zero deviation.
+	RandomPCG a, b;
+	EXPECT_EQ(a.randfn(0.0f, 0.0f), 0.0f);
+	(void)b.randf();
+	(void)b.randf();
+	EXPECT_EQ(a.get_state(), b.get_state());
+
+	double sum = 0.0;
+	double sum_sq = 0.0;
+	const int n = 20000;
+	for (int i = 0; i < n; i++) {
+		const float v = a.randfn(3.0f, 2.0f);
+		ASSERT_TRUE(std::isfinite(v));
+		sum += v;
+		sum_sq += (double)v * v;
+	}
+	const double mean = sum / n;
+	const double deviation = std::sqrt(sum_sq / n - mean * mean);
+	EXPECT_NEAR(mean, 3.0, 0.1);
+	EXPECT_NEAR(deviation, 2.0, 0.1);
+}
+
+TEST(RandomPCG, WeightedDraws) {
+	RandomPCG a;
+	for (int i = 0; i < 50; i++) {
+		EXPECT_EQ(a.rand_weighted(floats({ 0.0f, 5.0f })), 1);
+		const int64_t idx = a.rand_weighted(floats({ 1.0f, 0.0f, 3.0f }));
+		EXPECT_TRUE(idx == 0 || idx == 2) << idx;
+	}
+
+	ErrorCapture capture;
+	EXPECT_EQ(a.rand_weighted(floats({ 0.0f, 0.0f })), -1);
+	EXPECT_TRUE(capture.errors.empty());
+
+	const uint64_t state = a.get_state();
+	EXPECT_EQ(a.rand_weighted(Vector<float>()), -1);
+	EXPECT_EQ(a.get_state(), state);
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].function, "rand_weighted");
+	EXPECT_EQ(capture.errors[0].file, "core/math/random_pcg.cpp");
+	EXPECT_EQ(capture.errors[0].line, 47);
+	EXPECT_EQ(capture.errors[0].error, "Condition \"p_weights.is_empty()\" is true. Returning: -1");
+	EXPECT_EQ(capture.errors[0].message, "Weights array is empty.");
+}
