@@ -1,8 +1,12 @@
 #include "test_utils.h"
 
 #include "core/core_globals.h"
+#include "core/object/class_db.h"
+#include "core/object/ref_counted.h"
+#include "core/object/weak_ref.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
+#include "core/os/thread.h"
 #include "core/variant/variant.h"
 #include "core/string/string_name.h"
 
@@ -76,11 +80,22 @@ ErrorCapture::~ErrorCapture() {
 }
 
 void test_core_setup() {
+	// As start-up does: the thread that runs the tests is the main thread.
+	Thread::claim_main_thread();
 	StringName::setup();
 	Variant::register_types();
+	ObjectDB::setup();
+	// The core classes, as the core type registration registers them.
+	ClassDB::register_class<Object>();
+	ClassDB::register_class<RefCounted>();
+	ClassDB::register_class<WeakRef>();
 }
 
 void test_core_teardown() {
+	// The core shutdown order: defaults, then the leak report, then the registry.
+	ClassDB::cleanup_defaults();
+	ObjectDB::cleanup();
+	ClassDB::cleanup();
 	Variant::unregister_types();
 	StringName::cleanup();
 }

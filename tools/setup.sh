@@ -12,6 +12,7 @@ PACKAGES=(
   libicu-dev
   libglib2.0-dev
   liblua5.4-dev
+  libsigc++-3.0-dev
 )
 
 missing=()

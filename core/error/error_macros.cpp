@@ -1,6 +1,8 @@
 #include "core/error/error_macros.h"
 
 #include "core/core_globals.h"
+#include "core/object/script_backtrace.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
 #include "core/string/ustring.h"
@@ -81,7 +83,9 @@ void _err_print_error(const char *p_function, const char *p_file, int p_line, co
 
 	OS *os = OS::get_singleton();
 	if (os) {
-		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
+		// The call stacks of the script languages at this moment, without variables.
+		Vector<Ref<ScriptBacktrace>> script_backtraces = ScriptServer::capture_script_backtraces(false);
+		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type, script_backtraces);
 	} else {
 		_err_print_plain(p_function, p_file, p_line, p_error, p_message, p_type);
 	}

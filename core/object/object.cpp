@@ -1,6 +1,8 @@
 #include "core/object/object.h"
 
+#include "core/object/class_db.h"
 #include "core/object/property_info.h"
+#include "core/object/script_instance.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 
@@ -8,36 +10,137 @@
 /*  Links to the layers built on the object core                         */
 /*************************************************************************/
 
-// Script instances, native extension classes and the class registry are built
-// on top of this file. Until they attach to objects (nothing sets
-// `_script_instance` or `_extension` before then), these are the only places
-// here that reach them.
+// Native extension classes and the class registry are built on top of this
+// file. Until extensions attach to objects (nothing sets `_extension` before
+// then), these are the only places here that reach them.
 
-static void _script_instance_notification(ScriptInstance *p_instance, int p_notification, bool p_reversed) {}
-static bool _script_instance_to_string(ScriptInstance *p_instance, String &r_text) { return false; }
-static void _script_instance_free(ScriptInstance *p_instance) {}
+static void _script_instance_notification(ScriptInstance *p_instance, int p_notification, bool p_reversed) {
+	p_instance->notification(p_notification, p_reversed);
+}
+static bool _script_instance_to_string(ScriptInstance *p_instance, String &r_text) {
+	bool valid = false;
+	r_text = p_instance->to_string(&valid);
+	return valid;
+}
+static void _script_instance_free(ScriptInstance *p_instance) {
+	memdelete(p_instance);
+}
 
 static void _extension_notification(OVExtensionClass *p_extension, void *p_instance, int p_notification, bool p_reversed) {}
 static bool _extension_to_string(OVExtensionClass *p_extension, void *p_instance, String &r_text) { return false; }
 static void _extension_free_instance(OVExtensionClass *p_extension, void *p_instance) {}
 
-// Records of the type-record cells to release when the class registry is cleaned up.
-static LocalVector<OVType **> &_ovtype_autorelease_pool() {
+// Records of the type-record cells to release when the class registry is
+// cleaned up (ClassDB::cleanup empties it).
+LocalVector<OVType **> &_ovtype_autorelease_pool() {
 	static LocalVector<OVType **> pool;
 	return pool;
 }
 
-void Object::_add_class_to_classdb(const OVType &p_class, const OVType *p_inherits) {
-	// The class registry records the class here.
-}
-
-void Object::_get_property_list_from_classdb(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance, const Object *p_validator) {
-	// The class registry appends the class's registered properties here.
-}
-
 void Object::_bind_methods() {
-	// Object's script-facing methods, signals and constants are bound here
-	// once method binding exists.
+	ClassDB::bind_method(D_METHOD("get_class"), &Object::get_class);
+	ClassDB::bind_method(D_METHOD("is_class", "class"), &Object::is_class);
+	ClassDB::bind_method(D_METHOD("set", "property", "value"), &Object::_set_bind);
+	ClassDB::bind_method(D_METHOD("get", "property"), &Object::_get_bind);
+	ClassDB::bind_method(D_METHOD("set_indexed", "property_path", "value"), &Object::_set_indexed_bind);
+	ClassDB::bind_method(D_METHOD("get_indexed", "property_path"), &Object::_get_indexed_bind);
+	ClassDB::bind_method(D_METHOD("get_property_list"), &Object::_get_property_list_bind);
+	ClassDB::bind_method(D_METHOD("get_method_list"), &Object::_get_method_list_bind);
+	ClassDB::bind_method(D_METHOD("property_can_revert", "property"), &Object::property_can_revert);
+	ClassDB::bind_method(D_METHOD("property_get_revert", "property"), &Object::property_get_revert);
+	ClassDB::bind_method(D_METHOD("notification", "what", "reversed"), &Object::notification, DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
+	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::_get_instance_id_bind);
+
+	ClassDB::bind_method(D_METHOD("set_script", "script"), &Object::set_script);
+	ClassDB::bind_method(D_METHOD("get_script"), &Object::get_script);
+
+	ClassDB::bind_method(D_METHOD("set_meta", "name", "value"), &Object::set_meta);
+	ClassDB::bind_method(D_METHOD("remove_meta", "name"), &Object::remove_meta);
+	ClassDB::bind_method(D_METHOD("get_meta", "name", "default"), &Object::_get_meta_bind, DEFVAL(Variant()));
+	ClassDB::bind_method(D_METHOD("has_meta", "name"), &Object::has_meta);
+	ClassDB::bind_method(D_METHOD("get_meta_list"), &Object::_get_meta_list_bind);
+
+	ClassDB::bind_method(D_METHOD("add_user_signal", "signal", "arguments"), &Object::_add_user_signal, DEFVAL(Array()));
+	ClassDB::bind_method(D_METHOD("has_user_signal", "signal"), &Object::_has_user_signal);
+	ClassDB::bind_method(D_METHOD("remove_user_signal", "signal"), &Object::_remove_user_signal);
+
+	{
+		MethodInfo mi;
+		mi.name = "emit_signal";
+		mi.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "signal"));
+		ClassDB::bind_vararg_method("emit_signal", &Object::_emit_signal, mi, Vector<Variant>(), false);
+	}
+	{
+		MethodInfo mi;
+		mi.name = "call";
+		mi.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "method"));
+		ClassDB::bind_vararg_method("call", &Object::_call_bind, mi);
+	}
+	{
+		MethodInfo mi;
+		mi.name = "call_deferred";
+		mi.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "method"));
+		ClassDB::bind_vararg_method("call_deferred", &Object::_call_deferred_bind, mi);
+	}
+
+	ClassDB::bind_method(D_METHOD("set_deferred", "property", "value"), &Object::set_deferred);
+	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
+	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
+	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::_get_method_argument_count_bind);
+	ClassDB::bind_method(D_METHOD("has_signal", "signal"), &Object::has_signal);
+	ClassDB::bind_method(D_METHOD("get_signal_list"), &Object::_get_signal_list);
+	ClassDB::bind_method(D_METHOD("get_signal_connection_list", "signal"), &Object::_get_signal_connection_list);
+	ClassDB::bind_method(D_METHOD("get_incoming_connections"), &Object::_get_incoming_connections);
+
+	ClassDB::bind_method(D_METHOD("connect", "signal", "callable", "flags"), &Object::connect, DEFVAL(0));
+	ClassDB::bind_method(D_METHOD("disconnect", "signal", "callable"), &Object::disconnect);
+	ClassDB::bind_method(D_METHOD("is_connected", "signal", "callable"), &Object::is_connected);
+	ClassDB::bind_method(D_METHOD("has_connections", "signal"), &Object::has_connections);
+
+	ClassDB::bind_method(D_METHOD("set_block_signals", "enable"), &Object::set_block_signals);
+	ClassDB::bind_method(D_METHOD("is_blocking_signals"), &Object::is_blocking_signals);
+	ClassDB::bind_method(D_METHOD("notify_property_list_changed"), &Object::notify_property_list_changed);
+
+	ClassDB::bind_method(D_METHOD("set_message_translation", "enable"), &Object::set_message_translation);
+	ClassDB::bind_method(D_METHOD("can_translate_messages"), &Object::can_translate_messages);
+	ClassDB::bind_method(D_METHOD("tr", "message", "context"), &Object::_tr_bind, DEFVAL(StringName()));
+	ClassDB::bind_method(D_METHOD("tr_n", "message", "plural_message", "n", "context"), &Object::_tr_n_bind, DEFVAL(StringName()));
+	ClassDB::bind_method(D_METHOD("get_translation_domain"), &Object::_get_translation_domain_bind);
+	ClassDB::bind_method(D_METHOD("set_translation_domain", "domain"), &Object::_set_translation_domain_bind);
+
+	ClassDB::bind_method(D_METHOD("is_queued_for_deletion"), &Object::is_queued_for_deletion);
+	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
+
+	// Deleting the object by name: listed, neither bound nor virtual.
+	ClassDB::add_virtual_method("Object", MethodInfo("free"), false);
+
+	ADD_SIGNAL(MethodInfo("script_changed"));
+	ADD_SIGNAL(MethodInfo("property_list_changed"));
+
+	// What scripts may override.
+	ClassDB::add_virtual_method("Object", MethodInfo("_init"), true, Vector<String>(), true);
+	ClassDB::add_virtual_method("Object", MethodInfo(Variant::STRING, "_to_string"), true, Vector<String>(), true);
+	{
+		MethodInfo mi("_notification", PropertyInfo(Variant::INT, "what"));
+		mi.arguments_metadata.push_back(METADATA_INT_IS_INT32);
+		ClassDB::add_virtual_method("Object", mi, true, Vector<String>(), true);
+	}
+	{
+		MethodInfo mi("_set", PropertyInfo(Variant::STRING_NAME, "property"), PropertyInfo(Variant::NIL, "value", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT));
+		mi.return_val.type = Variant::BOOL;
+		ClassDB::add_virtual_method("Object", mi, true, Vector<String>(), true);
+	}
+
+	BIND_CONSTANT(NOTIFICATION_POSTINITIALIZE);
+	BIND_CONSTANT(NOTIFICATION_PREDELETE);
+	BIND_CONSTANT(NOTIFICATION_EXTENSION_RELOADED);
+
+	BIND_ENUM_CONSTANT(CONNECT_DEFERRED);
+	BIND_ENUM_CONSTANT(CONNECT_PERSIST);
+	BIND_ENUM_CONSTANT(CONNECT_ONE_SHOT);
+	BIND_ENUM_CONSTANT(CONNECT_REFERENCE_COUNTED);
+	BIND_ENUM_CONSTANT(CONNECT_APPEND_SOURCE_OBJECT);
 }
 
 void Object::_get_class_property_list(const OVType &p_type, List<PropertyInfo> *p_list) const {
@@ -126,6 +229,11 @@ Object::Object(bool p_reference_counted) {
 }
 
 Object::~Object() {
+	if (_is_emitting()) {
+		ERR_PRINT(vformat("Object '%s' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.", to_string()));
+	}
+	_clear_connections();
+
 	ObjectDB::remove_instance(this);
 	_flags |= FLAG_DELETE_ALLOWED;
 
@@ -331,6 +439,9 @@ void Object::free_instance_binding(void *p_token) {
 }
 
 bool Object::_instance_binding_reference(bool p_reference) {
+	if (_instance_binding_count.load(std::memory_order_relaxed) == 0) {
+		return true; // Nothing to tell: most objects never get a binding.
+	}
 	bool can_die = true;
 	MutexLock lock(_instance_binding_mutex);
 	// The count is read again after each callback.

@@ -5,11 +5,12 @@
 // pre-deletion, destruction), its instance bindings, and the class chain
 // through which the hooks of every class in its hierarchy are reached.
 //
-// Every engine class is declared with OVCLASS (below). The header stays
-// light: values, property descriptions, script instances and extension
-// classes are only declared here.
+// Every engine class is declared with OVCLASS (below). Script instances and
+// extension classes are only declared here.
 
+#include "core/object/method_info.h"
 #include "core/object/object_id.h"
+#include "core/object/type_info.h"
 #include "core/os/memory.h"
 #include "core/os/mutex.h"
 #include "core/os/spin_lock.h"
@@ -17,14 +18,18 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/templates/vector.h"
+#include "core/variant/callable.h"
+#include "core/variant/variant.h"
 
 #include <atomic>
 
-class Variant;
+class Array;
+class Dictionary;
 class ScriptInstance;
+template <typename T>
+class TypedArray;
 class ClassDB;
 class SceneTree;
-struct PropertyInfo;
 struct OVExtensionClass;
 
 class Object;
@@ -315,11 +320,35 @@ public:
 		KNOWN_BASE_MASK = 0x7FFF,
 	};
 
+	enum ConnectFlags {
+		CONNECT_DEFERRED = 1,
+		CONNECT_PERSIST = 2, // Kept with the connection for those who save it.
+		CONNECT_ONE_SHOT = 4,
+		CONNECT_REFERENCE_COUNTED = 8,
+		CONNECT_APPEND_SOURCE_OBJECT = 16,
+	};
+
+	// One connection of a signal to a callable, as made by connect.
+	struct Connection {
+		::Signal signal;
+		Callable callable;
+		uint32_t flags = 0;
+
+		// By signal (source id, then name entry), then by callable.
+		bool operator<(const Connection &p_conn) const;
+
+		// The dictionary form: "signal", "callable", "flags".
+		operator Variant() const;
+
+		Connection() {}
+		Connection(const Variant &p_variant);
+	};
+
 private:
 	enum : uint32_t {
 		FLAG_SIGNALS_BLOCKED = 1u << 15,
 		FLAG_CAN_TRANSLATE = 1u << 16,
-		FLAG_EMITTING = 1u << 17,
+		// Bit 17 is not used: the emitting flag has a field of its own.
 		FLAG_DELETE_ALLOWED = 1u << 18,
 		FLAG_QUEUED_FOR_DELETION = 1u << 19,
 	};
@@ -332,6 +361,21 @@ private:
 		OVExtensionInstanceBindingReferenceCallback reference_callback = nullptr;
 	};
 
+	// The connections of one signal of this object.
+	struct SignalData {
+		struct Slot {
+			int32_t reference_count = 0;
+			Connection conn;
+			// The target's copy of the connection; null when the callable has no object.
+			List<Connection>::Element *cE = nullptr;
+		};
+
+		MethodInfo user; // Named only for user signals.
+		// Keyed by the base comparator of the connected callable.
+		HashMap<Callable, Slot> slot_map;
+		bool removable = false;
+	};
+
 	friend class ObjectDB;
 	friend class ClassDB;
 	friend class RefCounted;
@@ -342,9 +386,15 @@ private:
 	OVExtensionClass *_extension = nullptr;
 	void *_extension_instance = nullptr;
 	Mutex *_signal_mutex = nullptr; // Recursive; made at post-initialisation when the class uses one.
+	HashMap<StringName, SignalData> signal_map;
+	// Connections whose target is this object; null while there are none.
+	List<Connection> *connections = nullptr;
 
 	ObjectID _instance_id;
 	uint32_t _flags = 0;
+	// A signal of this object is being emitted. Kept apart from the flag word:
+	// emissions may run on several threads at once.
+	std::atomic<bool> _emitting = false;
 
 	ScriptInstance *_script_instance = nullptr;
 
@@ -357,7 +407,8 @@ private:
 
 	BinaryMutex _instance_binding_mutex;
 	InstanceBinding *_instance_bindings = nullptr;
-	uint32_t _instance_binding_count = 0;
+	// Read without the mutex by reference counting, to skip objects without bindings.
+	std::atomic<uint32_t> _instance_binding_count = 0;
 
 	StringName _translation_domain;
 
@@ -376,18 +427,50 @@ private:
 
 	void _set_queued_for_deletion() { _flags |= FLAG_QUEUED_FOR_DELETION; }
 
+	// Signals: the part of the destructor that drops every connection in and out.
+	void _clear_connections();
+	// Lock the signal mutexes of two objects in address order (each once).
+	static void _lock_signal_mutexes(const Object *p_a, const Object *p_b);
+	static void _unlock_signal_mutexes(const Object *p_a, const Object *p_b);
+	// Whether the class registry or the attached script declares the signal.
+	bool _is_class_or_script_signal(const StringName &p_signal) const;
+	bool _is_class_signal(const StringName &p_signal) const;
+
+	/* script-facing forms of the bound methods */
+
+	Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	Variant _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	void _set_bind(const StringName &p_name, const Variant &p_value);
+	Variant _get_bind(const StringName &p_name) const;
+	void _set_indexed_bind(const NodePath &p_name, const Variant &p_value);
+	Variant _get_indexed_bind(const NodePath &p_name) const;
+	TypedArray<Dictionary> _get_property_list_bind() const;
+	TypedArray<Dictionary> _get_method_list_bind() const;
+	int _get_method_argument_count_bind(const StringName &p_name) const;
+	Variant _get_meta_bind(const StringName &p_name, const Variant &p_default) const;
+	TypedArray<StringName> _get_meta_list_bind() const;
+	void _add_user_signal(const String &p_name, const Array &p_args);
+	bool _has_user_signal(const StringName &p_name) const;
+	void _remove_user_signal(const StringName &p_name);
+	TypedArray<Dictionary> _get_signal_list() const;
+	TypedArray<Dictionary> _get_signal_connection_list(const StringName &p_signal) const;
+	TypedArray<Dictionary> _get_incoming_connections() const;
+	uint64_t _get_instance_id_bind() const { return (uint64_t)_instance_id; }
+	String _tr_bind(const StringName &p_message, const StringName &p_context) const { return tr(p_message, p_context); }
+	String _tr_n_bind(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const { return tr_n(p_message, p_message_plural, p_n, p_context); }
+	StringName _get_translation_domain_bind() const { return get_translation_domain(); }
+	void _set_translation_domain_bind(const StringName &p_domain) { set_translation_domain(p_domain); }
+
+	// Pushes a call of this object's method onto the calling thread's queue.
+	void _call_deferredp(const StringName &p_method, const Variant **p_args, int p_argcount);
+
 protected:
 	// For the constructors of the known-base classes.
 	_FORCE_INLINE_ void _add_known_base(uint32_t p_bit) { _flags |= (p_bit & KNOWN_BASE_MASK); }
 
-	_FORCE_INLINE_ bool _is_emitting() const { return (_flags & FLAG_EMITTING) != 0; }
-	_FORCE_INLINE_ void _set_emitting(bool p_emitting) {
-		if (p_emitting) {
-			_flags |= FLAG_EMITTING;
-		} else {
-			_flags &= ~FLAG_EMITTING;
-		}
-	}
+	_FORCE_INLINE_ bool _is_emitting() const { return _emitting.load(std::memory_order_relaxed); }
+	_FORCE_INLINE_ void _set_emitting(bool p_emitting) { _emitting.store(p_emitting, std::memory_order_relaxed); }
 
 	// Object's own hooks: the ends of every chain.
 	static void _bind_methods();
@@ -438,6 +521,16 @@ public:
 	// The class under which references to this object are saved.
 	virtual String get_saved_class_name() const;
 	virtual bool is_class_ptr(void *p_ptr) const { return p_ptr == get_class_ptr_static(); }
+
+	// Calls a method by name: the script instance first, then the class's
+	// bound methods. "free" deletes the object.
+	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// As callp, restricted to const methods.
+	virtual Variant callp_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const;
+
+	// set and get with a key that names the property (STRING or STRING_NAME).
+	virtual Variant get_keyed(const Variant &p_key, bool *r_valid = nullptr) const;
+	virtual void set_keyed(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
 
 	virtual StringName get_translation_domain() const;
 	virtual void set_translation_domain(const StringName &p_domain);
@@ -497,7 +590,115 @@ public:
 	// script. Reversed: the script, the extension, the class chain from the
 	// most derived class up.
 	void notification(int p_notification, bool p_reversed = false);
+	// The script's text, else the extension's, else the class's default text.
 	String to_string();
+
+	/* calls by name */
+
+	template <typename... VarArgs>
+	Variant call(const StringName &p_method, VarArgs... p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() }; // +1 avoids a zero-sized array.
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		Callable::CallError ce;
+		return callp(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args), ce);
+	}
+	// Reports a failed call.
+	Variant callv(const StringName &p_method, const Array &p_args);
+
+	// Queues a call of the method on the calling thread's queue (else the main one).
+	template <typename... VarArgs>
+	void call_deferred(const StringName &p_method, VarArgs... p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() }; // +1 avoids a zero-sized array.
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		_call_deferredp(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+	}
+	// Queues a property set.
+	void set_deferred(const StringName &p_property, const Variant &p_value);
+
+	bool has_method(const StringName &p_method) const;
+	int get_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const;
+	// The class's bound methods with its ancestors', then the script's.
+	void get_method_list(List<MethodInfo> *p_list) const;
+
+	/* message translation */
+
+	String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
+	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+	String get_translation_locale() const;
+
+	/* properties */
+
+	// Asks the script, the extension, the class registry, "script", the
+	// metadata and the class chain in turn.
+	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+	// A path of names: the first a property, the others members of the value before them.
+	void set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
+
+	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
+	void validate_property(PropertyInfo &p_property) const;
+	bool property_can_revert(const StringName &p_name) const;
+	// Nil when nothing answers.
+	Variant property_get_revert(const StringName &p_name) const;
+	// Emits "property_list_changed".
+	void notify_property_list_changed();
+
+	/* metadata */
+
+	// Nil erases the entry.
+	void set_meta(const StringName &p_name, const Variant &p_value);
+	void remove_meta(const StringName &p_name);
+	// Reports a missing entry.
+	Variant get_meta(const StringName &p_name) const;
+	// A missing entry gives the default; a nil default reports it.
+	Variant get_meta(const StringName &p_name, const Variant &p_default) const;
+	bool has_meta(const StringName &p_name) const;
+	void get_meta_list(List<StringName> *p_list) const;
+	void copy_metadata_from(const Object *p_from);
+
+	/* script */
+
+	// A script to instantiate on this object, or anything else to detach it.
+	void set_script(const Variant &p_script);
+	Variant get_script() const;
+	void set_script_instance(ScriptInstance *p_instance);
+
+	/* signals */
+
+	Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount);
+	template <typename... VarArgs>
+	Error emit_signal(const StringName &p_name, VarArgs... p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() }; // +1 avoids a zero-sized array.
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		return emit_signalp(p_name, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+	}
+
+	Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0);
+	void disconnect(const StringName &p_signal, const Callable &p_callable);
+	// Removes a connection (a reference-counted one only at its last reference
+	// unless forced); answers whether it was removed.
+	bool _disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force = false);
+	bool is_connected(const StringName &p_signal, const Callable &p_callable) const;
+	bool has_connections(const StringName &p_signal) const;
+
+	// A signal of this object alone; not removable by scripts.
+	void add_user_signal(const MethodInfo &p_signal);
+	bool has_signal(const StringName &p_name) const;
+	void get_signal_list(List<MethodInfo> *p_signals) const;
+	void get_signal_connection_list(const StringName &p_signal, List<Connection> *p_connections) const;
+	void get_all_signal_connections(List<Connection> *p_connections) const;
+	// The connections whose target is this object.
+	void get_signals_connected_to_this(List<Connection> *p_connections) const;
 
 	// Called by a pre-delete notification handler to keep the object alive.
 	void cancel_free() { _flags &= ~FLAG_DELETE_ALLOWED; }
@@ -527,6 +728,8 @@ public:
 	Object(const Object &) = delete;
 	Object &operator=(const Object &) = delete;
 };
+
+VARIANT_ENUM_CAST(Object::ConnectFlags)
 
 // Runs the initialisation of a new object; every path that creates objects calls it.
 void postinitialize_handler(Object *p_object);

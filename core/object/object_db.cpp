@@ -1,10 +1,9 @@
 #include "core/object/object.h"
 
+#include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
-
-class MethodBind;
 
 SpinLock ObjectDB::spin_lock;
 ObjectDB::ObjectSlot *ObjectDB::object_slots = nullptr;
@@ -13,13 +12,15 @@ std::atomic<uint32_t> ObjectDB::slot_max = 0;
 uint64_t ObjectDB::validator_counter = 0;
 
 // The leak report names the paths of leaked nodes and resources through the
-// bound `get_path` methods of `Node` and `Resource`, which the class registry
-// holds. Without a registry nothing is found and the paths are left out.
+// bound `get_path` methods of `Node` and `Resource`, found in the class
+// registry and called directly (never through a script). A class that is not
+// registered has none, and its paths are left out.
 static MethodBind *_find_get_path_method(const char *p_class) {
-	return nullptr;
+	return ClassDB::get_method(p_class, "get_path");
 }
 static String _call_get_path_method(MethodBind *p_method, Object *p_object) {
-	return String();
+	Callable::CallError ce;
+	return p_method->call(p_object, nullptr, 0, ce);
 }
 
 ObjectID ObjectDB::add_instance(Object *p_object) {

@@ -1,11 +1,16 @@
 #include "core/object/ref_counted.h"
 
+#include "core/object/script_instance.h"
+
 // The attached script instance and the native extension hear when the count
-// passes between one and two references and when it reaches zero. They attach
-// through layers built on top of this file; until then nothing is attached.
-static void _script_instance_refcount_incremented(ScriptInstance *p_instance) {}
+// passes between one and two references and when it reaches zero.
+static void _script_instance_refcount_incremented(ScriptInstance *p_instance) {
+	p_instance->refcount_incremented();
+}
 // Returns whether the object may die.
-static bool _script_instance_refcount_decremented(ScriptInstance *p_instance) { return true; }
+static bool _script_instance_refcount_decremented(ScriptInstance *p_instance) {
+	return p_instance->refcount_decremented();
+}
 static void _extension_reference(OVExtensionClass *p_extension, void *p_instance, bool p_reference) {}
 
 RefCounted::RefCounted() :

@@ -2,6 +2,10 @@
 
 #include "core/io/logger.h"
 
+#include <sched.h>
+
+#include <thread>
+
 OS *OS::singleton = nullptr;
 
 OS *OS::get_singleton() {
@@ -44,15 +48,30 @@ void OS::printerr(const char *p_format, ...) {
 	va_end(argp);
 }
 
-void OS::print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type) {
+void OS::print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
 	if (!_stderr_enabled || !_logger) {
 		return;
 	}
-	_logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+	_logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 }
 
 Vector<uint8_t> OS::string_to_multibyte(const String &p_encoding, const String &p_string) const {
 	return Vector<uint8_t>();
+}
+
+int OS::get_processor_count() const {
+#if defined(__linux__)
+	// The processors this process may run on (a CPU mask set with taskset counts).
+	cpu_set_t set;
+	if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+		return MAX(1, CPU_COUNT(&set));
+	}
+#endif
+	return MAX(1, (int)std::thread::hardware_concurrency());
+}
+
+int OS::get_default_worker_count() const {
+	return get_processor_count();
 }
 
 OS::OS() {

@@ -11,6 +11,9 @@
 
 class CompositeLogger;
 class Logger;
+class ScriptBacktrace;
+template <typename T>
+class Ref;
 
 class OS {
 	static OS *singleton;
@@ -32,7 +35,8 @@ public:
 	void print(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
 	void print_rich(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
 	void printerr(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
-	void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorHandlerType p_type = ERROR_TYPE_ERROR);
+	// Hands an error report, with the script backtraces captured for it, to the loggers.
+	void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces);
 
 	void set_stdout_enabled(bool p_enabled) { _stdout_enabled = p_enabled; }
 	void set_stderr_enabled(bool p_enabled) { _stderr_enabled = p_enabled; }
@@ -44,6 +48,11 @@ public:
 
 	// Converts text into the named encoding; the base has no converter.
 	virtual Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const;
+
+	// The number of hardware threads available to the process.
+	virtual int get_processor_count() const;
+	// The number of worker threads the pool starts by default.
+	virtual int get_default_worker_count() const;
 
 	OS();
 	virtual ~OS();

@@ -46,8 +46,12 @@ String String::format(const Variant &p_values, const String &p_placeholder) cons
 	} else if (p_values.get_type() == Variant::OBJECT) {
 		Object *obj = p_values.get_validated_object();
 		ERR_FAIL_NULL_V(obj, new_string);
-		// Placeholder until the object model lists and reads properties.
-		ERR_PRINT("Object property lookup is not available yet.");
+		List<PropertyInfo> properties;
+		obj->get_property_list(&properties);
+		for (const PropertyInfo &E : properties) {
+			const String key = p_placeholder.replace("_", E.name);
+			new_string = new_string.replace(key, String(obj->get(E.name)));
+		}
 	} else {
 		ERR_PRINT("Invalid type: use Array, Dictionary or Object.");
 	}

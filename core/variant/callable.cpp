@@ -1,19 +1,13 @@
 #include "core/variant/callable.h"
 
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/variant/array.h"
 #include "core/variant/callable_bind.h"
-#include "core/variant/callable_object_seam.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_callable.h"
-
-#if ORVEX_CALLABLE_OBJECT_SCRIPTS
-#include "core/object/script_language.h"
-#endif
-#if ORVEX_CALLABLE_MESSAGE_QUEUE
-#include "core/object/message_queue.h"
-#endif
 
 #include <alloca.h>
 #include <functional>
@@ -32,8 +26,7 @@ void _set_instance_is_null(Variant &r_return_value, Callable::CallError &r_call_
 // the script's global class name when the script has one.
 String _object_text_prefix(const Object *p_object, bool p_use_global_name) {
 	String text = p_object->get_class_name();
-#if ORVEX_CALLABLE_OBJECT_SCRIPTS
-	Ref<Script> script = p_object->get_script();
+	Ref<Script> script = Object::cast_to<Script>(p_object->get_script().get_validated_object());
 	if (script.is_valid()) {
 		String global_name;
 		if (p_use_global_name) {
@@ -45,7 +38,6 @@ String _object_text_prefix(const Object *p_object, bool p_use_global_name) {
 			text += "(" + script->get_path().get_file() + ")";
 		}
 	}
-#endif
 	return text;
 }
 
@@ -68,14 +60,7 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 			_set_instance_is_null(r_return_value, r_call_error);
 			return;
 		}
-#if ORVEX_CALLABLE_OBJECT_CALLS
 		r_return_value = obj->callp(method, p_arguments, p_argcount, r_call_error);
-#else
-		r_call_error.error = CallError::CALL_ERROR_INVALID_METHOD;
-		r_call_error.argument = 0;
-		r_call_error.expected = 0;
-		r_return_value = Variant();
-#endif
 	}
 }
 
@@ -95,11 +80,7 @@ Variant Callable::callv(const Array &p_arguments) const {
 }
 
 void Callable::call_deferredp(const Variant **p_arguments, int p_argcount) const {
-#if ORVEX_CALLABLE_MESSAGE_QUEUE
 	MessageQueue::get_singleton()->push_callablep(*this, p_arguments, p_argcount, true);
-#else
-	ERR_PRINT("Deferred calls are not available: the message queue is not built in.");
-#endif
 }
 
 Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const {
@@ -116,7 +97,6 @@ Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, Call
 			r_call_error.expected = 0;
 			return ERR_UNCONFIGURED;
 		}
-#if ORVEX_CALLABLE_OBJECT_CALLS
 		// The peer and the method go first, then the caller's arguments.
 		int argcount = p_argcount + 2;
 		const Variant **argptrs = (const Variant **)alloca(sizeof(Variant *) * argcount);
@@ -137,12 +117,6 @@ Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, Call
 		}
 		r_call_error.error = CallError::CALL_OK;
 		return (Error)ret.operator int64_t();
-#else
-		r_call_error.error = CallError::CALL_ERROR_INVALID_METHOD;
-		r_call_error.argument = 0;
-		r_call_error.expected = 0;
-		return ERR_UNCONFIGURED;
-#endif
 	} else {
 		return custom->rpc(p_id, p_arguments, p_argcount, r_call_error);
 	}
@@ -159,11 +133,7 @@ bool Callable::is_valid() const {
 	if (obj == nullptr) {
 		return false;
 	}
-#if ORVEX_CALLABLE_OBJECT_CALLS
 	return obj->has_method(get_method());
-#else
-	return false;
-#endif
 }
 
 Callable Callable::bindp(const Variant **p_arguments, int p_argcount) const {
@@ -234,9 +204,7 @@ int Callable::get_argument_count(bool *r_is_valid) const {
 		return custom->get_argument_count(r_is_valid ? *r_is_valid : valid);
 	}
 	if (is_valid()) {
-#if ORVEX_CALLABLE_OBJECT_CALLS
 		return get_object()->get_method_argument_count(method, r_is_valid);
-#endif
 	}
 	if (r_is_valid) {
 		*r_is_valid = false;
@@ -537,54 +505,35 @@ Error Signal::emit(const Variant **p_arguments, int p_argcount) const {
 	if (!obj) {
 		return ERR_INVALID_DATA;
 	}
-#if ORVEX_CALLABLE_OBJECT_SIGNALS
 	return obj->emit_signalp(name, p_arguments, p_argcount);
-#else
-	return ERR_INVALID_DATA;
-#endif
 }
 
 Error Signal::connect(const Callable &p_callable, uint32_t p_flags) {
 	Object *obj = get_object();
 	ERR_FAIL_NULL_V(obj, ERR_UNCONFIGURED);
-#if ORVEX_CALLABLE_OBJECT_SIGNALS
 	return obj->connect(name, p_callable, p_flags);
-#else
-	return ERR_UNCONFIGURED;
-#endif
 }
 
 void Signal::disconnect(const Callable &p_callable) {
 	Object *obj = get_object();
 	ERR_FAIL_NULL(obj);
-#if ORVEX_CALLABLE_OBJECT_SIGNALS
 	obj->disconnect(name, p_callable);
-#endif
 }
 
 bool Signal::is_connected(const Callable &p_callable) const {
 	Object *obj = get_object();
 	ERR_FAIL_NULL_V(obj, false);
-#if ORVEX_CALLABLE_OBJECT_SIGNALS
 	return obj->is_connected(name, p_callable);
-#else
-	return false;
-#endif
 }
 
 bool Signal::has_connections() const {
 	Object *obj = get_object();
 	ERR_FAIL_NULL_V(obj, false);
-#if ORVEX_CALLABLE_OBJECT_SIGNALS
 	return obj->has_connections(name);
-#else
-	return false;
-#endif
 }
 
 Array Signal::get_connections() const {
 	Array arr;
-#if ORVEX_CALLABLE_OBJECT_SIGNALS
 	Object *obj = get_object();
 	if (!obj) {
 		return arr;
@@ -598,7 +547,6 @@ Array Signal::get_connections() const {
 		d["flags"] = E.flags;
 		arr.push_back(d);
 	}
-#endif
 	return arr;
 }
 

@@ -1,34 +1,17 @@
 #include "core/variant/container_type_validate.h"
 
-#if ORVEX_CONTAINER_CLASSDB
 #include "core/object/class_db.h"
-#endif
 
 namespace {
 
 // Whether the object's class is p_parent or derives from it.
 bool _object_inherits(const Object *p_object, const StringName &p_parent) {
-#if ORVEX_CONTAINER_CLASSDB
 	return ClassDB::is_parent_class(p_object->get_class_name(), p_parent);
-#else
-	for (const StringName &name : p_object->get_type_record().get_name_hierarchy()) {
-		if (name == p_parent) {
-			return true;
-		}
-	}
-	return false;
-#endif
 }
 
-// Whether the class p_class is p_parent or derives from it. Without the
-// registry only equal names are known to be related; p_unknown answers for
-// different ones.
-bool _class_inherits(const StringName &p_class, const StringName &p_parent, bool p_unknown = false) {
-#if ORVEX_CONTAINER_CLASSDB
+// Whether the class p_class is p_parent or derives from it.
+bool _class_inherits(const StringName &p_class, const StringName &p_parent) {
 	return ClassDB::is_parent_class(p_class, p_parent);
-#else
-	return p_class == p_parent || p_unknown;
-#endif
 }
 
 } // namespace
@@ -79,7 +62,6 @@ bool ContainerTypeValidate::_internal_validate_object(const Variant &p_variant, 
 	if (script.is_null()) {
 		return true;
 	}
-#if ORVEX_CONTAINER_SCRIPTS
 	Ref<Script> other_script = script_from_variant(object->get_script());
 	if (other_script.is_null()) {
 		ERR_FAIL_V_MSG(false, vformat("Attempted to %s an object into a %s, that does not inherit from '%s'.", p_operation, where, script->get_class_name()));
@@ -87,19 +69,14 @@ bool ContainerTypeValidate::_internal_validate_object(const Variant &p_variant, 
 	if (!other_script->inherits_script(script)) {
 		ERR_FAIL_V_MSG(false, vformat("Attempted to %s an object into a %s, that does not inherit from '%s'.", p_operation, where, script->get_class_name()));
 	}
-#endif
 	return true;
 }
 
-bool ContainerTypeValidate::accepts_elements_of(const ContainerTypeValidate &p_other) const {
-	return _accepts_elements_of(p_other, false);
-}
-
 bool ContainerTypeValidate::may_accept_elements_of(const ContainerTypeValidate &p_other) const {
-	return _accepts_elements_of(p_other, true);
+	return accepts_elements_of(p_other);
 }
 
-bool ContainerTypeValidate::_accepts_elements_of(const ContainerTypeValidate &p_other, bool p_unknown_classes_related) const {
+bool ContainerTypeValidate::accepts_elements_of(const ContainerTypeValidate &p_other) const {
 	if (type != p_other.type) {
 		return false;
 	}
@@ -113,7 +90,7 @@ bool ContainerTypeValidate::_accepts_elements_of(const ContainerTypeValidate &p_
 	if (p_other.class_name == StringName()) {
 		return false;
 	}
-	if (class_name != p_other.class_name && !_class_inherits(p_other.class_name, class_name, p_unknown_classes_related)) {
+	if (class_name != p_other.class_name && !_class_inherits(p_other.class_name, class_name)) {
 		return false;
 	}
 
@@ -123,20 +100,14 @@ bool ContainerTypeValidate::_accepts_elements_of(const ContainerTypeValidate &p_
 	if (p_other.script.is_null()) {
 		return false;
 	}
-#if ORVEX_CONTAINER_SCRIPTS
 	if (script != p_other.script && !p_other.script->inherits_script(script)) {
 		return false;
 	}
-#endif
 	return true;
 }
 
 ContainerScriptRef ContainerTypeValidate::script_from_variant(const Variant &p_script) {
-#if ORVEX_CONTAINER_SCRIPTS
 	return Ref<Script>(Object::cast_to<Script>(p_script.get_validated_object()));
-#else
-	return ContainerScriptRef();
-#endif
 }
 
 Variant ContainerTypeValidate::script_to_variant(const ContainerScriptRef &p_script) {

@@ -6,31 +6,11 @@
 // anything else with a message naming the container and the operation.
 
 #include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 
-// Which neighbouring services the validator builds against; while a switch is
-// 0 the validator takes the fallback described with it.
-
-// Scripts (Script, Object::get_script). Off: no value holds a script object,
-// so every element type's script stays null and no script is ever required.
-#ifndef ORVEX_CONTAINER_SCRIPTS
-#define ORVEX_CONTAINER_SCRIPTS 0
-#endif
-
-// The class registry (ClassDB::is_parent_class). Off: an object's class is
-// matched against its own class chain, and two class names are related only
-// when they are equal.
-#ifndef ORVEX_CONTAINER_CLASSDB
-#define ORVEX_CONTAINER_CLASSDB 0
-#endif
-
-#if ORVEX_CONTAINER_SCRIPTS
-#include "core/object/script_language.h"
 typedef Ref<Script> ContainerScriptRef;
-#else
-typedef Ref<RefCounted> ContainerScriptRef;
-#endif
 
 // An element type as a plain value.
 struct ContainerType {
@@ -64,9 +44,8 @@ struct ContainerTypeValidate {
 
 	// Whether every element that p_other accepts also satisfies this validator.
 	bool accepts_elements_of(const ContainerTypeValidate &p_other) const;
-	// As accepts_elements_of, except that without the class registry two
-	// different class names count as possibly related. Answers whether checking
-	// p_other's elements one by one against this validator's class may succeed.
+	// Whether checking p_other's elements one by one against this validator's
+	// class may succeed; with the class registry known, as accepts_elements_of.
 	bool may_accept_elements_of(const ContainerTypeValidate &p_other) const;
 
 	// The script reference of a value: null unless the value holds a script object.
@@ -82,7 +61,6 @@ struct ContainerTypeValidate {
 	_FORCE_INLINE_ bool operator!=(const ContainerTypeValidate &p_other) const { return !operator==(p_other); }
 
 private:
-	bool _accepts_elements_of(const ContainerTypeValidate &p_other, bool p_unknown_classes_related) const;
 	bool _internal_validate(Variant &r_variant, const char *p_operation) const;
 	bool _internal_validate_object(const Variant &p_variant, const char *p_operation) const;
 };

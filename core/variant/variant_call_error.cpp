@@ -1,12 +1,8 @@
 // The one-line sentences that describe a failed call.
 
 #include "core/object/object.h"
-#include "core/variant/callable_object_seam.h"
-#include "core/variant/variant.h"
-
-#if ORVEX_CALLABLE_OBJECT_SCRIPTS
 #include "core/object/script_language.h"
-#endif
+#include "core/variant/variant.h"
 
 #include <alloca.h>
 
@@ -52,12 +48,10 @@ String Variant::get_call_error_text(Object *p_base, const StringName &p_method, 
 	String base_text;
 	if (p_base) {
 		base_text = p_base->get_class_name();
-#if ORVEX_CALLABLE_OBJECT_SCRIPTS
-		Ref<Script> script = p_base->get_script();
+		Ref<Script> script = Object::cast_to<Script>(p_base->get_script().get_validated_object());
 		if (script.is_valid() && script->get_path().is_resource_file()) {
 			base_text += "(" + script->get_path().get_file() + ")";
 		}
-#endif
 		base_text += "::";
 	}
 	return "'" + base_text + String(p_method) + "': " + err_text;

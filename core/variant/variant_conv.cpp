@@ -336,15 +336,13 @@ Variant::operator ::RID() const {
 	if (object == nullptr) {
 		return ::RID();
 	}
-#if ORVEX_CALLABLE_OBJECT_CALLS
 	static const StringName get_rid_name("get_rid", true);
 	Callable::CallError ce;
 	const Variant ret = object->callp(get_rid_name, nullptr, 0, ce);
 	if (ce.error == Callable::CallError::CALL_OK && ret.get_type() == RID) {
 		return *VariantInternal::get_rid(&ret);
 	}
-#endif
-	// Without method calls on objects, no object answers "get_rid".
+	// The object has no "get_rid" method, or it gives something else.
 	return ::RID();
 }
 

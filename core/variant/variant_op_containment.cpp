@@ -43,9 +43,10 @@ String text_of(const StringName &p_name) {
 }
 
 bool object_has_property(Object *p_object, const StringName &p_name) {
-	// Placeholder until the object model reads properties (Object::get).
-	ERR_PRINT("Object property lookup is not available yet.");
-	return false;
+	// The getter runs; only whether the object answered counts.
+	bool found = false;
+	p_object->get(p_name, &found);
+	return found;
 }
 
 bool object_has_property(Object *p_object, const String &p_name) {

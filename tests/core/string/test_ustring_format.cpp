@@ -8,6 +8,7 @@
 #include "core/variant/variant.h"
 #include "core/variant/variant_op.h"
 
+#include "core/object/test_classes.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,20 @@ TEST(StringFormat, Placeholders) {
 	EXPECT_EQ(to_std(String("{0}").format(freed)), "{0}");
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_EQ(capture.errors[0].error, "Parameter \"obj\" is null.");
+}
+
+TEST(StringFormat, ObjectPropertiesFillPlaceholders) {
+	register_object_behaviour_test_classes();
+	ObBase *obj = memnew(ObBase);
+	obj->number = 3;
+	obj->dynamic = "dyn";
+	obj->set_meta("tag", "t");
+	ErrorCapture capture;
+	// Every property of the list by name, the "script" one and metadata included.
+	EXPECT_EQ(to_std(String("{number}/{dynamic}/{metadata/tag}/{script}/{missing}").format(obj)), "3/dyn/t/<null>/{missing}");
+	EXPECT_EQ(to_std(String("$number").format(obj, "$_")), "3");
+	EXPECT_TRUE(capture.errors.empty());
+	memdelete(obj);
 }
 
 TEST(StringFormat, VformatReportsAFormatThatDoesNotFit) {

@@ -354,6 +354,40 @@ TEST_F(ArrayTest, ObjectElementsFollowTheClassChain) {
 	memdelete(other);
 }
 
+// Class names alone are related through the class registry.
+TEST_F(ArrayTest, ElementTypesRelateByRegisteredClasses) {
+	ArrayTestDerived::initialize_class();
+	ArrayTestOther::initialize_class();
+	const auto validator = [](const StringName &p_class) {
+		ContainerTypeValidate v;
+		v.type = Variant::OBJECT;
+		v.class_name = p_class;
+		return v;
+	};
+	const ContainerTypeValidate base = validator(ArrayTestBase::get_class_static());
+	const ContainerTypeValidate derived = validator(ArrayTestDerived::get_class_static());
+	const ContainerTypeValidate other = validator(ArrayTestOther::get_class_static());
+	EXPECT_TRUE(base.accepts_elements_of(derived));
+	EXPECT_FALSE(derived.accepts_elements_of(base));
+	EXPECT_FALSE(base.accepts_elements_of(other));
+	EXPECT_TRUE(base.may_accept_elements_of(derived));
+	EXPECT_FALSE(derived.may_accept_elements_of(other));
+	EXPECT_TRUE(validator(StringName()).accepts_elements_of(other));
+
+	// A derived-typed source is taken over whole, without checking each element.
+	ArrayTestDerived *doomed = memnew(ArrayTestDerived);
+	Array derived_objects;
+	derived_objects.set_typed(Variant::OBJECT, ArrayTestDerived::get_class_static(), Variant());
+	derived_objects.push_back(doomed);
+	memdelete(doomed);
+	Array base_objects;
+	base_objects.set_typed(Variant::OBJECT, ArrayTestBase::get_class_static(), Variant());
+	ErrorCapture capture;
+	base_objects.assign(derived_objects);
+	EXPECT_EQ(base_objects.size(), 1);
+	EXPECT_TRUE(capture.errors.empty());
+}
+
 TEST_F(ArrayTest, ReadOnlyRefusesChangesAndHandsOutCopies) {
 	Array a = ints_array({ 1, 2, 3 });
 	Array shared = a;

@@ -6,6 +6,8 @@
 #include "core/variant/variant.h"
 #include "core/variant/variant_callable.h"
 
+#include "core/object/test_classes.h"
+#include "core/variant/dictionary.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,6 @@ class CallableTestObject : public Object {
 	OVCLASS(CallableTestObject, Object);
 
 public:
-#if ORVEX_CALLABLE_OBJECT_CALLS
 	std::vector<Variant> received;
 	Variant rpc_result;
 
@@ -45,7 +46,6 @@ public:
 		}
 		return Object::callp(p_method, p_args, p_argcount, r_error);
 	}
-#endif
 };
 
 // What a RecordingCallable saw.
@@ -789,8 +789,6 @@ TEST_F(CallableTest, SignalWithMissingObject) {
 	}
 }
 
-#if ORVEX_CALLABLE_OBJECT_CALLS
-
 TEST_F(CallableTest, CallsThroughObjects) {
 	CallableTestObject *obj = memnew(CallableTestObject);
 	Callable echo(obj, "echo");
@@ -829,15 +827,54 @@ TEST_F(CallableTest, RemoteCalls) {
 	memdelete(obj);
 }
 
-#else
+// Callables of bound methods: valid while the object has the method, with its argument count.
+TEST_F(CallableTest, BoundMethodsOfObjects) {
+	register_object_behaviour_test_classes();
+	ObBase *obj = memnew(ObBase);
+	const Callable add(obj, "add");
+	EXPECT_TRUE(add.is_valid());
+	bool valid = false;
+	EXPECT_EQ(add.get_argument_count(&valid), 2);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ((int)add.call(1, 2), 3);
+	EXPECT_EQ((int)add.bind(5).call(1), 6);
 
-TEST_F(CallableTest, RemoteCallOfObjectWithoutCalls) {
-	CallableTestObject *obj = memnew(CallableTestObject);
-	Callable c(obj, "do_it");
-	Callable::CallError ce;
-	EXPECT_EQ(c.rpcp(7, nullptr, 0, ce), ERR_UNCONFIGURED);
-	EXPECT_NE(ce.error, Callable::CallError::CALL_OK);
+	const Callable missing(obj, "no_such_method");
+	EXPECT_FALSE(missing.is_valid());
+	EXPECT_EQ(missing.get_argument_count(&valid), 0);
+	EXPECT_FALSE(valid);
 	memdelete(obj);
+	EXPECT_FALSE(add.is_valid());
 }
 
-#endif
+// Signal values reach the signals of their object.
+TEST_F(CallableTest, SignalsOfLiveObjects) {
+	register_object_behaviour_test_classes();
+	ObBase *obj = memnew(ObBase);
+	ObReceiver *receiver = memnew(ObReceiver);
+	Signal s(obj, "number_changed");
+	const Callable target(receiver, "receive");
+
+	EXPECT_FALSE(s.has_connections());
+	EXPECT_EQ(s.connect(target, Object::CONNECT_PERSIST), OK);
+	EXPECT_TRUE(s.is_connected(target));
+	EXPECT_TRUE(s.has_connections());
+	const Array connections = s.get_connections();
+	ASSERT_EQ(connections.size(), 1);
+	const Dictionary d = connections[0];
+	EXPECT_EQ(Signal(d["signal"]), s);
+	EXPECT_EQ(Callable(d["callable"]), target);
+	EXPECT_EQ((int)d["flags"], (int)Object::CONNECT_PERSIST);
+
+	const Variant arg = 8;
+	const Variant *args[1] = { &arg };
+	EXPECT_EQ(s.emit(args, 1), OK);
+	ASSERT_EQ(receiver->calls.size(), 1u);
+	EXPECT_EQ((int)receiver->calls[0][0], 8);
+
+	s.disconnect(target);
+	EXPECT_FALSE(s.is_connected(target));
+	EXPECT_EQ(s.emit(args, 1), ERR_UNAVAILABLE);
+	memdelete(receiver);
+	memdelete(obj);
+}

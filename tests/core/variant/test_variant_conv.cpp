@@ -27,6 +27,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_internal.h"
 
+#include "core/object/test_classes.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -338,7 +339,7 @@ TEST(VariantConv, ObjectHandles) {
 	EXPECT_FALSE(freed);
 	EXPECT_EQ(value.operator ObjectID(), object->get_instance_id());
 	EXPECT_EQ(value.operator Object *(), object);
-	// No object answers "get_rid" here.
+	// A plain Object has no "get_rid" method.
 	EXPECT_EQ(value.operator ::RID(), ::RID());
 
 	memdelete(object);
@@ -363,6 +364,14 @@ TEST(VariantConv, ObjectHandles) {
 
 	EXPECT_EQ(V(::RID::from_uint64(9)).operator ::RID(), ::RID::from_uint64(9));
 	EXPECT_EQ(V(9).operator ::RID(), ::RID());
+}
+
+TEST(VariantConv, ObjectsGiveTheirRidThroughGetRid) {
+	register_object_behaviour_test_classes();
+	ObBase *object = memnew(ObBase);
+	object->rid = ::RID::from_uint64(77);
+	EXPECT_EQ(V(object).operator ::RID(), ::RID::from_uint64(77));
+	memdelete(object);
 }
 
 TEST(VariantConv, CallablesAndSignals) {

@@ -22,6 +22,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_destruct.h"
 
+#include "core/object/test_classes.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -791,6 +792,39 @@ TEST_F(VariantOpTest, MembershipInAFreedObjectFails) {
 	EXPECT_EQ(capture.errors[0].function, "ptr_evaluate");
 	EXPECT_EQ(capture.errors[0].error, "Method/function failed.");
 	EXPECT_EQ(capture.errors[0].message, "Invalid base object for 'in'.");
+}
+
+TEST_F(VariantOpTest, MembershipOfObjectProperties) {
+	register_object_behaviour_test_classes();
+	ObBase *obj = memnew(ObBase);
+	const Variant holder = obj;
+	struct Case {
+		Variant name;
+		bool expected;
+	};
+	// Registered properties, properties of the class's own handlers (even when
+	// nil), "script", metadata; nothing else.
+	obj->set_meta("tag", 1);
+	const Case cases[] = {
+		{ "number", true },
+		{ StringName("number"), true },
+		{ "dynamic", true },
+		{ "script", true },
+		{ "metadata/tag", true },
+		{ "missing", false },
+		{ StringName("missing"), false },
+	};
+	ErrorCapture capture;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(describe(c.name));
+		const Forms f = evaluate_forms(Variant::OP_IN, c.name, holder);
+		EXPECT_TRUE(f.valid);
+		EXPECT_TRUE(same(f.checked, c.expected));
+		EXPECT_TRUE(same(f.validated, c.expected));
+		EXPECT_TRUE(same(f.ptr, c.expected));
+	}
+	EXPECT_TRUE(capture.errors.empty());
+	memdelete(obj);
 }
 
 /* Text. */
