@@ -9,10 +9,16 @@ PACKAGES=(
   libmbedtls-dev
   libicu-dev
   libabsl-dev
-  libicu-dev
   libglib2.0-dev
   liblua5.4-dev
   libsigc++-3.0-dev
+  libtbb-dev
+  libpolyclipping-dev
+  libglm-dev
+  libeigen3-dev
+  libbullet-dev
+  libqhull-dev
+  libssl-dev
 )
 
 missing=()

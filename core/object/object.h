@@ -712,6 +712,10 @@ public:
 	_FORCE_INLINE_ ScriptInstance *get_script_instance() const { return _script_instance; }
 	_FORCE_INLINE_ OVExtensionClass *_get_extension() const { return _extension; }
 	_FORCE_INLINE_ void *_get_extension_instance() const { return _extension_instance; }
+	// Resolves the cache word of an overridable virtual of this object's
+	// extension class: the extension's handle, or all bits set when it has
+	// none (core/object/ovvirtual.h).
+	void _ovvirtual_init_method_ptr(uint32_t p_compat_hash, void *&r_fn_ptr, const StringName &p_fn_name, bool p_compat) const;
 
 	/* instance bindings */
 

@@ -24,6 +24,8 @@ public:
 	// Drops a reference; true when the caller must now destroy the object.
 	bool unreference();
 	int get_reference_count() const;
+	// Whether a counted handle has taken the object over (its creation reference is consumed).
+	bool is_referenced() const { return refcount_init.get() != 1; }
 
 	RefCounted();
 	~RefCounted() override {}

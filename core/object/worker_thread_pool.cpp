@@ -1,5 +1,6 @@
 #include "core/object/worker_thread_pool.h"
 
+#include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/script_language.h"
 #include "core/os/os.h"
@@ -73,9 +74,9 @@ void WorkerThreadPool::_retake_zone_locks() {
 /*************************************************************************/
 
 void WorkerThreadPool::init(int p_thread_count, float p_low_priority_task_ratio) {
-	ERR_FAIL_COND(threads.size() > 0);
 	// Held while the threads start, so that none looks itself up before its id is entered.
 	MutexLock lock(task_mutex);
+	ERR_FAIL_COND(threads.size() > 0);
 	phase = PHASE_RUNNING;
 
 	if (p_thread_count < 0) {
@@ -574,9 +575,10 @@ Error WorkerThreadPool::wait_for_task_completion(TaskID p_task_id) {
 		if (current && p_task_id <= current->id) {
 			return ERR_BUSY;
 		}
+		WorkerThreadRecord *record = &threads[index]; // Records never move; the vector's size may change unlocked.
 		task->waiting_pool++;
 		lock.temp_unlock();
-		_wait_while_helping(&threads[index], task);
+		_wait_while_helping(record, task);
 		lock.temp_relock();
 		task->waiting_pool--;
 	} else {
@@ -601,13 +603,16 @@ Error WorkerThreadPool::wait_for_task_completion(TaskID p_task_id) {
 
 void WorkerThreadPool::yield() {
 	int th_index = -1;
+	WorkerThreadRecord *record = nullptr;
 	{
 		MutexLock lock(task_mutex);
 		th_index = _find_caller_thread();
+		// Taken under the lock: a pump task may grow the thread list meanwhile.
+		record = th_index == -1 ? nullptr : &threads[th_index];
 	}
 	ERR_FAIL_COND_MSG(th_index == -1, "This function can only be called from a worker thread.");
 
-	_wait_while_helping(&threads[th_index], YIELD_MARKER);
+	_wait_while_helping(record, YIELD_MARKER);
 
 	MutexLock lock(task_mutex);
 	if (phase < PHASE_DETACHING_SCRIPTS) {
@@ -808,10 +813,10 @@ void WorkerThreadPool::_drop_unrun_task(Task *p_task) {
 }
 
 void WorkerThreadPool::detach_script_languages() {
+	MutexLock lock(task_mutex);
 	if (threads.is_empty()) {
 		return;
 	}
-	MutexLock lock(task_mutex);
 	_set_phase(PHASE_DRAINING);
 	while (phase_counter < threads.size()) {
 		control_signal.wait(lock);
@@ -823,11 +828,11 @@ void WorkerThreadPool::detach_script_languages() {
 }
 
 void WorkerThreadPool::shut_down() {
-	if (threads.is_empty()) {
-		return;
-	}
 	{
 		MutexLock lock(task_mutex);
+		if (threads.is_empty()) {
+			return;
+		}
 		for (SelfList<Task> *e = low_priority_task_queue.first(); e; e = e->next()) {
 			print_error("Task waiting was never re-claimed: " + e->self()->description);
 		}
@@ -880,6 +885,17 @@ void WorkerThreadPool::shut_down() {
 /*************************************************************************/
 
 void WorkerThreadPool::_bind_methods() {
+	// Scripts get no pump tasks: their add_task has no such argument.
+	ClassDB::bind_method(D_METHOD("add_task", "action", "high_priority", "description"), &WorkerThreadPool::_add_task_bind, DEFVAL(false), DEFVAL(String()));
+	ClassDB::bind_method(D_METHOD("is_task_completed", "task_id"), &WorkerThreadPool::is_task_completed);
+	ClassDB::bind_method(D_METHOD("wait_for_task_completion", "task_id"), &WorkerThreadPool::wait_for_task_completion);
+	ClassDB::bind_method(D_METHOD("get_caller_task_id"), &WorkerThreadPool::get_caller_task_id);
+
+	ClassDB::bind_method(D_METHOD("add_group_task", "action", "elements", "tasks_needed", "high_priority", "description"), &WorkerThreadPool::_add_group_task_bind, DEFVAL(-1), DEFVAL(false), DEFVAL(String()));
+	ClassDB::bind_method(D_METHOD("is_group_task_completed", "group_id"), &WorkerThreadPool::is_group_task_completed);
+	ClassDB::bind_method(D_METHOD("get_group_processed_element_count", "group_id"), &WorkerThreadPool::get_group_processed_element_count);
+	ClassDB::bind_method(D_METHOD("wait_for_group_task_completion", "group_id"), &WorkerThreadPool::wait_for_group_task_completion);
+	ClassDB::bind_method(D_METHOD("get_caller_group_id"), &WorkerThreadPool::get_caller_group_id);
 }
 
 WorkerThreadPool::WorkerThreadPool(bool p_singleton) {

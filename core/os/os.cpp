@@ -4,6 +4,7 @@
 
 #include <sched.h>
 
+#include <chrono>
 #include <thread>
 
 OS *OS::singleton = nullptr;
@@ -72,6 +73,13 @@ int OS::get_processor_count() const {
 
 int OS::get_default_worker_count() const {
 	return get_processor_count();
+}
+
+// Read once when the process starts; the tick counters count from here.
+static const std::chrono::steady_clock::time_point _ticks_start = std::chrono::steady_clock::now();
+
+uint64_t OS::get_ticks_usec() const {
+	return (uint64_t)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - _ticks_start).count();
 }
 
 OS::OS() {

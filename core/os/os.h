@@ -54,6 +54,10 @@ public:
 	// The number of worker threads the pool starts by default.
 	virtual int get_default_worker_count() const;
 
+	// Microseconds since the process started, from a monotonic clock.
+	virtual uint64_t get_ticks_usec() const;
+	uint64_t get_ticks_msec() const { return get_ticks_usec() / 1000; }
+
 	OS();
 	virtual ~OS();
 };

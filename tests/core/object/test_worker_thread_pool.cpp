@@ -1,6 +1,8 @@
 #include "core/object/worker_thread_pool.h"
 
+#include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "core/object/method_bind.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -595,6 +597,20 @@ TEST_F(WorkerThreadPoolTest, PumpTasksAddThreadsAndYield) {
 	}
 }
 
+// Pump tasks are never forgotten: a pool that starts with the five threads it
+// reserves room for cannot grow past them.
+TEST_F(WorkerThreadPoolTest, PumpTasksBeyondTheReservedRoomStopTheProgram) {
+	EXPECT_DEATH(
+			{
+				WorkerThreadPool *p = memnew(WorkerThreadPool(false));
+				p->init(5);
+				for (int i = 0; i < 5; i++) {
+					p->add_task(task_callable([] {}), true, "pump", true);
+				}
+			},
+			"Reserve trick for worker thread pool failed. Crashing.");
+}
+
 TEST_F(WorkerThreadPoolTest, ANotificationBeforeStartEndsTheFirstYieldOnly) {
 	make_pool(2);
 	Semaphore release;
@@ -732,6 +748,46 @@ TEST_F(WorkerThreadPoolTest, AHelpingWaitOnTheEnginePoolLetsZoneLocksGo) {
 	release_target.post();
 	EXPECT_EQ(pool->wait_for_task_completion(holder), OK);
 	EXPECT_EQ(result, OK);
+}
+
+TEST_F(WorkerThreadPoolTest, ScriptsSeeNineMethods) {
+	make_pool(2);
+	struct Case {
+		const char *name;
+		int arguments;
+		int defaults;
+		bool is_const;
+		Variant::Type result;
+	} cases[] = {
+		{ "add_task", 3, 2, false, Variant::INT },
+		{ "is_task_completed", 1, 0, true, Variant::BOOL },
+		{ "wait_for_task_completion", 1, 0, false, Variant::INT },
+		{ "get_caller_task_id", 0, 0, true, Variant::INT },
+		{ "add_group_task", 5, 3, false, Variant::INT },
+		{ "is_group_task_completed", 1, 0, true, Variant::BOOL },
+		{ "get_group_processed_element_count", 1, 0, true, Variant::INT },
+		{ "wait_for_group_task_completion", 1, 0, false, Variant::NIL },
+		{ "get_caller_group_id", 0, 0, true, Variant::INT },
+	};
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("WorkerThreadPool", &methods, true);
+	EXPECT_EQ(methods.size(), 9);
+	for (const Case &c : cases) {
+		MethodBind *bind = ClassDB::get_method("WorkerThreadPool", c.name);
+		ASSERT_NE(bind, nullptr) << c.name;
+		EXPECT_EQ(bind->get_argument_count(), c.arguments) << c.name;
+		EXPECT_EQ(bind->get_default_argument_count(), c.defaults) << c.name;
+		EXPECT_EQ(bind->is_const(), c.is_const) << c.name;
+		EXPECT_EQ(bind->get_argument_type(-1), c.result) << c.name;
+	}
+
+	// A script's task and group through the bindings.
+	std::atomic<int> runs{ 0 };
+	const int64_t task = pool->call("add_task", task_callable([&] { runs++; }), true);
+	EXPECT_EQ((int64_t)pool->call("wait_for_task_completion", task), (int64_t)OK);
+	const int64_t group = pool->call("add_group_task", element_callable([&](uint32_t) { runs++; }), 5);
+	pool->call("wait_for_group_task_completion", group);
+	EXPECT_EQ(runs.load(), 6);
 }
 
 // Many threads adding and waiting at once; bounded and meant for the thread sanitizer.
