@@ -3,6 +3,8 @@
 #include "core/io/logger.h"
 
 #include <sched.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -80,6 +82,55 @@ static const std::chrono::steady_clock::time_point _ticks_start = std::chrono::s
 
 uint64_t OS::get_ticks_usec() const {
 	return (uint64_t)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - _ticks_start).count();
+}
+
+Error OS::get_entropy(uint8_t *r_buffer, int p_bytes) {
+	// getentropy delivers at most 256 bytes per call.
+	int left = p_bytes;
+	int ofs = 0;
+	do {
+		int chunk = MIN(left, 256);
+		ERR_FAIL_COND_V(getentropy(r_buffer + ofs, chunk), FAILED);
+		left -= chunk;
+		ofs += chunk;
+	} while (left > 0);
+	return OK;
+}
+
+OS::DateTime OS::get_datetime(bool p_utc) const {
+	const time_t now = ::time(nullptr);
+	struct tm parts = {};
+	if (p_utc) {
+		gmtime_r(&now, &parts);
+	} else {
+		localtime_r(&now, &parts);
+	}
+	DateTime dt;
+	dt.year = (int64_t)parts.tm_year + 1900;
+	dt.month = (uint32_t)parts.tm_mon + 1;
+	dt.day = (uint8_t)parts.tm_mday;
+	dt.weekday = (uint8_t)parts.tm_wday;
+	dt.hour = (uint8_t)parts.tm_hour;
+	dt.minute = (uint8_t)parts.tm_min;
+	dt.second = (uint8_t)parts.tm_sec;
+	dt.dst = !p_utc && parts.tm_isdst > 0;
+	return dt;
+}
+
+OS::TimeZoneInfo OS::get_time_zone_info() const {
+	const time_t now = ::time(nullptr);
+	struct tm parts = {};
+	localtime_r(&now, &parts);
+	TimeZoneInfo info;
+	info.bias = (int32_t)(parts.tm_gmtoff / 60);
+	info.name = String(parts.tm_zone ? parts.tm_zone : "");
+	return info;
+}
+
+double OS::get_system_unix_time() const {
+	struct timespec now = {};
+	clock_gettime(CLOCK_REALTIME, &now);
+	return (double)now.tv_sec + (double)now.tv_nsec / 1000000000.0;
 }
 
 OS::OS() {

@@ -54,9 +54,37 @@ public:
 	// The number of worker threads the pool starts by default.
 	virtual int get_default_worker_count() const;
 
+	// A calendar date and time as the system reports it.
+	struct DateTime {
+		int64_t year = 0;
+		uint32_t month = 1; // 1-12.
+		uint8_t day = 1;
+		uint8_t weekday = 0; // 0 is Sunday.
+		uint8_t hour = 0;
+		uint8_t minute = 0;
+		uint8_t second = 0;
+		bool dst = false;
+	};
+
+	// The local time zone: its offset from UTC in minutes (east positive) and its name.
+	struct TimeZoneInfo {
+		int32_t bias = 0;
+		String name;
+	};
+
+	// The current date and time, in UTC or in local time.
+	virtual DateTime get_datetime(bool p_utc = false) const;
+	virtual TimeZoneInfo get_time_zone_info() const;
+	// Seconds since the Unix epoch, with the fraction of a second.
+	virtual double get_system_unix_time() const;
+
 	// Microseconds since the process started, from a monotonic clock.
 	virtual uint64_t get_ticks_usec() const;
 	uint64_t get_ticks_msec() const { return get_ticks_usec() / 1000; }
+
+	// Fills the buffer with bytes from the system's entropy source; OK only
+	// when every requested byte was written.
+	virtual Error get_entropy(uint8_t *r_buffer, int p_bytes);
 
 	OS();
 	virtual ~OS();
