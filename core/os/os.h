@@ -54,6 +54,10 @@ public:
 	// The number of worker threads the pool starts by default.
 	virtual int get_default_worker_count() const;
 
+	// Whether the Command key is the shortcut modifier, so that key names show
+	// "Command" where other platforms show "Ctrl". True on this platform.
+	virtual bool prefers_command_key() const { return true; }
+
 	// A calendar date and time as the system reports it.
 	struct DateTime {
 		int64_t year = 0;
