@@ -19,6 +19,9 @@ PACKAGES=(
   libbullet-dev
   libqhull-dev
   libssl-dev
+  libpcg-cpp-dev
+  libboost-graph-dev
+  libmuparser-dev
 )
 
 missing=()

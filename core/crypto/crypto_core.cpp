@@ -1,10 +1,64 @@
 #include "core/crypto/crypto_core.h"
 
 #include "core/crypto/mbedtls_compat.h"
+#include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/os/os.h"
+#include "core/string/ustring.h"
+
+#include <mbedtls/aes.h>
+#include <mbedtls/base64.h>
+#include <mbedtls/ctr_drbg.h>
+#include <mbedtls/entropy.h>
 
 // Each context class owns one library context, allocated and initialised on
 // construction, wiped by the library and released on destruction.
+
+/* Random generator */
+
+CryptoCore::RandomGenerator::RandomGenerator() {
+	entropy = Memory::alloc_static(sizeof(mbedtls_entropy_context));
+	mbedtls_entropy_init((mbedtls_entropy_context *)entropy);
+	ctx = Memory::alloc_static(sizeof(mbedtls_ctr_drbg_context));
+	mbedtls_ctr_drbg_init((mbedtls_ctr_drbg_context *)ctx);
+	// A generator without the OS source would seed from less entropy than
+	// intended: report it here, and `init` refuses to seed.
+	int ret = mbedtls_entropy_add_source((mbedtls_entropy_context *)entropy, &CryptoCore::RandomGenerator::_entropy_poll, nullptr, 256, MBEDTLS_ENTROPY_SOURCE_STRONG);
+	ERR_FAIL_COND_MSG(ret, " failed\n  ! mbedtls_entropy_add_source returned an error " + String::num_int64(ret) + ".");
+	source_added = true;
+}
+
+CryptoCore::RandomGenerator::~RandomGenerator() {
+	mbedtls_ctr_drbg_free((mbedtls_ctr_drbg_context *)ctx);
+	Memory::free_static(ctx);
+	mbedtls_entropy_free((mbedtls_entropy_context *)entropy);
+	Memory::free_static(entropy);
+}
+
+int CryptoCore::RandomGenerator::_entropy_poll(void *p_data, unsigned char *r_buffer, size_t p_len, size_t *r_len) {
+	*r_len = 0;
+	Error err = OS::get_singleton()->get_entropy(r_buffer, (int)p_len);
+	ERR_FAIL_COND_V(err, MBEDTLS_ERR_ENTROPY_SOURCE_FAILED);
+	*r_len = p_len;
+	return 0;
+}
+
+Error CryptoCore::RandomGenerator::init() {
+	ERR_FAIL_COND_V_MSG(!source_added, FAILED, "The OS entropy source could not be added; the generator stays unseeded.");
+	int ret = mbedtls_ctr_drbg_seed((mbedtls_ctr_drbg_context *)ctx, mbedtls_entropy_func, (mbedtls_entropy_context *)entropy, nullptr, 0);
+	ERR_FAIL_COND_V_MSG(ret, FAILED, " failed\n  ! mbedtls_ctr_drbg_seed returned an error " + String::num_int64(ret) + ".");
+	seeded = true;
+	return OK;
+}
+
+Error CryptoCore::RandomGenerator::get_random_bytes(uint8_t *r_buffer, uint64_t p_bytes) {
+	ERR_FAIL_NULL_V(ctx, ERR_UNCONFIGURED);
+	// An unseeded DRBG runs on an all-zero key: its output is predictable.
+	ERR_FAIL_COND_V_MSG(!seeded, ERR_UNCONFIGURED, "The random generator is not seeded. Call 'init' first.");
+	int ret = mbedtls_ctr_drbg_random((mbedtls_ctr_drbg_context *)ctx, r_buffer, (size_t)p_bytes);
+	ERR_FAIL_COND_V(ret, FAILED);
+	return OK;
+}
 
 /* MD5 */
 
@@ -85,6 +139,90 @@ Error CryptoCore::SHA256Context::update(const uint8_t *p_src, uint64_t p_len) {
 
 Error CryptoCore::SHA256Context::finish(unsigned char r_hash[32]) {
 	int ret = mbedtls_sha256_finish((mbedtls_sha256_context *)ctx, r_hash);
+	return ret ? FAILED : OK;
+}
+
+/* AES */
+
+CryptoCore::AESContext::AESContext() {
+	ctx = Memory::alloc_static(sizeof(mbedtls_aes_context));
+	mbedtls_aes_init((mbedtls_aes_context *)ctx);
+}
+
+CryptoCore::AESContext::~AESContext() {
+	mbedtls_aes_free((mbedtls_aes_context *)ctx);
+	Memory::free_static(ctx);
+}
+
+Error CryptoCore::AESContext::set_encode_key(const uint8_t *p_key, uint32_t p_bits) {
+	int ret = mbedtls_aes_setkey_enc((mbedtls_aes_context *)ctx, p_key, p_bits);
+	return ret ? FAILED : OK;
+}
+
+Error CryptoCore::AESContext::set_decode_key(const uint8_t *p_key, uint32_t p_bits) {
+	int ret = mbedtls_aes_setkey_dec((mbedtls_aes_context *)ctx, p_key, p_bits);
+	return ret ? FAILED : OK;
+}
+
+Error CryptoCore::AESContext::encrypt_ecb(const uint8_t p_src[16], uint8_t r_dst[16]) {
+	int ret = mbedtls_aes_crypt_ecb((mbedtls_aes_context *)ctx, MBEDTLS_AES_ENCRYPT, p_src, r_dst);
+	return ret ? FAILED : OK;
+}
+
+Error CryptoCore::AESContext::decrypt_ecb(const uint8_t p_src[16], uint8_t r_dst[16]) {
+	int ret = mbedtls_aes_crypt_ecb((mbedtls_aes_context *)ctx, MBEDTLS_AES_DECRYPT, p_src, r_dst);
+	return ret ? FAILED : OK;
+}
+
+Error CryptoCore::AESContext::encrypt_cbc(uint64_t p_length, uint8_t r_iv[16], const uint8_t *p_src, uint8_t *r_dst) {
+	int ret = mbedtls_aes_crypt_cbc((mbedtls_aes_context *)ctx, MBEDTLS_AES_ENCRYPT, (size_t)p_length, r_iv, p_src, r_dst);
+	return ret ? FAILED : OK;
+}
+
+Error CryptoCore::AESContext::decrypt_cbc(uint64_t p_length, uint8_t r_iv[16], const uint8_t *p_src, uint8_t *r_dst) {
+	int ret = mbedtls_aes_crypt_cbc((mbedtls_aes_context *)ctx, MBEDTLS_AES_DECRYPT, (size_t)p_length, r_iv, p_src, r_dst);
+	return ret ? FAILED : OK;
+}
+
+Error CryptoCore::AESContext::encrypt_cfb(uint64_t p_length, uint8_t p_iv[16], const uint8_t *p_src, uint8_t *r_dst) {
+	size_t iv_off = 0; // Not kept between calls.
+	int ret = mbedtls_aes_crypt_cfb128((mbedtls_aes_context *)ctx, MBEDTLS_AES_ENCRYPT, (size_t)p_length, &iv_off, p_iv, p_src, r_dst);
+	return ret ? FAILED : OK;
+}
+
+Error CryptoCore::AESContext::decrypt_cfb(uint64_t p_length, uint8_t p_iv[16], const uint8_t *p_src, uint8_t *r_dst) {
+	size_t iv_off = 0; // Not kept between calls.
+	int ret = mbedtls_aes_crypt_cfb128((mbedtls_aes_context *)ctx, MBEDTLS_AES_DECRYPT, (size_t)p_length, &iv_off, p_iv, p_src, r_dst);
+	return ret ? FAILED : OK;
+}
+
+/* Base64 */
+
+String CryptoCore::b64_encode_str(const uint8_t *p_src, uint64_t p_src_len) {
+	// Room for the padded output of any length plus its closing zero.
+	const uint64_t size = p_src_len / 3 * 4 + 5;
+	uint8_t *buf = (uint8_t *)Memory::alloc_static(size);
+	size_t len = 0;
+	String text;
+	if (mbedtls_base64_encode(buf, (size_t)size, &len, p_src, (size_t)p_src_len) == 0) {
+		buf[len] = 0;
+		text = String((const char *)buf);
+	}
+	Memory::free_static(buf);
+	return text;
+}
+
+Error CryptoCore::b64_encode(uint8_t *r_dst, uint64_t p_dst_len, uint64_t *r_len, const uint8_t *p_src, uint64_t p_src_len) {
+	size_t len = 0;
+	int ret = mbedtls_base64_encode(r_dst, (size_t)p_dst_len, &len, p_src, (size_t)p_src_len);
+	*r_len = len;
+	return ret ? FAILED : OK;
+}
+
+Error CryptoCore::b64_decode(uint8_t *r_dst, uint64_t p_dst_len, uint64_t *r_len, const uint8_t *p_src, uint64_t p_src_len) {
+	size_t len = 0;
+	int ret = mbedtls_base64_decode(r_dst, (size_t)p_dst_len, &len, p_src, (size_t)p_src_len);
+	*r_len = len;
 	return ret ? FAILED : OK;
 }
 

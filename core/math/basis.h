@@ -172,13 +172,15 @@ _FORCE_INLINE_ void Basis::operator*=(const Basis &p_matrix) {
 }
 
 _FORCE_INLINE_ Basis Basis::operator*(const Basis &p_matrix) const {
-	// Element (i, j) = m_i0 b_0j + m_i1 b_1j + m_i2 b_2j.
-	Basis r;
-	for (int i = 0; i < 3; i++) {
-		for (int j = 0; j < 3; j++) {
-			r.rows[i][j] = rows[i][0] * p_matrix.rows[0][j] + rows[i][1] * p_matrix.rows[1][j] + rows[i][2] * p_matrix.rows[2][j];
-		}
-	}
+	// Element (i, j) = m_i0 b_0j + m_i1 b_1j + m_i2 b_2j, written out so that
+	// the compiler keeps the nine sums in registers.
+	const Vector3 *a = rows;
+	const Vector3 *b = p_matrix.rows;
+#define BASIS_MUL_ELEMENT(i, j) (a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j])
+	const Basis r(BASIS_MUL_ELEMENT(0, 0), BASIS_MUL_ELEMENT(0, 1), BASIS_MUL_ELEMENT(0, 2),
+			BASIS_MUL_ELEMENT(1, 0), BASIS_MUL_ELEMENT(1, 1), BASIS_MUL_ELEMENT(1, 2),
+			BASIS_MUL_ELEMENT(2, 0), BASIS_MUL_ELEMENT(2, 1), BASIS_MUL_ELEMENT(2, 2));
+#undef BASIS_MUL_ELEMENT
 	return r;
 }
 

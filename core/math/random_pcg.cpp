@@ -31,7 +31,7 @@ float RandomPCG::randf() {
 		return 0;
 	}
 	// The leading zeros of the first word pick the exponent, the second word the mantissa.
-	return ldexpf((float)(rand() | 0x80000001u), -32 - __builtin_clz(proto_exp_offset));
+	return (float)(rand() | 0x80000001u) * _pow2f(-32 - __builtin_clz(proto_exp_offset));
 }
 
 double RandomPCG::randd() {
@@ -39,22 +39,24 @@ double RandomPCG::randd() {
 	if (proto_exp_offset == 0) [[unlikely]] {
 		return 0;
 	}
-	const uint64_t significand = (((uint64_t)rand()) << 32) | rand() | 0x8000000000000001ULL;
-	return ldexp((double)significand, -64 - __builtin_clz(proto_exp_offset));
+	const uint64_t hi = rand(); // Drawn before the low word.
+	return (double)((hi << 32) | rand() | 0x8000000000000001ULL) * _pow2d(-64 - __builtin_clz(proto_exp_offset));
 }
 
 int64_t RandomPCG::rand_weighted(const Vector<float> &p_weights) {
 	ERR_FAIL_COND_V_MSG(p_weights.is_empty(), -1, "Weights array is empty.");
 	const int64_t weights_size = p_weights.size();
 	const float *weights = p_weights.ptr();
+	// A negative weight counts as zero: it would shrink the sum and shift the
+	// draw onto the wrong indices.
 	float weights_sum = 0.0f;
 	for (int64_t i = 0; i < weights_size; ++i) {
-		weights_sum += weights[i];
+		weights_sum += weights[i] > 0 ? weights[i] : 0.0f;
 	}
 
 	float remaining_distance = randf() * weights_sum;
 	for (int64_t i = 0; i < weights_size; ++i) {
-		remaining_distance -= weights[i];
+		remaining_distance -= weights[i] > 0 ? weights[i] : 0.0f;
 		if (remaining_distance < 0) {
 			return i;
 		}
@@ -76,17 +78,4 @@ float RandomPCG::randfn(float p_mean, float p_deviation) {
 		temp = (float)((double)temp + 0.00001); // Keeps the logarithm finite.
 	}
 	return (float)(Math::sqrt(-2.0 * (double)Math::log(temp)) * (double)Math::cos(angle) * (double)p_deviation + (double)p_mean);
-}
-
-int32_t RandomPCG::random(int32_t p_from, int32_t p_to) {
-	if (p_from == p_to) {
-		return p_from;
-	}
-	const int32_t low = MIN(p_from, p_to);
-	const int32_t high = MAX(p_from, p_to);
-	const uint32_t span = (uint32_t)high - (uint32_t)low;
-	if (span == UINT32_MAX) {
-		return (int32_t)((uint32_t)low + rand());
-	}
-	return (int32_t)((uint32_t)low + rand(span + 1));
 }

@@ -50,6 +50,11 @@ class RandomPCG {
 	uint64_t current_seed = 0; // The seed last given to seed().
 	uint64_t current_inc = 0; // The sequence selector, before it is made odd.
 
+	// 2^p_exp for the exponents of the float draws (-63 .. -32 for floats,
+	// -95 .. -64 for doubles): multiplying by it is exact, like ldexp.
+	static constexpr float _pow2f(int p_exp) { return __builtin_bit_cast(float, (uint32_t)(127 + p_exp) << 23); }
+	static constexpr double _pow2d(int p_exp) { return __builtin_bit_cast(double, (uint64_t)(1023 + p_exp) << 52); }
+
 public:
 	static constexpr uint64_t DEFAULT_SEED = 12047754176567800795ULL;
 	static constexpr uint64_t DEFAULT_INC = 1442695040888963407ULL;
@@ -81,8 +86,20 @@ public:
 	// Normally distributed (Box-Muller, cosine half); consumes two randf draws.
 	float randfn(float p_mean, float p_deviation);
 
-	// Uniform integer in the closed range; the order of the bounds does not matter.
-	int32_t random(int32_t p_from, int32_t p_to);
+	// Uniform integer in the closed range; the order of the bounds does not
+	// matter. Inline, so that constant bounds fold the bounded draw's divisions.
+	_FORCE_INLINE_ int32_t random(int32_t p_from, int32_t p_to) {
+		if (p_from == p_to) {
+			return p_from;
+		}
+		const int32_t low = p_from < p_to ? p_from : p_to;
+		const int32_t high = p_from < p_to ? p_to : p_from;
+		const uint32_t span = (uint32_t)high - (uint32_t)low;
+		if (span == UINT32_MAX) {
+			return (int32_t)((uint32_t)low + rand());
+		}
+		return (int32_t)((uint32_t)low + rand(span + 1));
+	}
 	float random(float p_from, float p_to) { return p_from + (p_to - p_from) * randf(); }
 	double random(double p_from, double p_to) { return p_from + (p_to - p_from) * randd(); }
 

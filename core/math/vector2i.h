@@ -20,6 +20,11 @@ struct [[nodiscard]] Vector2i {
 			int32_t x;
 			int32_t y;
 		};
+		// The same components when the vector is a size.
+		struct {
+			int32_t width;
+			int32_t height;
+		};
 		int32_t coord[2];
 	};
 

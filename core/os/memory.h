@@ -47,7 +47,8 @@ _FORCE_INLINE_ bool predelete_handler(T *) {
 }
 
 #define memnew(m_class) _post_initialize(new ("") m_class)
-#define memnew_placement(m_placement, m_class) (new (m_placement) m_class)
+// The cast keeps a char pointer from choosing the allocating operator new(size_t, const char *).
+#define memnew_placement(m_placement, m_class) (new ((void *)(m_placement)) m_class)
 
 template <typename T>
 void memdelete(T *p_class) {

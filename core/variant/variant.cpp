@@ -7,7 +7,6 @@
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
-#include "core/math/face3.h"
 #include "core/math/plane.h"
 #include "core/math/projection.h"
 #include "core/math/quaternion.h"
@@ -15,6 +14,7 @@
 #include "core/math/rect2i.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
+#include "core/math/triangle_face.h"
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 #include "core/math/vector3.h"
@@ -919,14 +919,14 @@ Variant::Variant(const Vector<Plane> &p_array) {
 	}
 }
 
-Variant::Variant(const Vector<Face3> &p_face_array) {
+Variant::Variant(const Vector<TriangleFace> &p_face_array) {
 	VARIANT_INIT(PACKED_VECTOR3_ARRAY);
 	PackedVector3Array vertices;
 	const int64_t face_count = p_face_array.size();
 	if (face_count > 0) {
 		vertices.resize(face_count * 3);
 		Vector3 *w = vertices.ptrw();
-		const Face3 *r = p_face_array.ptr();
+		const TriangleFace *r = p_face_array.ptr();
 		for (int64_t i = 0; i < face_count; i++) {
 			for (int j = 0; j < 3; j++) {
 				w[i * 3 + j] = r[i].vertex[j];

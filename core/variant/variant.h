@@ -37,7 +37,7 @@ struct Basis;
 struct Transform3D;
 struct Projection;
 struct Color;
-struct Face3;
+struct TriangleFace;
 struct MethodInfo;
 struct DefaultAllocator;
 template <typename T, typename A>
@@ -266,7 +266,7 @@ public:
 
 	operator Vector<::RID>() const;
 	operator Vector<Plane>() const;
-	operator Vector<Face3>() const;
+	operator Vector<TriangleFace>() const;
 	operator Vector<Variant>() const;
 	operator Vector<StringName>() const;
 
@@ -330,7 +330,7 @@ public:
 	Variant(const PackedVector4Array &p_vector4_array);
 
 	Variant(const Vector<Plane> &p_array); // An Array of PLANE values.
-	Variant(const Vector<Face3> &p_face_array);
+	Variant(const Vector<TriangleFace> &p_face_array);
 	Variant(const Vector<Variant> &p_array);
 	Variant(const Vector<StringName> &p_array);
 
@@ -378,6 +378,13 @@ public:
 	static void construct(Variant::Type, Variant &base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	// Appends one description per constructor of the type (named after the type).
 	static void get_constructor_list(Type p_type, List<MethodInfo, DefaultAllocator> *r_list);
+
+	/* global utility functions */
+
+	static bool has_utility_function(const StringName &p_name);
+	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static int get_utility_function_argument_count(const StringName &p_name);
+	static bool is_utility_function_vararg(const StringName &p_name);
 
 	// Fill the built-in tables once at start-up (operators, methods, members,
 	// constructors, destructors, utility functions) and empty them at shutdown.

@@ -8,7 +8,6 @@
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
-#include "core/math/face3.h"
 #include "core/math/plane.h"
 #include "core/math/projection.h"
 #include "core/math/quaternion.h"
@@ -16,6 +15,7 @@
 #include "core/math/rect2i.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
+#include "core/math/triangle_face.h"
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 #include "core/math/vector3.h"
@@ -880,15 +880,15 @@ Variant::operator Vector<Variant>() const {
 }
 
 // Groups of three vertices; a trailing incomplete group is dropped.
-Variant::operator Vector<Face3>() const {
+Variant::operator Vector<TriangleFace>() const {
 	const PackedVector3Array vertices = operator PackedVector3Array();
-	Vector<Face3> faces;
+	Vector<TriangleFace> faces;
 	const int64_t face_count = vertices.size() / 3;
 	if (face_count == 0) {
 		return faces;
 	}
 	faces.resize(face_count);
-	Face3 *w = faces.ptrw();
+	TriangleFace *w = faces.ptrw();
 	const Vector3 *r = vertices.ptr();
 	for (int64_t i = 0; i < face_count; i++) {
 		for (int j = 0; j < 3; j++) {

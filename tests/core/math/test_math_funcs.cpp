@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 const float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -185,5 +188,39 @@ TEST(MathFuncs, GlobalRandomFunctions) {
 	for (int i = 0; i < 100; i++) {
 		EXPECT_TRUE(std::isfinite(Math::randfn(0.0, 1.0)));
 	}
+	Math::seed(RandomPCG::DEFAULT_SEED);
+}
+
+TEST(MathFuncs, GlobalGeneratorIsSharedSafelyByThreads) {
+	// Concurrent draws neither repeat nor lose a step: together the threads get
+	// exactly the first values of the sequence.
+	constexpr int THREADS = 4;
+	constexpr int DRAWS = 50000;
+	Math::seed(RandomPCG::DEFAULT_SEED);
+	std::vector<std::vector<uint32_t>> drawn(THREADS);
+	std::vector<std::thread> threads;
+	for (int t = 0; t < THREADS; t++) {
+		threads.emplace_back([&drawn, t]() {
+			drawn[t].reserve(DRAWS);
+			for (int i = 0; i < DRAWS; i++) {
+				drawn[t].push_back(Math::rand());
+			}
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	std::vector<uint32_t> all;
+	for (const std::vector<uint32_t> &d : drawn) {
+		all.insert(all.end(), d.begin(), d.end());
+	}
+	RandomPCG reference;
+	std::vector<uint32_t> expected(THREADS * DRAWS);
+	for (uint32_t &v : expected) {
+		v = reference.rand();
+	}
+	std::sort(all.begin(), all.end());
+	std::sort(expected.begin(), expected.end());
+	EXPECT_TRUE(all == expected);
 	Math::seed(RandomPCG::DEFAULT_SEED);
 }

@@ -4,6 +4,7 @@
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
+#include <pcg_random.hpp>
 
 #include <cmath>
 
@@ -42,6 +43,34 @@ TEST(RandomPCG, MatchesThePublishedGenerator) {
 	EXPECT_EQ(bounded.rand(7), 3u);
 	EXPECT_EQ(bounded.rand(100), 27u);
 	EXPECT_EQ(bounded.rand(1000000), 663500u);
+}
+
+TEST(RandomPCG, MatchesPcgCpp) {
+	// The PCG project's own pcg32 with the same seed and stream: raw steps and
+	// bounded draws (same rejection threshold) must agree value for value.
+	const uint64_t seeds[][2] = {
+		{ RandomPCG::DEFAULT_SEED, RandomPCG::DEFAULT_INC },
+		{ 0, 0 },
+		{ 42, 54 },
+		{ UINT64_MAX, UINT64_MAX },
+		{ 0x0123456789ABCDEFULL, 0x8000000000000000ULL },
+	};
+	const uint32_t bounds[] = { 1, 2, 3, 7, 100, 1000000, 0x80000001u, UINT32_MAX };
+	for (const auto &s : seeds) {
+		RandomPCG ours(s[0], s[1]);
+		pcg32 ref(s[0], s[1]);
+		for (int i = 0; i < 1000; i++) {
+			ASSERT_EQ(ours.rand(), ref()) << s[0] << "/" << s[1] << " step " << i;
+		}
+		for (int i = 0; i < 1000; i++) {
+			const uint32_t bound = bounds[i % std::size(bounds)];
+			ASSERT_EQ(ours.rand(bound), ref(bound)) << s[0] << "/" << s[1] << " bound " << bound;
+		}
+		// Reseeding keeps the sequence selector.
+		ours.seed(s[0] ^ 1);
+		ref.seed(s[0] ^ 1, s[1]);
+		EXPECT_EQ(ours.rand(), ref());
+	}
 }
 
 TEST(RandomPCG, SeedAndState) {
@@ -138,6 +167,24 @@ TEST(RandomPCG, FloatDraws) {
 	one.set_state(s1);
 	EXPECT_EQ(one.randf(), 1.0f);
 
+	// Both draws against the formula written with ldexp over the raw steps:
+	// the first step's leading zeros give the exponent, the following steps
+	// (high word first) the mantissa.
+	RandomPCG draws(7, 3), raw(7, 3);
+	for (int i = 0; i < 20000; i++) {
+		const uint32_t a1 = raw.rand();
+		const float f_expected = a1 == 0 ? 0.0f : std::ldexp((float)(raw.rand() | 0x80000001u), -32 - __builtin_clz(a1));
+		ASSERT_EQ(draws.randf(), f_expected) << i;
+		const uint32_t a2 = raw.rand();
+		double d_expected = 0.0;
+		if (a2 != 0) {
+			const uint64_t hi = raw.rand();
+			const uint64_t lo = raw.rand();
+			d_expected = std::ldexp((double)((hi << 32) | lo | 0x8000000000000001ULL), -64 - __builtin_clz(a2));
+		}
+		ASSERT_EQ(draws.randd(), d_expected) << i;
+	}
+
 	RandomPCG c;
 	for (int i = 0; i < 1000; i++) {
 		const float f = c.randf();
@@ -183,8 +230,21 @@ TEST(RandomPCG, WeightedDraws) {
 		EXPECT_TRUE(idx == 0 || idx == 2) << idx;
 	}
 
+	// A negative weight counts as zero: it is never drawn and does not shift
+	// the others.
+	RandomPCG with_negative, plain;
+	int counts[3] = {};
+	for (int i = 0; i < 2000; i++) {
+		const int64_t idx = with_negative.rand_weighted(floats({ 1.0f, -5.0f, 1.0f }));
+		ASSERT_TRUE(idx == 0 || idx == 2) << idx;
+		EXPECT_EQ(idx, plain.rand_weighted(floats({ 1.0f, 0.0f, 1.0f })));
+		counts[idx]++;
+	}
+	EXPECT_NEAR(counts[0], 1000, 150);
+
 	ErrorCapture capture;
 	EXPECT_EQ(a.rand_weighted(floats({ 0.0f, 0.0f })), -1);
+	EXPECT_EQ(a.rand_weighted(floats({ -1.0f, -2.0f })), -1);
 	EXPECT_TRUE(capture.errors.empty());
 
 	const uint64_t state = a.get_state();

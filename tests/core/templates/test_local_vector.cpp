@@ -52,6 +52,21 @@ TEST(LocalVector, CapacityGrowth) {
 	EXPECT_EQ(tight.get_capacity(), 3u);
 }
 
+// Elements of type char are constructed in place too: placement construction
+// through a char pointer must not reach the engine's allocating new.
+TEST(LocalVector, CharElementsSurviveGrowth) {
+	LocalVector<char> v;
+	for (int i = 0; i < 1000; i++) {
+		v.push_back((char)('a' + i % 26));
+	}
+	ASSERT_EQ(v.size(), 1000u);
+	for (int i = 0; i < 1000; i++) {
+		ASSERT_EQ(v[i], (char)('a' + i % 26)) << i;
+	}
+	v.resize(2000);
+	EXPECT_EQ(v[999], (char)('a' + 999 % 26));
+}
+
 TEST(LocalVector, RemoveAndInsert) {
 	LocalVector<String> v;
 	v.push_back("a");

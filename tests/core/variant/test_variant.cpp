@@ -7,7 +7,6 @@
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
-#include "core/math/face3.h"
 #include "core/math/plane.h"
 #include "core/math/projection.h"
 #include "core/math/quaternion.h"
@@ -15,6 +14,7 @@
 #include "core/math/rect2i.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
+#include "core/math/triangle_face.h"
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 #include "core/math/vector3.h"
@@ -145,9 +145,9 @@ TEST(Variant, ConstructsContainersFromVectors) {
 	EXPECT_EQ(pa[1].get_type(), Variant::PLANE);
 	EXPECT_EQ(*VariantInternal::get_plane(&pa[1]), Plane(Vector3(1, 0, 0), -1));
 
-	Vector<Face3> faces;
-	faces.push_back(Face3(Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)));
-	faces.push_back(Face3(Vector3(2, 0, 0), Vector3(0, 2, 0), Vector3(0, 0, 2)));
+	Vector<TriangleFace> faces;
+	faces.push_back(TriangleFace(Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)));
+	faces.push_back(TriangleFace(Vector3(2, 0, 0), Vector3(0, 2, 0), Vector3(0, 0, 2)));
 	const Variant vertices(faces);
 	ASSERT_EQ(vertices.get_type(), Variant::PACKED_VECTOR3_ARRAY);
 	const PackedVector3Array &vs = *VariantInternal::get_vector3_array(&vertices);
@@ -155,7 +155,7 @@ TEST(Variant, ConstructsContainersFromVectors) {
 	EXPECT_EQ(vs[0], Vector3(1, 0, 0));
 	EXPECT_EQ(vs[4], Vector3(0, 2, 0));
 	// And back, three vertices a face.
-	const Vector<Face3> back = vertices;
+	const Vector<TriangleFace> back = vertices;
 	ASSERT_EQ(back.size(), 2);
 	EXPECT_EQ(back[1].vertex[2], Vector3(0, 0, 2));
 

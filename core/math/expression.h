@@ -1,0 +1,73 @@
+#pragma once
+
+// A small single-line expression language over engine values: arithmetic,
+// comparison, logic and bit operators, literals, array and dictionary
+// literals, constructors of the built-in types, global utility functions,
+// member access, indexing and method calls, named inputs and an optional base
+// object ("self"). `parse` turns the text into a tree of nodes; `execute`
+// evaluates the tree any number of times with different inputs.
+
+#include "core/object/ref_counted.h"
+#include "core/variant/array.h"
+#include "core/variant/variant.h"
+
+class Expression : public RefCounted {
+	OVCLASS(Expression, RefCounted);
+
+public:
+	// Deepest nesting of brackets, argument lists and indexes that `parse`
+	// accepts, and deepest tree that `execute` evaluates. The text may come
+	// from files: past these limits the parse or the execution fails with an
+	// error instead of exhausting the stack.
+	static constexpr int MAX_PARSE_DEPTH = 256;
+	static constexpr int MAX_EXECUTION_DEPTH = 1024;
+
+	// The tree. Nodes are linked by plain pointers; the node list owns them.
+	struct ENode;
+	struct InputNode;
+	struct ConstantNode;
+	struct SelfNode;
+	struct OperatorNode;
+	struct IndexNode;
+	struct NamedIndexNode;
+	struct ArrayNode;
+	struct DictionaryNode;
+	struct ConstructorNode;
+	struct BuiltinFuncNode;
+	struct CallNode;
+
+private:
+	struct Token;
+
+	String expression;
+	int str_ofs = 0;
+	String error_str;
+	bool error_set = true;
+	ENode *root = nullptr;
+	ENode *nodes = nullptr;
+	PackedStringArray input_names;
+	bool execution_error = false;
+	int parse_depth = 0;
+
+	void _set_error(const String &p_err);
+	void _get_token(Token &r_token);
+	ENode *_parse_expression();
+	bool _parse_arguments(Vector<ENode *> &r_arguments);
+	template <typename T>
+	T *_alloc_node();
+	void _free_nodes();
+
+	bool _execute(const Array &p_inputs, Object *p_instance, ENode *p_node, Variant &r_ret, String &r_error_str, bool p_const_calls_only, int p_depth);
+
+protected:
+	static void _bind_methods();
+
+public:
+	Error parse(const String &p_expression, const Vector<String> &p_input_names = Vector<String>());
+	Variant execute(const Array &p_inputs = Array(), Object *p_base = nullptr, bool p_show_error = true, bool p_const_calls_only = false);
+	bool has_execute_failed() const;
+	String get_error_text() const;
+
+	Expression() {}
+	~Expression();
+};

@@ -1,0 +1,550 @@
+#include "core/math/expression.h"
+
+#include "core/math/math_funcs.h"
+#include "core/object/class_db.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant_utility_seam.h"
+#include "test_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A base object: a property, const methods and one that changes the object.
+class ExpressionTarget : public Object {
+	OVCLASS(ExpressionTarget, Object);
+
+public:
+	int value = 5;
+	int bumps = 0;
+
+	void set_value(int p_value) { value = p_value; }
+	int get_value() const { return value; }
+	int twice(int p_value) const { return p_value * 2; }
+	int add(int p_a, int p_b) const { return p_a + p_b; }
+	int bump() {
+		bumps++;
+		return bumps;
+	}
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_value", "value"), &ExpressionTarget::set_value);
+		ClassDB::bind_method(D_METHOD("get_value"), &ExpressionTarget::get_value);
+		ClassDB::bind_method(D_METHOD("twice", "value"), &ExpressionTarget::twice);
+		ClassDB::bind_method(D_METHOD("add", "a", "b"), &ExpressionTarget::add);
+		ClassDB::bind_method(D_METHOD("bump"), &ExpressionTarget::bump);
+		ADD_PROPERTY(PropertyInfo(Variant::INT, "value"), "set_value", "get_value");
+	}
+};
+
+// Stand-ins for a few global utility functions; each counts its calls.
+int utility_calls = 0;
+
+void stand_in_sin(Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	utility_calls++;
+	r_error.error = Callable::CallError::CALL_OK;
+	*r_ret = Math::sin((double)*p_args[0]);
+}
+
+void stand_in_max(Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	utility_calls++;
+	if (p_argcount < 2) {
+		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+		r_error.expected = 2;
+		return;
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	int64_t m = *p_args[0];
+	for (int i = 1; i < p_argcount; i++) {
+		m = MAX(m, (int64_t)*p_args[i]);
+	}
+	*r_ret = m;
+}
+
+// Returns nothing: stands for printing, decoding, random draws and the like.
+void stand_in_effect(Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	utility_calls++;
+	r_error.error = Callable::CallError::CALL_OK;
+}
+
+const char *const effect_functions[] = { "print", "str_to_var", "bytes_to_var_with_objects", "instance_from_id", "randi", "seed", "weakref", "my_helper" };
+
+class ExpressionTest : public ::testing::Test {
+protected:
+	Ref<Expression> expr;
+
+	void SetUp() override {
+		ClassDB::register_class<Expression>();
+		ClassDB::register_class<ExpressionTarget>();
+		variant_utility_seam_register("sin", stand_in_sin, 1, false);
+		variant_utility_seam_register("max", stand_in_max, 2, true);
+		variant_utility_seam_register("print", stand_in_effect, 0, true);
+		variant_utility_seam_register("str_to_var", stand_in_effect, 1, false);
+		variant_utility_seam_register("bytes_to_var_with_objects", stand_in_effect, 1, false);
+		variant_utility_seam_register("instance_from_id", stand_in_effect, 1, false);
+		variant_utility_seam_register("randi", stand_in_effect, 0, false);
+		variant_utility_seam_register("seed", stand_in_effect, 1, false);
+		variant_utility_seam_register("weakref", stand_in_effect, 1, false);
+		variant_utility_seam_register("my_helper", stand_in_effect, 0, false);
+		utility_calls = 0;
+		expr.instantiate();
+	}
+
+	void TearDown() override {
+		expr.unref();
+		for (const char *name : { "sin", "max" }) {
+			variant_utility_seam_unregister(name);
+		}
+		for (const char *name : effect_functions) {
+			variant_utility_seam_unregister(name);
+		}
+	}
+
+	// Parses and executes quietly; fails the test when the parse fails.
+	Variant eval(const String &p_text, const Array &p_inputs = Array(), Object *p_base = nullptr, const Vector<String> &p_names = Vector<String>()) {
+		const Error err = expr->parse(p_text, p_names);
+		EXPECT_EQ(err, OK) << to_std(p_text) << ": " << to_std(expr->get_error_text());
+		return expr->execute(p_inputs, p_base, false);
+	}
+
+	// The parse error of a text that must not parse.
+	std::string parse_error(const String &p_text) {
+		ErrorCapture capture;
+		EXPECT_EQ(expr->parse(p_text), ERR_INVALID_PARAMETER) << to_std(p_text);
+		return to_std(expr->get_error_text());
+	}
+
+	// The execution error of a text that parses but must fail.
+	std::string exec_error(const String &p_text, const Array &p_inputs = Array(), Object *p_base = nullptr, bool p_const_calls_only = false) {
+		EXPECT_EQ(expr->parse(p_text), OK) << to_std(p_text) << ": " << to_std(expr->get_error_text());
+		expr->execute(p_inputs, p_base, false, p_const_calls_only);
+		EXPECT_TRUE(expr->has_execute_failed()) << to_std(p_text);
+		return to_std(expr->get_error_text());
+	}
+};
+
+Array array_of(std::initializer_list<Variant> p_values) {
+	Array a;
+	for (const Variant &v : p_values) {
+		a.push_back(v);
+	}
+	return a;
+}
+
+String repeat(const char *p_text, int p_count) {
+	String s;
+	for (int i = 0; i < p_count; i++) {
+		s += p_text;
+	}
+	return s;
+}
+
+TEST_F(ExpressionTest, NumberLiterals) {
+	struct Case {
+		const char *text;
+		Variant::Type type;
+		int64_t int_value;
+	};
+	const Case ints[] = {
+		{ "0x1F", Variant::INT, 31 },
+		{ "0XfF", Variant::INT, 255 },
+		{ "0b101", Variant::INT, 5 },
+		{ "0b12", Variant::INT, 1 }, // Binary stops at "2"; the rest is not examined.
+		{ "42", Variant::INT, 42 },
+		{ "007", Variant::INT, 7 },
+		{ "9223372036854775807", Variant::INT, INT64_MAX },
+	};
+	for (const Case &c : ints) {
+		const Variant v = eval(c.text);
+		EXPECT_EQ(v.get_type(), c.type) << c.text;
+		EXPECT_EQ((int64_t)v, c.int_value) << c.text;
+	}
+
+	// Reals are read as the C library reads the same text.
+	const char *const reals[] = { ".5", "1.", "1e3", "1.5e-3", "2.5E+2", "0.1", "123.456e-7" };
+	for (const char *text : reals) {
+		const Variant v = eval(text);
+		EXPECT_EQ(v.get_type(), Variant::FLOAT) << text;
+		EXPECT_EQ((double)v, std::strtod(text, nullptr)) << text;
+	}
+	// One sign is taken right after the "e"; a second one ends the number: 1e- then + 2.
+	EXPECT_EQ((double)eval("1e-+2"), 3.0);
+}
+
+TEST_F(ExpressionTest, KeywordConstants) {
+	EXPECT_EQ(eval("true"), Variant(true));
+	EXPECT_EQ(eval("false"), Variant(false));
+	EXPECT_EQ(eval("null").get_type(), Variant::NIL);
+	EXPECT_EQ((double)eval("PI"), 3.141592653589793);
+	EXPECT_EQ((double)eval("TAU"), 6.283185307179586);
+	EXPECT_EQ((double)eval("INF"), std::numeric_limits<double>::infinity());
+	EXPECT_EQ(std::bit_cast<uint64_t>((double)eval("NAN")), 0x7FF8000000000000ULL);
+	// Keywords and type names are case-sensitive: these are members of self.
+	for (const char *text : { "pi", "True", "vector2" }) {
+		EXPECT_EQ(exec_error(text), "self can't be used because instance is null (not passed)") << text;
+	}
+}
+
+TEST_F(ExpressionTest, StringLiterals) {
+	struct Case {
+		const char *text;
+		const char32_t *value;
+	};
+	const Case cases[] = {
+		{ "'say \"hi\"'", U"say \"hi\"" },
+		{ "\"it's\"", U"it's" },
+		{ "\"\\u00e9\"", U"\u00e9" },
+		{ "\"\\uD83D\\uDE00\"", U"\U0001F600" },
+		{ "\"\\U01F600\"", U"\U0001F600" },
+		{ "\"\\q\\\\\\\"\\'\"", U"q\\\"'" },
+		{ "\"\\b\\f\\n\\r\\t\"", U"\b\f\n\r\t" },
+		{ "''", U"" },
+	};
+	for (const Case &c : cases) {
+		const Variant v = eval(c.text);
+		EXPECT_EQ(v.get_type(), Variant::STRING) << c.text;
+		EXPECT_EQ(to_std(v), to_std(String(c.value))) << c.text;
+	}
+}
+
+TEST_F(ExpressionTest, ParseErrors) {
+	struct Case {
+		const char *text;
+		const char *error;
+	};
+	const Case cases[] = {
+		{ "", "Expected expression." },
+		{ "   \t", "Expected expression." },
+		{ "$", "Expected number after '$'" },
+		{ "a = 1", "Expected '='" },
+		{ "#", "Unexpected character." },
+		{ "\"abc", "Unterminated String" },
+		{ "\"abc\\", "Unterminated String" },
+		{ "\"\\u12", "Unterminated String" },
+		{ "\"\\u12G4\"", "Malformed hex constant in string" },
+		{ "\"\\uD83D\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
+		{ "\"\\uD83Dx\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
+		{ "\"\\uD83D\\n\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
+		{ "\"\\uDE00\"", "Invalid UTF-16 sequence in string, unpaired trail surrogate" },
+		{ "(1", "Expected ')'" },
+		{ "[, 1]", "Expected expression." },
+		{ "[1 2]", "Expected ',' or ']'" },
+		{ "{1 2}", "Expected ':'" },
+		{ "{1: 2 3}", "Expected ',' or '}'" },
+		{ "f(1 2)", "Expected ',' or ')'" },
+		{ "Vector2", "Expected '('" },
+		{ "sin", "Expected '('" },
+		{ "a.", "Expected identifier after '.'" },
+		{ "a.int", "Expected identifier after '.'" },
+		{ "a[1", "Expected ']' at end of index." },
+		{ "+1", "Expected expression." },
+		{ "1 -", "Expected expression." },
+		{ "2 ** -2", "Unexpected two consecutive operators." },
+		{ "a == not b", "Unexpected two consecutive operators." },
+		{ "sin(1, 2)", "Builtin func 'sin' expects 1 argument(s)." },
+		{ "sin()", "Builtin func 'sin' expects 1 argument(s)." },
+		// The first error wins, even when a later one follows.
+		{ "(1 = 2", "Expected '='" },
+		// Lexical errors in the look-ahead after a complete expression count.
+		{ "1 $", "Expected number after '$'" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(parse_error(c.text), c.error) << c.text;
+	}
+}
+
+TEST_F(ExpressionTest, OperatorAfterOperandIsAReportedParserBug) {
+	ErrorCapture capture;
+	EXPECT_EQ(expr->parse("1 ! 2"), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(to_std(expr->get_error_text()), "Yet another parser bug....");
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].function, "_parse_expression");
+	EXPECT_EQ(capture.errors[0].file, "core/math/expression.cpp");
+	EXPECT_EQ(capture.errors[0].error, "Method/function failed. Returning: nullptr");
+}
+
+TEST_F(ExpressionTest, AcceptedForms) {
+	EXPECT_EQ(eval("[1, 2, ]"), Variant(array_of({ 1, 2 })));
+	EXPECT_EQ(eval("[]"), Variant(Array()));
+	Dictionary d;
+	d[1] = 2;
+	EXPECT_EQ(eval("{1: 2, }"), Variant(d));
+	// Text after the first complete expression is not examined.
+	EXPECT_EQ(eval("1 2"), Variant(1));
+	EXPECT_EQ(expr->parse("a b"), OK);
+	// A bare member name parses without a base object.
+	EXPECT_EQ(expr->parse("anything"), OK);
+	// A utility function name after "." is a member name.
+	Dictionary named;
+	named["sin"] = 7;
+	EXPECT_EQ(eval("$0.sin", array_of({ named })), Variant(7));
+}
+
+TEST_F(ExpressionTest, PrecedenceAndAssociativity) {
+	struct Case {
+		const char *text;
+		Variant expected;
+	};
+	const Case cases[] = {
+		{ "1 + 2 * 3", 7 },
+		{ "(1 + 2) * 3", 9 },
+		{ "10 - 2 - 3", 5 },
+		{ "100 / 10 / 5", 2 },
+		{ "2 ** 3 ** 2", 64 }, // Left-associative.
+		{ "-2 ** 2", -4 },
+		{ "~5", -6 },
+		{ "-~5", 6 },
+		{ "~-5", 4 },
+		{ "- -3", 3 },
+		{ "7 % 3 * 2", 2 },
+		{ "1 << 4 | 1", 17 },
+		{ "6 & 3 ^ 1", 3 },
+		{ "1 | 6 ^ 3", 5 },
+		{ "not 1 == 2", true },
+		{ "!true", false },
+		{ "true and not false", true },
+		{ "false or true and false", false },
+		{ "true || false && false", true },
+		{ "1 < 2 == true", true },
+		{ "2 in [1, 2]", true },
+		{ "1 + 1 in [2]", true },
+		{ "3 >= 3 and 2 <= 1 or 4 > 3", true },
+		{ "1 != 1", false },
+		{ "8 >> 1", 4 },
+	};
+	for (const Case &c : cases) {
+		const Variant v = eval(c.text);
+		EXPECT_FALSE(expr->has_execute_failed()) << c.text << ": " << to_std(expr->get_error_text());
+		EXPECT_EQ(v, c.expected) << c.text << " gave " << to_std(v.stringify());
+	}
+}
+
+TEST_F(ExpressionTest, Inputs) {
+	ASSERT_EQ(expr->parse("$0 + $1"), OK);
+	EXPECT_EQ(expr->execute(array_of({ 2, 3 })), Variant(5));
+	// The same tree runs again with other inputs.
+	EXPECT_EQ(expr->execute(array_of({ 10, 20 })), Variant(30));
+	EXPECT_EQ(exec_error("$0 + $1", array_of({ 2 })), "Invalid input 1 (not passed) in expression");
+
+	Vector<String> names;
+	names.push_back("x");
+	names.push_back(String(U"größe"));
+	names.push_back("x"); // The first equal name wins.
+	EXPECT_EQ(eval("x * 2", array_of({ 21 }), nullptr, names), Variant(42));
+	EXPECT_EQ(eval(String(U"größe - x"), array_of({ 1, 10 }), nullptr, names), Variant(9));
+	// $n refers to input n whatever the names are.
+	EXPECT_EQ(eval("$1", array_of({ 1, 10 }), nullptr, names), Variant(10));
+	EXPECT_EQ(eval("$12", array_of({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 })), Variant(12));
+	EXPECT_EQ(exec_error("y * 2", array_of({ 21 })), "self can't be used because instance is null (not passed)");
+
+	// Words the tokenizer classifies first can never name an input.
+	Vector<String> shadowed;
+	shadowed.push_back("PI");
+	shadowed.push_back("int");
+	shadowed.push_back("sin");
+	shadowed.push_back("self");
+	EXPECT_EQ((double)eval("PI", array_of({ 1, 2, 3, 4 }), nullptr, shadowed), 3.141592653589793);
+	EXPECT_EQ(expr->parse("int", shadowed), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(expr->parse("sin", shadowed), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(exec_error("self", array_of({ 1, 2, 3, 4 })), "self can't be used because instance is null (not passed)");
+}
+
+TEST_F(ExpressionTest, BaseObject) {
+	ExpressionTarget *target = memnew(ExpressionTarget);
+	EXPECT_EQ(eval("value + 1", Array(), target), Variant(6));
+	EXPECT_EQ(eval("self.value * 2", Array(), target), Variant(10));
+	EXPECT_EQ(eval("twice(4)", Array(), target), Variant(8));
+	EXPECT_EQ(eval("self.add(1, 2, )", Array(), target), Variant(3));
+	EXPECT_EQ(eval("self", Array(), target), Variant(target));
+	EXPECT_EQ(exec_error("missing", Array(), target), "Invalid named index 'missing' for base type Object");
+	EXPECT_EQ(exec_error("nothing(1)", Array(), target), "On call to 'nothing':");
+
+	// Only const methods when const calls only is set.
+	ASSERT_EQ(expr->parse("bump()"), OK);
+	EXPECT_EQ(expr->execute(Array(), target, false, true), Variant());
+	EXPECT_TRUE(expr->has_execute_failed());
+	EXPECT_EQ(to_std(expr->get_error_text()), "On call to 'bump':");
+	EXPECT_EQ(target->bumps, 0);
+	EXPECT_EQ(expr->execute(Array(), target, false, false), Variant(1));
+	EXPECT_FALSE(expr->has_execute_failed());
+	EXPECT_EQ(target->bumps, 1);
+	ASSERT_EQ(expr->parse("twice(value)"), OK);
+	EXPECT_EQ(expr->execute(Array(), target, false, true), Variant(10));
+	memdelete(target);
+}
+
+TEST_F(ExpressionTest, ExecutionErrors) {
+	struct Case {
+		const char *text;
+		const char *error;
+	};
+	const Case cases[] = {
+		{ "1 / 0", "Invalid operands to operator /, int and int." },
+		{ "-\"a\"", "Invalid operands to operator unary-, String and Nil." },
+		{ "false and (1 / 0 == 1)", "Invalid operands to operator /, int and int." }, // Both operands are evaluated.
+		{ "5[0]", "Invalid index of type int for base type int" },
+		{ "{1: 2}[3]", "Invalid index of type int for base type Dictionary" },
+		{ "Vector2(1, 2).z", "Invalid named index 'z' for base type Vector2" },
+		{ "Vector3(1, 2)", "Invalid arguments to construct 'Vector3'" },
+		{ "[1, 1 / 0, 2]", "Invalid operands to operator /, int and int." },
+		{ "{1 / 0: 1}", "Invalid operands to operator /, int and int." },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(exec_error(c.text), c.error) << c.text;
+	}
+
+	// Quiet failure: the failed step's own result comes back.
+	ASSERT_EQ(expr->parse("1 / 0"), OK);
+	EXPECT_EQ(expr->execute(Array(), nullptr, false), Variant("Division by zero error"));
+	EXPECT_TRUE(expr->has_execute_failed());
+
+	// Shown failure: one report with the error text, and nil.
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(expr->execute(), Variant());
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_EQ(capture.errors[0].function, "execute");
+		EXPECT_EQ(capture.errors[0].file, "core/math/expression.cpp");
+		EXPECT_EQ(capture.errors[0].error, "Condition \"p_show_error\" is true. Returning: Variant()");
+		EXPECT_EQ(capture.errors[0].message, "Invalid operands to operator /, int and int.");
+	}
+
+	// A later success clears the flag but keeps the message.
+	ASSERT_EQ(expr->parse("1 + 1"), OK);
+	EXPECT_EQ(to_std(expr->get_error_text()), "");
+	ASSERT_EQ(expr->parse("[1][5]"), OK);
+	expr->execute(Array(), nullptr, false);
+	EXPECT_TRUE(expr->has_execute_failed());
+	ASSERT_EQ(expr->parse("$0"), OK);
+	expr->execute(Array(), nullptr, false);
+	EXPECT_TRUE(expr->has_execute_failed());
+	EXPECT_EQ(expr->execute(array_of({ 3 }), nullptr, false), Variant(3));
+	EXPECT_FALSE(expr->has_execute_failed());
+	EXPECT_EQ(to_std(expr->get_error_text()), "Invalid input 0 (not passed) in expression");
+}
+
+TEST_F(ExpressionTest, ExecuteRefusedWithoutASuccessfulParse) {
+	ErrorCapture capture;
+	EXPECT_EQ(expr->execute(), Variant());
+	EXPECT_FALSE(expr->has_execute_failed());
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].function, "execute");
+	EXPECT_EQ(capture.errors[0].error, "Condition \"error_set\" is true. Returning: Variant()");
+	EXPECT_EQ(capture.errors[0].message, "There was previously a parse error: .");
+
+	// A failed parse discards the earlier tree.
+	ASSERT_EQ(expr->parse("1"), OK);
+	EXPECT_EQ(expr->parse("(1"), ERR_INVALID_PARAMETER);
+	capture.clear();
+	EXPECT_EQ(expr->execute(), Variant());
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].message, "There was previously a parse error: Expected ')'.");
+}
+
+TEST_F(ExpressionTest, LiteralsAndConstructors) {
+	EXPECT_EQ(eval("[1, \"a\", [true]]"), Variant(array_of({ 1, "a", array_of({ true }) })));
+	// A repeated key ends with its last value; insertion order is kept.
+	const Dictionary d = eval("{\"a\": 1, \"b\": 2, \"a\": 3}");
+	EXPECT_EQ(d.size(), 2);
+	EXPECT_EQ(d["a"], Variant(3));
+	EXPECT_EQ(d.keys()[0], Variant("a"));
+	EXPECT_EQ(eval("{\"k\": 5}.k"), Variant(5));
+	EXPECT_EQ(eval("{\"k\": [4, 5]}[\"k\"][1]"), Variant(5));
+	EXPECT_EQ(eval("Vector2(1, 2)").get_type(), Variant::VECTOR2);
+	EXPECT_EQ(eval("Vector2(1, 2) * 2"), eval("Vector2(2, 4)"));
+	EXPECT_EQ(eval("int(\"12\") + 1"), Variant(13));
+	EXPECT_EQ(eval("String()"), Variant(""));
+}
+
+TEST_F(ExpressionTest, UtilityFunctions) {
+	EXPECT_EQ((double)eval("sin(0.5)"), Math::sin(0.5));
+	EXPECT_EQ(eval("max(1, 5, 3)"), Variant(5));
+	EXPECT_EQ(eval("max(1, 2, 3, 4, 9, 0)"), Variant(9));
+	// A vararg function that checks its own count fails at the call.
+	const std::string error = exec_error("max(1)");
+	EXPECT_EQ(error.rfind("Builtin call failed: ", 0), 0u) << error;
+	EXPECT_GT(error.size(), strlen("Builtin call failed: "));
+}
+
+// In const-calls-only mode a utility function runs only when it is on the
+// list of functions whose result depends on their arguments alone.
+TEST_F(ExpressionTest, ConstCallsOnlyRefusesUtilityFunctionsWithEffects) {
+	ASSERT_EQ(expr->parse("sin(0) + max(1, 2)"), OK);
+	EXPECT_EQ(expr->execute(Array(), nullptr, false, true), Variant(2.0));
+	EXPECT_FALSE(expr->has_execute_failed());
+
+	for (const char *name : effect_functions) {
+		const int argcount = Variant::get_utility_function_argument_count(name);
+		String text = String(name) + "(";
+		for (int i = 0; i < argcount; i++) {
+			text += i ? ", 1" : "1";
+		}
+		text += ")";
+
+		utility_calls = 0;
+		ASSERT_EQ(expr->parse(text), OK) << to_std(text);
+		expr->execute(Array(), nullptr, false, true);
+		EXPECT_TRUE(expr->has_execute_failed()) << name;
+		EXPECT_EQ(to_std(expr->get_error_text()), std::string("Builtin func '") + name + "' can't be called when only const calls are allowed.");
+		EXPECT_EQ(utility_calls, 0) << name;
+
+		// Without the restriction the function runs.
+		expr->execute(Array(), nullptr, false, false);
+		EXPECT_FALSE(expr->has_execute_failed()) << name;
+		EXPECT_EQ(utility_calls, 1) << name;
+	}
+}
+
+TEST_F(ExpressionTest, NestingLimits) {
+	// Brackets: one level below the limit parses, the limit itself does not.
+	const int deepest = Expression::MAX_PARSE_DEPTH - 1;
+	EXPECT_EQ(eval(repeat("(", deepest) + "7" + repeat(")", deepest)), Variant(7));
+	const std::string limit = "Expression nesting exceeds the limit of " + std::to_string(Expression::MAX_PARSE_DEPTH) + " levels.";
+	EXPECT_EQ(parse_error(repeat("(", deepest + 1) + "7" + repeat(")", deepest + 1)), limit);
+	// Far deeper input of every nesting form fails the same way, without running out of stack.
+	for (const char *open : { "(", "[", "{1:", "$0[", "f(", "Vector2(" }) {
+		EXPECT_EQ(parse_error(repeat(open, 100000) + "1"), limit) << open;
+	}
+
+	// Trees deeper than the evaluation limit parse but do not execute.
+	const std::string exec_limit = "Expression nesting exceeds the limit of " + std::to_string(Expression::MAX_EXECUTION_DEPTH) + " levels.";
+	EXPECT_EQ(exec_error(repeat("-", 100000) + "1"), exec_limit);
+	EXPECT_EQ(exec_error("1" + repeat(" + 1", 3000)), exec_limit);
+	EXPECT_EQ(exec_error("[1]" + repeat("[0]", 3000)), exec_limit);
+	// Within the limit they do.
+	EXPECT_EQ(eval(repeat("- ", 1000) + "1"), Variant(1));
+	EXPECT_EQ(eval("1" + repeat(" + 1", 999)), Variant(1000));
+}
+
+TEST_F(ExpressionTest, ScriptInterface) {
+	Object *obj = expr.ptr();
+	Callable::CallError ce;
+	const Variant text = "$0 * 3";
+	const Variant names = Vector<String>();
+	const Variant *parse_args[] = { &text, &names };
+	EXPECT_EQ(obj->callp("parse", parse_args, 1, ce), Variant((int64_t)OK));
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+
+	const Variant inputs = array_of({ 4 });
+	const Variant *exec_args[] = { &inputs };
+	EXPECT_EQ(obj->callp("execute", exec_args, 1, ce), Variant(12));
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(obj->callp("has_execute_failed", nullptr, 0, ce), Variant(false));
+
+	// With no inputs the call fails and reports, by default.
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(obj->callp("execute", nullptr, 0, ce), Variant());
+		EXPECT_EQ(capture.errors.size(), 1u);
+	}
+	EXPECT_EQ(obj->callp("has_execute_failed", nullptr, 0, ce), Variant(true));
+	EXPECT_EQ(obj->callp("get_error_text", nullptr, 0, ce), Variant("Invalid input 0 (not passed) in expression"));
+}
+
+} // namespace
