@@ -242,91 +242,39 @@ void TriangleMesh::create(const Vector<Vector3> &p_faces, const Vector<int32_t> 
 	valid = true;
 }
 
-bool TriangleMesh::intersect_segment(const Vector3 &p_begin, const Vector3 &p_end, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
+namespace {
+
+struct SegmentQuery {
+	Vector3 begin;
+	Vector3 end;
+	_FORCE_INLINE_ bool hits_box(const AABB &p_box) const { return _segment_hits_box(p_box, begin, end); }
+	_FORCE_INLINE_ bool hits_triangle(const Vector3 &p_a, const Vector3 &p_b, const Vector3 &p_c, Vector3 *r_res) const {
+		return Geometry3D::segment_intersects_triangle(begin, end, p_a, p_b, p_c, r_res);
+	}
+};
+
+struct RayQuery {
+	Vector3 begin;
+	Vector3 dir;
+	_FORCE_INLINE_ bool hits_box(const AABB &p_box) const { return _ray_hits_box(p_box, begin, dir); }
+	_FORCE_INLINE_ bool hits_triangle(const Vector3 &p_a, const Vector3 &p_b, const Vector3 &p_c, Vector3 *r_res) const {
+		return Geometry3D::ray_intersects_triangle(begin, dir, p_a, p_b, p_c, r_res);
+	}
+};
+
+} // namespace
+
+// Walks the tree depth first, left before right, keeping the hit with the
+// smallest distance along p_dir (below p_max); the normal faces the start.
+template <typename Q>
+bool TriangleMesh::_intersect(const Q &p_query, const Vector3 &p_dir, real_t p_max, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
 	if (!valid) {
 		return false;
 	}
 
 	WalkEntry stack[WALK_STACK_SIZE];
 
-	real_t d = 1e10;
-	bool inters = false;
-	Vector3 n = (p_end - p_begin).normalized();
-
-	const BVH *bvhptr = bvh.ptr();
-	const Triangle *triangleptr = triangles.ptr();
-	const Vector3 *vertexptr = vertices.ptr();
-
-	int level = 0;
-	stack[0] = { (int32_t)bvh.size() - 1, WALK_TEST_AABB };
-
-	while (true) {
-		WalkEntry &entry = stack[level];
-		const BVH &b = bvhptr[entry.node];
-
-		switch (entry.state) {
-			case WALK_TEST_AABB: {
-				if (!_segment_hits_box(b.aabb, p_begin, p_end)) {
-					entry.state = WALK_DONE;
-					break;
-				}
-				if (b.face_index >= 0) {
-					const Triangle &s = triangleptr[b.face_index];
-					const Vector3 &a = vertexptr[s.indices[0]];
-					const Vector3 &bv = vertexptr[s.indices[1]];
-					const Vector3 &c = vertexptr[s.indices[2]];
-					Vector3 res;
-					if (Geometry3D::segment_intersects_triangle(p_begin, p_end, a, bv, c, &res)) {
-						const real_t nd = n.dot(res);
-						if (nd < d) {
-							d = nd;
-							r_point = res;
-							r_normal = _triangle_normal(a, bv, c);
-							if (r_surf_index) {
-								*r_surf_index = s.surface_index;
-							}
-							if (r_face_index) {
-								*r_face_index = b.face_index;
-							}
-							inters = true;
-						}
-					}
-					entry.state = WALK_DONE;
-				} else {
-					entry.state = WALK_VISIT_LEFT;
-				}
-			} break;
-			case WALK_VISIT_LEFT: {
-				entry.state = WALK_VISIT_RIGHT;
-				level++;
-				stack[level] = { b.left, WALK_TEST_AABB };
-			} break;
-			case WALK_VISIT_RIGHT: {
-				entry.state = WALK_DONE;
-				level++;
-				stack[level] = { b.right, WALK_TEST_AABB };
-			} break;
-			case WALK_DONE: {
-				if (level == 0) {
-					if (inters && n.dot(r_normal) > 0) {
-						r_normal = -r_normal;
-					}
-					return inters;
-				}
-				level--;
-			} break;
-		}
-	}
-}
-
-bool TriangleMesh::intersect_ray(const Vector3 &p_begin, const Vector3 &p_dir, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
-	if (!valid) {
-		return false;
-	}
-
-	WalkEntry stack[WALK_STACK_SIZE];
-
-	real_t d = 1e20;
+	real_t d = p_max;
 	bool inters = false;
 
 	const BVH *bvhptr = bvh.ptr();
@@ -342,7 +290,7 @@ bool TriangleMesh::intersect_ray(const Vector3 &p_begin, const Vector3 &p_dir, V
 
 		switch (entry.state) {
 			case WALK_TEST_AABB: {
-				if (!_ray_hits_box(b.aabb, p_begin, p_dir)) {
+				if (!p_query.hits_box(b.aabb)) {
 					entry.state = WALK_DONE;
 					break;
 				}
@@ -352,7 +300,7 @@ bool TriangleMesh::intersect_ray(const Vector3 &p_begin, const Vector3 &p_dir, V
 					const Vector3 &bv = vertexptr[s.indices[1]];
 					const Vector3 &c = vertexptr[s.indices[2]];
 					Vector3 res;
-					if (Geometry3D::ray_intersects_triangle(p_begin, p_dir, a, bv, c, &res)) {
+					if (p_query.hits_triangle(a, bv, c, &res)) {
 						const real_t nd = p_dir.dot(res);
 						if (nd < d) {
 							d = nd;
@@ -393,6 +341,14 @@ bool TriangleMesh::intersect_ray(const Vector3 &p_begin, const Vector3 &p_dir, V
 			} break;
 		}
 	}
+}
+
+bool TriangleMesh::intersect_segment(const Vector3 &p_begin, const Vector3 &p_end, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
+	return _intersect(SegmentQuery{ p_begin, p_end }, (p_end - p_begin).normalized(), 1e10, r_point, r_normal, r_surf_index, r_face_index);
+}
+
+bool TriangleMesh::intersect_ray(const Vector3 &p_begin, const Vector3 &p_dir, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
+	return _intersect(RayQuery{ p_begin, p_dir }, p_dir, 1e20, r_point, r_normal, r_surf_index, r_face_index);
 }
 
 Vector<TriangleFace> TriangleMesh::get_faces() const {

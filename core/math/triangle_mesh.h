@@ -46,6 +46,10 @@ private:
 
 	struct BVHCmp;
 
+	// The tree walk shared by the segment and ray queries (defined in the source file).
+	template <typename Q>
+	bool _intersect(const Q &p_query, const Vector3 &p_dir, real_t p_max, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const;
+
 	static int32_t _create_bvh(BVH *p_bvh, int32_t *p_refs, int32_t p_from, int32_t p_size, int32_t p_depth, int32_t &r_max_depth, int32_t &r_max_alloc);
 
 protected:
