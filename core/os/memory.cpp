@@ -47,7 +47,8 @@ void *Memory::realloc_static(void *p_memory, size_t p_bytes, bool p_pad_align) {
 			free(mem);
 			return nullptr;
 		}
-		*(uint64_t *)(mem + SIZE_OFFSET) = p_bytes;
+		// The header is written only once the block has its new size: a failed
+		// reallocation leaves the old block and its header as they were.
 		if (p_bytes > SIZE_MAX - DATA_OFFSET) {
 			mem = nullptr;
 		} else {

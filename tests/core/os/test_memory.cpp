@@ -53,6 +53,25 @@ TEST(Memory, FailuresAreReported) {
 	EXPECT_EQ(capture.errors[2].error, "Condition \"mem == nullptr && p_bytes > 0\" is true. Returning: nullptr");
 }
 
+// A padded block whose growth fails keeps its contents and its size header.
+TEST(Memory, FailedPaddedGrowthKeepsTheBlock) {
+	ErrorCapture capture;
+	uint8_t *p = (uint8_t *)Memory::alloc_static(32, true);
+	for (int i = 0; i < 32; i++) {
+		p[i] = (uint8_t)i;
+	}
+	const size_t sizes[] = { SIZE_MAX / 2, SIZE_MAX - 8 };
+	for (size_t size : sizes) {
+		EXPECT_EQ(Memory::realloc_static(p, size, true), nullptr);
+		EXPECT_EQ(*(uint64_t *)(p - Memory::DATA_OFFSET + Memory::SIZE_OFFSET), 32u);
+	}
+	for (int i = 0; i < 32; i++) {
+		ASSERT_EQ(p[i], (uint8_t)i);
+	}
+	EXPECT_EQ(capture.errors.size(), 2u);
+	Memory::free_static(p, true);
+}
+
 TEST(Memory, AlignedBlocks) {
 	for (size_t alignment : { 1u, 16u, 64u, 4096u }) {
 		uint8_t *p = (uint8_t *)Memory::alloc_aligned_static(100, alignment);
