@@ -50,6 +50,10 @@ static void _remove_script_loggers(const ScriptLanguage *p_language) {
 }
 
 Error ScriptServer::register_language(ScriptLanguage *p_language) {
+	// Backtraces are captured under the languages lock, also from error reports
+	// made while the class database is locked: their class must be entered in
+	// the class database now, before any capture could need its lock.
+	ScriptBacktrace::initialize_class();
 	MutexLock lock(languages_mutex);
 	ERR_FAIL_NULL_V(p_language, ERR_INVALID_PARAMETER);
 	ERR_FAIL_COND_V_MSG(_language_count >= MAX_LANGUAGES, ERR_UNAVAILABLE, "Script languages limit has been reach, cannot register more.");
