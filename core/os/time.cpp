@@ -131,6 +131,37 @@ String datetime_string(const DateParts &p_parts, bool p_use_space) {
 	return vformat(p_use_space ? "%04d-%02d-%02d %02d:%02d:%02d" : "%04d-%02d-%02dT%02d:%02d:%02d", p_parts.year, p_parts.month, p_parts.day, p_parts.hour, p_parts.minute, p_parts.second);
 }
 
+// The date keys, then the weekday, in dictionary order.
+void put_date(Dictionary &r_dict, const DateParts &p_parts) {
+	r_dict["year"] = p_parts.year;
+	r_dict["month"] = p_parts.month;
+	r_dict["day"] = p_parts.day;
+	r_dict["weekday"] = p_parts.weekday;
+}
+
+void put_time(Dictionary &r_dict, const DateParts &p_parts) {
+	r_dict["hour"] = p_parts.hour;
+	r_dict["minute"] = p_parts.minute;
+	r_dict["second"] = p_parts.second;
+}
+
+// The current date and time as the OS reports them.
+DateParts system_parts(bool p_utc, bool *r_dst = nullptr) {
+	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
+	DateParts parts;
+	parts.year = dt.year;
+	parts.month = (int)dt.month;
+	parts.day = dt.day;
+	parts.weekday = dt.weekday;
+	parts.hour = dt.hour;
+	parts.minute = dt.minute;
+	parts.second = dt.second;
+	if (r_dst) {
+		*r_dst = dt.dst;
+	}
+	return parts;
+}
+
 } // namespace
 
 // Checks the parts in a fixed order and returns m_ret from the calling method
@@ -210,32 +241,20 @@ String datetime_string(const DateParts &p_parts, bool p_use_space) {
 Dictionary Time::get_datetime_dict_from_unix_time(int64_t p_unix_time_val) const {
 	const DateParts parts = split_unix_time(p_unix_time_val);
 	Dictionary dict;
-	dict["year"] = parts.year;
-	dict["month"] = parts.month;
-	dict["day"] = parts.day;
-	dict["weekday"] = parts.weekday;
-	dict["hour"] = parts.hour;
-	dict["minute"] = parts.minute;
-	dict["second"] = parts.second;
+	put_date(dict, parts);
+	put_time(dict, parts);
 	return dict;
 }
 
 Dictionary Time::get_date_dict_from_unix_time(int64_t p_unix_time_val) const {
-	const DateParts parts = split_unix_time(p_unix_time_val);
 	Dictionary dict;
-	dict["year"] = parts.year;
-	dict["month"] = parts.month;
-	dict["day"] = parts.day;
-	dict["weekday"] = parts.weekday;
+	put_date(dict, split_unix_time(p_unix_time_val));
 	return dict;
 }
 
 Dictionary Time::get_time_dict_from_unix_time(int64_t p_unix_time_val) const {
-	const DateParts parts = split_unix_time(p_unix_time_val);
 	Dictionary dict;
-	dict["hour"] = parts.hour;
-	dict["minute"] = parts.minute;
-	dict["second"] = parts.second;
+	put_time(dict, split_unix_time(p_unix_time_val));
 	return dict;
 }
 
@@ -312,58 +331,39 @@ String Time::get_offset_string_from_offset_minutes(int64_t p_offset_minutes) con
 /*************************************************************************/
 
 Dictionary Time::get_datetime_dict_from_system(bool p_utc) const {
-	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
+	bool dst = false;
+	const DateParts parts = system_parts(p_utc, &dst);
 	Dictionary dict;
-	dict["year"] = dt.year;
-	dict["month"] = dt.month;
-	dict["day"] = dt.day;
-	dict["weekday"] = dt.weekday;
-	dict["hour"] = dt.hour;
-	dict["minute"] = dt.minute;
-	dict["second"] = dt.second;
-	dict["dst"] = dt.dst;
+	put_date(dict, parts);
+	put_time(dict, parts);
+	dict["dst"] = dst;
 	return dict;
 }
 
 Dictionary Time::get_date_dict_from_system(bool p_utc) const {
-	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
 	Dictionary dict;
-	dict["year"] = dt.year;
-	dict["month"] = dt.month;
-	dict["day"] = dt.day;
-	dict["weekday"] = dt.weekday;
+	put_date(dict, system_parts(p_utc));
 	return dict;
 }
 
 Dictionary Time::get_time_dict_from_system(bool p_utc) const {
-	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
 	Dictionary dict;
-	dict["hour"] = dt.hour;
-	dict["minute"] = dt.minute;
-	dict["second"] = dt.second;
+	put_time(dict, system_parts(p_utc));
 	return dict;
 }
 
 String Time::get_datetime_string_from_system(bool p_utc, bool p_use_space) const {
-	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
-	DateParts parts;
-	parts.year = dt.year;
-	parts.month = (int)dt.month;
-	parts.day = dt.day;
-	parts.hour = dt.hour;
-	parts.minute = dt.minute;
-	parts.second = dt.second;
-	return datetime_string(parts, p_use_space);
+	return datetime_string(system_parts(p_utc), p_use_space);
 }
 
 String Time::get_date_string_from_system(bool p_utc) const {
-	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
-	return date_string(dt.year, (int)dt.month, dt.day);
+	const DateParts parts = system_parts(p_utc);
+	return date_string(parts.year, parts.month, parts.day);
 }
 
 String Time::get_time_string_from_system(bool p_utc) const {
-	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
-	return time_string(dt.hour, dt.minute, dt.second);
+	const DateParts parts = system_parts(p_utc);
+	return time_string(parts.hour, parts.minute, parts.second);
 }
 
 Dictionary Time::get_time_zone_from_system() const {
