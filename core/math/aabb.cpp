@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/math/plane.h"
+#include "core/math/segment_slabs.h"
 #include "core/string/ustring.h"
 #include "core/variant/variant.h"
 
@@ -226,47 +227,11 @@ bool AABB::intersects_plane(const Plane &p_plane) const {
 }
 
 bool AABB::intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector3 *r_intersection_point, Vector3 *r_normal) const {
-	real_t min = 0, max = 1;
+	real_t min = 0;
 	int axis = 0;
 	real_t sign = 0;
-
-	for (int i = 0; i < 3; i++) {
-		const real_t seg_from = p_from[i];
-		const real_t seg_to = p_to[i];
-		const real_t box_begin = position[i];
-		const real_t box_end = box_begin + size[i];
-		real_t cmin, cmax;
-		real_t csign;
-
-		if (seg_from < seg_to) {
-			if (seg_from > box_end || seg_to < box_begin) {
-				return false;
-			}
-			const real_t length = seg_to - seg_from;
-			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
-			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
-			csign = -1.0;
-		} else {
-			if (seg_to > box_end || seg_from < box_begin) {
-				return false;
-			}
-			const real_t length = seg_to - seg_from;
-			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
-			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
-			csign = 1.0;
-		}
-
-		if (cmin > min) {
-			min = cmin;
-			axis = i;
-			sign = csign;
-		}
-		if (cmax < max) {
-			max = cmax;
-		}
-		if (max < min) {
-			return false;
-		}
+	if (!segment_clip_slabs<3>(p_from, p_to, position, size, min, axis, sign)) {
+		return false;
 	}
 
 	if (r_normal) {

@@ -1,5 +1,6 @@
 #include "core/math/rect2.h"
 
+#include "core/math/segment_slabs.h"
 #include "core/math/transform_2d.h"
 #include "core/string/ustring.h"
 
@@ -72,47 +73,11 @@ Vector2 Rect2::get_support(const Vector2 &p_direction) const {
 }
 
 bool Rect2::intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vector2 *r_pos, Vector2 *r_normal) const {
-	real_t min = 0, max = 1;
+	real_t min = 0;
 	int axis = 0;
 	real_t sign = 0;
-
-	for (int i = 0; i < 2; i++) {
-		const real_t seg_from = p_from[i];
-		const real_t seg_to = p_to[i];
-		const real_t box_begin = position[i];
-		const real_t box_end = box_begin + size[i];
-		real_t cmin, cmax;
-		real_t csign;
-
-		if (seg_from < seg_to) {
-			if (seg_from > box_end || seg_to < box_begin) {
-				return false;
-			}
-			const real_t length = seg_to - seg_from;
-			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
-			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
-			csign = -1.0;
-		} else {
-			if (seg_to > box_end || seg_from < box_begin) {
-				return false;
-			}
-			const real_t length = seg_to - seg_from;
-			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
-			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
-			csign = 1.0;
-		}
-
-		if (cmin > min) {
-			min = cmin;
-			axis = i;
-			sign = csign;
-		}
-		if (cmax < max) {
-			max = cmax;
-		}
-		if (max < min) {
-			return false;
-		}
+	if (!segment_clip_slabs<2>(p_from, p_to, position, size, min, axis, sign)) {
+		return false;
 	}
 
 	if (r_normal) {

@@ -1,6 +1,7 @@
 #include "core/math/triangle_mesh.h"
 
 #include "core/math/geometry_3d.h"
+#include "core/math/segment_slabs.h"
 #include "core/object/class_db.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/sort_array.h"
@@ -33,41 +34,12 @@ _FORCE_INLINE_ Vector3 _triangle_normal(const Vector3 &p_a, const Vector3 &p_b, 
 }
 
 // AABB::intersects_segment without the hit point and normal, inlined into the
-// walk, where it is most of the cost: the same arithmetic, so the same answers.
+// walk, where it is most of the cost.
 _FORCE_INLINE_ bool _segment_hits_box(const AABB &p_box, const Vector3 &p_from, const Vector3 &p_to) {
-	real_t min = 0, max = 1;
-	for (int i = 0; i < 3; i++) {
-		const real_t seg_from = p_from[i];
-		const real_t seg_to = p_to[i];
-		const real_t box_begin = p_box.position[i];
-		const real_t box_end = box_begin + p_box.size[i];
-		real_t cmin, cmax;
-		if (seg_from < seg_to) {
-			if (seg_from > box_end || seg_to < box_begin) {
-				return false;
-			}
-			const real_t length = seg_to - seg_from;
-			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
-			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
-		} else {
-			if (seg_to > box_end || seg_from < box_begin) {
-				return false;
-			}
-			const real_t length = seg_to - seg_from;
-			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
-			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
-		}
-		if (cmin > min) {
-			min = cmin;
-		}
-		if (cmax < max) {
-			max = cmax;
-		}
-		if (max < min) {
-			return false;
-		}
-	}
-	return true;
+	real_t min = 0;
+	int axis = 0;
+	real_t sign = 0;
+	return segment_clip_slabs<3>(p_from, p_to, p_box.position, p_box.size, min, axis, sign);
 }
 
 // AABB::find_ray_entry reduced to its answer, likewise.
