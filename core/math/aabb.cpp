@@ -2,7 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/math/plane.h"
-#include "core/math/segment_slabs.h"
+#include "core/math/box_slabs.h"
 #include "core/string/ustring.h"
 #include "core/variant/variant.h"
 
@@ -246,38 +246,11 @@ bool AABB::intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector
 }
 
 bool AABB::find_ray_entry(const Vector3 &p_from, const Vector3 &p_dir, bool &r_inside, Vector3 *r_intersection_point, Vector3 *r_normal) const {
-	// Finite bounds rather than infinities.
-	real_t tmin = -1e20;
-	real_t tmax = 1e20;
+	real_t tmin = 0;
 	int axis = 0;
-
 	const Vector3 end = position + size;
-	for (int i = 0; i < 3; i++) {
-		if (p_dir[i] == 0) {
-			// Parallel to the slab: inside it or a miss.
-			if ((p_from[i] < position[i]) || (p_from[i] > end[i])) {
-				return false;
-			}
-		} else {
-			real_t t1 = (position[i] - p_from[i]) / p_dir[i];
-			real_t t2 = (end[i] - p_from[i]) / p_dir[i];
-			if (t1 > t2) {
-				SWAP(t1, t2);
-			}
-			if (t1 >= tmin) {
-				tmin = t1;
-				axis = i;
-			}
-			if (t2 < tmax) {
-				if (t2 < 0) {
-					return false;
-				}
-				tmax = t2;
-			}
-			if (tmin > tmax) {
-				return false;
-			}
-		}
+	if (!ray_clip_slabs<3>(p_from, p_dir, position, end, tmin, axis)) {
+		return false;
 	}
 
 	r_inside = tmin < 0;

@@ -1,6 +1,6 @@
 #include "core/math/rect2.h"
 
-#include "core/math/segment_slabs.h"
+#include "core/math/box_slabs.h"
 #include "core/math/transform_2d.h"
 #include "core/string/ustring.h"
 

@@ -1,7 +1,7 @@
 #include "core/math/triangle_mesh.h"
 
 #include "core/math/geometry_3d.h"
-#include "core/math/segment_slabs.h"
+#include "core/math/box_slabs.h"
 #include "core/object/class_db.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/sort_array.h"
@@ -44,35 +44,9 @@ _FORCE_INLINE_ bool _segment_hits_box(const AABB &p_box, const Vector3 &p_from, 
 
 // AABB::find_ray_entry reduced to its answer, likewise.
 _FORCE_INLINE_ bool _ray_hits_box(const AABB &p_box, const Vector3 &p_from, const Vector3 &p_dir) {
-	real_t tmin = -1e20;
-	real_t tmax = 1e20;
-	const Vector3 end = p_box.position + p_box.size;
-	for (int i = 0; i < 3; i++) {
-		if (p_dir[i] == 0) {
-			if ((p_from[i] < p_box.position[i]) || (p_from[i] > end[i])) {
-				return false;
-			}
-		} else {
-			real_t t1 = (p_box.position[i] - p_from[i]) / p_dir[i];
-			real_t t2 = (end[i] - p_from[i]) / p_dir[i];
-			if (t1 > t2) {
-				SWAP(t1, t2);
-			}
-			if (t1 >= tmin) {
-				tmin = t1;
-			}
-			if (t2 < tmax) {
-				if (t2 < 0) {
-					return false;
-				}
-				tmax = t2;
-			}
-			if (tmin > tmax) {
-				return false;
-			}
-		}
-	}
-	return true;
+	real_t tmin = 0;
+	int axis = 0;
+	return ray_clip_slabs<3>(p_from, p_dir, p_box.position, p_box.position + p_box.size, tmin, axis);
 }
 
 // The deepest possible tree: the ranges halve at each level, so 2^31 leaves

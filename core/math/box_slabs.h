@@ -1,7 +1,8 @@
 #pragma once
 
-// The segment-against-box test shared by Rect2, AABB and the triangle mesh's
-// tree walk: the segment is clipped against the box one axis slab at a time.
+// Segment and ray tests against an axis-aligned box, shared by Rect2, AABB
+// and the triangle mesh's tree walk: the line is clipped against the box one
+// axis slab at a time.
 
 #include "core/math/math_defs.h"
 
@@ -53,5 +54,47 @@ _FORCE_INLINE_ bool segment_clip_slabs(const V &p_from, const V &p_to, const V &
 		}
 	}
 	r_min = min;
+	return true;
+}
+
+// The ray from p_from along p_dir against the box from p_box_begin to
+// p_box_end (N axes). False when the ray misses it or the box lies behind.
+// Otherwise r_tmin is the ray parameter at which the ray enters (negative
+// when it starts inside) and r_axis the axis of the face it enters through.
+// Bounds start finite (±1e20) rather than infinite.
+template <int N, typename V>
+_FORCE_INLINE_ bool ray_clip_slabs(const V &p_from, const V &p_dir, const V &p_box_begin, const V &p_box_end, real_t &r_tmin, int &r_axis) {
+	real_t tmin = -1e20;
+	real_t tmax = 1e20;
+	for (int i = 0; i < N; i++) {
+		if (p_dir[i] == 0) {
+			// Parallel to the slab: inside it or a miss.
+			if ((p_from[i] < p_box_begin[i]) || (p_from[i] > p_box_end[i])) {
+				return false;
+			}
+		} else {
+			real_t t1 = (p_box_begin[i] - p_from[i]) / p_dir[i];
+			real_t t2 = (p_box_end[i] - p_from[i]) / p_dir[i];
+			if (t1 > t2) {
+				const real_t t = t1;
+				t1 = t2;
+				t2 = t;
+			}
+			if (t1 >= tmin) {
+				tmin = t1;
+				r_axis = i;
+			}
+			if (t2 < tmax) {
+				if (t2 < 0) {
+					return false;
+				}
+				tmax = t2;
+			}
+			if (tmin > tmax) {
+				return false;
+			}
+		}
+	}
+	r_tmin = tmin;
 	return true;
 }
