@@ -546,7 +546,7 @@ TypedArray<PackedVector2Array> _paths_to_array(const Vector<Vector<Point2>> &p_p
 } // namespace
 
 bool Geometry2D::is_point_in_circle(const Vector2 &p_point, const Vector2 &p_circle_pos, real_t p_circle_radius) {
-	return p_point.distance_squared_to(p_circle_pos) <= p_circle_radius * p_circle_radius;
+	return ::Geometry2D::is_point_in_circle(p_point, p_circle_pos, p_circle_radius);
 }
 
 real_t Geometry2D::segment_intersects_circle(const Vector2 &p_from, const Vector2 &p_to, const Vector2 &p_circle_pos, real_t p_circle_radius) {
@@ -562,114 +562,36 @@ Variant Geometry2D::segment_intersects_segment(const Vector2 &p_from_a, const Ve
 }
 
 Variant Geometry2D::line_intersects_line(const Vector2 &p_from_a, const Vector2 &p_dir_a, const Vector2 &p_from_b, const Vector2 &p_dir_b) {
-	const real_t denom = p_dir_b.y * p_dir_a.x - p_dir_b.x * p_dir_a.y;
-	if (Math::abs(denom) < (real_t)1e-5) {
-		return Variant(); // Parallel.
+	Vector2 result;
+	if (::Geometry2D::line_intersects_line(p_from_a, p_dir_a, p_from_b, p_dir_b, result)) {
+		return result;
 	}
-	const real_t t = (p_dir_b.x * (p_from_a.y - p_from_b.y) - p_dir_b.y * (p_from_a.x - p_from_b.x)) / denom;
-	return p_from_a + p_dir_a * t;
+	return Variant(); // Parallel.
 }
 
 Vector<Vector2> Geometry2D::get_closest_points_between_segments(const Vector2 &p_p1, const Vector2 &p_q1, const Vector2 &p_p2, const Vector2 &p_q2) {
-	const real_t epsilon = (real_t)1e-5;
-	const Vector2 d1 = p_q1 - p_p1;
-	const Vector2 d2 = p_q2 - p_p2;
-	const Vector2 r = p_p1 - p_p2;
-	const real_t a = d1.dot(d1);
-	const real_t e = d2.dot(d2);
-	const real_t f = d2.dot(r);
-	auto clamp01 = [](real_t p_x) -> real_t {
-		return p_x > 1 ? (real_t)1 : (p_x < 0 ? (real_t)0 : p_x);
-	};
-	real_t s = 0;
-	real_t t = 0;
-	if (a <= epsilon && e <= epsilon) {
-		Vector<Vector2> ret;
-		ret.push_back(p_p1);
-		ret.push_back(p_p2);
-		return ret;
-	}
-	if (a <= epsilon) {
-		s = 0;
-		t = clamp01(f / e);
-	} else {
-		const real_t c = d1.dot(r);
-		if (e <= epsilon) {
-			t = 0;
-			s = clamp01(-c / a);
-		} else {
-			const real_t b = d1.dot(d2);
-			const real_t denom = a * e - b * b;
-			if (denom != 0) {
-				s = clamp01((b * f - c * e) / denom);
-			} else {
-				s = 0;
-			}
-			t = (b * s + f) / e;
-			if (t < 0) {
-				t = 0;
-				s = clamp01(-c / a);
-			} else if (t > 1) {
-				t = 1;
-				s = clamp01((b - c) / a);
-			}
-		}
-	}
+	Vector2 r1, r2;
+	::Geometry2D::get_closest_points_between_segments(p_p1, p_q1, p_p2, p_q2, r1, r2);
 	Vector<Vector2> ret;
-	ret.push_back(p_p1 + d1 * s);
-	ret.push_back(p_p2 + d2 * t);
+	ret.push_back(r1);
+	ret.push_back(r2);
 	return ret;
 }
 
 Vector2 Geometry2D::get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b) {
-	const Vector2 n = p_b - p_a;
-	const real_t l2 = n.dot(n);
-	if (l2 < (real_t)1e-20) {
-		return p_a; // Both points are the same, just give any.
-	}
-	const real_t d = n.dot(p_point - p_a) / l2;
-	if (d <= 0) {
-		return p_a;
-	} else if (d >= 1) {
-		return p_b;
-	}
-	return p_a + n * d;
+	return ::Geometry2D::get_closest_point_to_segment(p_point, p_a, p_b);
 }
 
 Vector2 Geometry2D::get_closest_point_to_segment_uncapped(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b) {
-	const Vector2 n = p_b - p_a;
-	const real_t l2 = n.dot(n);
-	if (l2 < (real_t)1e-20) {
-		return p_a;
-	}
-	const real_t d = n.dot(p_point - p_a) / l2;
-	return p_a + n * d;
+	return ::Geometry2D::get_closest_point_to_segment_uncapped(p_point, p_a, p_b);
 }
 
 bool Geometry2D::point_is_inside_triangle(const Vector2 &s, const Vector2 &a, const Vector2 &b, const Vector2 &c) const {
-	const Vector2 an = a - s;
-	const Vector2 bn = b - s;
-	const Vector2 cn = c - s;
-	const bool orientation = an.cross(bn) > 0;
-	if ((bn.cross(cn) > 0) != orientation) {
-		return false;
-	}
-	return (cn.cross(an) > 0) == orientation;
+	return ::Geometry2D::point_is_inside_triangle(s, a, b, c);
 }
 
 bool Geometry2D::is_polygon_clockwise(const Vector<Vector2> &p_polygon) {
-	const int c = p_polygon.size();
-	if (c < 3) {
-		return false;
-	}
-	const Vector2 *p = p_polygon.ptr();
-	real_t sum = 0;
-	for (int i = 0; i < c; i++) {
-		const Vector2 &v1 = p[i];
-		const Vector2 &v2 = p[(i + 1) % c];
-		sum += (v2.x - v1.x) * (v2.y + v1.y);
-	}
-	return sum > 0.0f;
+	return ::Geometry2D::is_polygon_clockwise(p_polygon);
 }
 
 bool Geometry2D::is_point_in_polygon(const Vector2 &p_point, const Vector<Vector2> &p_polygon) {
@@ -764,41 +686,7 @@ Dictionary Geometry2D::make_atlas(const Vector<Vector2> &p_rects) {
 }
 
 TypedArray<Vector2i> Geometry2D::bresenham_line(const Vector2i &p_from, const Vector2i &p_to) {
-	Vector<Vector2i> points;
-	// Differences and errors in 64 bits, so that far-apart ends cannot overflow.
-	const int64_t dx = (int64_t)p_to.x - p_from.x;
-	const int64_t dy = (int64_t)p_to.y - p_from.y;
-	const int32_t sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0);
-	const int32_t sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
-	const int64_t adx = dx < 0 ? -dx : dx;
-	const int64_t ady = dy < 0 ? -dy : dy;
-	int32_t x = p_from.x;
-	int32_t y = p_from.y;
-	if (adx > ady) {
-		int64_t err = adx;
-		while (x != p_to.x) {
-			points.push_back(Vector2i(x, y));
-			err -= 2 * ady;
-			if (err < 0) {
-				y += sy;
-				err += 2 * adx;
-			}
-			x += sx;
-		}
-	} else {
-		int64_t err = ady;
-		while (y != p_to.y) {
-			points.push_back(Vector2i(x, y));
-			err -= 2 * adx;
-			if (err < 0) {
-				x += sx;
-				err += 2 * ady;
-			}
-			y += sy;
-		}
-	}
-	points.push_back(Vector2i(x, y));
-
+	const Vector<Vector2i> points = ::Geometry2D::bresenham_line(p_from, p_to);
 	TypedArray<Vector2i> result;
 	result.resize(points.size());
 	for (int i = 0; i < points.size(); i++) {
@@ -937,48 +825,17 @@ Vector<Vector3> Geometry3D::get_closest_points_between_segments(const Vector3 &p
 }
 
 Vector3 Geometry3D::get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_a, const Vector3 &p_b) {
-	const Vector3 n = p_b - p_a;
-	const real_t l2 = n.length_squared();
-	if (l2 < (real_t)1e-20) {
-		return p_a; // Both points are the same, just give any.
-	}
-	const real_t d = n.dot(p_point - p_a) / l2;
-	if (d <= 0.0f) {
-		return p_a; // Before first point.
-	} else if (d >= 1.0f) {
-		return p_b; // After first point.
-	}
-	return p_a + n * d; // Inside.
+	const Vector3 segment[2] = { p_a, p_b };
+	return ::Geometry3D::get_closest_point_to_segment(p_point, segment);
 }
 
 Vector3 Geometry3D::get_closest_point_to_segment_uncapped(const Vector3 &p_point, const Vector3 &p_a, const Vector3 &p_b) {
-	const Vector3 n = p_b - p_a;
-	const real_t l2 = n.length_squared();
-	if (l2 < (real_t)1e-20) {
-		return p_a;
-	}
-	const real_t d = n.dot(p_point - p_a) / l2;
-	return p_a + n * d;
+	const Vector3 segment[2] = { p_a, p_b };
+	return ::Geometry3D::get_closest_point_to_segment_uncapped(p_point, segment);
 }
 
 Vector3 Geometry3D::get_triangle_barycentric_coords(const Vector3 &p_point, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2) {
-	const Vector3 v0 = p_v1 - p_v0;
-	const Vector3 v1 = p_v2 - p_v0;
-	const Vector3 v2 = p_point - p_v0;
-
-	const real_t d00 = v0.dot(v0);
-	const real_t d01 = v0.dot(v1);
-	const real_t d11 = v1.dot(v1);
-	const real_t d20 = v2.dot(v0);
-	const real_t d21 = v2.dot(v1);
-	const real_t denom = d00 * d11 - d01 * d01;
-	if (denom == 0) {
-		return Vector3(); // Degenerate triangle.
-	}
-	const real_t v = (d11 * d20 - d01 * d21) / denom;
-	const real_t w = (d00 * d21 - d01 * d20) / denom;
-	const real_t u = 1.0f - v - w;
-	return Vector3(u, v, w);
+	return ::Geometry3D::get_triangle_barycentric_coords(p_v0, p_v1, p_v2, p_point);
 }
 
 Variant Geometry3D::ray_intersects_triangle(const Vector3 &p_from, const Vector3 &p_dir, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2) {
@@ -999,31 +856,13 @@ Variant Geometry3D::segment_intersects_triangle(const Vector3 &p_from, const Vec
 
 Vector<Vector3> Geometry3D::segment_intersects_sphere(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_sphere_pos, real_t p_sphere_radius) {
 	Vector<Vector3> r;
-	const Vector3 sphere_pos = p_sphere_pos - p_from;
-	const Vector3 rel = p_to - p_from;
-	const real_t rel_l = rel.length();
-	if (rel_l < (real_t)1e-5) {
-		return r; // Both points are the same.
-	}
-	const Vector3 normal = rel / rel_l;
-	const real_t sphere_d = normal.dot(sphere_pos);
-	const real_t ray_distance = sphere_pos.distance_to(normal * sphere_d);
-	if (ray_distance >= p_sphere_radius) {
+	Vector3 res, norm;
+	if (!::Geometry3D::segment_intersects_sphere(p_from, p_to, p_sphere_pos, p_sphere_radius, &res, &norm)) {
 		return r;
 	}
-	const real_t inters_d2 = p_sphere_radius * p_sphere_radius - ray_distance * ray_distance;
-	real_t inters_d = sphere_d;
-	if (inters_d2 >= (real_t)1e-5) {
-		inters_d -= Math::sqrt(inters_d2);
-	}
-	// Check in segment.
-	if (inters_d < 0 || inters_d > rel_l) {
-		return r;
-	}
-	const Vector3 result = p_from + normal * inters_d;
 	r.resize(2);
-	r.set(0, result);
-	r.set(1, (result - p_sphere_pos).normalized());
+	r.set(0, res);
+	r.set(1, norm);
 	return r;
 }
 
@@ -1042,114 +881,18 @@ Vector<Vector3> Geometry3D::segment_intersects_cylinder(const Vector3 &p_from, c
 Vector<Vector3> Geometry3D::segment_intersects_convex(const Vector3 &p_from, const Vector3 &p_to, const TypedArray<Plane> &p_planes) {
 	Vector<Vector3> r;
 	const Vector<Plane> planes = _array_to_planes(p_planes);
-
-	const Vector3 rel = p_to - p_from;
-	const real_t rel_l = rel.length();
-	if (rel_l < (real_t)1e-5 || planes.is_empty()) {
+	Vector3 res, norm;
+	if (!::Geometry3D::segment_intersects_convex(p_from, p_to, planes.ptr(), planes.size(), &res, &norm)) {
 		return r;
 	}
-	const Vector3 dir = rel / rel_l;
-
-	real_t min = (real_t)-1e20;
-	real_t max = (real_t)1e20;
-	const Plane *entry_plane = nullptr;
-	for (int i = 0; i < planes.size(); i++) {
-		const Plane &p = planes[i];
-		const real_t den = p.normal.dot(dir);
-		const real_t dist = p.normal.dot(p_from);
-		if (Math::abs(den) <= (real_t)1e-5) {
-			if (dist > p.d) {
-				return r; // Parallel and outside.
-			}
-			continue;
-		}
-		const real_t d = -(dist - p.d) / den;
-		if (den > 0) {
-			// Going out.
-			if (d < max) {
-				max = d;
-			}
-		} else {
-			// Coming in.
-			if (d > min) {
-				min = d;
-				entry_plane = &p;
-			}
-		}
-	}
-
-	if (max <= min || min < 0 || min > rel_l || !entry_plane) {
-		return r; // Exit before entry, start inside, or no entry.
-	}
 	r.resize(2);
-	r.set(0, p_from + dir * min);
-	r.set(1, entry_plane->normal);
+	r.set(0, res);
+	r.set(1, norm);
 	return r;
 }
 
 Vector<Vector3> Geometry3D::clip_polygon(const Vector<Vector3> &p_points, const Plane &p_plane) {
-	enum LocationCache {
-		LOC_INSIDE = 1,
-		LOC_BOUNDARY = 0,
-		LOC_OUTSIDE = -1
-	};
-
-	if (p_points.is_empty()) {
-		return p_points;
-	}
-
-	const int n = p_points.size();
-	Vector<int> location_cache;
-	location_cache.resize(n);
-	int inside_count = 0;
-	int outside_count = 0;
-
-	for (int a = 0; a < n; a++) {
-		const real_t dist = p_plane.distance_to(p_points[a]);
-		if (dist < (real_t)-1e-5) {
-			location_cache.set(a, LOC_INSIDE);
-			inside_count++;
-		} else if (dist > (real_t)1e-5) {
-			location_cache.set(a, LOC_OUTSIDE);
-			outside_count++;
-		} else {
-			location_cache.set(a, LOC_BOUNDARY);
-		}
-	}
-
-	if (outside_count == 0) {
-		return p_points; // No changes.
-	} else if (inside_count == 0) {
-		return Vector<Vector3>(); // Empty.
-	}
-
-	int previous = n - 1;
-	Vector<Vector3> clipped;
-	for (int index = 0; index < n; index++) {
-		const int loc = location_cache[index];
-		if (loc == LOC_OUTSIDE) {
-			if (location_cache[previous] == LOC_INSIDE) {
-				const Vector3 &v1 = p_points[previous];
-				const Vector3 &v2 = p_points[index];
-				const Vector3 segment = v1 - v2;
-				const real_t den = p_plane.normal.dot(segment);
-				const real_t dist = p_plane.distance_to(v1) / den;
-				clipped.push_back(v1 - segment * dist);
-			}
-		} else {
-			const Vector3 &v1 = p_points[index];
-			if ((loc == LOC_INSIDE) && (location_cache[previous] == LOC_OUTSIDE)) {
-				const Vector3 &v2 = p_points[previous];
-				const Vector3 segment = v1 - v2;
-				const real_t den = p_plane.normal.dot(segment);
-				const real_t dist = p_plane.distance_to(v1) / den;
-				clipped.push_back(v1 - segment * dist);
-			}
-			clipped.push_back(v1);
-		}
-		previous = index;
-	}
-	return clipped;
+	return ::Geometry3D::clip_polygon(p_points, p_plane);
 }
 
 Vector<int32_t> Geometry3D::tetrahedralize_delaunay(const Vector<Vector3> &p_points) {
