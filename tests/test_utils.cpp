@@ -10,6 +10,9 @@
 #include "core/variant/variant.h"
 #include "core/string/string_name.h"
 
+#include <chrono>
+#include <thread>
+
 std::string to_std(const String &p_str) {
 	CharString utf = p_str.utf8();
 	return std::string(utf.get_data(), utf.length());
@@ -98,4 +101,15 @@ void test_core_teardown() {
 	ClassDB::cleanup();
 	Variant::unregister_types();
 	StringName::cleanup();
+}
+
+bool eventually(const std::function<bool()> &p_condition) {
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (!p_condition()) {
+		if (std::chrono::steady_clock::now() > deadline) {
+			return false;
+		}
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	}
+	return true;
 }

@@ -6,6 +6,7 @@
 #include "core/string/print_string.h"
 #include "core/string/ustring.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ void test_core_teardown();
 
 // UTF-8 bytes of a String, for comparisons and readable failure messages.
 std::string to_std(const String &p_str);
+
+// Polls a condition for up to ten seconds, so that a fault fails a test
+// instead of hanging it.
+bool eventually(const std::function<bool()> &p_condition);
 
 // An element type with a constructor and destructor that counts its live instances.
 struct Tracked {

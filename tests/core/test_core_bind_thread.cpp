@@ -15,19 +15,6 @@
 
 namespace {
 
-// Polls a condition for up to ten seconds, so that a fault fails a test
-// instead of hanging it.
-bool eventually(const std::function<bool()> &p_condition) {
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (!p_condition()) {
-		if (std::chrono::steady_clock::now() > deadline) {
-			return false;
-		}
-		std::this_thread::sleep_for(std::chrono::microseconds(200));
-	}
-	return true;
-}
-
 // A callable that runs a C++ function; its validity answers can be scripted
 // (valid for the first `valid_answers` queries, then invalid).
 class FunctionCallable : public CallableCustom {

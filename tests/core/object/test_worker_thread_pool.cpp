@@ -51,19 +51,6 @@ typedef WorkerThreadPoolTestAccess Access;
 
 namespace {
 
-// Polls a condition for up to ten seconds, so that a fault fails a test
-// instead of hanging it.
-bool eventually(const std::function<bool()> &p_condition) {
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (!p_condition()) {
-		if (std::chrono::steady_clock::now() > deadline) {
-			return false;
-		}
-		std::this_thread::sleep_for(std::chrono::microseconds(200));
-	}
-	return true;
-}
-
 // A callable that runs a C++ function with the call's arguments.
 class FunctionCallable : public CallableCustom {
 	std::function<void(const Variant **, int)> function;
