@@ -22,6 +22,8 @@ PACKAGES=(
   libpcg-cpp-dev
   libboost-graph-dev
   libmuparser-dev
+  zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev
+  zstd gzip zip unzip
 )
 
 missing=()

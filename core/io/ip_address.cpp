@@ -17,6 +17,32 @@ bool IPAddress::is_ipv4() const {
 	return field8[10] == 0xff && field8[11] == 0xff;
 }
 
+const uint8_t *IPAddress::get_ipv4() const {
+	ERR_FAIL_COND_V_MSG(!is_ipv4(), &(field8[12]), "IPv4 requested, but current IP is IPv6.");
+	return &(field8[12]);
+}
+
+void IPAddress::set_ipv4(const uint8_t *p_ip) {
+	clear();
+	valid = true;
+	field8[10] = 0xff;
+	field8[11] = 0xff;
+	memcpy(&field8[12], p_ip, 4);
+}
+
+void IPAddress::set_ipv6(const uint8_t *p_buf) {
+	clear();
+	valid = true;
+	memcpy(field8, p_buf, 16);
+}
+
+bool IPAddress::operator==(const IPAddress &p_ip) const {
+	if (!valid || !p_ip.valid) {
+		return false;
+	}
+	return memcmp(field8, p_ip.field8, 16) == 0;
+}
+
 // Four decimal parts of at most 255 separated by ".", from p_start to the end
 // of the text. Each octet is written as its part completes.
 bool IPAddress::_parse_ipv4(const String &p_string, int p_start, uint8_t *r_dest) {

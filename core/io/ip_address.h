@@ -25,7 +25,18 @@ public:
 	_FORCE_INLINE_ bool is_valid() const { return valid; }
 	_FORCE_INLINE_ bool is_wildcard() const { return wildcard; }
 	bool is_ipv4() const;
+	// The four octets (bytes 12-15); reported when the address is not IPv4.
+	const uint8_t *get_ipv4() const;
+	// Clears, then holds the IPv4 address of the four octets.
+	void set_ipv4(const uint8_t *p_ip);
 	_FORCE_INLINE_ const uint8_t *get_ipv6() const { return field8; }
+	// Clears, then holds the 16 bytes.
+	void set_ipv6(const uint8_t *p_buf);
+
+	// Equal only when both are valid and hold the same bytes: an invalid
+	// address (the wildcard included) equals no address.
+	bool operator==(const IPAddress &p_ip) const;
+	bool operator!=(const IPAddress &p_ip) const { return !(*this == p_ip); }
 
 	// Whether a text is an IPv4 or IPv6 address; prints nothing.
 	static bool is_valid_text(const String &p_text);

@@ -5,68 +5,64 @@
 #include "core/os/memory.h"
 
 #include <cstdio>
+#include <iterator>
 
-bool Logger::should_log(bool p_err) {
+bool Logger::should_print(bool p_err) {
 	return (!p_err || CoreGlobals::print_error_enabled) && (p_err || CoreGlobals::print_line_enabled);
 }
 
+const Logger::ErrorKindStyle &Logger::get_error_kind_style(ErrorHandlerType p_type) {
+	static const ErrorKindStyle styles[] = {
+		{ "ERROR", "\x1b[1;31m", "\x1b[0;91m", 3 },
+		{ "WARNING", "\x1b[1;33m", "\x1b[0;93m", 5 },
+		{ "SCRIPT ERROR", "\x1b[1;35m", "\x1b[0;95m", 10 },
+		{ "SHADER ERROR", "\x1b[1;36m", "\x1b[0;96m", 10 },
+	};
+	static const ErrorKindStyle unknown = { "UNKNOWN ERROR", "\x1b[1;31m", "\x1b[0;91m", 11 };
+	// The kind may come from outside the enumeration.
+	const int kind = (int)p_type;
+	return (kind >= 0 && kind < (int)std::size(styles)) ? styles[kind] : unknown;
+}
+
 void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
-	if (!should_log(true)) {
+	if (!should_print(true)) {
 		return;
 	}
 
-	const char *err_type = "ERROR";
-	switch (p_type) {
-		case ERROR_TYPE_ERROR:
-			err_type = "ERROR";
-			break;
-		case ERROR_TYPE_WARNING:
-			err_type = "WARNING";
-			break;
-		case ERROR_TYPE_SCRIPT:
-			err_type = "SCRIPT ERROR";
-			break;
-		case ERROR_TYPE_SHADER:
-			err_type = "SHADER ERROR";
-			break;
-		default:
-			err_type = "UNKNOWN ERROR";
-			break;
-	}
-
+	const char *err_type = get_error_kind_style(p_type).label;
 	const char *err_details = (p_rationale && *p_rationale) ? p_rationale : p_code;
-	logf_error("%s: %s\n", err_type, err_details);
-	logf_error("   at: %s (%s:%i)\n", p_function, p_file, p_line);
+	log_formatted_error("%s: %s\n", err_type, err_details);
+	log_formatted_error("   at: %s (%s:%i)\n", p_function, p_file, p_line);
 
 	for (const Ref<ScriptBacktrace> &backtrace : p_script_backtraces) {
 		if (backtrace.is_valid() && !backtrace->is_empty()) {
-			logf_error("%s\n", backtrace->format(3, 4).utf8().get_data());
+			log_formatted_error("%s\n", backtrace->format(3, 4).utf8().get_data());
 		}
 	}
 }
 
 void Logger::logf(const char *p_format, ...) {
-	if (!should_log(false)) {
+	if (!should_print(false)) {
 		return;
 	}
 	va_list argp;
 	va_start(argp, p_format);
-	logv(p_format, argp, false);
+	log_message(p_format, argp, false);
 	va_end(argp);
 }
 
-void Logger::logf_error(const char *p_format, ...) {
-	if (!should_log(true)) {
+void Logger::log_formatted_error(const char *p_format, ...) {
+	if (!should_print(true)) {
 		return;
 	}
 	va_list argp;
 	va_start(argp, p_format);
-	logv(p_format, argp, true);
+	log_message(p_format, argp, true);
 	va_end(argp);
 }
 
-void StdLogger::logv(const char *p_format, va_list p_list, bool p_err) {
-	if (!should_log(p_err)) {
+void StdLogger::log_message(const char *p_format, va_list p_list, bool p_err) {
+	if (!should_print(p_err)) {
 		return;
 	}
 	if (p_err) {
@@ -83,20 +79,20 @@ CompositeLogger::CompositeLogger(const Vector<Logger *> &p_loggers) :
 		loggers(p_loggers) {
 }
 
-void CompositeLogger::logv(const char *p_format, va_list p_list, bool p_err) {
-	if (!should_log(p_err)) {
+void CompositeLogger::log_message(const char *p_format, va_list p_list, bool p_err) {
+	if (!should_print(p_err)) {
 		return;
 	}
 	for (int64_t i = 0; i < loggers.size(); ++i) {
 		va_list list_copy;
 		va_copy(list_copy, p_list);
-		loggers[i]->logv(p_format, list_copy, p_err);
+		loggers[i]->log_message(p_format, list_copy, p_err);
 		va_end(list_copy);
 	}
 }
 
 void CompositeLogger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
-	if (!should_log(true)) {
+	if (!should_print(true)) {
 		return;
 	}
 	for (int64_t i = 0; i < loggers.size(); ++i) {
@@ -104,7 +100,7 @@ void CompositeLogger::log_error(const char *p_function, const char *p_file, int 
 	}
 }
 
-void CompositeLogger::add_logger(Logger *p_logger) {
+void CompositeLogger::append_logger(Logger *p_logger) {
 	loggers.push_back(p_logger);
 }
 

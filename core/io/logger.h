@@ -13,19 +13,31 @@ class Ref;
 
 class Logger {
 protected:
-	static bool should_log(bool p_err);
+	static bool should_print(bool p_err);
 
 	static inline bool _flush_stdout_on_print = true;
 
 public:
-	static void set_flush_stdout_on_print(bool value) { _flush_stdout_on_print = value; }
+	// How a report kind is shown: its label, the terminal colours of its first
+	// line and the indentation of the lines below it. Any kind outside 0-3 is
+	// shown as "UNKNOWN ERROR".
+	struct ErrorKindStyle {
+		const char *label;
+		const char *bold_color;
+		const char *regular_color;
+		int indent;
+	};
+	static const ErrorKindStyle &get_error_kind_style(ErrorHandlerType p_type);
 
-	virtual void logv(const char *p_format, va_list p_list, bool p_err) __attribute__((format(printf, 2, 0))) = 0;
+	static void set_flush_on_print(bool p_value) { _flush_stdout_on_print = p_value; }
+
+	virtual void log_message(const char *p_format, va_list p_list, bool p_err) __attribute__((format(printf, 2, 0))) = 0;
 	// The two-line report, then each script backtrace that has frames.
 	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces);
 
 	void logf(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
-	void logf_error(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+	// Writes through log_message as error output while error printing is on.
+	void log_formatted_error(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
 
 	virtual ~Logger() {}
 };
@@ -33,7 +45,7 @@ public:
 // Writes to the process's standard output and error.
 class StdLogger : public Logger {
 public:
-	virtual void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
+	virtual void log_message(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
 	virtual ~StdLogger() {}
 };
 
@@ -44,10 +56,10 @@ class CompositeLogger : public Logger {
 public:
 	explicit CompositeLogger(const Vector<Logger *> &p_loggers);
 
-	virtual void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
+	virtual void log_message(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
 	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) override;
 
-	void add_logger(Logger *p_logger);
+	void append_logger(Logger *p_logger);
 
 	virtual ~CompositeLogger();
 };

@@ -1,32 +1,78 @@
 #include "core/os/os.h"
 
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/io/dir_access.h"
 #include "core/io/logger.h"
+#include "core/math/rect2.h"
+#include "core/math/vector2.h"
+#include "core/os/memory.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 OS *OS::singleton = nullptr;
+uint64_t OS::target_ticks = 0;
+
+// The frame delay ("--frame-delay", "application/run/frame_delay_msec") and
+// the frame-rate cap, from the engine configuration when it exists.
+static uint64_t _get_frame_delay_msec() {
+	const Engine *engine = Engine::get_singleton();
+	return engine ? engine->get_frame_delay_msec() : 0;
+}
+
+static int _get_max_fps() {
+	const Engine *engine = Engine::get_singleton();
+	return engine ? engine->get_max_fps() : 0;
+}
+
+// The project settings hold no application name, user folder or custom
+// feature tags yet: the project is unnamed and has no custom features.
+static bool _has_custom_feature(const String &p_feature) {
+	return false;
+}
+
+// Whether the absolute path names a folder that can be entered.
+static bool _is_dir(const String &p_path) {
+	Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+	return da.is_valid() && da->change_dir(p_path) == OK;
+}
 
 OS *OS::get_singleton() {
 	return singleton;
 }
 
-void OS::_set_logger(CompositeLogger *p_logger) {
+/* Logging */
+
+void OS::set_logger(CompositeLogger *p_logger) {
 	if (_logger) {
 		memdelete(_logger);
 	}
 	_logger = p_logger;
 }
 
+void OS::add_logger(Logger *p_logger) {
+	if (!_logger) {
+		Vector<Logger *> loggers;
+		loggers.push_back(p_logger);
+		_logger = memnew(CompositeLogger(loggers));
+	} else {
+		_logger->append_logger(p_logger);
+	}
+}
+
 void OS::_logv(bool p_err, const char *p_format, va_list p_list) {
 	if (!(p_err ? _stderr_enabled : _stdout_enabled) || !_logger) {
 		return;
 	}
-	_logger->logv(p_format, p_list, p_err);
+	_logger->log_message(p_format, p_list, p_err);
 }
 
 void OS::print(const char *p_format, ...) {
@@ -58,9 +104,215 @@ void OS::print_error(const char *p_function, const char *p_file, int p_line, con
 	_logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 }
 
-Vector<uint8_t> OS::string_to_multibyte(const String &p_encoding, const String &p_string) const {
-	return Vector<uint8_t>();
+void OS::alert(const String &p_alert, const String &p_title) {
+	fprintf(stderr, "%s: %s\n", p_title.utf8().get_data(), p_alert.utf8().get_data());
 }
+
+/* Command line and switches */
+
+void OS::set_cmdline(const char *p_execpath, const List<String> &p_args, const List<String> &p_user_args) {
+	_execpath = String::utf8(p_execpath);
+	_cmdline = p_args;
+	_user_args = p_user_args;
+}
+
+void OS::set_restart_on_exit(bool p_restart, const List<String> &p_restart_arguments) {
+	restart_on_exit = p_restart;
+	restart_commandline = p_restart_arguments;
+}
+
+String OS::get_locale_language() const {
+	return get_locale().left(3).remove_char('_');
+}
+
+/* Feature tags */
+
+bool OS::has_feature(const String &p_feature) {
+	if (p_feature == get_platform_identifier()) {
+		return true;
+	}
+	if (p_feature == "movie") {
+		return _writing_movie;
+	}
+	// The build: an exported release template of a 64-bit, single-precision,
+	// threaded engine for the architecture it was compiled for.
+	static const char *const build_features[] = {
+		"template",
+		"template_release",
+		"release",
+		"single",
+		"64",
+#if defined(__x86_64__)
+		"x86_64",
+#elif defined(__aarch64__)
+		"arm64",
+		"arm",
+#endif
+		"threads",
+	};
+	for (const char *feature : build_features) {
+		if (p_feature == feature) {
+			return true;
+		}
+	}
+	if (p_feature == "nothreads") {
+		return false;
+	}
+	if (_check_internal_feature_support(p_feature)) {
+		return true;
+	}
+	if (has_server_feature_callback && has_server_feature_callback(p_feature)) {
+		return true;
+	}
+	return _has_custom_feature(p_feature);
+}
+
+/* User data folder */
+
+String OS::sanitize_dir_name(const String &p_name, bool p_allow_paths) {
+	Vector<String> invalid_chars = String(": * ? \" < > |").split(" ");
+	String safe_dir_name;
+	if (p_allow_paths) {
+		// Dots would let a path climb out of its folder.
+		invalid_chars.push_back("..");
+		safe_dir_name = p_name.replace("\\", "/").replace("//", "/").strip_edges();
+	} else {
+		invalid_chars.push_back("/");
+		invalid_chars.push_back("\\");
+		safe_dir_name = p_name.strip_edges();
+		// Names that the file system would take for the current or parent folder.
+		if (safe_dir_name == ".") {
+			safe_dir_name = "dot";
+		} else if (safe_dir_name == "..") {
+			safe_dir_name = "twodots";
+		}
+	}
+	for (int i = 0; i < invalid_chars.size(); i++) {
+		safe_dir_name = safe_dir_name.replace(invalid_chars[i], "-");
+	}
+	// Trailing dots are dropped by some file systems.
+	while (safe_dir_name.ends_with(".")) {
+		safe_dir_name = safe_dir_name.substr(0, safe_dir_name.length() - 1);
+	}
+	return safe_dir_name;
+}
+
+String OS::_user_data_dir_for(const String &p_app_name, bool p_use_custom_dir, const String &p_custom_dir) const {
+	const String appname = sanitize_dir_name(p_app_name);
+	if (!appname.is_empty()) {
+		if (p_use_custom_dir) {
+			String custom_dir = sanitize_dir_name(p_custom_dir, true);
+			if (custom_dir.is_empty()) {
+				custom_dir = appname;
+			}
+			return get_user_data_dir(custom_dir);
+		}
+		return get_user_data_dir(get_engine_dir_name().path_join("app_userdata").path_join(appname));
+	}
+	return get_user_data_dir(get_engine_dir_name().path_join("app_userdata").path_join("[unnamed project]"));
+}
+
+String OS::get_user_data_dir() const {
+	return _user_data_dir_for(String(), false, String());
+}
+
+String OS::get_resource_dir() const {
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings ? settings->get_resource_path() : String();
+}
+
+void OS::ensure_user_data_dir() {
+	const String dd = get_user_data_dir();
+	if (_is_dir(dd)) {
+		return;
+	}
+	Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+	ERR_FAIL_COND(da.is_null());
+	Error err = da->make_dir_recursive(dd);
+	ERR_FAIL_COND_MSG(err != OK, vformat("Error attempting to create data dir: %s.", dd));
+}
+
+void OS::remove_recovery_mode_lock() {
+	Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+	if (da.is_valid()) {
+		da->remove(get_user_data_dir().path_join(".recovery_mode_lock"));
+	}
+}
+
+Error OS::setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path) {
+	// There is no remote file system client in this build.
+	ERR_FAIL_V_MSG(ERR_UNAVAILABLE, "Remote file system is not available in this build.");
+}
+
+Error OS::shell_show_in_file_manager(String p_path, bool p_open_folder) {
+	p_path = p_path.trim_prefix("file://");
+	if (!_is_dir(p_path)) {
+		p_path = p_path.get_base_dir();
+	}
+	p_path = String("file://") + p_path;
+	return shell_open(p_path);
+}
+
+/* Drawing */
+
+Rect2 OS::calculate_boot_screen_rect(const Vector2 &p_window_size, const Vector2 &p_imgrect_size) const {
+	Rect2 screenrect;
+	if (p_window_size.x > p_window_size.y) {
+		// Scale by height.
+		screenrect.size.y = p_window_size.y;
+		screenrect.size.x = p_imgrect_size.x * p_window_size.y / p_imgrect_size.y;
+		screenrect.position.x = (p_window_size.x - screenrect.size.x) / 2;
+	} else {
+		// Scale by width.
+		screenrect.size.x = p_window_size.x;
+		screenrect.size.y = p_imgrect_size.y * p_window_size.x / p_imgrect_size.x;
+		screenrect.position.y = (p_window_size.y - screenrect.size.y) / 2;
+	}
+	return screenrect;
+}
+
+/* Processes */
+
+Dictionary OS::execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking) {
+	return Dictionary();
+}
+
+/* Memory */
+
+uint64_t OS::get_static_memory_usage() const {
+	return Memory::get_mem_usage();
+}
+
+uint64_t OS::get_static_memory_peak_usage() const {
+	return Memory::get_mem_max_usage();
+}
+
+Dictionary OS::get_memory_info() const {
+	Dictionary meminfo;
+	meminfo["physical"] = -1;
+	meminfo["free"] = -1;
+	meminfo["available"] = -1;
+	meminfo["stack"] = -1;
+	return meminfo;
+}
+
+/* MIDI */
+
+// There is no MIDI input on this platform layer, so these only report it.
+Vector<String> OS::get_connected_midi_inputs() {
+	Vector<String> list;
+	ERR_FAIL_V_MSG(list, vformat("MIDI input isn't supported on %s.", get_name()));
+}
+
+void OS::open_midi_inputs() {
+	ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+}
+
+void OS::close_midi_inputs() {
+	ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+}
+
+/* Processors */
 
 int OS::get_processor_count() const {
 #if defined(__linux__)
@@ -77,11 +329,63 @@ int OS::get_default_worker_count() const {
 	return get_processor_count();
 }
 
+/* Time */
+
 // Read once when the process starts; the tick counters count from here.
 static const std::chrono::steady_clock::time_point _ticks_start = std::chrono::steady_clock::now();
 
 uint64_t OS::get_ticks_usec() const {
 	return (uint64_t)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - _ticks_start).count();
+}
+
+void OS::delay_usec(uint32_t p_usec) const {
+	// Sleeps the whole time even when signals interrupt it.
+	std::this_thread::sleep_for(std::chrono::microseconds(p_usec));
+}
+
+uint64_t OS::_compute_dynamic_delay(bool p_can_draw, bool p_low_processor_mode, uint64_t p_low_processor_sleep_usec, int p_max_fps) {
+	uint64_t dynamic_delay = 0;
+	if (!p_can_draw || p_low_processor_mode) {
+		dynamic_delay = p_low_processor_sleep_usec;
+	}
+	if (p_max_fps >= 1) {
+		dynamic_delay = MAX(dynamic_delay, (uint64_t)(1000000 / p_max_fps));
+	}
+	return dynamic_delay;
+}
+
+uint64_t OS::get_frame_delay_usec(bool p_can_draw) const {
+	const uint64_t frame_delay = _get_frame_delay_msec();
+	return frame_delay * 1000 + _compute_dynamic_delay(p_can_draw, is_in_low_processor_usage_mode(), (uint64_t)MAX(0, get_low_processor_usage_mode_sleep_usec()), _get_max_fps());
+}
+
+void OS::add_frame_delay(bool p_can_draw, bool p_wake_for_events) {
+	const uint64_t frame_delay = _get_frame_delay_msec();
+	if (frame_delay) {
+		// Frame delays past the 32-bit microsecond range sleep in parts.
+		uint64_t left = frame_delay * 1000;
+		while (left > 0) {
+			const uint32_t part = (uint32_t)MIN(left, (uint64_t)UINT32_MAX);
+			delay_usec(part);
+			left -= part;
+		}
+	}
+
+	const uint64_t dynamic_delay = _compute_dynamic_delay(p_can_draw, is_in_low_processor_usage_mode(), (uint64_t)MAX(0, get_low_processor_usage_mode_sleep_usec()), _get_max_fps());
+	if (dynamic_delay == 0) {
+		return;
+	}
+	target_ticks += dynamic_delay;
+	uint64_t current_ticks = get_ticks_usec();
+	if (current_ticks < target_ticks) {
+		delay_usec((uint32_t)MIN(target_ticks - current_ticks, (uint64_t)UINT32_MAX));
+	}
+	current_ticks = get_ticks_usec();
+	// A late frame does not let the next ones run without sleep, and an early
+	// one does not make them wait longer than one delay.
+	const uint64_t lowest = current_ticks > dynamic_delay ? current_ticks - dynamic_delay : 0;
+	target_ticks = MAX(target_ticks, lowest);
+	target_ticks = MIN(target_ticks, current_ticks + dynamic_delay);
 }
 
 Error OS::get_entropy(uint8_t *r_buffer, int p_bytes) {
@@ -140,7 +444,7 @@ OS::OS() {
 	}
 	Vector<Logger *> loggers;
 	loggers.push_back(memnew(StdLogger));
-	_set_logger(memnew(CompositeLogger(loggers)));
+	set_logger(memnew(CompositeLogger(loggers)));
 }
 
 OS::~OS() {

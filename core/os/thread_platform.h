@@ -15,5 +15,11 @@ struct ThreadPlatform {
 	// at a character boundary. False when the system refuses.
 	static bool set_name(const char *p_utf8_name);
 
+	// A platform layer's say in the attributes of each new thread (a
+	// pthread_attr_t), given the priority: where it installs one, it takes the
+	// place of the default scheduling set-up. Installed once at start-up.
+	typedef void (*ConfigureAttributes)(void *p_attributes, Thread::Priority p_priority);
+	static void set_configure_attributes(ConfigureAttributes p_function);
+
 	_FORCE_INLINE_ static void run(void *p_start_record) { Thread::thread_callback(p_start_record); }
 };

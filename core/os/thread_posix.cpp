@@ -5,10 +5,17 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 static_assert(sizeof(pthread_t) <= sizeof(uintptr_t));
+
+static std::atomic<ThreadPlatform::ConfigureAttributes> configure_attributes{ nullptr };
+
+void ThreadPlatform::set_configure_attributes(ConfigureAttributes p_function) {
+	configure_attributes.store(p_function);
+}
 
 static void *_thread_entry(void *p_start_record) {
 	ThreadPlatform::run(p_start_record);
@@ -39,7 +46,12 @@ bool ThreadPlatform::create(uintptr_t &r_handle, void *p_start_record, Thread::P
 	if (pthread_attr_init(&attr) != 0) {
 		return false;
 	}
-	_apply_priority(attr, p_priority);
+	const ConfigureAttributes configure = configure_attributes.load();
+	if (configure) {
+		configure(&attr, p_priority);
+	} else {
+		_apply_priority(attr, p_priority);
+	}
 	pthread_attr_setstacksize(&attr, Thread::STACK_SIZE);
 	pthread_t thread;
 	int err = pthread_create(&thread, &attr, _thread_entry, p_start_record);

@@ -251,4 +251,39 @@ TEST(IPAddress, Ipv4AgreesWithInetPtonWithoutLeadingZeros) {
 	}
 }
 
+TEST(IPAddress, ByteAccessAndEquality) {
+	const uint8_t v4[4] = { 10, 0, 0, 1 };
+	IPAddress a;
+	a.set_ipv4(v4);
+	EXPECT_TRUE(a.is_valid());
+	EXPECT_TRUE(a.is_ipv4());
+	EXPECT_EQ(String(a), "10.0.0.1");
+	EXPECT_EQ(memcmp(a.get_ipv4(), v4, 4), 0);
+
+	uint8_t v6[16] = {};
+	v6[0] = 0xfe;
+	v6[1] = 0x80;
+	v6[15] = 1;
+	IPAddress b("*");
+	b.set_ipv6(v6);
+	EXPECT_TRUE(b.is_valid());
+	EXPECT_FALSE(b.is_wildcard());
+	EXPECT_EQ(String(b), "fe80:0:0:0:0:0:0:1");
+
+	{
+		// An IPv6 address still answers with its last four bytes, after a report.
+		ErrorCapture capture;
+		EXPECT_EQ(b.get_ipv4(), b.get_ipv6() + 12);
+		EXPECT_EQ(capture.shown(), (std::vector<std::string>{ "IPv4 requested, but current IP is IPv6." }));
+	}
+
+	EXPECT_TRUE(IPAddress("10.0.0.1") == IPAddress("10.0.0.1"));
+	EXPECT_TRUE(IPAddress("::ffff:10.0.0.1") == a);
+	EXPECT_TRUE(a != b);
+	EXPECT_FALSE(IPAddress("*") == IPAddress("*"));
+	EXPECT_FALSE(IPAddress() == IPAddress());
+	const IPAddress invalid;
+	EXPECT_FALSE(invalid == invalid);
+}
+
 } // namespace

@@ -191,7 +191,7 @@ class RecordingLogger : public Logger {
 public:
 	std::string *errors = nullptr;
 
-	void logv(const char *p_format, va_list p_list, bool p_err) override {
+	void log_message(const char *p_format, va_list p_list, bool p_err) override {
 		if (!p_err) {
 			return;
 		}

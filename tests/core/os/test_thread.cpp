@@ -1,5 +1,6 @@
 #include "core/os/thread.h"
 
+#include "core/object/test_script_language.h"
 #include "core/os/semaphore.h"
 #include "test_utils.h"
 
@@ -152,4 +153,21 @@ TEST(Thread, DestroyingAStartedThreadDetachesIt) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
 	EXPECT_TRUE(ran);
+}
+
+TEST(Thread, ScriptLanguagesAreToldOfEntryAndExit) {
+	TestScriptLanguageScope scope;
+	static std::atomic<int> entered_seen;
+	entered_seen = -1;
+	TestScriptLanguage *language = scope.language;
+	Thread t;
+	t.start([](void *p_language) {
+		// Told before the function runs.
+		entered_seen = ((TestScriptLanguage *)p_language)->thread_enter_count;
+	},
+			language);
+	t.wait_to_finish();
+	EXPECT_EQ(entered_seen, 1);
+	EXPECT_EQ(language->thread_enter_count, 1);
+	EXPECT_EQ(language->thread_exit_count, 1);
 }

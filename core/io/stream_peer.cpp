@@ -1,0 +1,321 @@
+#include "core/io/stream_peer.h"
+
+#include "core/io/marshalls.h"
+#include "core/math/half_float.h"
+#include "core/object/class_db.h"
+
+#include <cstring>
+
+void StreamPeer::_put_ordered(const void *p_value, int p_size) {
+	uint8_t buf[8];
+	memcpy(buf, p_value, p_size);
+	if (big_endian) {
+		for (int i = 0; i < p_size / 2; i++) {
+			const uint8_t t = buf[i];
+			buf[i] = buf[p_size - 1 - i];
+			buf[p_size - 1 - i] = t;
+		}
+	}
+	put_data(buf, p_size);
+}
+
+void StreamPeer::_get_ordered(void *r_value, int p_size) {
+	// Bytes that do not arrive read as zero.
+	uint8_t buf[8] = {};
+	get_data(buf, p_size);
+	if (big_endian) {
+		for (int i = 0; i < p_size / 2; i++) {
+			const uint8_t t = buf[i];
+			buf[i] = buf[p_size - 1 - i];
+			buf[p_size - 1 - i] = t;
+		}
+	}
+	memcpy(r_value, buf, p_size);
+}
+
+/* Script forms of the data operations. */
+
+Error StreamPeer::_put_data(const Vector<uint8_t> &p_data) {
+	const int len = p_data.size();
+	if (len == 0) {
+		return OK;
+	}
+	return put_data(p_data.ptr(), len);
+}
+
+Array StreamPeer::_put_partial_data(const Vector<uint8_t> &p_data) {
+	Array ret;
+	const int len = p_data.size();
+	if (len == 0) {
+		ret.push_back(OK);
+		ret.push_back(0);
+		return ret;
+	}
+	int sent = 0;
+	const Error err = put_partial_data(p_data.ptr(), len, sent);
+	if (err != OK) {
+		sent = 0;
+	}
+	ret.push_back(err);
+	ret.push_back(sent);
+	return ret;
+}
+
+Array StreamPeer::_get_data(int p_bytes) {
+	Array ret;
+	Vector<uint8_t> data;
+	if (data.resize(p_bytes) != OK) {
+		ret.push_back(ERR_OUT_OF_MEMORY);
+		ret.push_back(Vector<uint8_t>());
+		return ret;
+	}
+	const Error err = get_data(data.ptrw(), p_bytes);
+	ret.push_back(err);
+	ret.push_back(data);
+	return ret;
+}
+
+Array StreamPeer::_get_partial_data(int p_bytes) {
+	Array ret;
+	Vector<uint8_t> data;
+	if (data.resize(p_bytes) != OK) {
+		ret.push_back(ERR_OUT_OF_MEMORY);
+		ret.push_back(Vector<uint8_t>());
+		return ret;
+	}
+	int received = 0;
+	const Error err = get_partial_data(data.ptrw(), p_bytes, received);
+	if (err != OK) {
+		data.clear();
+	} else if (received != data.size()) {
+		data.resize(received);
+	}
+	ret.push_back(err);
+	ret.push_back(data);
+	return ret;
+}
+
+/* Typed writes. */
+
+void StreamPeer::put_8(int8_t p_val) {
+	put_data(reinterpret_cast<const uint8_t *>(&p_val), 1);
+}
+
+void StreamPeer::put_u8(uint8_t p_val) {
+	put_data(&p_val, 1);
+}
+
+void StreamPeer::put_16(int16_t p_val) {
+	_put_ordered(&p_val, 2);
+}
+
+void StreamPeer::put_u16(uint16_t p_val) {
+	_put_ordered(&p_val, 2);
+}
+
+void StreamPeer::put_32(int32_t p_val) {
+	_put_ordered(&p_val, 4);
+}
+
+void StreamPeer::put_u32(uint32_t p_val) {
+	_put_ordered(&p_val, 4);
+}
+
+void StreamPeer::put_64(int64_t p_val) {
+	_put_ordered(&p_val, 8);
+}
+
+void StreamPeer::put_u64(uint64_t p_val) {
+	_put_ordered(&p_val, 8);
+}
+
+void StreamPeer::put_half(float p_val) {
+	const uint16_t half = Math::make_half_float(p_val);
+	_put_ordered(&half, 2);
+}
+
+void StreamPeer::put_float(float p_val) {
+	_put_ordered(&p_val, 4);
+}
+
+void StreamPeer::put_double(double p_val) {
+	_put_ordered(&p_val, 8);
+}
+
+void StreamPeer::put_string(const String &p_string) {
+	const CharString cs = p_string.ascii();
+	put_u32(uint32_t(cs.length()));
+	put_data(reinterpret_cast<const uint8_t *>(cs.get_data()), cs.length());
+}
+
+void StreamPeer::put_utf8_string(const String &p_string) {
+	const CharString cs = p_string.utf8();
+	put_u32(uint32_t(cs.length()));
+	put_data(reinterpret_cast<const uint8_t *>(cs.get_data()), cs.length());
+}
+
+void StreamPeer::put_var(const Variant &p_variant, bool p_full_objects) {
+	int len = 0;
+	Vector<uint8_t> buf;
+	encode_variant(p_variant, nullptr, len, p_full_objects);
+	ERR_FAIL_COND(buf.resize(len) != OK);
+	put_32(len);
+	encode_variant(p_variant, buf.ptrw(), len, p_full_objects);
+	put_data(buf.ptr(), buf.size());
+}
+
+/* Typed reads. */
+
+int8_t StreamPeer::get_8() {
+	int8_t v = 0;
+	_get_ordered(&v, 1);
+	return v;
+}
+
+uint8_t StreamPeer::get_u8() {
+	uint8_t v = 0;
+	_get_ordered(&v, 1);
+	return v;
+}
+
+int16_t StreamPeer::get_16() {
+	int16_t v = 0;
+	_get_ordered(&v, 2);
+	return v;
+}
+
+uint16_t StreamPeer::get_u16() {
+	uint16_t v = 0;
+	_get_ordered(&v, 2);
+	return v;
+}
+
+int32_t StreamPeer::get_32() {
+	int32_t v = 0;
+	_get_ordered(&v, 4);
+	return v;
+}
+
+uint32_t StreamPeer::get_u32() {
+	uint32_t v = 0;
+	_get_ordered(&v, 4);
+	return v;
+}
+
+int64_t StreamPeer::get_64() {
+	int64_t v = 0;
+	_get_ordered(&v, 8);
+	return v;
+}
+
+uint64_t StreamPeer::get_u64() {
+	uint64_t v = 0;
+	_get_ordered(&v, 8);
+	return v;
+}
+
+float StreamPeer::get_half() {
+	uint16_t v = 0;
+	_get_ordered(&v, 2);
+	return Math::half_to_float(v);
+}
+
+float StreamPeer::get_float() {
+	float v = 0;
+	_get_ordered(&v, 4);
+	return v;
+}
+
+double StreamPeer::get_double() {
+	double v = 0;
+	_get_ordered(&v, 8);
+	return v;
+}
+
+String StreamPeer::get_string(int p_bytes) {
+	if (p_bytes < 0) {
+		p_bytes = get_32();
+	}
+	ERR_FAIL_COND_V(p_bytes < 0, String());
+
+	Vector<char> buf;
+	const Error err = buf.resize(p_bytes + 1);
+	ERR_FAIL_COND_V(err != OK, String());
+	const Error read = get_data(reinterpret_cast<uint8_t *>(buf.ptrw()), p_bytes);
+	ERR_FAIL_COND_V(read != OK, String());
+	buf.write[p_bytes] = 0;
+	return String::latin1(buf.ptr());
+}
+
+String StreamPeer::get_utf8_string(int p_bytes) {
+	if (p_bytes < 0) {
+		p_bytes = get_32();
+	}
+	ERR_FAIL_COND_V(p_bytes < 0, String());
+
+	Vector<uint8_t> buf;
+	const Error err = buf.resize(p_bytes);
+	ERR_FAIL_COND_V(err != OK, String());
+	const Error read = get_data(buf.ptrw(), p_bytes);
+	ERR_FAIL_COND_V(read != OK, String());
+	return String::utf8(reinterpret_cast<const char *>(buf.ptr()), buf.size());
+}
+
+Variant StreamPeer::get_var(bool p_allow_objects) {
+	const int len = get_32();
+	Vector<uint8_t> var;
+	const Error err = var.resize(len);
+	ERR_FAIL_COND_V(err != OK, Variant());
+	const Error read = get_data(var.ptrw(), len);
+	ERR_FAIL_COND_V(read != OK, Variant());
+
+	Variant ret;
+	const Error decoded = decode_variant(ret, var.ptr(), len, nullptr, p_allow_objects);
+	ERR_FAIL_COND_V_MSG(decoded != OK, Variant(), "Error when trying to decode Variant.");
+	return ret;
+}
+
+void StreamPeer::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("put_data", "data"), &StreamPeer::_put_data);
+	ClassDB::bind_method(D_METHOD("put_partial_data", "data"), &StreamPeer::_put_partial_data);
+
+	ClassDB::bind_method(D_METHOD("get_data", "bytes"), &StreamPeer::_get_data);
+	ClassDB::bind_method(D_METHOD("get_partial_data", "bytes"), &StreamPeer::_get_partial_data);
+
+	ClassDB::bind_method(D_METHOD("get_available_bytes"), &StreamPeer::get_available_bytes);
+
+	ClassDB::bind_method(D_METHOD("set_big_endian", "enable"), &StreamPeer::set_big_endian);
+	ClassDB::bind_method(D_METHOD("is_big_endian_enabled"), &StreamPeer::is_big_endian_enabled);
+
+	ClassDB::bind_method(D_METHOD("put_8", "value"), &StreamPeer::put_8);
+	ClassDB::bind_method(D_METHOD("put_u8", "value"), &StreamPeer::put_u8);
+	ClassDB::bind_method(D_METHOD("put_16", "value"), &StreamPeer::put_16);
+	ClassDB::bind_method(D_METHOD("put_u16", "value"), &StreamPeer::put_u16);
+	ClassDB::bind_method(D_METHOD("put_32", "value"), &StreamPeer::put_32);
+	ClassDB::bind_method(D_METHOD("put_u32", "value"), &StreamPeer::put_u32);
+	ClassDB::bind_method(D_METHOD("put_64", "value"), &StreamPeer::put_64);
+	ClassDB::bind_method(D_METHOD("put_u64", "value"), &StreamPeer::put_u64);
+	ClassDB::bind_method(D_METHOD("put_half", "value"), &StreamPeer::put_half);
+	ClassDB::bind_method(D_METHOD("put_float", "value"), &StreamPeer::put_float);
+	ClassDB::bind_method(D_METHOD("put_double", "value"), &StreamPeer::put_double);
+	ClassDB::bind_method(D_METHOD("put_string", "value"), &StreamPeer::put_string);
+	ClassDB::bind_method(D_METHOD("put_utf8_string", "value"), &StreamPeer::put_utf8_string);
+	ClassDB::bind_method(D_METHOD("put_var", "value", "full_objects"), &StreamPeer::put_var, DEFVAL(false));
+
+	ClassDB::bind_method(D_METHOD("get_8"), &StreamPeer::get_8);
+	ClassDB::bind_method(D_METHOD("get_u8"), &StreamPeer::get_u8);
+	ClassDB::bind_method(D_METHOD("get_16"), &StreamPeer::get_16);
+	ClassDB::bind_method(D_METHOD("get_u16"), &StreamPeer::get_u16);
+	ClassDB::bind_method(D_METHOD("get_32"), &StreamPeer::get_32);
+	ClassDB::bind_method(D_METHOD("get_u32"), &StreamPeer::get_u32);
+	ClassDB::bind_method(D_METHOD("get_64"), &StreamPeer::get_64);
+	ClassDB::bind_method(D_METHOD("get_u64"), &StreamPeer::get_u64);
+	ClassDB::bind_method(D_METHOD("get_half"), &StreamPeer::get_half);
+	ClassDB::bind_method(D_METHOD("get_float"), &StreamPeer::get_float);
+	ClassDB::bind_method(D_METHOD("get_double"), &StreamPeer::get_double);
+	ClassDB::bind_method(D_METHOD("get_string", "bytes"), &StreamPeer::get_string, DEFVAL(-1));
+	ClassDB::bind_method(D_METHOD("get_utf8_string", "bytes"), &StreamPeer::get_utf8_string, DEFVAL(-1));
+	ClassDB::bind_method(D_METHOD("get_var", "allow_objects"), &StreamPeer::get_var, DEFVAL(false));
+
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "big_endian"), "set_big_endian", "is_big_endian_enabled");
+}
