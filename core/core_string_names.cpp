@@ -1,0 +1,3 @@
+#include "core/core_string_names.h"
+
+CoreStringNames *CoreStringNames::singleton = nullptr;

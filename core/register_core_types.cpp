@@ -1,0 +1,248 @@
+#include "core/register_core_types.h"
+
+#include "core/core_bind.h"
+#include "core/core_string_names.h"
+#include "core/config/project_settings.h"
+#include "core/crypto/aes_context.h"
+#include "core/crypto/crypto.h"
+#include "core/crypto/hashing_context.h"
+#include "core/io/dir_access.h"
+#include "core/io/encoded_object_as_id.h"
+#include "core/io/file_access.h"
+#include "core/io/file_access_encrypted.h"
+#include "core/io/ip.h"
+#include "core/io/packet_peer_extension.h"
+#include "core/io/packet_peer_stream.h"
+#include "core/io/pck_packer.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
+#include "core/io/resource_uid.h"
+#include "core/io/stream_peer_buffer.h"
+#include "core/io/stream_peer_extension.h"
+#include "core/io/stream_peer_gzip.h"
+#include "core/math/a_star.h"
+#include "core/math/a_star_grid_2d.h"
+#include "core/math/expression.h"
+#include "core/math/random_number_generator.h"
+#include "core/math/triangle_mesh.h"
+#include "core/object/class_db.h"
+#include "core/object/script_backtrace.h"
+#include "core/object/script_extension.h"
+#include "core/object/script_language_extension.h"
+#include "core/object/undo_redo.h"
+#include "core/object/weak_ref.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/os/main_loop.h"
+#include "core/os/os.h"
+#include "core/os/time.h"
+
+namespace {
+
+// One registration of the class table. Classes of subsystems that are not
+// part of this build yet join the tables in their place when they arrive.
+typedef void (*RegisterFunc)();
+
+#define CONCRETE(m_class) +[] { ClassDB::register_class<m_class>(); }
+#define VIRTUAL(m_class) +[] { ClassDB::register_class<m_class>(true); }
+#define ABSTRACT(m_class) +[] { ClassDB::register_abstract_class<m_class>(); }
+#define CUSTOM(m_class) +[] { ClassDB::register_custom_instance_class<m_class>(); }
+
+const RegisterFunc basic_classes[] = {
+	CONCRETE(Object),
+	CONCRETE(RefCounted),
+	CONCRETE(WeakRef),
+	CONCRETE(Resource),
+	CONCRETE(Time),
+};
+
+const RegisterFunc format_classes[] = {
+	CONCRETE(ResourceFormatLoader),
+	CONCRETE(ResourceFormatSaver),
+};
+
+const RegisterFunc script_io_crypto_classes[] = {
+	ABSTRACT(Script),
+	ABSTRACT(ScriptLanguage),
+	CONCRETE(ScriptBacktrace),
+	VIRTUAL(ScriptExtension),
+	VIRTUAL(ScriptLanguageExtension),
+
+	ABSTRACT(StreamPeer),
+	CONCRETE(StreamPeerExtension),
+	CONCRETE(StreamPeerBuffer),
+	CONCRETE(StreamPeerGZIP),
+
+	ABSTRACT(PacketPeer),
+	CONCRETE(PacketPeerExtension),
+	CONCRETE(PacketPeerStream),
+
+	ABSTRACT(WorkerThreadPool),
+
+	CONCRETE(HashingContext),
+	CONCRETE(AESContext),
+	CUSTOM(X509Certificate),
+	CUSTOM(CryptoKey),
+	ABSTRACT(TLSOptions),
+	CUSTOM(HMACContext),
+	CUSTOM(Crypto),
+};
+
+const RegisterFunc general_classes[] = {
+	CONCRETE(MainLoop),
+	CONCRETE(UndoRedo),
+	CONCRETE(TriangleMesh),
+	ABSTRACT(FileAccess),
+	ABSTRACT(DirAccess),
+	CONCRETE(CoreBind::Thread),
+	CONCRETE(CoreBind::Mutex),
+	CONCRETE(CoreBind::Semaphore),
+	VIRTUAL(CoreBind::Logger),
+	CONCRETE(PCKPacker),
+	CONCRETE(AStar3D),
+	CONCRETE(AStar2D),
+	CONCRETE(AStarGrid2D),
+	CONCRETE(EncodedObjectAsID),
+	CONCRETE(RandomNumberGenerator),
+	ABSTRACT(ResourceUID),
+};
+
+const RegisterFunc singleton_classes[] = {
+	ABSTRACT(IP),
+	CONCRETE(CoreBind::Geometry2D),
+	CONCRETE(CoreBind::Geometry3D),
+	CONCRETE(CoreBind::OS),
+	CONCRETE(CoreBind::Engine),
+	CONCRETE(CoreBind::Special::ClassDB),
+	CONCRETE(CoreBind::Marshalls),
+	CONCRETE(Expression),
+	CONCRETE(ProjectSettings),
+};
+
+#undef CONCRETE
+#undef VIRTUAL
+#undef ABSTRACT
+#undef CUSTOM
+
+template <size_t N>
+void register_all(const RegisterFunc (&p_table)[N]) {
+	for (RegisterFunc f : p_table) {
+		f();
+	}
+}
+
+// The objects the core owns from registration to teardown.
+Time *time_object = nullptr;
+ResourceUID *resource_uid = nullptr;
+IP *ip = nullptr;
+
+CoreBind::Geometry2D *geometry_2d = nullptr;
+CoreBind::Geometry3D *geometry_3d = nullptr;
+CoreBind::OS *core_bind_os = nullptr;
+CoreBind::Engine *core_bind_engine = nullptr;
+CoreBind::Special::ClassDB *class_db = nullptr;
+CoreBind::Marshalls *marshalls = nullptr;
+
+WorkerThreadPool *worker_thread_pool = nullptr;
+
+Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
+Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
+
+bool extensions_initialized = false;
+
+template <typename T>
+void delete_owned(T *&r_object) {
+	if (r_object) {
+		memdelete(r_object);
+		r_object = nullptr;
+	}
+}
+
+} // namespace
+
+void core_register_types() {
+	OS *os = OS::get_singleton();
+	if (os) {
+		os->benchmark_begin_measure("Core", "Register Types");
+	}
+
+	StringName::setup();
+	CoreStringNames::create();
+
+	register_all(basic_classes);
+	time_object = memnew(Time);
+	Variant::register_types();
+	register_all(format_classes);
+
+	register_all(script_io_crypto_classes);
+
+	resource_format_saver_crypto.instantiate();
+	resource_format_loader_crypto.instantiate();
+
+	register_all(general_classes);
+
+	resource_uid = memnew(ResourceUID);
+
+	register_all(singleton_classes);
+
+	ip = IP::create();
+
+	geometry_2d = memnew(CoreBind::Geometry2D);
+	geometry_3d = memnew(CoreBind::Geometry3D);
+	core_bind_os = memnew(CoreBind::OS);
+	core_bind_engine = memnew(CoreBind::Engine);
+	class_db = memnew(CoreBind::Special::ClassDB);
+	marshalls = memnew(CoreBind::Marshalls);
+
+	ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
+	ClassDB::register_native_struct("AudioFrame", "float left;float right", 2 * sizeof(float));
+	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", sizeof(ScriptLanguage::ProfilingInfo));
+
+	worker_thread_pool = memnew(WorkerThreadPool(true));
+
+	if (os) {
+		os->benchmark_end_measure("Core", "Register Types");
+	}
+}
+
+void core_register_extensions() {
+	// Native extensions are loaded and initialised here once the extension
+	// manager exists; until then there is nothing to initialise.
+	extensions_initialized = true;
+}
+
+void core_unregister_extensions() {
+	// Only extensions that were initialised are deinitialised.
+}
+
+void core_unregister_types() {
+	OS *os = OS::get_singleton();
+	if (os) {
+		os->benchmark_begin_measure("Core", "Unregister Types");
+	}
+
+	delete_owned(worker_thread_pool);
+	delete_owned(marshalls);
+	delete_owned(class_db);
+	delete_owned(core_bind_engine);
+	delete_owned(core_bind_os);
+	delete_owned(geometry_3d);
+	delete_owned(geometry_2d);
+	delete_owned(resource_uid);
+	delete_owned(ip);
+
+	resource_format_saver_crypto.unref();
+	resource_format_loader_crypto.unref();
+
+	ClassDB::cleanup_defaults();
+	delete_owned(time_object);
+	ObjectDB::cleanup();
+	Variant::unregister_types();
+	ClassDB::cleanup();
+	CoreStringNames::destroy();
+	StringName::cleanup();
+	FileAccessEncrypted::release_random_generator();
+
+	if (os) {
+		os->benchmark_end_measure("Core", "Unregister Types");
+	}
+}
