@@ -10,6 +10,8 @@
 #include "core/variant/variant.h"
 #include "core/string/string_name.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
 
@@ -112,4 +114,21 @@ bool eventually(const std::function<bool()> &p_condition) {
 		std::this_thread::sleep_for(std::chrono::microseconds(200));
 	}
 	return true;
+}
+
+Variant call_bound(const StringName &p_class, Object *p_object, const char *p_method, std::initializer_list<Variant> p_args) {
+	MethodBind *mb = ClassDB::get_method(p_class, p_method);
+	EXPECT_NE(mb, nullptr) << p_method;
+	if (!mb) {
+		return Variant();
+	}
+	std::vector<Variant> args(p_args);
+	std::vector<const Variant *> ptrs;
+	for (const Variant &a : args) {
+		ptrs.push_back(&a);
+	}
+	Callable::CallError ce;
+	const Variant ret = mb->call(p_object, ptrs.data(), (int)ptrs.size(), ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << p_method;
+	return ret;
 }

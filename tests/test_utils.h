@@ -5,8 +5,10 @@
 #include "core/error/error_macros.h"
 #include "core/string/print_string.h"
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,11 @@ void test_core_teardown();
 
 // UTF-8 bytes of a String, for comparisons and readable failure messages.
 std::string to_std(const String &p_str);
+
+// Calls a method through its binding in the class database, as scripts do;
+// a missing method or a failed call fails the test. The object may be null
+// for a static method.
+Variant call_bound(const StringName &p_class, Object *p_object, const char *p_method, std::initializer_list<Variant> p_args = {});
 
 // Polls a condition for up to ten seconds, so that a fault fails a test
 // instead of hanging it.

@@ -23,7 +23,7 @@ PACKAGES=(
   libboost-graph-dev
   libmuparser-dev
   zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev
-  zstd gzip zip unzip
+  zstd gzip zip unzip python3
 )
 
 missing=()

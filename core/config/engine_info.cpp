@@ -108,6 +108,26 @@ const char *const LICENSE_NAMES[] = {
 	"Zlib",
 };
 
+// The Expat (MIT) terms, which both the engine and several components use.
+#define EXPAT_LICENSE_BODY \
+	"Permission is hereby granted, free of charge, to any person obtaining a copy\n" \
+	"of this software and associated documentation files (the \"Software\"), to deal\n" \
+	"in the Software without restriction, including without limitation the rights\n" \
+	"to use, copy, modify, merge, publish, distribute, sublicense, and/or sell\n" \
+	"copies of the Software, and to permit persons to whom the Software is\n" \
+	"furnished to do so, subject to the following conditions:\n" \
+	"\n" \
+	"The above copyright notice and this permission notice shall be included in\n" \
+	"all copies or substantial portions of the Software.\n" \
+	"\n" \
+	"THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n" \
+	"IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,\n" \
+	"FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT.  IN NO EVENT SHALL THE\n" \
+	"AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER\n" \
+	"LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,\n" \
+	"OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN\n" \
+	"THE SOFTWARE."
+
 const char *const LICENSE_BODIES[] = {
 	// Apache-2.0
 		"                                 Apache License\n"
@@ -362,23 +382,7 @@ const char *const LICENSE_BODIES[] = {
 		"ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER\n"
 		"DEALINGS IN THE SOFTWARE.",
 	// Expat
-		"Permission is hereby granted, free of charge, to any person obtaining a copy\n"
-		"of this software and associated documentation files (the \"Software\"), to deal\n"
-		"in the Software without restriction, including without limitation the rights\n"
-		"to use, copy, modify, merge, publish, distribute, sublicense, and/or sell\n"
-		"copies of the Software, and to permit persons to whom the Software is\n"
-		"furnished to do so, subject to the following conditions:\n"
-		"\n"
-		"The above copyright notice and this permission notice shall be included in\n"
-		"all copies or substantial portions of the Software.\n"
-		"\n"
-		"THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"
-		"IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,\n"
-		"FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT.  IN NO EVENT SHALL THE\n"
-		"AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER\n"
-		"LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,\n"
-		"OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN\n"
-		"THE SOFTWARE.",
+		EXPAT_LICENSE_BODY,
 	// Unicode-3.0
 		"UNICODE LICENSE V3\n"
 		"\n"
@@ -439,24 +443,7 @@ const char *const LICENSE_BODIES[] = {
 
 const char *const ENGINE_LICENSE_TEXT =
 		"Copyright (c) 2026-present Orvex contributors.\n"
-		"\n"
-		"Permission is hereby granted, free of charge, to any person obtaining a copy\n"
-		"of this software and associated documentation files (the \"Software\"), to deal\n"
-		"in the Software without restriction, including without limitation the rights\n"
-		"to use, copy, modify, merge, publish, distribute, sublicense, and/or sell\n"
-		"copies of the Software, and to permit persons to whom the Software is\n"
-		"furnished to do so, subject to the following conditions:\n"
-		"\n"
-		"The above copyright notice and this permission notice shall be included in\n"
-		"all copies or substantial portions of the Software.\n"
-		"\n"
-		"THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"
-		"IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,\n"
-		"FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT.  IN NO EVENT SHALL THE\n"
-		"AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER\n"
-		"LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,\n"
-		"OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN\n"
-		"THE SOFTWARE.";
+		"\n" EXPAT_LICENSE_BODY;
 
 static_assert(std::size(LICENSE_NAMES) == std::size(LICENSE_BODIES));
 

@@ -25,6 +25,16 @@ int window_bits(Compression::Mode p_mode) {
 	return p_mode == Compression::MODE_DEFLATE ? 15 : 15 + 16;
 }
 
+// A stream whose memory comes from the engine's memory layer.
+z_stream engine_stream() {
+	z_stream strm;
+	memset(&strm, 0, sizeof(strm));
+	strm.zalloc = zipio_alloc;
+	strm.zfree = zipio_free;
+	strm.opaque = Z_NULL;
+	return strm;
+}
+
 } // namespace
 
 int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_src_size, Mode p_mode) {
@@ -49,11 +59,7 @@ int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_sr
 		case MODE_GZIP: {
 			ERR_FAIL_COND_V_MSG(p_src_size > INT_LIMIT, -1, "Cannot compress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
 			const int level = p_mode == MODE_DEFLATE ? zlib_level : gzip_level;
-			z_stream strm;
-			memset(&strm, 0, sizeof(strm));
-			strm.zalloc = zipio_alloc;
-			strm.zfree = zipio_free;
-			strm.opaque = Z_NULL;
+			z_stream strm = engine_stream();
 			if (deflateInit2(&strm, level, Z_DEFLATED, window_bits(p_mode), 8, Z_DEFAULT_STRATEGY) != Z_OK) {
 				return -1;
 			}
@@ -101,11 +107,7 @@ int64_t Compression::get_max_compressed_buffer_size(int64_t p_src_size, Mode p_m
 		case MODE_DEFLATE:
 		case MODE_GZIP: {
 			ERR_FAIL_COND_V_MSG(p_src_size > INT_LIMIT, -1, "Cannot compress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
-			z_stream strm;
-			memset(&strm, 0, sizeof(strm));
-			strm.zalloc = zipio_alloc;
-			strm.zfree = zipio_free;
-			strm.opaque = Z_NULL;
+			z_stream strm = engine_stream();
 			if (deflateInit2(&strm, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits(p_mode), 8, Z_DEFAULT_STRATEGY) != Z_OK) {
 				return -1;
 			}
@@ -152,13 +154,7 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 		case MODE_DEFLATE:
 		case MODE_GZIP: {
 			ERR_FAIL_COND_V_MSG(p_dst_max_size > INT_LIMIT, -1, "Cannot decompress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
-			z_stream strm;
-			memset(&strm, 0, sizeof(strm));
-			strm.zalloc = zipio_alloc;
-			strm.zfree = zipio_free;
-			strm.opaque = Z_NULL;
-			strm.avail_in = 0;
-			strm.next_in = Z_NULL;
+			z_stream strm = engine_stream();
 			int err = inflateInit2(&strm, window_bits(p_mode));
 			ERR_FAIL_COND_V(err != 0, -1);
 			// Sources beyond 4 GiB are cut to what zlib can take in one call;
@@ -240,13 +236,9 @@ int Compression::decompress_dynamic(Vector<uint8_t> *p_dst_vect, int64_t p_max_d
 
 	ERR_FAIL_COND_V(p_mode != MODE_DEFLATE && p_mode != MODE_GZIP, Z_ERRNO);
 
+	// The growing output keeps zlib's own allocator.
 	z_stream strm;
 	memset(&strm, 0, sizeof(strm));
-	strm.zalloc = Z_NULL;
-	strm.zfree = Z_NULL;
-	strm.opaque = Z_NULL;
-	strm.avail_in = 0;
-	strm.next_in = Z_NULL;
 	int err = inflateInit2(&strm, window_bits(p_mode));
 	ERR_FAIL_COND_V(err != Z_OK, -1);
 

@@ -24,6 +24,23 @@
 class PackSource;
 class DirAccessPack;
 
+// The pack file format shared by the reader and the writer.
+namespace PackFormat {
+constexpr uint32_t HEADER_MAGIC = 0x4350564f; // "OVPC"
+constexpr uint32_t FORMAT_VERSION_V2 = 2;
+constexpr uint32_t FORMAT_VERSION_V3 = 3;
+
+// Pack flags.
+constexpr uint32_t DIR_ENCRYPTED = 1;
+constexpr uint32_t REL_FILEBASE = 2;
+constexpr uint32_t SPARSE_BUNDLE = 4;
+
+// File flags.
+constexpr uint32_t FILE_ENCRYPTED = 1;
+constexpr uint32_t FILE_REMOVAL = 2;
+constexpr uint32_t FILE_DELTA = 4;
+} // namespace PackFormat
+
 class PackedData {
 	friend class DirAccessPack;
 

@@ -17,24 +17,11 @@
 #include "core/io/file_access_patched.h"
 #include "core/io/pack_key.gen.h"
 #include "core/os/os.h"
+#include "core/version.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr uint32_t PACK_HEADER_MAGIC = 0x4350564f; // "OVPC"
-constexpr uint32_t PACK_FORMAT_VERSION_V2 = 2;
-constexpr uint32_t PACK_FORMAT_VERSION_V3 = 3;
-constexpr uint32_t NEWEST_ENGINE_MAJOR = 4;
-constexpr uint32_t NEWEST_ENGINE_MINOR = 6;
-
-constexpr uint32_t PACK_DIR_ENCRYPTED = 1;
-constexpr uint32_t PACK_REL_FILEBASE = 2;
-constexpr uint32_t PACK_SPARSE_BUNDLE = 4;
-
-constexpr uint32_t PACK_FILE_ENCRYPTED = 1;
-constexpr uint32_t PACK_FILE_REMOVAL = 2;
-constexpr uint32_t PACK_FILE_DELTA = 4;
 
 // Path length, offset, size, MD5 and flags of a directory entry with an empty path.
 constexpr uint64_t PACK_ENTRY_MIN_SIZE = 4 + 8 + 8 + 16 + 4;
@@ -67,7 +54,7 @@ bool PackedSourcePCK::try_open_pack(const String &p_path, bool p_replace_files, 
 	f->seek(p_offset);
 	uint32_t magic = f->get_32();
 
-	if (magic != PACK_HEADER_MAGIC) {
+	if (magic != PackFormat::HEADER_MAGIC) {
 		if (p_offset != 0) {
 			ERR_FAIL_V_MSG(false, "Loading self-contained executable with offset not supported.");
 		}
@@ -78,7 +65,7 @@ bool PackedSourcePCK::try_open_pack(const String &p_path, bool p_replace_files, 
 		if (embedded_offset > 0) {
 			for (int i = 0; i < 8; i++) {
 				f->seek(uint64_t(embedded_offset) + i);
-				if (f->get_32() == PACK_HEADER_MAGIC) {
+				if (f->get_32() == PackFormat::HEADER_MAGIC) {
 					found = true;
 					break;
 				}
@@ -91,7 +78,7 @@ bool PackedSourcePCK::try_open_pack(const String &p_path, bool p_replace_files, 
 				return false;
 			}
 			f->seek(file_length - 4);
-			if (f->get_32() != PACK_HEADER_MAGIC) {
+			if (f->get_32() != PackFormat::HEADER_MAGIC) {
 				return false;
 			}
 			f->seek(file_length - 12);
@@ -100,7 +87,7 @@ bool PackedSourcePCK::try_open_pack(const String &p_path, bool p_replace_files, 
 				return false;
 			}
 			f->seek(f->get_position() - ds - 8);
-			if (f->get_32() != PACK_HEADER_MAGIC) {
+			if (f->get_32() != PackFormat::HEADER_MAGIC) {
 				return false;
 			}
 		}
@@ -113,17 +100,17 @@ bool PackedSourcePCK::try_open_pack(const String &p_path, bool p_replace_files, 
 	const uint32_t ver_minor = f->get_32();
 	const uint32_t ver_patch = f->get_32();
 
-	ERR_FAIL_COND_V_MSG(version != PACK_FORMAT_VERSION_V2 && version != PACK_FORMAT_VERSION_V3, false, vformat("Pack version unsupported: %d.", version));
-	ERR_FAIL_COND_V_MSG(ver_major > NEWEST_ENGINE_MAJOR || (ver_major == NEWEST_ENGINE_MAJOR && ver_minor > NEWEST_ENGINE_MINOR), false, vformat("Pack created with a newer version of the engine: %d.%d.%d.", ver_major, ver_minor, ver_patch));
+	ERR_FAIL_COND_V_MSG(version != PackFormat::FORMAT_VERSION_V2 && version != PackFormat::FORMAT_VERSION_V3, false, vformat("Pack version unsupported: %d.", version));
+	ERR_FAIL_COND_V_MSG(ver_major > ORVEX_VERSION_MAJOR || (ver_major == ORVEX_VERSION_MAJOR && ver_minor > ORVEX_VERSION_MINOR), false, vformat("Pack created with a newer version of the engine: %d.%d.%d.", ver_major, ver_minor, ver_patch));
 
 	const uint32_t pack_flags = f->get_32();
 	const uint64_t file_base = f->get_64();
 
-	const bool enc_directory = (pack_flags & PACK_DIR_ENCRYPTED);
-	bool rel_filebase = (pack_flags & PACK_REL_FILEBASE);
-	const bool sparse_bundle = (pack_flags & PACK_SPARSE_BUNDLE);
+	const bool enc_directory = (pack_flags & PackFormat::DIR_ENCRYPTED);
+	bool rel_filebase = (pack_flags & PackFormat::REL_FILEBASE);
+	const bool sparse_bundle = (pack_flags & PackFormat::SPARSE_BUNDLE);
 
-	if (version == PACK_FORMAT_VERSION_V3) {
+	if (version == PackFormat::FORMAT_VERSION_V3) {
 		const uint64_t dir_offset = f->get_64();
 		ERR_FAIL_COND_V_MSG(f->eof_reached() || dir_offset > file_length - pck_start_pos || file_length - pck_start_pos - dir_offset < 4, false, vformat("Pack '%s' is damaged: its directory lies outside the file.", p_path));
 		f->seek(pck_start_pos + dir_offset);
@@ -175,7 +162,7 @@ bool PackedSourcePCK::try_open_pack(const String &p_path, bool p_replace_files, 
 		e.flags = dir->get_32();
 		ERR_FAIL_COND_V_MSG(dir->eof_reached(), false, vformat("Pack '%s' is damaged: its directory ends early.", p_path));
 
-		if ((e.flags & PACK_FILE_REMOVAL) || sparse_bundle) {
+		if ((e.flags & PackFormat::FILE_REMOVAL) || sparse_bundle) {
 			continue;
 		}
 		// The data of a file in the pack lies inside the file that holds it.
@@ -188,10 +175,10 @@ bool PackedSourcePCK::try_open_pack(const String &p_path, bool p_replace_files, 
 	PackedData *packs = PackedData::get_singleton();
 	ERR_FAIL_NULL_V(packs, false);
 	for (const ParsedEntry &e : entries) {
-		if (e.flags & PACK_FILE_REMOVAL) {
+		if (e.flags & PackFormat::FILE_REMOVAL) {
 			packs->remove_path(e.path);
 		} else {
-			packs->add_path(p_path, e.path, base + file_base + e.offset, e.size, e.md5, this, p_replace_files, (e.flags & PACK_FILE_ENCRYPTED), sparse_bundle, (e.flags & PACK_FILE_DELTA));
+			packs->add_path(p_path, e.path, base + file_base + e.offset, e.size, e.md5, this, p_replace_files, (e.flags & PackFormat::FILE_ENCRYPTED), sparse_bundle, (e.flags & PackFormat::FILE_DELTA));
 		}
 	}
 	return true;

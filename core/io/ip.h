@@ -25,7 +25,8 @@ public:
 		RESOLVER_STATUS_ERROR,
 	};
 
-	enum Type {
+	// Int-sized so that any number from a script is a value that can be range-checked.
+	enum Type : int {
 		TYPE_NONE = 0,
 		TYPE_IPV4 = 1,
 		TYPE_IPV6 = 2,

@@ -2,22 +2,12 @@
 
 #include "core/crypto/crypto_core.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/file_access_pack.h"
 #include "core/object/class_db.h"
 #include "core/string/print_string.h"
+#include "core/version.h"
 
 namespace {
-
-constexpr uint32_t PACK_HEADER_MAGIC = 0x4350564f; // "OVPC"
-constexpr uint32_t PACK_FORMAT_VERSION = 3;
-constexpr uint32_t WRITER_VERSION_MAJOR = 4;
-constexpr uint32_t WRITER_VERSION_MINOR = 6;
-constexpr uint32_t WRITER_VERSION_PATCH = 3;
-
-constexpr uint32_t PACK_DIR_ENCRYPTED = 1;
-constexpr uint32_t PACK_REL_FILEBASE = 2;
-
-constexpr uint32_t PACK_FILE_ENCRYPTED = 1;
-constexpr uint32_t PACK_FILE_REMOVAL = 2;
 
 const char *const ZERO_KEY = "0000000000000000000000000000000000000000000000000000000000000000";
 
@@ -83,12 +73,12 @@ Error PCKPacker::pck_start(const String &p_pck_path, int p_alignment, const Stri
 	file = f;
 	alignment = p_alignment;
 
-	file->store_32(PACK_HEADER_MAGIC);
-	file->store_32(PACK_FORMAT_VERSION);
-	file->store_32(WRITER_VERSION_MAJOR);
-	file->store_32(WRITER_VERSION_MINOR);
-	file->store_32(WRITER_VERSION_PATCH);
-	file->store_32(PACK_REL_FILEBASE | (encrypt_directory ? PACK_DIR_ENCRYPTED : 0));
+	file->store_32(PackFormat::HEADER_MAGIC);
+	file->store_32(PackFormat::FORMAT_VERSION_V3);
+	file->store_32(ORVEX_VERSION_MAJOR);
+	file->store_32(ORVEX_VERSION_MINOR);
+	file->store_32(ORVEX_VERSION_PATCH);
+	file->store_32(PackFormat::REL_FILEBASE | (encrypt_directory ? PackFormat::DIR_ENCRYPTED : 0));
 
 	file_base_position = file->get_position();
 	file->store_64(0); // File base, written below.
@@ -196,7 +186,7 @@ Error PCKPacker::flush(bool p_verbose) {
 		fhead->store_64(e.offset - file_base);
 		fhead->store_64(e.size);
 		fhead->store_buffer(e.md5.ptr(), 16);
-		fhead->store_32((e.encrypted ? PACK_FILE_ENCRYPTED : 0) | (e.removal ? PACK_FILE_REMOVAL : 0));
+		fhead->store_32((e.encrypted ? PackFormat::FILE_ENCRYPTED : 0) | (e.removal ? PackFormat::FILE_REMOVAL : 0));
 
 		if (p_verbose) {
 			print_line(vformat("[%d/%d - %d%%] PCKPacker flush: %s -> %s", i, count, i * 100 / count, e.source_path, e.path));

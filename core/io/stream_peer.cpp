@@ -97,49 +97,20 @@ Array StreamPeer::_get_partial_data(int p_bytes) {
 
 /* Typed writes. */
 
-void StreamPeer::put_8(int8_t p_val) {
-	put_data(reinterpret_cast<const uint8_t *>(&p_val), 1);
-}
-
-void StreamPeer::put_u8(uint8_t p_val) {
-	put_data(&p_val, 1);
-}
-
-void StreamPeer::put_16(int16_t p_val) {
-	_put_ordered(&p_val, 2);
-}
-
-void StreamPeer::put_u16(uint16_t p_val) {
-	_put_ordered(&p_val, 2);
-}
-
-void StreamPeer::put_32(int32_t p_val) {
-	_put_ordered(&p_val, 4);
-}
-
-void StreamPeer::put_u32(uint32_t p_val) {
-	_put_ordered(&p_val, 4);
-}
-
-void StreamPeer::put_64(int64_t p_val) {
-	_put_ordered(&p_val, 8);
-}
-
-void StreamPeer::put_u64(uint64_t p_val) {
-	_put_ordered(&p_val, 8);
-}
+void StreamPeer::put_8(int8_t p_val) { _put_ordered(&p_val, 1); }
+void StreamPeer::put_u8(uint8_t p_val) { _put_ordered(&p_val, 1); }
+void StreamPeer::put_16(int16_t p_val) { _put_ordered(&p_val, 2); }
+void StreamPeer::put_u16(uint16_t p_val) { _put_ordered(&p_val, 2); }
+void StreamPeer::put_32(int32_t p_val) { _put_ordered(&p_val, 4); }
+void StreamPeer::put_u32(uint32_t p_val) { _put_ordered(&p_val, 4); }
+void StreamPeer::put_64(int64_t p_val) { _put_ordered(&p_val, 8); }
+void StreamPeer::put_u64(uint64_t p_val) { _put_ordered(&p_val, 8); }
+void StreamPeer::put_float(float p_val) { _put_ordered(&p_val, 4); }
+void StreamPeer::put_double(double p_val) { _put_ordered(&p_val, 8); }
 
 void StreamPeer::put_half(float p_val) {
 	const uint16_t half = Math::make_half_float(p_val);
 	_put_ordered(&half, 2);
-}
-
-void StreamPeer::put_float(float p_val) {
-	_put_ordered(&p_val, 4);
-}
-
-void StreamPeer::put_double(double p_val) {
-	_put_ordered(&p_val, 8);
 }
 
 void StreamPeer::put_string(const String &p_string) {
@@ -166,99 +137,54 @@ void StreamPeer::put_var(const Variant &p_variant, bool p_full_objects) {
 
 /* Typed reads. */
 
-int8_t StreamPeer::get_8() {
-	int8_t v = 0;
-	_get_ordered(&v, 1);
-	return v;
+template <typename T>
+T StreamPeer::_get_value() {
+	T value = 0;
+	_get_ordered(&value, sizeof(T));
+	return value;
 }
 
-uint8_t StreamPeer::get_u8() {
-	uint8_t v = 0;
-	_get_ordered(&v, 1);
-	return v;
-}
+int8_t StreamPeer::get_8() { return _get_value<int8_t>(); }
+uint8_t StreamPeer::get_u8() { return _get_value<uint8_t>(); }
+int16_t StreamPeer::get_16() { return _get_value<int16_t>(); }
+uint16_t StreamPeer::get_u16() { return _get_value<uint16_t>(); }
+int32_t StreamPeer::get_32() { return _get_value<int32_t>(); }
+uint32_t StreamPeer::get_u32() { return _get_value<uint32_t>(); }
+int64_t StreamPeer::get_64() { return _get_value<int64_t>(); }
+uint64_t StreamPeer::get_u64() { return _get_value<uint64_t>(); }
+float StreamPeer::get_half() { return Math::half_to_float(_get_value<uint16_t>()); }
+float StreamPeer::get_float() { return _get_value<float>(); }
+double StreamPeer::get_double() { return _get_value<double>(); }
 
-int16_t StreamPeer::get_16() {
-	int16_t v = 0;
-	_get_ordered(&v, 2);
-	return v;
-}
-
-uint16_t StreamPeer::get_u16() {
-	uint16_t v = 0;
-	_get_ordered(&v, 2);
-	return v;
-}
-
-int32_t StreamPeer::get_32() {
-	int32_t v = 0;
-	_get_ordered(&v, 4);
-	return v;
-}
-
-uint32_t StreamPeer::get_u32() {
-	uint32_t v = 0;
-	_get_ordered(&v, 4);
-	return v;
-}
-
-int64_t StreamPeer::get_64() {
-	int64_t v = 0;
-	_get_ordered(&v, 8);
-	return v;
-}
-
-uint64_t StreamPeer::get_u64() {
-	uint64_t v = 0;
-	_get_ordered(&v, 8);
-	return v;
-}
-
-float StreamPeer::get_half() {
-	uint16_t v = 0;
-	_get_ordered(&v, 2);
-	return Math::half_to_float(v);
-}
-
-float StreamPeer::get_float() {
-	float v = 0;
-	_get_ordered(&v, 4);
-	return v;
-}
-
-double StreamPeer::get_double() {
-	double v = 0;
-	_get_ordered(&v, 8);
-	return v;
+bool StreamPeer::_read_counted(int p_bytes, Vector<uint8_t> &r_data) {
+	if (p_bytes < 0) {
+		p_bytes = get_32();
+	}
+	ERR_FAIL_COND_V(p_bytes < 0, false);
+	// One byte more than asked for, so that the text always ends.
+	const Error err = r_data.resize(int64_t(p_bytes) + 1);
+	ERR_FAIL_COND_V(err != OK, false);
+	const Error read = get_data(r_data.ptrw(), p_bytes);
+	ERR_FAIL_COND_V(read != OK, false);
+	r_data.write[p_bytes] = 0;
+	return true;
 }
 
 String StreamPeer::get_string(int p_bytes) {
-	if (p_bytes < 0) {
-		p_bytes = get_32();
+	Vector<uint8_t> buf;
+	if (!_read_counted(p_bytes, buf)) {
+		return String();
 	}
-	ERR_FAIL_COND_V(p_bytes < 0, String());
-
-	Vector<char> buf;
-	const Error err = buf.resize(p_bytes + 1);
-	ERR_FAIL_COND_V(err != OK, String());
-	const Error read = get_data(reinterpret_cast<uint8_t *>(buf.ptrw()), p_bytes);
-	ERR_FAIL_COND_V(read != OK, String());
-	buf.write[p_bytes] = 0;
-	return String::latin1(buf.ptr());
+	return String::latin1(reinterpret_cast<const char *>(buf.ptr()));
 }
 
 String StreamPeer::get_utf8_string(int p_bytes) {
-	if (p_bytes < 0) {
-		p_bytes = get_32();
-	}
-	ERR_FAIL_COND_V(p_bytes < 0, String());
-
 	Vector<uint8_t> buf;
-	const Error err = buf.resize(p_bytes);
-	ERR_FAIL_COND_V(err != OK, String());
-	const Error read = get_data(buf.ptrw(), p_bytes);
-	ERR_FAIL_COND_V(read != OK, String());
-	return String::utf8(reinterpret_cast<const char *>(buf.ptr()), buf.size());
+	if (!_read_counted(p_bytes, buf)) {
+		return String();
+	}
+	// Decoding ends at the first zero byte.
+	return String::utf8(reinterpret_cast<const char *>(buf.ptr()));
 }
 
 Variant StreamPeer::get_var(bool p_allow_objects) {

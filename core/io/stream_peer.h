@@ -21,6 +21,11 @@ class StreamPeer : public RefCounted {
 	// Reads `p_size` bytes into a zeroed value and reorders them for the stream's byte order.
 	void _get_ordered(void *r_value, int p_size);
 	void _put_ordered(const void *p_value, int p_size);
+	template <typename T>
+	T _get_value();
+	// Reads a string's bytes: `p_bytes` of them, or as many as a 32-bit
+	// prefix says when it is negative; a zero byte is put after them.
+	bool _read_counted(int p_bytes, Vector<uint8_t> &r_data);
 
 protected:
 	static void _bind_methods();

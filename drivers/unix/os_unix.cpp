@@ -5,6 +5,7 @@
 #include "core/io/logger.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "drivers/apple/thread_apple.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
 #include "drivers/unix/file_access_unix_pipe.h"
@@ -426,6 +427,8 @@ Dictionary OS_Unix::get_memory_info() const {
 
 OS_Unix::OS_Unix() {
 	_load_iconv();
+	// Threads the engine starts from now on get their priority's service class.
+	ThreadApple::initialize();
 
 	Vector<Logger *> loggers;
 	loggers.push_back(memnew(UnixTerminalLogger));

@@ -5,6 +5,7 @@
 #include "core/io/compression.h"
 #include "core/io/fastlz.h"
 
+#include "test_files.h"
 #include "test_utils.h"
 
 #include <brotli/encode.h>
@@ -55,26 +56,6 @@ std::vector<uint8_t> from_vector(const Vector<uint8_t> &p_v) {
 	return std::vector<uint8_t>(p_v.ptr(), p_v.ptr() + p_v.size());
 }
 
-// A scratch folder for files handed to the command line tools.
-struct TempDir {
-	std::string path;
-	TempDir() {
-		char tmpl[] = "/tmp/orvex-compression-XXXXXX";
-		path = mkdtemp(tmpl);
-	}
-	~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-	std::string file(const char *p_name) const { return path + "/" + p_name; }
-};
-
-void write_file(const std::string &p_path, const std::vector<uint8_t> &p_data) {
-	std::ofstream f(p_path, std::ios::binary);
-	f.write(reinterpret_cast<const char *>(p_data.data()), p_data.size());
-}
-
-std::vector<uint8_t> read_file(const std::string &p_path) {
-	std::ifstream f(p_path, std::ios::binary);
-	return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 } // namespace
 
@@ -216,26 +197,26 @@ TEST(Compression, InterchangeWithCommandLineTools) {
 	if (std::system("command -v gzip >/dev/null && command -v zstd >/dev/null") != 0) {
 		GTEST_SKIP() << "gzip and zstd tools are not installed";
 	}
-	TempDir dir;
+	TempDir dir("orvex-compression");
 	const std::vector<uint8_t> data = text_bytes(300000, 13);
 
 	write_file(dir.file("ours.gz"), compress(data, Compression::MODE_GZIP));
 	write_file(dir.file("ours.zst"), compress(data, Compression::MODE_ZSTD));
 	ASSERT_EQ(std::system(("gzip -dc '" + dir.file("ours.gz") + "' > '" + dir.file("ours_gz.out") + "'").c_str()), 0);
 	ASSERT_EQ(std::system(("zstd -q -d '" + dir.file("ours.zst") + "' -o '" + dir.file("ours_zst.out") + "'").c_str()), 0);
-	EXPECT_EQ(read_file(dir.file("ours_gz.out")), data);
-	EXPECT_EQ(read_file(dir.file("ours_zst.out")), data);
+	EXPECT_EQ(read_file_bytes(dir.file("ours_gz.out")), data);
+	EXPECT_EQ(read_file_bytes(dir.file("ours_zst.out")), data);
 
 	write_file(dir.file("plain"), data);
 	ASSERT_EQ(std::system(("gzip -9 -c '" + dir.file("plain") + "' > '" + dir.file("tool.gz") + "'").c_str()), 0);
 	ASSERT_EQ(std::system(("zstd -q --ultra -22 '" + dir.file("plain") + "' -o '" + dir.file("tool.zst") + "'").c_str()), 0);
 
-	const std::vector<uint8_t> tool_gz = read_file(dir.file("tool.gz"));
+	const std::vector<uint8_t> tool_gz = read_file_bytes(dir.file("tool.gz"));
 	Vector<uint8_t> out;
 	ASSERT_EQ(Compression::decompress_dynamic(&out, -1, tool_gz.data(), tool_gz.size(), Compression::MODE_GZIP), 0);
 	EXPECT_EQ(from_vector(out), data);
 
-	const std::vector<uint8_t> tool_zst = read_file(dir.file("tool.zst"));
+	const std::vector<uint8_t> tool_zst = read_file_bytes(dir.file("tool.zst"));
 	std::vector<uint8_t> back(data.size());
 	ASSERT_EQ(Compression::decompress(back.data(), back.size(), tool_zst.data(), tool_zst.size(), Compression::MODE_ZSTD), int64_t(data.size()));
 	EXPECT_EQ(back, data);

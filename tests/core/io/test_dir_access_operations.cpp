@@ -8,6 +8,7 @@
 #include "core/os/os.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
+#include "test_files.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const std::string &p_path) {
-	std::ifstream in(p_path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string &p_path, const std::string &p_content) {
-	std::ofstream out(p_path, std::ios::binary);
-	out << p_content;
-}
-
-std::vector<std::string> list_dir(const std::string &p_dir) {
-	std::vector<std::string> names;
-	for (const auto &entry : fs::directory_iterator(p_dir)) {
-		names.push_back(entry.path().filename().string());
-	}
-	std::sort(names.begin(), names.end());
-	return names;
-}
 
 // An OS whose temporary and user data folders are the test's own.
 class FoldersOS : public OS {
@@ -258,27 +240,6 @@ TEST_F(DirOperations, AbsoluteFormsPickAnObjectForThePath) {
 
 /* Script interface */
 
-namespace {
-
-Variant call_bound(Object *p_object, const char *p_method, std::initializer_list<Variant> p_args) {
-	MethodBind *mb = ClassDB::get_method("DirAccess", p_method);
-	EXPECT_NE(mb, nullptr) << p_method;
-	if (!mb) {
-		return Variant();
-	}
-	std::vector<Variant> args(p_args);
-	std::vector<const Variant *> ptrs;
-	for (const Variant &a : args) {
-		ptrs.push_back(&a);
-	}
-	Callable::CallError ce;
-	const Variant ret = mb->call(p_object, ptrs.data(), (int)ptrs.size(), ce);
-	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << p_method;
-	return ret;
-}
-
-} // namespace
-
 TEST_F(DirOperations, ScriptInterface) {
 	ClassDB::register_abstract_class<DirAccess>();
 	EXPECT_FALSE(ClassDB::can_instantiate("DirAccess"));
@@ -330,24 +291,24 @@ TEST_F(DirOperations, ScriptInterface) {
 	fs::create_directories(at("list/sub"));
 	write_file(at("list/b.txt"), "");
 	write_file(at("list/.hidden"), "");
-	EXPECT_EQ((Object *)call_bound(nullptr, "open", { path("missing") }), nullptr);
-	EXPECT_EQ((int64_t)call_bound(nullptr, "get_open_error", {}), (int64_t)ERR_INVALID_PARAMETER);
-	Ref<DirAccess> da = Ref<DirAccess>(Object::cast_to<DirAccess>((Object *)call_bound(nullptr, "open", { path("list") })));
+	EXPECT_EQ((Object *)call_bound("DirAccess", nullptr, "open", { path("missing") }), nullptr);
+	EXPECT_EQ((int64_t)call_bound("DirAccess", nullptr, "get_open_error", {}), (int64_t)ERR_INVALID_PARAMETER);
+	Ref<DirAccess> da = Ref<DirAccess>(Object::cast_to<DirAccess>((Object *)call_bound("DirAccess", nullptr, "open", { path("list") })));
 	ASSERT_TRUE(da.is_valid());
-	EXPECT_EQ((int64_t)call_bound(nullptr, "get_open_error", {}), (int64_t)OK);
-	EXPECT_EQ(call_bound(da.ptr(), "get_files", {}), Variant(PackedStringArray{ "b.txt" }));
+	EXPECT_EQ((int64_t)call_bound("DirAccess", nullptr, "get_open_error", {}), (int64_t)OK);
+	EXPECT_EQ(call_bound("DirAccess", da.ptr(), "get_files", {}), Variant(PackedStringArray{ "b.txt" }));
 	da->set("include_hidden", true);
-	EXPECT_EQ(call_bound(da.ptr(), "get_files", {}), Variant(PackedStringArray{ ".hidden", "b.txt" }));
-	call_bound(da.ptr(), "set_include_navigational", { true });
-	EXPECT_EQ(call_bound(da.ptr(), "get_directories", {}), Variant(PackedStringArray{ ".", "..", "sub" }));
-	EXPECT_EQ(call_bound(nullptr, "get_files_at", { path("list") }), Variant(PackedStringArray{ "b.txt" }));
+	EXPECT_EQ(call_bound("DirAccess", da.ptr(), "get_files", {}), Variant(PackedStringArray{ ".hidden", "b.txt" }));
+	call_bound("DirAccess", da.ptr(), "set_include_navigational", { true });
+	EXPECT_EQ(call_bound("DirAccess", da.ptr(), "get_directories", {}), Variant(PackedStringArray{ ".", "..", "sub" }));
+	EXPECT_EQ(call_bound("DirAccess", nullptr, "get_files_at", { path("list") }), Variant(PackedStringArray{ "b.txt" }));
 
 	// The script's temporary folder keeps its outcome for get_open_error.
 	std::string made;
 	{
-		Ref<DirAccess> temp = Ref<DirAccess>(Object::cast_to<DirAccess>((Object *)call_bound(nullptr, "create_temp", {})));
+		Ref<DirAccess> temp = Ref<DirAccess>(Object::cast_to<DirAccess>((Object *)call_bound("DirAccess", nullptr, "create_temp", {})));
 		ASSERT_TRUE(temp.is_valid());
-		EXPECT_EQ((int64_t)call_bound(nullptr, "get_open_error", {}), (int64_t)OK);
+		EXPECT_EQ((int64_t)call_bound("DirAccess", nullptr, "get_open_error", {}), (int64_t)OK);
 		made = to_std(temp->get_current_dir());
 		EXPECT_TRUE(fs::is_directory(made));
 	}

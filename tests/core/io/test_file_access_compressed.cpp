@@ -4,6 +4,7 @@
 #include "core/io/file_access_compressed.h"
 
 #include "drivers/unix/file_access_unix.h"
+#include "test_files.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,17 @@
 namespace {
 
 struct CompressedFile : ::testing::Test {
-	std::string dir;
+	TempDir tmp{ "orvex-compressed" };
 	FileAccess::CreateFunc saved = nullptr;
 
 	void SetUp() override {
-		char tmpl[] = "/tmp/orvex-compressed-XXXXXX";
-		dir = mkdtemp(tmpl);
 		saved = FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM];
 		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = FileAccess::_create_builtin<FileAccessUnix>;
 	}
 	void TearDown() override {
 		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = saved;
-		std::system(("rm -rf '" + dir + "'").c_str());
 	}
-	String path(const char *p_name) const { return String::utf8((dir + "/" + p_name).c_str()); }
+	String path(const char *p_name) const { return String::utf8(tmp.file(p_name).c_str()); }
 
 	static std::vector<uint8_t> content(size_t p_size) {
 		std::mt19937 rng(5);
@@ -60,10 +58,7 @@ struct CompressedFile : ::testing::Test {
 		return err == OK ? fac : Ref<FileAccessCompressed>();
 	}
 
-	std::vector<uint8_t> raw(const String &p_path) const {
-		std::ifstream f(p_path.utf8().get_data(), std::ios::binary);
-		return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-	}
+	std::vector<uint8_t> raw(const String &p_path) const { return read_file_bytes(p_path.utf8().get_data()); }
 };
 
 uint32_t le32(const std::vector<uint8_t> &p_data, size_t p_at) {
@@ -164,7 +159,7 @@ TEST_F(CompressedFile, RefusesDamagedContainers) {
 	auto damaged = [&](const char *p_name, const std::function<void(std::vector<uint8_t> &)> &p_damage) {
 		std::vector<uint8_t> bytes = good;
 		p_damage(bytes);
-		std::ofstream(path(p_name).utf8().get_data(), std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+		write_file(path(p_name).utf8().get_data(), bytes);
 		return path(p_name);
 	};
 	const struct {

@@ -5,6 +5,7 @@
 
 #include "core/os/os.h"
 #include "drivers/unix/file_access_unix.h"
+#include "test_files.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 namespace {
 
 struct EncryptedFile : ::testing::Test {
-	std::string dir;
+	TempDir tmp{ "orvex-encrypted" };
 	FileAccess::CreateFunc saved = nullptr;
 	Vector<uint8_t> key;
 	// Random vectors come from the OS entropy source.
@@ -28,8 +29,6 @@ struct EncryptedFile : ::testing::Test {
 		if (!OS::get_singleton()) {
 			os = memnew(OS);
 		}
-		char tmpl[] = "/tmp/orvex-encrypted-XXXXXX";
-		dir = mkdtemp(tmpl);
 		saved = FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM];
 		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = FileAccess::_create_builtin<FileAccessUnix>;
 		key.resize(32);
@@ -39,13 +38,12 @@ struct EncryptedFile : ::testing::Test {
 	}
 	void TearDown() override {
 		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = saved;
-		std::system(("rm -rf '" + dir + "'").c_str());
 		FileAccessEncrypted::release_random_generator();
 		if (os) {
 			memdelete(os);
 		}
 	}
-	String path(const char *p_name) const { return String::utf8((dir + "/" + p_name).c_str()); }
+	String path(const char *p_name) const { return String::utf8(tmp.file(p_name).c_str()); }
 
 	Error write(const String &p_path, const std::string &p_content, const Vector<uint8_t> &p_key, const Vector<uint8_t> &p_iv = Vector<uint8_t>()) {
 		Ref<FileAccess> base = FileAccess::open(p_path, FileAccess::WRITE);
@@ -71,13 +69,8 @@ struct EncryptedFile : ::testing::Test {
 		return err;
 	}
 
-	std::vector<uint8_t> raw(const String &p_path) const {
-		std::ifstream f(p_path.utf8().get_data(), std::ios::binary);
-		return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-	}
-	void put_raw(const String &p_path, const std::vector<uint8_t> &p_bytes) const {
-		std::ofstream(p_path.utf8().get_data(), std::ios::binary).write(reinterpret_cast<const char *>(p_bytes.data()), p_bytes.size());
-	}
+	std::vector<uint8_t> raw(const String &p_path) const { return read_file_bytes(p_path.utf8().get_data()); }
+	void put_raw(const String &p_path, const std::vector<uint8_t> &p_bytes) const { write_file(p_path.utf8().get_data(), p_bytes); }
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "core/os/os.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
+#include "test_files.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -27,25 +28,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string read_file(const std::string &p_path) {
-	std::ifstream in(p_path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string &p_path, const std::string &p_content) {
-	std::ofstream out(p_path, std::ios::binary);
-	out << p_content;
-}
-
-std::vector<std::string> list_dir(const std::string &p_dir) {
-	std::vector<std::string> names;
-	for (const auto &entry : std::filesystem::directory_iterator(p_dir)) {
-		names.push_back(entry.path().filename().string());
-	}
-	std::sort(names.begin(), names.end());
-	return names;
-}
 
 std::string openssl_digest(const EVP_MD *p_md, const std::string &p_data) {
 	unsigned char digest[EVP_MAX_MD_SIZE];
@@ -469,27 +451,6 @@ TEST_F(FileHelpers, PackedPathsAnswerFromTheRegistry) {
 
 /* Script interface */
 
-namespace {
-
-Variant call_static(const char *p_method, std::initializer_list<Variant> p_args) {
-	MethodBind *mb = ClassDB::get_method("FileAccess", p_method);
-	EXPECT_NE(mb, nullptr) << p_method;
-	if (!mb) {
-		return Variant();
-	}
-	std::vector<Variant> args(p_args);
-	std::vector<const Variant *> ptrs;
-	for (const Variant &a : args) {
-		ptrs.push_back(&a);
-	}
-	Callable::CallError ce;
-	const Variant ret = mb->call(nullptr, ptrs.data(), (int)ptrs.size(), ce);
-	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << p_method;
-	return ret;
-}
-
-} // namespace
-
 TEST_F(FileHelpers, ScriptInterface) {
 	ClassDB::register_abstract_class<FileAccess>();
 	EXPECT_FALSE(ClassDB::can_instantiate("FileAccess"));
@@ -561,11 +522,11 @@ TEST_F(FileHelpers, ScriptInterface) {
 	EXPECT_EQ(to_std(ClassDB::get_property_getter("FileAccess", "big_endian")), "is_big_endian");
 
 	// Calls through the registry: the static openers keep their outcome.
-	EXPECT_EQ((Object *)call_static("open", { path("missing"), (int)FileAccess::READ }), nullptr);
-	EXPECT_EQ((int64_t)call_static("get_open_error", {}), (int64_t)ERR_FILE_NOT_FOUND);
-	Ref<FileAccess> f = Ref<FileAccess>(Object::cast_to<FileAccess>((Object *)call_static("open", { path("s.txt"), (int)FileAccess::WRITE_READ })));
+	EXPECT_EQ((Object *)call_bound("FileAccess", nullptr, "open", { path("missing"), (int)FileAccess::READ }), nullptr);
+	EXPECT_EQ((int64_t)call_bound("FileAccess", nullptr, "get_open_error", {}), (int64_t)ERR_FILE_NOT_FOUND);
+	Ref<FileAccess> f = Ref<FileAccess>(Object::cast_to<FileAccess>((Object *)call_bound("FileAccess", nullptr, "open", { path("s.txt"), (int)FileAccess::WRITE_READ })));
 	ASSERT_TRUE(f.is_valid());
-	EXPECT_EQ((int64_t)call_static("get_open_error", {}), (int64_t)OK);
+	EXPECT_EQ((int64_t)call_bound("FileAccess", nullptr, "get_open_error", {}), (int64_t)OK);
 
 	Callable::CallError ce;
 	const Variant line = "a\rb";
@@ -586,6 +547,6 @@ TEST_F(FileHelpers, ScriptInterface) {
 	EXPECT_FALSE((*record->compat_method_map.getptr("store_8"))[0]->has_return());
 	f.unref();
 
-	EXPECT_TRUE((bool)call_static("file_exists", { path("s.txt") }));
-	EXPECT_EQ((int64_t)call_static("get_size", { path("s.txt") }), 4);
+	EXPECT_TRUE((bool)call_bound("FileAccess", nullptr, "file_exists", { path("s.txt") }));
+	EXPECT_EQ((int64_t)call_bound("FileAccess", nullptr, "get_size", { path("s.txt") }), 4);
 }

@@ -5,6 +5,7 @@
 #include "core/config/project_settings.h"
 #include "core/os/os.h"
 
+#include "test_files.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -38,19 +39,9 @@ public:
 	explicit ProjectAt(const std::string &p_path) { resource_path = String::utf8(p_path.c_str()); }
 };
 
-void write_file(const std::string &p_path, const std::string &p_content = "x") {
-	std::ofstream out(p_path, std::ios::binary);
-	out << p_content;
-}
-
 bool path_exists(const std::string &p_path) {
 	struct stat st;
 	return lstat(p_path.c_str(), &st) == 0;
-}
-
-std::string read_file(const std::string &p_path) {
-	std::ifstream in(p_path, std::ios::binary);
-	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string working_dir() {
@@ -154,15 +145,15 @@ TEST_F(DirAccessUnixTest, ChangeDirKeepsTheProcessWorkingDir) {
 	}
 
 	// A file is not a folder to enter.
-	write_file(root + "/f");
+	write_file(root + "/f", "x");
 	EXPECT_EQ(da->change_dir(at("f")), ERR_INVALID_PARAMETER);
 }
 
 TEST_F(DirAccessUnixTest, ListingReportsKindAndHiddenness) {
 	mkdir((root + "/sub").c_str(), 0755);
 	mkdir((root + "/.cfg").c_str(), 0755);
-	write_file(root + "/file.txt");
-	write_file(root + "/.hidden");
+	write_file(root + "/file.txt", "x");
+	write_file(root + "/.hidden", "x");
 	ASSERT_EQ(symlink("sub", (root + "/link_to_sub").c_str()), 0);
 	ASSERT_EQ(symlink("file.txt", (root + "/link_to_file").c_str()), 0);
 	ASSERT_EQ(symlink("nowhere", (root + "/dangling").c_str()), 0);
@@ -225,7 +216,7 @@ TEST_F(DirAccessUnixTest, MakeDirAndExistenceTests) {
 	EXPECT_EQ(da->make_dir_recursive(at("deep/er/est")), OK);
 	EXPECT_TRUE(da->dir_exists("deep/er/est"));
 
-	write_file(root + "/file");
+	write_file(root + "/file", "x");
 	ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
 	ASSERT_EQ(symlink("new", (root + "/link_dir").c_str()), 0);
 	struct Case {
@@ -257,7 +248,7 @@ TEST_F(DirAccessUnixTest, RenameAndRemove) {
 	Ref<DirAccessUnix> da = open_fs();
 	write_file(root + "/a", "data");
 	mkdir((root + "/d").c_str(), 0755);
-	write_file(root + "/d/inner");
+	write_file(root + "/d/inner", "x");
 
 	EXPECT_EQ(da->rename("a", "d/b"), OK);
 	EXPECT_FALSE(path_exists(root + "/a"));
@@ -279,7 +270,7 @@ TEST_F(DirAccessUnixTest, RenameAndRemove) {
 TEST_F(DirAccessUnixTest, Links) {
 	Ref<DirAccessUnix> da = open_fs();
 	mkdir((root + "/dir").c_str(), 0755);
-	write_file(root + "/plain");
+	write_file(root + "/plain", "x");
 
 	EXPECT_EQ(da->create_link("dir", "rel_link"), OK);
 	EXPECT_EQ(da->create_link("./dir/../dir", "simplified"), OK);
@@ -308,7 +299,7 @@ TEST_F(DirAccessUnixTest, Links) {
 
 TEST_F(DirAccessUnixTest, EquivalenceSpaceAndFixedAnswers) {
 	Ref<DirAccessUnix> da = open_fs();
-	write_file(root + "/f");
+	write_file(root + "/f", "x");
 	ASSERT_EQ(link((root + "/f").c_str(), (root + "/hard").c_str()), 0);
 	EXPECT_TRUE(da->is_equivalent(at("f"), at("hard")));
 	EXPECT_TRUE(da->is_equivalent(at("f"), at("./f")));
@@ -386,7 +377,7 @@ TEST_F(DirAccessUnixTest, UserRootConfinesEveryPath) {
 	mkdir(user.c_str(), 0755);
 	mkdir((user + "/saves").c_str(), 0755);
 	mkdir((root + "/user2").c_str(), 0755); // A sibling whose name begins like the root.
-	write_file(root + "/victim");
+	write_file(root + "/victim", "x");
 	os.user_data_dir = String::utf8(user.c_str());
 
 	Ref<DirAccessUnix> da = DirAccess::create(DirAccess::ACCESS_USERDATA);

@@ -6,6 +6,7 @@
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix_pipe.h"
 
+#include "test_files.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -22,26 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string read_file(const std::string &p_path) {
-	std::ifstream in(p_path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string &p_path, const std::string &p_content) {
-	std::ofstream out(p_path, std::ios::binary);
-	out << p_content;
-}
-
-// Names in a folder, without "." and "..".
-std::vector<std::string> list_dir(const std::string &p_dir) {
-	std::vector<std::string> names;
-	for (const auto &entry : std::filesystem::directory_iterator(p_dir)) {
-		names.push_back(entry.path().filename().string());
-	}
-	std::sort(names.begin(), names.end());
-	return names;
-}
 
 // The descriptor flags of the process's open descriptor on the file, or -1
 // when no descriptor is open on it.

@@ -4,6 +4,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "test_files.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -63,13 +64,6 @@ protected:
 		return to_std(out);
 	}
 };
-
-std::string read_file(const std::string &p_path) {
-	std::ifstream f(p_path, std::ios::binary);
-	std::stringstream ss;
-	ss << f.rdbuf();
-	return ss.str();
-}
 
 bool file_exists(const std::string &p_path) {
 	struct stat st;

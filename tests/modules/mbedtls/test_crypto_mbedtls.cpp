@@ -6,6 +6,7 @@
 #include "modules/mbedtls/crypto_mbedtls.h"
 
 #include "core/object/class_db.h"
+#include "test_files.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -147,18 +148,6 @@ std::vector<uint8_t> unhex(const std::string &p_hex) {
 		out.push_back((uint8_t)std::stoi(p_hex.substr(i, 2), nullptr, 16));
 	}
 	return out;
-}
-
-std::string read_file(const std::string &p_path) {
-	std::ifstream f(p_path, std::ios::binary);
-	std::stringstream ss;
-	ss << f.rdbuf();
-	return ss.str();
-}
-
-void write_file(const std::string &p_path, const std::string &p_data) {
-	std::ofstream f(p_path, std::ios::binary);
-	f << p_data;
 }
 
 // The module initialised, a facility, one RSA key for the suite, and a
