@@ -6,13 +6,18 @@
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/io/config_file.h"
 #include "core/io/dir_access.h"
+#include "core/io/dtls_server.h"
 #include "core/io/encoded_object_as_id.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/http_client.h"
 #include "core/io/ip.h"
+#include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_extension.h"
 #include "core/io/packet_peer_stream.h"
+#include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
@@ -20,6 +25,11 @@
 #include "core/io/stream_peer_buffer.h"
 #include "core/io/stream_peer_extension.h"
 #include "core/io/stream_peer_gzip.h"
+#include "core/io/stream_peer_tls.h"
+#include "core/io/stream_peer_uds.h"
+#include "core/io/tcp_server.h"
+#include "core/io/udp_server.h"
+#include "core/io/uds_server.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -68,15 +78,24 @@ const RegisterFunc script_io_crypto_classes[] = {
 	VIRTUAL(ScriptLanguageExtension),
 
 	ABSTRACT(StreamPeer),
+	ABSTRACT(StreamPeerSocket),
+	ABSTRACT(SocketServer),
 	CONCRETE(StreamPeerExtension),
 	CONCRETE(StreamPeerBuffer),
 	CONCRETE(StreamPeerGZIP),
+	CONCRETE(StreamPeerTCP),
+	CONCRETE(TCPServer),
+	CONCRETE(StreamPeerUDS),
+	CONCRETE(UDSServer),
 
 	ABSTRACT(PacketPeer),
 	CONCRETE(PacketPeerExtension),
 	CONCRETE(PacketPeerStream),
+	CONCRETE(PacketPeerUDP),
+	CONCRETE(UDPServer),
 
 	ABSTRACT(WorkerThreadPool),
+	CUSTOM(HTTPClient),
 
 	CONCRETE(HashingContext),
 	CONCRETE(AESContext),
@@ -85,6 +104,9 @@ const RegisterFunc script_io_crypto_classes[] = {
 	ABSTRACT(TLSOptions),
 	CUSTOM(HMACContext),
 	CUSTOM(Crypto),
+	CUSTOM(StreamPeerTLS),
+	CUSTOM(PacketPeerDTLS),
+	CUSTOM(DTLSServer),
 };
 
 const RegisterFunc general_classes[] = {
@@ -98,6 +120,7 @@ const RegisterFunc general_classes[] = {
 	CONCRETE(CoreBind::Semaphore),
 	VIRTUAL(CoreBind::Logger),
 	CONCRETE(PCKPacker),
+	CONCRETE(ConfigFile),
 	CONCRETE(AStar3D),
 	CONCRETE(AStar2D),
 	CONCRETE(AStarGrid2D),

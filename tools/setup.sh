@@ -22,6 +22,7 @@ PACKAGES=(
   libpcg-cpp-dev
   libboost-graph-dev
   libmuparser-dev
+  nlohmann-json3-dev rapidjson-dev
   zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev
   zstd gzip zip unzip python3
 )

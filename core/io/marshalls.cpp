@@ -28,6 +28,8 @@
 #include "core/variant/variant.h"
 
 #include <bit>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -62,15 +64,6 @@ constexpr bool HOST_LITTLE_ENDIAN = std::endian::native == std::endian::little;
 
 } // namespace
 
-// This encoding nests values deeper than Variant's own deep operations
-// (equality, hashing, copies) allow. The depth checks of the reader and the
-// writer bring this stand-in into their scope, so that they name the limit
-// as Variant's while using the encoding's value.
-namespace value_encoding {
-struct Variant {
-	static constexpr int MAX_RECURSION_DEPTH = 1024;
-};
-} // namespace value_encoding
 
 namespace {
 
@@ -603,11 +596,12 @@ Error _decode_container_type(const uint8_t *&buf, int &len, int *r_len, bool p_a
 	return OK;
 }
 
-// Frees a new object that is not reference-counted unless released first.
+// Frees a new object unless released first. Only for objects that are not
+// reference-counted: a counted one dies with its last reference.
 struct PendingObject {
 	Object *object = nullptr;
 	~PendingObject() {
-		if (object && !object->is_ref_counted()) {
+		if (object) {
 			memdelete(object);
 		}
 	}
@@ -675,10 +669,7 @@ Vector<T> _read_real_vectors(const uint8_t *p_buf, int p_count, bool p_64) {
 	ERR_FAIL_COND_V(((int32_t)(m_count)) < 0 || ((int32_t)(m_size)) <= 0 || ((int32_t)(m_count)) > 2147483647 / ((int32_t)(m_size)), ERR_INVALID_DATA)
 
 Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int *r_len, bool p_allow_objects, int p_depth) {
-	{
-		using value_encoding::Variant;
-		ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Variant is too deep. Bailing.");
-	}
+	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Variant is too deep. Bailing.");
 
 	const uint8_t *buf = p_buffer;
 	int len = p_len;
@@ -931,7 +922,7 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int
 
 					// Nobody else is given the object when the decode fails: free it
 					// rather than leak it.
-					PendingObject pending{ obj };
+					PendingObject pending{ obj->is_ref_counted() ? nullptr : obj };
 					// Held at once, so that setters running scripts cannot free it early.
 					Variant holder = obj;
 
@@ -1254,10 +1245,7 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int
 }
 
 Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_full_objects, int p_depth) {
-	{
-		using value_encoding::Variant;
-		ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Potential infinite recursion detected. Bailing.");
-	}
+	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Potential infinite recursion detected. Bailing.");
 
 	uint8_t *buf = r_buffer;
 	r_len = 0;
@@ -1274,9 +1262,10 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bo
 			}
 		} break;
 		case Variant::FLOAT: {
-			// A NaN never equals itself, so it always goes out as a double.
+			// A NaN never equals itself, so it always goes out as a double. A
+			// finite value beyond the float range is not narrowed at all.
 			double d = p_variant;
-			if ((double)(float)d != d) {
+			if ((std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) || (double)(float)d != d) {
 				header |= HEADER_DATA_FLAG_64;
 			}
 		} break;

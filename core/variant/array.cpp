@@ -521,7 +521,7 @@ Array Array::recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_s
 	Array new_arr;
 	new_arr._p->typed = _p->typed;
 
-	if (p_recursion_count > Variant::MAX_RECURSION_DEPTH) {
+	if (p_recursion_count > Variant::MAX_CONTAINER_RECURSION) {
 		ERR_PRINT("Max recursion reached");
 		return new_arr;
 	}
@@ -560,7 +560,7 @@ bool Array::recursive_equal(const Array &p_array, int p_recursion_count) const {
 	if (size != a2.size()) {
 		return false;
 	}
-	if (p_recursion_count > Variant::MAX_RECURSION_DEPTH) [[unlikely]] {
+	if (p_recursion_count > Variant::MAX_CONTAINER_RECURSION) [[unlikely]] {
 		// What lies deeper was never compared: not known to be equal.
 		ERR_PRINT("Max recursion reached");
 		return false;
@@ -581,7 +581,7 @@ uint32_t Array::hash() const {
 }
 
 uint32_t Array::recursive_hash(int p_recursion_count) const {
-	if (p_recursion_count > Variant::MAX_RECURSION_DEPTH) {
+	if (p_recursion_count > Variant::MAX_CONTAINER_RECURSION) {
 		ERR_PRINT("Max recursion reached");
 		return 0;
 	}
@@ -602,7 +602,7 @@ bool Array::operator<(const Array &p_array) const {
 	if (array_order_exceeded) {
 		return false;
 	}
-	if (array_order_depth > Variant::MAX_RECURSION_DEPTH) {
+	if (array_order_depth > Variant::MAX_CONTAINER_RECURSION) {
 		ERR_PRINT("Max recursion reached");
 		array_order_exceeded = true;
 		return false;

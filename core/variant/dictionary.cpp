@@ -508,7 +508,7 @@ Dictionary Dictionary::recursive_duplicate(bool p_deep, ResourceDeepDuplicateMod
 	n._p->typed_key = _p->typed_key;
 	n._p->typed_value = _p->typed_value;
 
-	if (p_recursion_count > Variant::MAX_RECURSION_DEPTH) {
+	if (p_recursion_count > Variant::MAX_CONTAINER_RECURSION) {
 		ERR_PRINT("Max recursion reached");
 		return n;
 	}
@@ -546,7 +546,7 @@ bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int p_recursion
 	if (_p->variant_map.size() != p_dictionary._p->variant_map.size()) {
 		return false;
 	}
-	if (p_recursion_count > Variant::MAX_RECURSION_DEPTH) [[unlikely]] {
+	if (p_recursion_count > Variant::MAX_CONTAINER_RECURSION) [[unlikely]] {
 		// What lies deeper was never compared: not known to be equal.
 		ERR_PRINT("Max recursion reached");
 		return false;
@@ -566,7 +566,7 @@ uint32_t Dictionary::hash() const {
 }
 
 uint32_t Dictionary::recursive_hash(int p_recursion_count) const {
-	if (p_recursion_count > Variant::MAX_RECURSION_DEPTH) {
+	if (p_recursion_count > Variant::MAX_CONTAINER_RECURSION) {
 		ERR_PRINT("Max recursion reached");
 		return 0;
 	}

@@ -30,6 +30,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_internal.h"
+#include "core/variant/variant_parser.h"
 
 #include <cstddef>
 
@@ -975,9 +976,9 @@ bool Variant::has_builtin_method(Variant::Type p_type, const StringName &p_metho
 }
 
 String Variant::get_construct_string() const {
-	// The text notation is written by VariantWriter, which this build does not have yet.
-	ERR_PRINT("The text notation writer is not available: Variant::get_construct_string() returns an empty string.");
-	return String();
+	String vars;
+	VariantWriter::write_to_string(*this, vars);
+	return vars;
 }
 
 /* Typed payload access. */

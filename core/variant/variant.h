@@ -469,8 +469,12 @@ public:
 		}
 	}
 
-	// Recursion limit of the deep operations (equality, hashing, text, copies).
-	static constexpr int MAX_RECURSION_DEPTH = 100;
+	// Nesting limit of the walks that read and write whole values (the
+	// binary encoding, JSON).
+	static constexpr int MAX_RECURSION_DEPTH = 1024;
+	// Recursion limit of the deep operations on containers (equality,
+	// hashing, ordering, copies) and of the text writer.
+	static constexpr int MAX_CONTAINER_RECURSION = 100;
 };
 
 static_assert(sizeof(Variant) == 24, "Variant is a tag and a 16-byte payload.");

@@ -221,8 +221,13 @@ Error NetSocketUnix::_unix_open() {
 }
 
 void NetSocketUnix::close() {
-	if (_sock != -1) {
-		::close(_sock);
+	// The descriptor is taken first, so that a poll woken by the shutdown
+	// already sees the socket closed.
+	const int fd = _sock.exchange(-1);
+	if (fd != -1) {
+		// Wakes a poll that waits on the socket; close alone leaves it waiting.
+		::shutdown(fd, SHUT_RDWR);
+		::close(fd);
 		if (_family == Family::UNIX && _remove_path_on_close) {
 			::unlink(_bound_path.get_data());
 			_remove_path_on_close = false;
@@ -391,7 +396,8 @@ Error NetSocketUnix::poll(PollKind p_type, int p_timeout) const {
 	}
 
 	const int ret = ::poll(&pfd, 1, p_timeout);
-	if (ret < 0 || (pfd.revents & POLLERR)) {
+	// A descriptor closed under the poll is a failure, not readiness.
+	if (ret < 0 || (pfd.revents & (POLLERR | POLLNVAL))) {
 		_classify_errno();
 		print_verbose("Error when polling socket.");
 		return FAILED;

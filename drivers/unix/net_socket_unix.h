@@ -6,13 +6,16 @@
 
 #include "core/io/net_socket.h"
 
+#include <atomic>
+
 struct sockaddr_storage;
 union UnixSocketAddress;
 
 class NetSocketUnix : public NetSocket {
 	OVCLASS(NetSocketUnix, NetSocket);
 
-	int _sock = -1;
+	// Atomic: another thread may close the socket while one waits on it.
+	std::atomic<int> _sock{ -1 };
 	Family _family = Family::NONE;
 	IP::Type _ip_type = IP::TYPE_NONE;
 	bool _is_stream = false;

@@ -765,6 +765,13 @@ Bytes nested_wire(int p_levels) {
 	return w.u32(0);
 }
 
+// A worker thread's stack; sanitizers inflate every frame several times over.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t WORKER_STACK_SIZE = 8 * 1024 * 1024;
+#else
+constexpr size_t WORKER_STACK_SIZE = 1024 * 1024;
+#endif
+
 struct DeepDecode {
 	Bytes wire;
 	Error result = FAILED;
@@ -812,7 +819,7 @@ TEST_F(MarshallsTest, NestingIsBoundedBothWays) {
 	DeepDecode job{ nested_wire(1024) };
 	pthread_attr_t attr;
 	pthread_attr_init(&attr);
-	pthread_attr_setstacksize(&attr, 1024 * 1024);
+	pthread_attr_setstacksize(&attr, WORKER_STACK_SIZE);
 	pthread_t thread;
 	ASSERT_EQ(pthread_create(&thread, &attr, &run_deep_decode, &job), 0);
 	pthread_join(thread, nullptr);

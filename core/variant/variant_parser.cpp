@@ -1,0 +1,706 @@
+#include "core/variant/variant_parser.h"
+
+#include "core/math/color.h"
+#include "core/string/string_buffer.h"
+#include "core/templates/local_vector.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+/* Streams */
+
+uint32_t VariantParser::StreamFile::_read_buffer(char32_t *p_buffer, uint32_t p_num_chars) {
+	ERR_FAIL_COND_V(!p_num_chars, 0);
+
+	uint8_t *temp = (uint8_t *)alloca(p_num_chars);
+	uint64_t num_read = f->get_buffer(temp, p_num_chars);
+	ERR_FAIL_COND_V(num_read == 18446744073709551615ULL, 0);
+
+	for (uint64_t n = 0; n < num_read; n++) {
+		p_buffer[n] = temp[n];
+	}
+	return (uint32_t)num_read;
+}
+
+bool VariantParser::StreamFile::_is_eof() const {
+	return f->eof_reached();
+}
+
+bool VariantParser::StreamFile::is_utf8() const {
+	return true;
+}
+
+uint32_t VariantParser::StreamString::_read_buffer(char32_t *p_buffer, uint32_t p_num_chars) {
+	ERR_FAIL_COND_V(!p_num_chars, 0);
+	ERR_FAIL_NULL_V(p_buffer, 0);
+
+	const int len = s.length();
+	int available = MAX(len - pos, 0);
+	if (available >= (int)p_num_chars) {
+		memcpy(p_buffer, s.ptr() + pos, p_num_chars * sizeof(char32_t));
+		pos += p_num_chars;
+		return p_num_chars;
+	}
+
+	if (available) {
+		memcpy(p_buffer, s.ptr() + pos, available * sizeof(char32_t));
+	}
+	p_buffer[available] = 0;
+	// A read that found the end moves the position past the last character,
+	// so that the end test without read-ahead turns true like a file's.
+	pos = len + 1;
+	return available;
+}
+
+bool VariantParser::StreamString::_is_eof() const {
+	return pos > s.length();
+}
+
+bool VariantParser::StreamString::is_utf8() const {
+	return false;
+}
+
+/* Tokenizer */
+
+const char *VariantParser::tk_name[TK_MAX] = {
+	"'{'",
+	"'}'",
+	"'['",
+	"']'",
+	"'('",
+	"')'",
+	"identifier",
+	"string",
+	"string_name",
+	"number",
+	"color",
+	"':'",
+	"','",
+	"'.'",
+	"'='",
+	"EOF",
+	"ERROR",
+};
+
+// The 32-bit float nearest to the number text. Rounding the nearest double
+// again is wrong only when that double lies exactly halfway between two
+// floats; then the text is read again at float width.
+static float _number_to_f32(double p_value, const char32_t *p_text, int p_len) {
+	const float f = (float)p_value;
+	if ((double)f == p_value || !std::isfinite(p_value)) {
+		return f;
+	}
+	const float other = p_value > (double)f ? std::nextafter(f, INFINITY) : std::nextafter(f, -INFINITY);
+	const double other_d = std::isinf(other) ? std::copysign(std::ldexp(1.0, 128), (double)other) : (double)other;
+	if (((double)f + other_d) * 0.5 != p_value) {
+		return f;
+	}
+	std::string text;
+	text.reserve(p_len);
+	for (int i = 0; i < p_len; i++) {
+		text.push_back((char)p_text[i]);
+	}
+	float result = f;
+	const char *begin = text.data();
+	if (*begin == '-') {
+		begin++;
+	}
+	const std::from_chars_result r = std::from_chars(begin, text.data() + text.size(), result);
+	if (r.ec != std::errc()) {
+		return f;
+	}
+	return text[0] == '-' ? -result : result;
+}
+
+// Appends the UTF-8 bytes collected from a file stream, decoded.
+static void _flush_utf8(LocalVector<char> &r_bytes, String &r_str) {
+	if (r_bytes.size()) {
+		r_str.append_utf8(r_bytes.ptr(), r_bytes.size());
+		r_bytes.clear();
+	}
+}
+
+Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &line, String &r_err_str) {
+	bool string_name = false;
+
+	while (true) {
+		char32_t cchar;
+		if (p_stream->saved) {
+			cchar = p_stream->saved;
+			p_stream->saved = 0;
+		} else {
+			cchar = p_stream->get_char();
+			if (p_stream->is_eof()) {
+				r_token.type = TK_EOF;
+				return OK;
+			}
+		}
+
+		switch (cchar) {
+			case '\n': {
+				line++;
+				break;
+			}
+			case 0: {
+				r_token.type = TK_EOF;
+				return OK;
+			}
+			case '{': {
+				r_token.type = TK_CURLY_BRACKET_OPEN;
+				return OK;
+			}
+			case '}': {
+				r_token.type = TK_CURLY_BRACKET_CLOSE;
+				return OK;
+			}
+			case '[': {
+				r_token.type = TK_BRACKET_OPEN;
+				return OK;
+			}
+			case ']': {
+				r_token.type = TK_BRACKET_CLOSE;
+				return OK;
+			}
+			case '(': {
+				r_token.type = TK_PARENTHESIS_OPEN;
+				return OK;
+			}
+			case ')': {
+				r_token.type = TK_PARENTHESIS_CLOSE;
+				return OK;
+			}
+			case ':': {
+				r_token.type = TK_COLON;
+				return OK;
+			}
+			case ';': {
+				char32_t ch;
+				while (true) {
+					ch = p_stream->get_char();
+					if (p_stream->is_eof()) {
+						r_token.type = TK_EOF;
+						return OK;
+					}
+					if (ch == '\n') {
+						line++;
+						break;
+					}
+				}
+				break;
+			}
+			case ',': {
+				r_token.type = TK_COMMA;
+				return OK;
+			}
+			case '.': {
+				r_token.type = TK_PERIOD;
+				return OK;
+			}
+			case '=': {
+				r_token.type = TK_EQUAL;
+				return OK;
+			}
+			case '#': {
+				StringBuffer<> color_str;
+				color_str += '#';
+				while (true) {
+					char32_t ch = p_stream->get_char();
+					if (p_stream->is_eof()) {
+						r_token.type = TK_EOF;
+						return OK;
+					} else if (is_hex_digit(ch)) {
+						color_str += ch;
+					} else {
+						p_stream->saved = ch;
+						break;
+					}
+				}
+				r_token.value = Color::html(color_str.as_string());
+				r_token.type = TK_COLOR;
+				return OK;
+			}
+			case '@':
+			case '&': {
+				char32_t ch = p_stream->get_char();
+				if (ch != '"') {
+					r_err_str = "Expected '\"' after '&'";
+					r_token.type = TK_ERROR;
+					return ERR_PARSE_ERROR;
+				}
+				string_name = true;
+				[[fallthrough]];
+			}
+			case '"': {
+				const bool utf8 = p_stream->is_utf8();
+				String str;
+				// Literal bytes of a UTF-8 source wait here and are decoded
+				// before each escape result and at the end, so that escapes
+				// give their code points unchanged.
+				LocalVector<char> bytes;
+				char32_t prev = 0;
+				while (true) {
+					char32_t ch = p_stream->get_char();
+
+					if (ch == 0) {
+						r_err_str = "Unterminated string";
+						r_token.type = TK_ERROR;
+						return ERR_PARSE_ERROR;
+					} else if (ch == '"') {
+						if (prev != 0) {
+							r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+							r_token.type = TK_ERROR;
+							return ERR_PARSE_ERROR;
+						}
+						break;
+					} else if (ch == '\\') {
+						// Escaped characters.
+						char32_t next = p_stream->get_char();
+						if (next == 0) {
+							r_err_str = "Unterminated string";
+							r_token.type = TK_ERROR;
+							return ERR_PARSE_ERROR;
+						}
+						char32_t res = 0;
+
+						switch (next) {
+							case 'a':
+								res = 7;
+								break;
+							case 'b':
+								res = 8;
+								break;
+							case 't':
+								res = 9;
+								break;
+							case 'n':
+								res = 10;
+								break;
+							case 'v':
+								res = 11;
+								break;
+							case 'f':
+								res = 12;
+								break;
+							case 'r':
+								res = 13;
+								break;
+							case 'U':
+							case 'u': {
+								// Hexadecimal sequence.
+								const int hex_len = (next == 'U') ? 6 : 4;
+								for (int j = 0; j < hex_len; j++) {
+									char32_t c = p_stream->get_char();
+
+									if (c == 0) {
+										r_err_str = "Unterminated string";
+										r_token.type = TK_ERROR;
+										return ERR_PARSE_ERROR;
+									}
+									if (!is_hex_digit(c)) {
+										r_err_str = "Malformed hex constant in string";
+										r_token.type = TK_ERROR;
+										return ERR_PARSE_ERROR;
+									}
+									char32_t v;
+									if (is_digit(c)) {
+										v = c - '0';
+									} else if (c >= 'a' && c <= 'f') {
+										v = c - 'a' + 10;
+									} else {
+										v = c - 'A' + 10;
+									}
+									res <<= 4;
+									res |= v;
+								}
+							} break;
+							default: {
+								res = next;
+							} break;
+						}
+
+						// Combine surrogate pairs.
+						if ((res & 0xfffffc00) == 0xd800) {
+							if (prev == 0) {
+								prev = res;
+								continue;
+							} else {
+								r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+								r_token.type = TK_ERROR;
+								return ERR_PARSE_ERROR;
+							}
+						} else if ((res & 0xfffffc00) == 0xdc00) {
+							if (prev == 0) {
+								r_err_str = "Invalid UTF-16 sequence in string, unpaired trail surrogate";
+								r_token.type = TK_ERROR;
+								return ERR_PARSE_ERROR;
+							} else {
+								res = (prev << 10UL) + res - ((0xd800 << 10UL) + 0xdc00 - 0x10000);
+								prev = 0;
+							}
+						}
+						if (prev != 0) {
+							r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+							r_token.type = TK_ERROR;
+							return ERR_PARSE_ERROR;
+						}
+						if (utf8) {
+							_flush_utf8(bytes, str);
+						}
+						str += res;
+					} else {
+						if (prev != 0) {
+							r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+							r_token.type = TK_ERROR;
+							return ERR_PARSE_ERROR;
+						}
+						if (ch == '\n') {
+							line++;
+						}
+						if (utf8) {
+							bytes.push_back((char)(uint8_t)ch);
+						} else {
+							str += ch;
+						}
+					}
+				}
+
+				if (utf8) {
+					_flush_utf8(bytes, str);
+				}
+				if (string_name) {
+					r_token.type = TK_STRING_NAME;
+					r_token.value = StringName(str);
+				} else {
+					r_token.type = TK_STRING;
+					r_token.value = str;
+				}
+				return OK;
+			}
+			default: {
+				if (cchar <= 32) {
+					break;
+				}
+				StringBuffer<> token_text;
+				if (cchar == '-') {
+					token_text += '-';
+					cchar = p_stream->get_char();
+				}
+				if (cchar >= '0' && cchar <= '9') {
+					// A number.
+					enum {
+						READING_INT,
+						READING_DEC,
+						READING_EXP,
+						READING_DONE
+					};
+
+					char32_t c = cchar;
+					bool exp_sign = false;
+					bool exp_beg = false;
+					bool is_float = false;
+					int reading = READING_INT;
+
+					while (true) {
+						switch (reading) {
+							case READING_INT: {
+								if (is_digit(c)) {
+									// Stay.
+								} else if (c == '.') {
+									reading = READING_DEC;
+									is_float = true;
+								} else if (c == 'e' || c == 'E') {
+									reading = READING_EXP;
+									is_float = true;
+								} else {
+									reading = READING_DONE;
+								}
+							} break;
+							case READING_DEC: {
+								if (is_digit(c)) {
+									// Stay.
+								} else if (c == 'e' || c == 'E') {
+									reading = READING_EXP;
+								} else {
+									reading = READING_DONE;
+								}
+							} break;
+							case READING_EXP: {
+								if (is_digit(c)) {
+									exp_beg = true;
+								} else if ((c == '-' || c == '+') && !exp_sign && !exp_beg) {
+									exp_sign = true;
+								} else {
+									reading = READING_DONE;
+								}
+							} break;
+						}
+
+						if (reading == READING_DONE) {
+							break;
+						}
+						token_text += c;
+						c = p_stream->get_char();
+					}
+
+					p_stream->saved = c;
+
+					r_token.type = TK_NUMBER;
+					if (is_float) {
+						const double d = token_text.as_double();
+						r_token.value = d;
+						r_token.value_f32 = _number_to_f32(d, token_text.ptr(), token_text.length());
+					} else {
+						const int64_t i = token_text.as_int();
+						r_token.value = i;
+						// "-0" keeps its sign for the float arguments that read it.
+						r_token.value_f32 = (i == 0 && token_text.ptr()[0] == '-') ? -0.0f : (float)i;
+					}
+					return OK;
+				} else if (is_ascii_alphabet_char(cchar) || cchar == '_') {
+					bool first = true;
+					while (is_ascii_alphabet_char(cchar) || cchar == '_' || (!first && is_digit(cchar))) {
+						token_text += cchar;
+						cchar = p_stream->get_char();
+						first = false;
+					}
+
+					p_stream->saved = cchar;
+
+					r_token.type = TK_IDENTIFIER;
+					r_token.value = token_text.as_string();
+					return OK;
+				} else {
+					r_err_str = "Unexpected character";
+					r_token.type = TK_ERROR;
+					return ERR_PARSE_ERROR;
+				}
+			}
+		}
+	}
+}
+
+/* Tags and entry points */
+
+Error VariantParser::_parse_tag(Token &token, Stream *p_stream, int &line, String &r_err_str, Tag &r_tag, ResourceParser *p_res_parser, bool p_simple_tag, bool p_allow_objects) {
+	r_tag.fields.clear();
+
+	if (token.type != TK_BRACKET_OPEN) {
+		r_err_str = "Expected '['";
+		return ERR_PARSE_ERROR;
+	}
+
+	if (p_simple_tag) {
+		r_tag.name = "";
+		r_tag.fields.clear();
+		LocalVector<char> cs;
+		bool escaping = false;
+
+		if (p_stream->is_utf8()) {
+			while (true) {
+				char32_t c = p_stream->get_char();
+				if (p_stream->is_eof()) {
+					r_err_str = "Unexpected EOF while parsing simple tag";
+					return ERR_PARSE_ERROR;
+				}
+				if (c == ']') {
+					if (escaping) {
+						escaping = false;
+					} else {
+						break;
+					}
+				} else if (c == '\\') {
+					escaping = true;
+				} else {
+					escaping = false;
+				}
+				cs.push_back((char)(uint8_t)c);
+			}
+			r_tag.name.append_utf8(cs.ptr(), cs.size());
+		} else {
+			while (true) {
+				char32_t c = p_stream->get_char();
+				if (p_stream->is_eof()) {
+					r_err_str = "Unexpected EOF while parsing simple tag";
+					return ERR_PARSE_ERROR;
+				}
+				if (c == ']') {
+					if (escaping) {
+						escaping = false;
+					} else {
+						break;
+					}
+				} else if (c == '\\') {
+					escaping = true;
+				} else {
+					escaping = false;
+				}
+				r_tag.name += c;
+			}
+		}
+
+		r_tag.name = r_tag.name.strip_edges();
+
+		return OK;
+	}
+
+	get_token(p_stream, token, line, r_err_str);
+
+	if (token.type != TK_IDENTIFIER) {
+		r_err_str = "Expected identifier (tag name)";
+		return ERR_PARSE_ERROR;
+	}
+
+	r_tag.name = token.value;
+	bool parsing_tag = true;
+
+	while (true) {
+		if (p_stream->is_eof()) {
+			r_err_str = vformat("Unexpected EOF while parsing tag '%s'", r_tag.name);
+			return ERR_FILE_CORRUPT;
+		}
+
+		get_token(p_stream, token, line, r_err_str);
+
+		if (token.type == TK_BRACKET_CLOSE) {
+			break;
+		}
+
+		if (parsing_tag && token.type == TK_PERIOD) {
+			r_tag.name += "."; // Support tags such as [someprop.Android] for specific platforms.
+			get_token(p_stream, token, line, r_err_str);
+		} else if (parsing_tag && token.type == TK_COLON) {
+			r_tag.name += ":"; // Support tags such as [someprop.Android:arm64].
+			get_token(p_stream, token, line, r_err_str);
+		} else {
+			parsing_tag = false;
+		}
+
+		if (token.type != TK_IDENTIFIER) {
+			r_err_str = "Expected identifier";
+			return ERR_PARSE_ERROR;
+		}
+
+		String id = token.value;
+
+		if (parsing_tag) {
+			r_tag.name += id;
+			continue;
+		}
+
+		get_token(p_stream, token, line, r_err_str);
+		if (token.type != TK_EQUAL) {
+			r_err_str = "Expected '=' after identifier";
+			return ERR_PARSE_ERROR;
+		}
+
+		get_token(p_stream, token, line, r_err_str);
+		Variant value;
+		Error err = parse_value(token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects);
+		if (err) {
+			return err;
+		}
+
+		r_tag.fields[id] = value;
+	}
+
+	return OK;
+}
+
+Error VariantParser::parse_tag(Stream *p_stream, int &line, String &r_err_str, Tag &r_tag, ResourceParser *p_res_parser, bool p_simple_tag, bool p_allow_objects) {
+	Token token;
+	get_token(p_stream, token, line, r_err_str);
+
+	if (token.type == TK_EOF) {
+		return ERR_FILE_EOF;
+	}
+
+	if (token.type != TK_BRACKET_OPEN) {
+		r_err_str = "Expected '['";
+		return ERR_PARSE_ERROR;
+	}
+
+	return _parse_tag(token, p_stream, line, r_err_str, r_tag, p_res_parser, p_simple_tag, p_allow_objects);
+}
+
+Error VariantParser::parse_tag_assign_eof(Stream *p_stream, int &line, String &r_err_str, Tag &r_tag, String &r_assign, Variant &r_value, ResourceParser *p_res_parser, bool p_simple_tag, bool p_allow_objects) {
+	// Assign.
+
+	r_assign = "";
+	String what;
+
+	while (true) {
+		char32_t c;
+		if (p_stream->saved) {
+			c = p_stream->saved;
+			p_stream->saved = 0;
+		} else {
+			c = p_stream->get_char();
+		}
+
+		if (p_stream->is_eof()) {
+			return ERR_FILE_EOF;
+		}
+
+		if (c == ';') { // A comment.
+			while (true) {
+				char32_t ch = p_stream->get_char();
+				if (p_stream->is_eof()) {
+					return ERR_FILE_EOF;
+				}
+				if (ch == '\n') {
+					line++;
+					break;
+				}
+			}
+			continue;
+		}
+
+		if (c == '[' && what.length() == 0) {
+			// A tag.
+			p_stream->saved = '[';
+			return parse_tag(p_stream, line, r_err_str, r_tag, p_res_parser, p_simple_tag, p_allow_objects);
+		}
+
+		if (c > 32) {
+			if (c == '"') { // A quoted key.
+				p_stream->saved = '"';
+				Token tk;
+				Error err = get_token(p_stream, tk, line, r_err_str);
+				if (err) {
+					return err;
+				}
+				if (tk.type != TK_STRING) {
+					r_err_str = "Error reading quoted string";
+					return ERR_INVALID_DATA;
+				}
+
+				what = tk.value;
+
+			} else if (c != '=') {
+				what += c;
+			} else {
+				r_assign = what;
+				Token token;
+				get_token(p_stream, token, line, r_err_str);
+				return parse_value(token, r_value, p_stream, line, r_err_str, p_res_parser, p_allow_objects);
+			}
+		} else if (c == '\n') {
+			line++;
+		}
+	}
+}
+
+Error VariantParser::parse(Stream *p_stream, Variant &r_ret, String &r_err_str, int &r_err_line, ResourceParser *p_res_parser, bool p_allow_objects) {
+	Token token;
+	Error err = get_token(p_stream, token, r_err_line, r_err_str);
+	if (err) {
+		return err;
+	}
+
+	if (token.type == TK_EOF) {
+		return ERR_FILE_EOF;
+	}
+
+	return parse_value(token, r_ret, p_stream, r_err_line, r_err_str, p_res_parser, p_allow_objects);
+}

@@ -1,0 +1,1124 @@
+// The value grammar of the text notation: keywords, numbers, built-in
+// constructors, containers, packed arrays, objects and resource references.
+
+#include "core/variant/variant_parser.h"
+
+#include "core/crypto/crypto_core.h"
+#include "core/io/resource_uid.h"
+#include "core/math/aabb.h"
+#include "core/math/color.h"
+#include "core/math/plane.h"
+#include "core/math/projection.h"
+#include "core/math/quaternion.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/object/class_db.h"
+#include "core/object/script_language.h"
+#include "core/templates/rid.h"
+#include "core/variant/typed_array.h"
+
+#include <cmath>
+
+/* Numeric argument lists */
+
+template <typename T>
+static _FORCE_INLINE_ T _construct_element(const VariantParser::Token &p_token);
+
+template <>
+_FORCE_INLINE_ float _construct_element<float>(const VariantParser::Token &p_token) {
+	return p_token.value_f32;
+}
+template <>
+_FORCE_INLINE_ double _construct_element<double>(const VariantParser::Token &p_token) {
+	// The integer token "-0" stands for the float -0.0 here.
+	if (p_token.value.get_type() == Variant::INT && std::signbit(p_token.value_f32)) {
+		return -0.0;
+	}
+	return p_token.value;
+}
+template <>
+_FORCE_INLINE_ int32_t _construct_element<int32_t>(const VariantParser::Token &p_token) {
+	return p_token.value;
+}
+template <>
+_FORCE_INLINE_ int64_t _construct_element<int64_t>(const VariantParser::Token &p_token) {
+	return p_token.value;
+}
+
+// Turns the identifiers inf, -inf, inf_neg and nan into number tokens.
+static bool _number_keyword(VariantParser::Token &r_token) {
+	const String id = r_token.value;
+	double v;
+	if (id == "inf") {
+		v = INFINITY;
+	} else if (id == "-inf" || id == "inf_neg") {
+		v = -INFINITY;
+	} else if (id == "nan") {
+		v = NAN;
+	} else {
+		return false;
+	}
+	r_token.type = VariantParser::TK_NUMBER;
+	r_token.value = v;
+	r_token.value_f32 = (float)v;
+	return true;
+}
+
+template <typename T>
+Error VariantParser::_parse_construct(Stream *p_stream, Vector<T> &r_construct, int &line, String &r_err_str) {
+	Token token;
+	get_token(p_stream, token, line, r_err_str);
+	if (token.type != TK_PARENTHESIS_OPEN) {
+		r_err_str = "Expected '(' in constructor";
+		return ERR_PARSE_ERROR;
+	}
+
+	get_token(p_stream, token, line, r_err_str);
+	if (token.type == TK_PARENTHESIS_CLOSE) {
+		return OK;
+	}
+
+	while (true) {
+		if (token.type == TK_IDENTIFIER) {
+			_number_keyword(token);
+		}
+		if (token.type != TK_NUMBER) {
+			r_err_str = "Expected float in constructor";
+			return ERR_PARSE_ERROR;
+		}
+		r_construct.push_back(_construct_element<T>(token));
+
+		get_token(p_stream, token, line, r_err_str);
+		if (token.type == TK_COMMA) {
+			get_token(p_stream, token, line, r_err_str);
+		} else if (token.type == TK_PARENTHESIS_CLOSE) {
+			return OK;
+		} else {
+			r_err_str = "Expected ',' or ')' in constructor";
+			return ERR_PARSE_ERROR;
+		}
+	}
+}
+
+template Error VariantParser::_parse_construct<float>(Stream *, Vector<float> &, int &, String &);
+template Error VariantParser::_parse_construct<double>(Stream *, Vector<double> &, int &, String &);
+template Error VariantParser::_parse_construct<int32_t>(Stream *, Vector<int32_t> &, int &, String &);
+template Error VariantParser::_parse_construct<int64_t>(Stream *, Vector<int64_t> &, int &, String &);
+
+Error VariantParser::_parse_byte_array(Stream *p_stream, Vector<uint8_t> &r_construct, int &line, String &r_err_str) {
+	Token token;
+	get_token(p_stream, token, line, r_err_str);
+	if (token.type != TK_PARENTHESIS_OPEN) {
+		r_err_str = "Expected '(' in constructor";
+		return ERR_PARSE_ERROR;
+	}
+
+	get_token(p_stream, token, line, r_err_str);
+	if (token.type == TK_PARENTHESIS_CLOSE) {
+		return OK;
+	}
+
+	if (token.type == TK_STRING) {
+		const CharString cs = String(token.value).ascii();
+		const int64_t len = cs.length();
+		r_construct.resize((len / 4) * 3 + 1);
+		uint64_t decoded = 0;
+		Error err = CryptoCore::b64_decode(r_construct.ptrw(), r_construct.size(), &decoded, (const uint8_t *)cs.get_data(), len);
+		if (err) {
+			r_err_str = "Invalid base64-encoded string";
+			return ERR_PARSE_ERROR;
+		}
+		r_construct.resize(decoded);
+
+		get_token(p_stream, token, line, r_err_str);
+		if (token.type != TK_PARENTHESIS_CLOSE) {
+			r_err_str = "Expected ')' in constructor";
+			return ERR_PARSE_ERROR;
+		}
+		return OK;
+	}
+
+	if (token.type != TK_NUMBER && token.type != TK_IDENTIFIER) {
+		r_err_str = "Expected base64 string, or list of numbers in constructor";
+		return ERR_PARSE_ERROR;
+	}
+
+	while (true) {
+		if (token.type == TK_IDENTIFIER) {
+			_number_keyword(token);
+		}
+		if (token.type != TK_NUMBER) {
+			r_err_str = "Expected number in constructor";
+			return ERR_PARSE_ERROR;
+		}
+		r_construct.push_back((uint8_t)token.value);
+
+		get_token(p_stream, token, line, r_err_str);
+		if (token.type == TK_COMMA) {
+			get_token(p_stream, token, line, r_err_str);
+		} else if (token.type == TK_PARENTHESIS_CLOSE) {
+			return OK;
+		} else {
+			r_err_str = "Expected ',' or ')' in constructor";
+			return ERR_PARSE_ERROR;
+		}
+	}
+}
+
+/* Type-name tables of the typed containers */
+
+// Built completely on first use (function-local statics are initialised
+// once, also when several threads arrive together), read-only afterwards.
+static const HashMap<String, Variant::Type> &_builtin_types_by_string() {
+	static const HashMap<String, Variant::Type> table = [] {
+		HashMap<String, Variant::Type> t;
+		for (int i = 1; i < Variant::VARIANT_MAX; i++) {
+			t[Variant::get_type_name((Variant::Type)i)] = (Variant::Type)i;
+		}
+		return t;
+	}();
+	return table;
+}
+
+static const HashMap<StringName, Variant::Type> &_builtin_types_by_name() {
+	static const HashMap<StringName, Variant::Type> table = [] {
+		HashMap<StringName, Variant::Type> t;
+		for (int i = 1; i < Variant::VARIANT_MAX; i++) {
+			t[StringName(Variant::get_type_name((Variant::Type)i))] = (Variant::Type)i;
+		}
+		return t;
+	}();
+	return table;
+}
+
+namespace {
+
+struct ContainerSide {
+	Variant::Type type = Variant::NIL;
+	StringName class_name;
+	Variant script;
+};
+
+} // namespace
+
+// Resolves the type identifier in r_token for one side of a typed container.
+// r_closer_consumed is set when a bare `Resource` already read the closer.
+static Error _resolve_container_type(bool p_dictionary, VariantParser::Token &r_token, VariantParser::Stream *p_stream, int &line, String &r_err_str, VariantParser::ResourceParser *p_res_parser, bool p_allow_objects, int p_depth, VariantParser::TokenType p_closer, ContainerSide &r_side, bool &r_closer_consumed) {
+	const String id = r_token.value;
+	r_closer_consumed = false;
+
+	if (p_dictionary) {
+		const HashMap<StringName, Variant::Type> &table = _builtin_types_by_name();
+		const StringName sn = id;
+		if (table.has(sn)) {
+			r_side.type = table[sn];
+			return OK;
+		}
+	} else {
+		const HashMap<String, Variant::Type> &table = _builtin_types_by_string();
+		if (table.has(id)) {
+			r_side.type = table[id];
+			return OK;
+		}
+	}
+
+	if (id == "Resource" || id == "SubResource" || id == "ExtResource") {
+		Variant res;
+		Error err = VariantParser::parse_value(r_token, res, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth + 1);
+		if (err == OK) {
+			Object *obj = res.get_validated_object();
+			Script *script = Object::cast_to<Script>(obj);
+			if (script && script->is_valid()) {
+				r_side.type = Variant::OBJECT;
+				r_side.class_name = script->get_instance_base_type();
+				r_side.script = res;
+			}
+			return OK;
+		}
+		if (err == ERR_PARSE_ERROR && id == "Resource" && r_err_str == "Expected '('" && r_token.type == p_closer) {
+			r_err_str = String();
+			r_side.type = Variant::OBJECT;
+			r_side.class_name = "Resource";
+			r_closer_consumed = true;
+			return OK;
+		}
+		return err;
+	}
+
+	if (ClassDB::class_exists(id)) {
+		r_side.type = Variant::OBJECT;
+		r_side.class_name = id;
+	}
+	return OK;
+}
+
+/* Containers */
+
+static Error _nesting_too_deep(String &r_err_str) {
+	r_err_str = vformat("Maximum nesting depth of %d exceeded", VariantParser::MAX_NESTING_DEPTH);
+	return ERR_PARSE_ERROR;
+}
+
+Error VariantParser::_parse_array(Array &array, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
+	if (p_depth >= MAX_NESTING_DEPTH) {
+		return _nesting_too_deep(r_err_str);
+	}
+
+	Token token;
+	bool need_comma = false;
+
+	while (true) {
+		if (p_stream->is_eof()) {
+			r_err_str = "Unexpected EOF while parsing array";
+			return ERR_FILE_CORRUPT;
+		}
+
+		Error err = get_token(p_stream, token, line, r_err_str);
+		if (err != OK) {
+			return err;
+		}
+
+		if (token.type == TK_BRACKET_CLOSE) {
+			return OK;
+		}
+
+		if (need_comma) {
+			if (token.type != TK_COMMA) {
+				r_err_str = "Expected ','";
+				return ERR_PARSE_ERROR;
+			}
+			need_comma = false;
+			continue;
+		}
+
+		Variant v;
+		err = parse_value(token, v, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth + 1);
+		if (err) {
+			return err;
+		}
+
+		array.push_back(v);
+		need_comma = true;
+	}
+}
+
+Error VariantParser::_parse_dictionary(Dictionary &object, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
+	if (p_depth >= MAX_NESTING_DEPTH) {
+		return _nesting_too_deep(r_err_str);
+	}
+
+	bool at_key = true;
+	Variant key;
+	Token token;
+	bool need_comma = false;
+
+	while (true) {
+		if (p_stream->is_eof()) {
+			r_err_str = "Unexpected EOF while parsing dictionary";
+			return ERR_FILE_CORRUPT;
+		}
+
+		if (at_key) {
+			Error err = get_token(p_stream, token, line, r_err_str);
+			if (err != OK) {
+				return err;
+			}
+
+			if (token.type == TK_CURLY_BRACKET_CLOSE) {
+				return OK;
+			}
+
+			if (need_comma) {
+				if (token.type != TK_COMMA) {
+					r_err_str = "Expected '}' or ','";
+					return ERR_PARSE_ERROR;
+				}
+				if (p_stream->is_eof()) {
+					r_err_str = "Unexpected EOF while parsing dictionary";
+					return ERR_FILE_CORRUPT;
+				}
+				err = get_token(p_stream, token, line, r_err_str);
+				if (err != OK) {
+					return err;
+				}
+				if (token.type == TK_CURLY_BRACKET_CLOSE) {
+					return OK;
+				}
+			}
+
+			err = parse_value(token, key, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth + 1);
+			if (err) {
+				return err;
+			}
+
+			err = get_token(p_stream, token, line, r_err_str);
+			if (err != OK) {
+				return err;
+			}
+			if (token.type != TK_COLON) {
+				r_err_str = "Expected ':'";
+				return ERR_PARSE_ERROR;
+			}
+
+			need_comma = false;
+			at_key = false;
+		} else {
+			Error err = get_token(p_stream, token, line, r_err_str);
+			if (err != OK) {
+				return err;
+			}
+
+			Variant v;
+			err = parse_value(token, v, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth + 1);
+			if (err && err != ERR_FILE_MISSING_DEPENDENCIES) {
+				return err;
+			}
+			object[key] = v;
+			need_comma = true;
+			at_key = true;
+		}
+	}
+}
+
+/* Objects and resource references */
+
+// Loads a resource by path for the built-in reference form.
+static Ref<Resource> _load_resource(const String &p_path) {
+	ERR_FAIL_V_MSG(Ref<Resource>(), vformat("Can't load \"%s\": no resource loader is available.", p_path));
+}
+
+Error VariantParser::_parse_object(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
+	using VP = VariantParser;
+
+	if (p_depth >= VP::MAX_NESTING_DEPTH) {
+		return _nesting_too_deep(r_err_str);
+	}
+
+	VP::get_token(p_stream, token, line, r_err_str);
+	if (token.type != VP::TK_PARENTHESIS_OPEN) {
+		r_err_str = "Expected '('";
+		return ERR_PARSE_ERROR;
+	}
+
+	VP::get_token(p_stream, token, line, r_err_str);
+	if (token.type != VP::TK_IDENTIFIER) {
+		r_err_str = "Expected identifier with type of object";
+		return ERR_PARSE_ERROR;
+	}
+
+	const String type = token.value;
+
+	// Text from outside must not create arbitrary objects: only callers that
+	// read their own resources (with a resource parser) or that ask for
+	// objects get them.
+	if (!p_allow_objects && !p_res_parser) {
+		r_err_str = vformat("Can't create Object() of type '%s': objects are not allowed in this text", type);
+		return ERR_UNAUTHORIZED;
+	}
+
+	Object *obj = ClassDB::instantiate(type);
+	if (!obj) {
+		r_err_str = vformat("Can't instantiate Object() of type '%s'", type);
+		return ERR_PARSE_ERROR;
+	}
+
+	Ref<RefCounted> ref = Ref<RefCounted>(Object::cast_to<RefCounted>(obj));
+
+	// A plain object is freed when the form fails; a counted one goes with its Ref.
+	auto fail = [&](Error p_err) {
+		if (ref.is_null()) {
+			memdelete(obj);
+		}
+		return p_err;
+	};
+
+	VP::get_token(p_stream, token, line, r_err_str);
+	if (token.type != VP::TK_COMMA) {
+		r_err_str = "Expected ',' after object type";
+		return fail(ERR_PARSE_ERROR);
+	}
+
+	bool at_key = true;
+	String key;
+	bool need_comma = false;
+
+	while (true) {
+		if (p_stream->is_eof()) {
+			r_err_str = "Unexpected EOF while parsing Object()";
+			return fail(ERR_FILE_CORRUPT);
+		}
+
+		if (at_key) {
+			Error err = VP::get_token(p_stream, token, line, r_err_str);
+			if (err != OK) {
+				return fail(err);
+			}
+
+			if (token.type == VP::TK_PARENTHESIS_CLOSE) {
+				value = ref.is_valid() ? Variant(ref.ptr()) : Variant(obj);
+				return OK;
+			}
+
+			if (need_comma) {
+				if (token.type != VP::TK_COMMA) {
+					r_err_str = "Expected ',' or ')' after property value";
+					return fail(ERR_PARSE_ERROR);
+				}
+				if (p_stream->is_eof()) {
+					r_err_str = "Unexpected EOF while parsing Object()";
+					return fail(ERR_FILE_CORRUPT);
+				}
+				err = VP::get_token(p_stream, token, line, r_err_str);
+				if (err != OK) {
+					return fail(err);
+				}
+				if (token.type == VP::TK_PARENTHESIS_CLOSE) {
+					value = ref.is_valid() ? Variant(ref.ptr()) : Variant(obj);
+					return OK;
+				}
+			}
+
+			if (token.type != VP::TK_STRING) {
+				r_err_str = "Expected property name as string";
+				return fail(ERR_PARSE_ERROR);
+			}
+
+			key = token.value;
+
+			err = VP::get_token(p_stream, token, line, r_err_str);
+			if (err != OK) {
+				return fail(err);
+			}
+			if (token.type != VP::TK_COLON) {
+				r_err_str = "Expected ':'";
+				return fail(ERR_PARSE_ERROR);
+			}
+			at_key = false;
+		} else {
+			Error err = VP::get_token(p_stream, token, line, r_err_str);
+			if (err != OK) {
+				return fail(err);
+			}
+
+			Variant v;
+			err = VP::parse_value(token, v, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth + 1);
+			if (err) {
+				return fail(err);
+			}
+			obj->set(key, v);
+			need_comma = true;
+			at_key = true;
+		}
+	}
+}
+
+Error VariantParser::_parse_resource(const String &p_id, Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects) {
+	using VP = VariantParser;
+
+	VP::get_token(p_stream, token, line, r_err_str);
+	if (token.type != VP::TK_PARENTHESIS_OPEN) {
+		r_err_str = "Expected '('";
+		return ERR_PARSE_ERROR;
+	}
+
+	if (p_res_parser) {
+		if (p_id == "Resource" && p_res_parser->resource_func) {
+			Ref<Resource> res;
+			Error err = p_res_parser->resource_func(p_res_parser->userdata, p_stream, res, line, r_err_str);
+			if (err) {
+				return err;
+			}
+			value = Variant(res.ptr());
+			return OK;
+		} else if (p_id == "ExtResource" && p_res_parser->ext_resource_func) {
+			Ref<Resource> res;
+			Error err = p_res_parser->ext_resource_func(p_res_parser->userdata, p_stream, res, line, r_err_str);
+			if (err) {
+				// A missing external resource does not fail the read.
+				if (err != ERR_FILE_NOT_FOUND && err != ERR_FILE_CANT_OPEN && err != ERR_CANT_OPEN) {
+					return err;
+				}
+			}
+			value = Variant(res.ptr());
+			return OK;
+		} else if (p_id == "SubResource" && p_res_parser->sub_resource_func) {
+			Ref<Resource> res;
+			Error err = p_res_parser->sub_resource_func(p_res_parser->userdata, p_stream, res, line, r_err_str);
+			if (err) {
+				return err;
+			}
+			value = Variant(res.ptr());
+			return OK;
+		}
+	}
+
+	// The built-in form loads by path or unique id: only where the caller allows it.
+	if (!p_allow_objects && !p_res_parser) {
+		r_err_str = vformat("Can't load %s(): resource references are not allowed in this text", p_id);
+		return ERR_UNAUTHORIZED;
+	}
+
+	VP::get_token(p_stream, token, line, r_err_str);
+	if (token.type != VP::TK_STRING) {
+		r_err_str = "Expected string as argument for Resource()";
+		return ERR_PARSE_ERROR;
+	}
+
+	String path = token.value;
+	String uid_string;
+
+	VP::get_token(p_stream, token, line, r_err_str);
+
+	if (path.begins_with("uid://")) {
+		uid_string = path;
+		path = "";
+	}
+	if (token.type == VP::TK_COMMA) {
+		VP::get_token(p_stream, token, line, r_err_str);
+		if (token.type != VP::TK_STRING) {
+			r_err_str = "Expected string in Resource reference";
+			return ERR_PARSE_ERROR;
+		}
+		const String extra_path = token.value;
+		if (extra_path.begins_with("uid://")) {
+			if (!uid_string.is_empty()) {
+				r_err_str = "Two uid:// paths in one Resource reference";
+				return ERR_PARSE_ERROR;
+			}
+			uid_string = extra_path;
+		} else {
+			if (!path.is_empty()) {
+				r_err_str = "Two non-uid paths in one Resource reference";
+				return ERR_PARSE_ERROR;
+			}
+			path = extra_path;
+		}
+		VP::get_token(p_stream, token, line, r_err_str);
+	}
+
+	Ref<Resource> res;
+	ResourceUID *uids = ResourceUID::get_singleton();
+	if (!uid_string.is_empty() && uids) {
+		const ResourceUID::ID uid = uids->text_to_id(uid_string);
+		if (uid != ResourceUID::INVALID_ID && uids->has_id(uid)) {
+			const String uid_path = uids->get_id_path(uid);
+			if (!uid_path.is_empty()) {
+				res = _load_resource(uid_path);
+			}
+		}
+	}
+	if (res.is_null() && !path.is_empty()) {
+		res = _load_resource(path);
+	}
+	if (res.is_null()) {
+		r_err_str = "Can't load resource at path: " + path + " with uid: " + uid_string;
+		return ERR_PARSE_ERROR;
+	}
+
+	if (token.type != VP::TK_PARENTHESIS_CLOSE) {
+		r_err_str = "Expected ')'";
+		return ERR_PARSE_ERROR;
+	}
+
+	value = Variant(res.ptr());
+	return OK;
+}
+
+/* Typed containers */
+
+Error VariantParser::_parse_typed_array(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
+	using VP = VariantParser;
+
+	VP::get_token(p_stream, token, line, r_err_str);
+	if (token.type != VP::TK_BRACKET_OPEN) {
+		r_err_str = "Expected '['";
+		return ERR_PARSE_ERROR;
+	}
+
+	VP::get_token(p_stream, token, line, r_err_str);
+	if (token.type != VP::TK_IDENTIFIER) {
+		r_err_str = "Expected type identifier";
+		return ERR_PARSE_ERROR;
+	}
+
+	ContainerSide side;
+	bool closer_consumed = false;
+	Error err = _resolve_container_type(false, token, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth, VP::TK_BRACKET_CLOSE, side, closer_consumed);
+	if (err) {
+		return err;
+	}
+
+	Array array;
+	if (side.type != Variant::NIL) {
+		array.set_typed(side.type, side.class_name, side.script);
+	}
+
+	if (!closer_consumed) {
+		VP::get_token(p_stream, token, line, r_err_str);
+		if (token.type != VP::TK_BRACKET_CLOSE) {
+			r_err_str = "Expected ']'";
+			return ERR_PARSE_ERROR;
+		}
+	}
+
+	VP::get_token(p_stream, token, line, r_err_str);
+	if (token.type != VP::TK_PARENTHESIS_OPEN) {
+		r_err_str = "Expected '('";
+		return ERR_PARSE_ERROR;
+	}
+
+	VP::get_token(p_stream, token, line, r_err_str);
+	if (token.type != VP::TK_BRACKET_OPEN) {
+		r_err_str = "Expected '['";
+		return ERR_PARSE_ERROR;
+	}
+
+	Array values;
+	err = VP::_parse_array(values, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
+	if (err) {
+		return err;
+	}
+
+	VP::get_token(p_stream, token, line, r_err_str);
+	if (token.type != VP::TK_PARENTHESIS_CLOSE) {
+		r_err_str = "Expected ')'";
+		return ERR_PARSE_ERROR;
+	}
+
+	array.assign(values);
+	value = array;
+	return OK;
+}
+
+Error VariantParser::_parse_typed_dictionary(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
+	get_token(p_stream, token, line, r_err_str);
+	if (token.type != TK_BRACKET_OPEN) {
+		r_err_str = "Expected '['";
+		return ERR_PARSE_ERROR;
+	}
+
+	get_token(p_stream, token, line, r_err_str);
+	if (token.type != TK_IDENTIFIER) {
+		r_err_str = "Expected type identifier for key";
+		return ERR_PARSE_ERROR;
+	}
+
+	ContainerSide key_side;
+	bool closer_consumed = false;
+	Error err = _resolve_container_type(true, token, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth, TK_COMMA, key_side, closer_consumed);
+	if (err) {
+		return err;
+	}
+
+	if (!closer_consumed) {
+		get_token(p_stream, token, line, r_err_str);
+		if (token.type != TK_COMMA) {
+			r_err_str = "Expected ',' after key type";
+			return ERR_PARSE_ERROR;
+		}
+	}
+
+	get_token(p_stream, token, line, r_err_str);
+	if (token.type != TK_IDENTIFIER) {
+		r_err_str = "Expected type identifier for value";
+		return ERR_PARSE_ERROR;
+	}
+
+	ContainerSide value_side;
+	err = _resolve_container_type(true, token, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth, TK_BRACKET_CLOSE, value_side, closer_consumed);
+	if (err) {
+		return err;
+	}
+
+	Dictionary dict;
+	if (key_side.type != Variant::NIL || value_side.type != Variant::NIL) {
+		dict.set_typed(key_side.type, key_side.class_name, key_side.script, value_side.type, value_side.class_name, value_side.script);
+	}
+
+	if (!closer_consumed) {
+		get_token(p_stream, token, line, r_err_str);
+		if (token.type != TK_BRACKET_CLOSE) {
+			r_err_str = "Expected ']'";
+			return ERR_PARSE_ERROR;
+		}
+	}
+
+	get_token(p_stream, token, line, r_err_str);
+	if (token.type != TK_PARENTHESIS_OPEN) {
+		r_err_str = "Expected '('";
+		return ERR_PARSE_ERROR;
+	}
+
+	get_token(p_stream, token, line, r_err_str);
+	if (token.type != TK_CURLY_BRACKET_OPEN) {
+		r_err_str = "Expected '{'";
+		return ERR_PARSE_ERROR;
+	}
+
+	Dictionary values;
+	err = _parse_dictionary(values, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
+	if (err) {
+		return err;
+	}
+
+	get_token(p_stream, token, line, r_err_str);
+	if (token.type != TK_PARENTHESIS_CLOSE) {
+		r_err_str = "Expected ')'";
+		return ERR_PARSE_ERROR;
+	}
+
+	dict.assign(values);
+	value = dict;
+	return OK;
+}
+
+/* Values */
+
+// Reads a float argument list of exactly p_count numbers into r_args.
+template <typename T>
+static Error _construct_args(VariantParser::Stream *p_stream, Vector<T> &r_args, int p_count, int &line, String &r_err_str, Error (*p_parse)(VariantParser::Stream *, Vector<T> &, int &, String &)) {
+	Error err = p_parse(p_stream, r_args, line, r_err_str);
+	if (err) {
+		return err;
+	}
+	if (r_args.size() != p_count) {
+		r_err_str = vformat("Expected %d arguments for constructor", p_count);
+		return ERR_PARSE_ERROR;
+	}
+	return OK;
+}
+
+// One of the fixed forms `Name(` `)`; r_err_str and the result as the forms require.
+static Error _expect(VariantParser::Stream *p_stream, VariantParser::Token &r_token, VariantParser::TokenType p_type, const char *p_message, int &line, String &r_err_str) {
+	VariantParser::get_token(p_stream, r_token, line, r_err_str);
+	if (r_token.type != p_type) {
+		r_err_str = p_message;
+		return ERR_PARSE_ERROR;
+	}
+	return OK;
+}
+
+Error VariantParser::parse_value(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
+	if (token.type == TK_CURLY_BRACKET_OPEN) {
+		Dictionary d;
+		Error err = _parse_dictionary(d, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
+		if (err) {
+			return err;
+		}
+		value = d;
+		return OK;
+	} else if (token.type == TK_BRACKET_OPEN) {
+		Array a;
+		Error err = _parse_array(a, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
+		if (err) {
+			return err;
+		}
+		value = a;
+		return OK;
+	} else if (token.type == TK_STRING || token.type == TK_STRING_NAME || token.type == TK_NUMBER || token.type == TK_COLOR) {
+		value = token.value;
+		return OK;
+	} else if (token.type != TK_IDENTIFIER) {
+		r_err_str = vformat("Expected value, got '%s'", String(tk_name[token.type]));
+		return ERR_PARSE_ERROR;
+	}
+
+	const String id = token.value;
+	Error err;
+
+	if (id == "true") {
+		value = true;
+	} else if (id == "false") {
+		value = false;
+	} else if (id == "null" || id == "nil") {
+		value = Variant();
+	} else if (id == "inf") {
+		value = INFINITY;
+	} else if (id == "-inf" || id == "inf_neg") {
+		value = -INFINITY;
+	} else if (id == "nan") {
+		value = NAN;
+	} else if (id == "Vector2") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 2, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		value = Vector2(args[0], args[1]);
+	} else if (id == "Vector2i") {
+		Vector<int32_t> args;
+		if ((err = _construct_args<int32_t>(p_stream, args, 2, line, r_err_str, _parse_construct<int32_t>))) {
+			return err;
+		}
+		value = Vector2i(args[0], args[1]);
+	} else if (id == "Rect2") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 4, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		value = Rect2(args[0], args[1], args[2], args[3]);
+	} else if (id == "Rect2i") {
+		Vector<int32_t> args;
+		if ((err = _construct_args<int32_t>(p_stream, args, 4, line, r_err_str, _parse_construct<int32_t>))) {
+			return err;
+		}
+		value = Rect2i(args[0], args[1], args[2], args[3]);
+	} else if (id == "Vector3") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 3, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		value = Vector3(args[0], args[1], args[2]);
+	} else if (id == "Vector3i") {
+		Vector<int32_t> args;
+		if ((err = _construct_args<int32_t>(p_stream, args, 3, line, r_err_str, _parse_construct<int32_t>))) {
+			return err;
+		}
+		value = Vector3i(args[0], args[1], args[2]);
+	} else if (id == "Vector4") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 4, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		value = Vector4(args[0], args[1], args[2], args[3]);
+	} else if (id == "Vector4i") {
+		Vector<int32_t> args;
+		if ((err = _construct_args<int32_t>(p_stream, args, 4, line, r_err_str, _parse_construct<int32_t>))) {
+			return err;
+		}
+		value = Vector4i(args[0], args[1], args[2], args[3]);
+	} else if (id == "Transform2D" || id == "Matrix32") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 6, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		Transform2D m;
+		m.columns[0] = Vector2(args[0], args[1]);
+		m.columns[1] = Vector2(args[2], args[3]);
+		m.columns[2] = Vector2(args[4], args[5]);
+		value = m;
+	} else if (id == "Plane") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 4, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		value = Plane(args[0], args[1], args[2], args[3]);
+	} else if (id == "Quaternion" || id == "Quat") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 4, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		Quaternion q;
+		q.x = args[0];
+		q.y = args[1];
+		q.z = args[2];
+		q.w = args[3];
+		value = q;
+	} else if (id == "AABB" || id == "Rect3") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 6, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		value = AABB(Vector3(args[0], args[1], args[2]), Vector3(args[3], args[4], args[5]));
+	} else if (id == "Basis" || id == "Matrix3") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 9, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		Basis b;
+		for (int i = 0; i < 3; i++) {
+			b.rows[i] = Vector3(args[i * 3 + 0], args[i * 3 + 1], args[i * 3 + 2]);
+		}
+		value = b;
+	} else if (id == "Transform3D" || id == "Transform") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 12, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		Transform3D t;
+		for (int i = 0; i < 3; i++) {
+			t.basis.rows[i] = Vector3(args[i * 3 + 0], args[i * 3 + 1], args[i * 3 + 2]);
+		}
+		t.origin = Vector3(args[9], args[10], args[11]);
+		value = t;
+	} else if (id == "Projection") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 16, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		Projection p;
+		for (int i = 0; i < 4; i++) {
+			p.columns[i] = Vector4(args[i * 4 + 0], args[i * 4 + 1], args[i * 4 + 2], args[i * 4 + 3]);
+		}
+		value = p;
+	} else if (id == "Color") {
+		Vector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, 4, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		value = Color(args[0], args[1], args[2], args[3]);
+	} else if (id == "NodePath") {
+		if ((err = _expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str))) {
+			return err;
+		}
+		if ((err = _expect(p_stream, token, TK_STRING, "Expected string as argument for NodePath()", line, r_err_str))) {
+			return err;
+		}
+		value = NodePath(String(token.value));
+		if ((err = _expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')'", line, r_err_str))) {
+			return err;
+		}
+	} else if (id == "RID") {
+		if ((err = _expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str))) {
+			return err;
+		}
+		get_token(p_stream, token, line, r_err_str);
+		if (token.type == TK_PARENTHESIS_CLOSE) {
+			value = RID();
+		} else if (token.type == TK_NUMBER) {
+			value = RID::from_uint64((uint64_t)token.value);
+			if ((err = _expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')'", line, r_err_str))) {
+				return err;
+			}
+		} else {
+			r_err_str = "Expected number as argument or ')'";
+			return ERR_PARSE_ERROR;
+		}
+	} else if (id == "Signal" || id == "Callable") {
+		if ((err = _expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str))) {
+			return err;
+		}
+		if (id == "Signal") {
+			value = Signal();
+		} else {
+			value = Callable();
+		}
+		if ((err = _expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')'", line, r_err_str))) {
+			return err;
+		}
+	} else if (id == "Object") {
+		return _parse_object(token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
+	} else if (id == "Resource" || id == "SubResource" || id == "ExtResource") {
+		return _parse_resource(id, token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects);
+	} else if (id == "Dictionary") {
+		return _parse_typed_dictionary(token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
+	} else if (id == "Array") {
+		return _parse_typed_array(token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
+	} else if (id == "PackedByteArray" || id == "PoolByteArray" || id == "ByteArray") {
+		Vector<uint8_t> args;
+		if ((err = _parse_byte_array(p_stream, args, line, r_err_str))) {
+			return err;
+		}
+		value = args;
+	} else if (id == "PackedInt32Array" || id == "PackedIntArray" || id == "PoolIntArray" || id == "IntArray") {
+		Vector<int32_t> args;
+		if ((err = _parse_construct<int32_t>(p_stream, args, line, r_err_str))) {
+			return err;
+		}
+		value = args;
+	} else if (id == "PackedInt64Array") {
+		Vector<int64_t> args;
+		if ((err = _parse_construct<int64_t>(p_stream, args, line, r_err_str))) {
+			return err;
+		}
+		value = args;
+	} else if (id == "PackedFloat32Array" || id == "PackedRealArray" || id == "PoolRealArray" || id == "FloatArray") {
+		Vector<float> args;
+		if ((err = _parse_construct<float>(p_stream, args, line, r_err_str))) {
+			return err;
+		}
+		value = args;
+	} else if (id == "PackedFloat64Array") {
+		Vector<double> args;
+		if ((err = _parse_construct<double>(p_stream, args, line, r_err_str))) {
+			return err;
+		}
+		value = args;
+	} else if (id == "PackedStringArray" || id == "PoolStringArray" || id == "StringArray") {
+		if ((err = _expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str))) {
+			return err;
+		}
+		Vector<String> cs;
+		while (true) {
+			get_token(p_stream, token, line, r_err_str);
+			if (token.type != TK_STRING) {
+				r_err_str = "Expected string";
+				break;
+			}
+			cs.push_back(token.value);
+			get_token(p_stream, token, line, r_err_str);
+			if (token.type != TK_COMMA) {
+				r_err_str = "Expected ',' or ')'";
+				break;
+			}
+		}
+		if (token.type != TK_PARENTHESIS_CLOSE) {
+			return ERR_PARSE_ERROR;
+		}
+		value = cs;
+	} else if (id == "PackedVector2Array" || id == "PoolVector2Array" || id == "Vector2Array") {
+		Vector<float> args;
+		if ((err = _parse_construct<float>(p_stream, args, line, r_err_str))) {
+			return err;
+		}
+		Vector<Vector2> arr;
+		const int len = args.size() / 2;
+		arr.resize(len);
+		Vector2 *w = arr.ptrw();
+		for (int i = 0; i < len; i++) {
+			w[i] = Vector2(args[i * 2 + 0], args[i * 2 + 1]);
+		}
+		value = arr;
+	} else if (id == "PackedVector3Array" || id == "PoolVector3Array" || id == "Vector3Array") {
+		Vector<float> args;
+		if ((err = _parse_construct<float>(p_stream, args, line, r_err_str))) {
+			return err;
+		}
+		Vector<Vector3> arr;
+		const int len = args.size() / 3;
+		arr.resize(len);
+		Vector3 *w = arr.ptrw();
+		for (int i = 0; i < len; i++) {
+			w[i] = Vector3(args[i * 3 + 0], args[i * 3 + 1], args[i * 3 + 2]);
+		}
+		value = arr;
+	} else if (id == "PackedVector4Array" || id == "PoolVector4Array" || id == "Vector4Array") {
+		Vector<float> args;
+		if ((err = _parse_construct<float>(p_stream, args, line, r_err_str))) {
+			return err;
+		}
+		Vector<Vector4> arr;
+		const int len = args.size() / 4;
+		arr.resize(len);
+		Vector4 *w = arr.ptrw();
+		for (int i = 0; i < len; i++) {
+			w[i] = Vector4(args[i * 4 + 0], args[i * 4 + 1], args[i * 4 + 2], args[i * 4 + 3]);
+		}
+		value = arr;
+	} else if (id == "PackedColorArray" || id == "PoolColorArray" || id == "ColorArray") {
+		Vector<float> args;
+		if ((err = _parse_construct<float>(p_stream, args, line, r_err_str))) {
+			return err;
+		}
+		Vector<Color> arr;
+		const int len = args.size() / 4;
+		arr.resize(len);
+		Color *w = arr.ptrw();
+		for (int i = 0; i < len; i++) {
+			w[i] = Color(args[i * 4 + 0], args[i * 4 + 1], args[i * 4 + 2], args[i * 4 + 3]);
+		}
+		value = arr;
+	} else {
+		r_err_str = vformat("Unexpected identifier '%s'", id);
+		return ERR_PARSE_ERROR;
+	}
+
+	return OK;
+}

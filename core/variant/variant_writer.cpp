@@ -1,0 +1,691 @@
+// The value writer: one Variant to the text notation, handed piece by piece
+// to a store-string callback.
+
+#include "core/variant/variant_parser.h"
+
+#include "core/crypto/crypto_core.h"
+#include "core/io/resource_uid.h"
+#include "core/math/aabb.h"
+#include "core/math/basis.h"
+#include "core/math/color.h"
+#include "core/math/plane.h"
+#include "core/math/projection.h"
+#include "core/math/quaternion.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/object/property_info.h"
+#include "core/templates/list.h"
+#include "core/templates/local_vector.h"
+#include "core/templates/rid.h"
+#include "core/templates/sort_array.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Resource unique ids are found through the resource loader registry, which
+// is not built yet: until it is, no path has a registered id.
+struct ResourceLoader {
+	static ResourceUID::ID get_resource_uid(const String &p_path) {
+		return ResourceUID::INVALID_ID;
+	}
+};
+
+/* Numbers */
+
+// The text of one 32-bit real: zero of either sign is "0".
+String _real_text_32(float p_value, bool p_compat) {
+	if (p_value == 0.0f) {
+		// The sign of zero is kept so that the text reads back to the same bits.
+		return std::signbit(p_value) ? "-0" : "0";
+	}
+	if (p_compat && p_value == -INFINITY) {
+		return "inf_neg";
+	}
+	return String::num_scientific(p_value);
+}
+
+// True when the ASCII number text reads back as exactly p_value.
+bool _text_reads_back(const String &p_text, double p_value) {
+	char buf[64];
+	const int len = p_text.length();
+	if (len >= (int)sizeof(buf)) {
+		return false;
+	}
+	const char32_t *src = p_text.get_data();
+	for (int i = 0; i < len; i++) {
+		buf[i] = (char)src[i];
+	}
+	double read = 0.0;
+	const std::from_chars_result res = std::from_chars(buf, buf + len, read);
+	return res.ec == std::errc() && res.ptr == buf + len && read == p_value;
+}
+
+// The text of one 64-bit real. A value that a 32-bit float holds exactly
+// takes the (often shorter) 32-bit digits, but only when they read back as
+// the same 64-bit value; otherwise the 64-bit digits, so no bit is lost.
+String _real_text_64(double p_value, bool p_compat) {
+	if (p_value == 0.0) {
+		return std::signbit(p_value) ? "-0" : "0";
+	}
+	if (p_compat && p_value == -INFINITY) {
+		return "inf_neg";
+	}
+	if (std::fabs(p_value) <= FLT_MAX) {
+		const float narrowed = (float)p_value;
+		if ((double)narrowed == p_value) {
+			String text = String::num_scientific(narrowed);
+			if (_text_reads_back(text, p_value)) {
+				return text;
+			}
+		}
+	}
+	return String::num_scientific(p_value);
+}
+
+// A lone float: the real text, with ".0" when it would read as an integer.
+String _float_text(double p_value, bool p_compat) {
+	String text = _real_text_64(p_value, p_compat);
+	if (text != "inf" && text != "-inf" && text != "nan" && text.find_char('.') < 0 && text.find_char('e') < 0 && text.find_char('E') < 0) {
+		text += ".0";
+	}
+	return text;
+}
+
+// "Name(" the reals joined by ", " ")".
+String _reals_text(const char *p_prefix, const real_t *p_values, int p_count, bool p_compat) {
+	String text = p_prefix;
+	for (int i = 0; i < p_count; i++) {
+		if (i > 0) {
+			text += ", ";
+		}
+		text += _real_text_32(p_values[i], p_compat);
+	}
+	text += ")";
+	return text;
+}
+
+String _ints_text(const char *p_prefix, const int32_t *p_values, int p_count) {
+	String text = p_prefix;
+	for (int i = 0; i < p_count; i++) {
+		if (i > 0) {
+			text += ", ";
+		}
+		text += int64_to_string(p_values[i]);
+	}
+	text += ")";
+	return text;
+}
+
+// The components of a Basis row by row: x.x, y.x, z.x, x.y, ...
+void _basis_rows(const Basis &p_basis, real_t *r_values) {
+	for (int row = 0; row < 3; row++) {
+		for (int column = 0; column < 3; column++) {
+			r_values[row * 3 + column] = p_basis.rows[row][column];
+		}
+	}
+}
+
+/* Dictionary key order */
+
+// The order of dictionary keys. Text keys (String and StringName) compare by
+// code point and rank together; other keys order by type, then by value.
+// Unlike the plain less-than of values, this is a strict weak order for every
+// set of keys: NaN sorts after every number, and the float vectors and arrays
+// compare their parts by the same rule.
+struct VariantKeyOrder {
+	static int _rank(Variant::Type p_type) {
+		return p_type == Variant::STRING_NAME ? (int)Variant::STRING : (int)p_type;
+	}
+
+	static bool _less_real(double p_a, double p_b) {
+		if (std::isnan(p_a)) {
+			return false;
+		}
+		if (std::isnan(p_b)) {
+			return true;
+		}
+		return p_a < p_b;
+	}
+
+	// Lexicographic over the components; -1 less, 1 greater, 0 equivalent.
+	static int _compare_reals(const real_t *p_a, const real_t *p_b, int p_count) {
+		for (int i = 0; i < p_count; i++) {
+			if (_less_real(p_a[i], p_b[i])) {
+				return -1;
+			}
+			if (_less_real(p_b[i], p_a[i])) {
+				return 1;
+			}
+		}
+		return 0;
+	}
+
+	static bool _less_text(const String &p_a, const String &p_b) {
+		const char32_t *a = p_a.get_data();
+		const char32_t *b = p_b.get_data();
+		const int a_len = p_a.length();
+		const int b_len = p_b.length();
+		const int len = MIN(a_len, b_len);
+		for (int i = 0; i < len; i++) {
+			if (a[i] != b[i]) {
+				return (uint32_t)a[i] < (uint32_t)b[i];
+			}
+		}
+		return a_len < b_len;
+	}
+
+	static bool _less(const Variant &p_a, const Variant &p_b, int p_depth) {
+		const Variant::Type a_type = p_a.get_type();
+		const Variant::Type b_type = p_b.get_type();
+		const int a_rank = _rank(a_type);
+		const int b_rank = _rank(b_type);
+		if (a_rank != b_rank) {
+			return a_rank < b_rank;
+		}
+		switch (a_rank) {
+			case Variant::STRING: {
+				if (a_type == Variant::STRING && b_type == Variant::STRING) {
+					return _less_text(*VariantInternal::get_string(&p_a), *VariantInternal::get_string(&p_b));
+				}
+				return _less_text(p_a, p_b);
+			}
+			case Variant::FLOAT:
+				return _less_real(*VariantInternal::get_float(&p_a), *VariantInternal::get_float(&p_b));
+			case Variant::VECTOR2:
+				return _compare_reals(VariantInternal::get_vector2(&p_a)->coord, VariantInternal::get_vector2(&p_b)->coord, 2) < 0;
+			case Variant::VECTOR3:
+				return _compare_reals(VariantInternal::get_vector3(&p_a)->coord, VariantInternal::get_vector3(&p_b)->coord, 3) < 0;
+			case Variant::VECTOR4:
+				return _compare_reals(VariantInternal::get_vector4(&p_a)->coord, VariantInternal::get_vector4(&p_b)->coord, 4) < 0;
+			case Variant::ARRAY: {
+				if (p_depth > Variant::MAX_CONTAINER_RECURSION) {
+					return false;
+				}
+				const Array &a = *VariantInternal::get_array(&p_a);
+				const Array &b = *VariantInternal::get_array(&p_b);
+				const int len = MIN(a.size(), b.size());
+				for (int i = 0; i < len; i++) {
+					if (_less(a[i], b[i], p_depth + 1)) {
+						return true;
+					}
+					if (_less(b[i], a[i], p_depth + 1)) {
+						return false;
+					}
+				}
+				return a.size() < b.size();
+			}
+			default: {
+				bool valid = false;
+				Variant result;
+				Variant::evaluate(Variant::OP_LESS, p_a, p_b, result, valid);
+				return valid && result.booleanize();
+			}
+		}
+	}
+
+	bool operator()(const Variant &p_a, const Variant &p_b) const {
+		return _less(p_a, p_b, 0);
+	}
+};
+
+/* Typed containers */
+
+// The text of a container's element, key or value type. False when the type
+// has a script that neither the callback nor a resource path can name: the
+// class name is then the text.
+bool _container_type_text(uint32_t p_builtin, const StringName &p_class_name, const Variant &p_script, bool p_dictionary_side, VariantWriter::EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, String &r_text) {
+	const Ref<Resource> script = Object::cast_to<Resource>(p_script.get_validated_object());
+	if (script.is_valid()) {
+		String script_text;
+		if (p_encode_res_func) {
+			script_text = p_encode_res_func(p_encode_res_ud, script);
+		}
+		if (script_text.is_empty()) {
+			const String path = script->get_path();
+			if (path.is_resource_file()) {
+				script_text = VariantWriter::_resource_reference_text(path);
+			}
+		}
+		if (!script_text.is_empty()) {
+			r_text = script_text;
+			return true;
+		}
+		r_text = String(p_class_name);
+		return false;
+	}
+	if (p_class_name != StringName()) {
+		r_text = String(p_class_name);
+	} else if (p_dictionary_side && p_builtin == Variant::NIL) {
+		r_text = "Variant";
+	} else {
+		r_text = Variant::get_type_name((Variant::Type)p_builtin);
+	}
+	return true;
+}
+
+/* Packed arrays */
+
+// The elements' components are read as one run of reals.
+static_assert(sizeof(Vector2) == 2 * sizeof(real_t) && sizeof(Vector3) == 3 * sizeof(real_t) && sizeof(Vector4) == 4 * sizeof(real_t) && sizeof(Color) == 4 * sizeof(real_t));
+
+void _write_packed_reals(const char *p_prefix, const real_t *p_values, int64_t p_elements, int p_width, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+	p_store_string_func(p_store_string_ud, p_prefix);
+	for (int64_t i = 0; i < p_elements; i++) {
+		if (i > 0) {
+			p_store_string_func(p_store_string_ud, ", ");
+		}
+		const real_t *element = p_values + i * p_width;
+		String text = _real_text_32(element[0], p_compat);
+		for (int c = 1; c < p_width; c++) {
+			text += ", ";
+			text += _real_text_32(element[c], p_compat);
+		}
+		p_store_string_func(p_store_string_ud, text);
+	}
+	p_store_string_func(p_store_string_ud, ")");
+}
+
+template <typename T>
+void _write_packed_ints(const char *p_prefix, const Vector<T> &p_data, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+	p_store_string_func(p_store_string_ud, p_prefix);
+	const T *ptr = p_data.ptr();
+	const int64_t size = p_data.size();
+	for (int64_t i = 0; i < size; i++) {
+		if (i > 0) {
+			p_store_string_func(p_store_string_ud, ", ");
+		}
+		p_store_string_func(p_store_string_ud, int64_to_string((int64_t)ptr[i]));
+	}
+	p_store_string_func(p_store_string_ud, ")");
+}
+
+} // namespace
+
+String VariantWriter::_resource_reference_text(const String &p_path) {
+	const ResourceUID::ID uid = ResourceLoader::get_resource_uid(p_path);
+	const String escaped = p_path.escape_backslashes_and_quotes();
+	if (uid == ResourceUID::INVALID_ID || ResourceUID::get_singleton() == nullptr) {
+		return "Resource(\"" + escaped + "\")";
+	}
+	return "Resource(\"" + ResourceUID::get_singleton()->id_to_text(uid) + "\", \"" + escaped + "\")";
+}
+
+Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_string_func, void *p_store_string_ud, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
+	switch (p_variant.get_type()) {
+		case Variant::NIL: {
+			p_store_string_func(p_store_string_ud, "null");
+		} break;
+		case Variant::BOOL: {
+			p_store_string_func(p_store_string_ud, p_variant.booleanize() ? "true" : "false");
+		} break;
+		case Variant::INT: {
+			p_store_string_func(p_store_string_ud, int64_to_string(p_variant.operator int64_t()));
+		} break;
+		case Variant::FLOAT: {
+			p_store_string_func(p_store_string_ud, _float_text(p_variant.operator double(), p_compat));
+		} break;
+		case Variant::STRING: {
+			const String &str = *VariantInternal::get_string(&p_variant);
+			p_store_string_func(p_store_string_ud, "\"" + str.escape_backslashes_and_quotes() + "\"");
+		} break;
+
+		/* math types */
+
+		case Variant::VECTOR2: {
+			const Vector2 v = p_variant;
+			p_store_string_func(p_store_string_ud, _reals_text("Vector2(", v.coord, 2, p_compat));
+		} break;
+		case Variant::VECTOR2I: {
+			const Vector2i v = p_variant;
+			p_store_string_func(p_store_string_ud, _ints_text("Vector2i(", v.coord, 2));
+		} break;
+		case Variant::RECT2: {
+			const Rect2 r = p_variant;
+			const real_t values[4] = { r.position.x, r.position.y, r.size.x, r.size.y };
+			p_store_string_func(p_store_string_ud, _reals_text("Rect2(", values, 4, p_compat));
+		} break;
+		case Variant::RECT2I: {
+			const Rect2i r = p_variant;
+			const int32_t values[4] = { r.position.x, r.position.y, r.size.x, r.size.y };
+			p_store_string_func(p_store_string_ud, _ints_text("Rect2i(", values, 4));
+		} break;
+		case Variant::VECTOR3: {
+			const Vector3 v = p_variant;
+			p_store_string_func(p_store_string_ud, _reals_text("Vector3(", v.coord, 3, p_compat));
+		} break;
+		case Variant::VECTOR3I: {
+			const Vector3i v = p_variant;
+			p_store_string_func(p_store_string_ud, _ints_text("Vector3i(", v.coord, 3));
+		} break;
+		case Variant::TRANSFORM2D: {
+			const Transform2D t = p_variant;
+			const real_t values[6] = { t.columns[0].x, t.columns[0].y, t.columns[1].x, t.columns[1].y, t.columns[2].x, t.columns[2].y };
+			p_store_string_func(p_store_string_ud, _reals_text("Transform2D(", values, 6, p_compat));
+		} break;
+		case Variant::VECTOR4: {
+			const Vector4 v = p_variant;
+			p_store_string_func(p_store_string_ud, _reals_text("Vector4(", v.coord, 4, p_compat));
+		} break;
+		case Variant::VECTOR4I: {
+			const Vector4i v = p_variant;
+			p_store_string_func(p_store_string_ud, _ints_text("Vector4i(", v.coord, 4));
+		} break;
+		case Variant::PLANE: {
+			const Plane p = p_variant;
+			const real_t values[4] = { p.normal.x, p.normal.y, p.normal.z, p.d };
+			p_store_string_func(p_store_string_ud, _reals_text("Plane(", values, 4, p_compat));
+		} break;
+		case Variant::QUATERNION: {
+			const Quaternion q = p_variant;
+			const real_t values[4] = { q.x, q.y, q.z, q.w };
+			p_store_string_func(p_store_string_ud, _reals_text("Quaternion(", values, 4, p_compat));
+		} break;
+		case Variant::AABB: {
+			const ::AABB aabb = p_variant;
+			const real_t values[6] = { aabb.position.x, aabb.position.y, aabb.position.z, aabb.size.x, aabb.size.y, aabb.size.z };
+			p_store_string_func(p_store_string_ud, _reals_text("AABB(", values, 6, p_compat));
+		} break;
+		case Variant::BASIS: {
+			real_t values[9];
+			_basis_rows(p_variant.operator Basis(), values);
+			p_store_string_func(p_store_string_ud, _reals_text("Basis(", values, 9, p_compat));
+		} break;
+		case Variant::TRANSFORM3D: {
+			const Transform3D t = p_variant;
+			real_t values[12];
+			_basis_rows(t.basis, values);
+			values[9] = t.origin.x;
+			values[10] = t.origin.y;
+			values[11] = t.origin.z;
+			p_store_string_func(p_store_string_ud, _reals_text("Transform3D(", values, 12, p_compat));
+		} break;
+		case Variant::PROJECTION: {
+			const Projection p = p_variant;
+			real_t values[16];
+			for (int column = 0; column < 4; column++) {
+				for (int i = 0; i < 4; i++) {
+					values[column * 4 + i] = p.columns[column][i];
+				}
+			}
+			p_store_string_func(p_store_string_ud, _reals_text("Projection(", values, 16, p_compat));
+		} break;
+		case Variant::COLOR: {
+			const Color c = p_variant;
+			const real_t values[4] = { c.r, c.g, c.b, c.a };
+			p_store_string_func(p_store_string_ud, _reals_text("Color(", values, 4, p_compat));
+		} break;
+
+		/* names, paths and handles */
+
+		case Variant::STRING_NAME: {
+			const String str = p_variant;
+			p_store_string_func(p_store_string_ud, "&\"" + str.c_escape() + "\"");
+		} break;
+		case Variant::NODE_PATH: {
+			const String str = p_variant;
+			p_store_string_func(p_store_string_ud, "NodePath(\"" + str.c_escape() + "\")");
+		} break;
+		case Variant::RID: {
+			const ::RID rid = p_variant;
+			if (rid.get_id() == 0) {
+				p_store_string_func(p_store_string_ud, "RID()");
+			} else {
+				p_store_string_func(p_store_string_ud, "RID(" + int64_to_string((int64_t)rid.get_id()) + ")");
+			}
+		} break;
+		case Variant::CALLABLE: {
+			p_store_string_func(p_store_string_ud, "Callable()");
+		} break;
+		case Variant::SIGNAL: {
+			p_store_string_func(p_store_string_ud, "Signal()");
+		} break;
+
+		/* objects and resources */
+
+		case Variant::OBJECT: {
+			if (p_recursion_count > MAX_RECURSION) [[unlikely]] {
+				ERR_PRINT("Max recursion reached");
+				return ERR_OUT_OF_MEMORY;
+			}
+			Object *obj = p_variant.get_validated_object();
+			if (obj == nullptr) {
+				p_store_string_func(p_store_string_ud, "null");
+				break;
+			}
+			const Ref<Resource> res = Object::cast_to<Resource>(obj);
+			if (res.is_valid()) {
+				String res_text;
+				if (p_encode_res_func) {
+					res_text = p_encode_res_func(p_encode_res_ud, res);
+				}
+				if (res_text.is_empty()) {
+					const String path = res->get_path();
+					if (path.is_resource_file()) {
+						res_text = _resource_reference_text(path);
+					}
+				}
+				if (!res_text.is_empty()) {
+					p_store_string_func(p_store_string_ud, res_text);
+					break;
+				}
+			}
+
+			// Inline: Object(Class,"name":value,...)\n with the stored properties.
+			p_store_string_func(p_store_string_ud, "Object(" + String(obj->get_class_name()) + ",");
+			List<PropertyInfo> props;
+			obj->get_property_list(&props);
+			bool first = true;
+			for (const PropertyInfo &pi : props) {
+				if (!(pi.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_SCRIPT_VARIABLE))) {
+					continue;
+				}
+				if (!first) {
+					p_store_string_func(p_store_string_ud, ",");
+				}
+				// The name is escaped like a string, so that any name reads back as written.
+				p_store_string_func(p_store_string_ud, "\"" + pi.name.escape_backslashes_and_quotes() + "\":");
+				const Error err = write(obj->get(StringName(pi.name)), p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
+				if (err != OK) {
+					return err;
+				}
+				first = false;
+			}
+			p_store_string_func(p_store_string_ud, ")\n");
+		} break;
+
+		/* containers */
+
+		case Variant::DICTIONARY: {
+			if (p_recursion_count > MAX_RECURSION) [[unlikely]] {
+				ERR_PRINT("Max recursion reached");
+				return ERR_OUT_OF_MEMORY;
+			}
+			const Dictionary dict = p_variant;
+			const bool typed = dict.is_typed();
+			if (typed) {
+				String key_type;
+				String value_type;
+				if (!_container_type_text(dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), dict.get_typed_key_script(), true, p_encode_res_func, p_encode_res_ud, key_type)) {
+					ERR_PRINT("Failed to encode a path to a custom script for a dictionary key type.");
+				}
+				if (!_container_type_text(dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), dict.get_typed_value_script(), true, p_encode_res_func, p_encode_res_ud, value_type)) {
+					ERR_PRINT("Failed to encode a path to a custom script for a dictionary value type.");
+				}
+				p_store_string_func(p_store_string_ud, "Dictionary[");
+				p_store_string_func(p_store_string_ud, key_type);
+				p_store_string_func(p_store_string_ud, ", ");
+				p_store_string_func(p_store_string_ud, value_type);
+				p_store_string_func(p_store_string_ud, "](");
+			}
+
+			LocalVector<Variant> keys = dict.get_key_list();
+			if (keys.is_empty()) {
+				p_store_string_func(p_store_string_ud, "{}");
+			} else {
+				SortArray<Variant, VariantKeyOrder> sorter;
+				sorter.sort(keys.ptr(), keys.size());
+				p_store_string_func(p_store_string_ud, "{\n");
+				for (uint32_t i = 0; i < keys.size(); i++) {
+					Error err = write(keys[i], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
+					if (err != OK) {
+						return err;
+					}
+					p_store_string_func(p_store_string_ud, ": ");
+					err = write(dict[keys[i]], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
+					if (err != OK) {
+						return err;
+					}
+					p_store_string_func(p_store_string_ud, i + 1 < keys.size() ? ",\n" : "\n");
+				}
+				p_store_string_func(p_store_string_ud, "}");
+			}
+
+			if (typed) {
+				p_store_string_func(p_store_string_ud, ")");
+			}
+		} break;
+		case Variant::ARRAY: {
+			if (p_recursion_count > MAX_RECURSION) [[unlikely]] {
+				ERR_PRINT("Max recursion reached");
+				return ERR_OUT_OF_MEMORY;
+			}
+			const Array array = p_variant;
+			const bool typed = array.is_typed();
+			if (typed) {
+				String element_type;
+				if (!_container_type_text(array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), false, p_encode_res_func, p_encode_res_ud, element_type)) {
+					ERR_PRINT("Failed to encode a path to a custom script for an array type.");
+				}
+				p_store_string_func(p_store_string_ud, "Array[");
+				p_store_string_func(p_store_string_ud, element_type);
+				p_store_string_func(p_store_string_ud, "](");
+			}
+
+			p_store_string_func(p_store_string_ud, "[");
+			const int size = array.size();
+			for (int i = 0; i < size; i++) {
+				if (i > 0) {
+					p_store_string_func(p_store_string_ud, ", ");
+				}
+				const Error err = write(array[i], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
+				if (err != OK) {
+					return err;
+				}
+			}
+			p_store_string_func(p_store_string_ud, "]");
+
+			if (typed) {
+				p_store_string_func(p_store_string_ud, ")");
+			}
+		} break;
+
+		/* packed arrays */
+
+		case Variant::PACKED_BYTE_ARRAY: {
+			p_store_string_func(p_store_string_ud, "PackedByteArray(");
+			const PackedByteArray data = p_variant;
+			const int64_t size = data.size();
+			if (p_compat) {
+				const uint8_t *ptr = data.ptr();
+				for (int64_t i = 0; i < size; i++) {
+					if (i > 0) {
+						p_store_string_func(p_store_string_ud, ", ");
+					}
+					p_store_string_func(p_store_string_ud, int64_to_string(ptr[i]));
+				}
+			} else if (size > 0) {
+				p_store_string_func(p_store_string_ud, "\"");
+				p_store_string_func(p_store_string_ud, CryptoCore::b64_encode_str(data.ptr(), size));
+				p_store_string_func(p_store_string_ud, "\"");
+			}
+			p_store_string_func(p_store_string_ud, ")");
+		} break;
+		case Variant::PACKED_INT32_ARRAY: {
+			_write_packed_ints("PackedInt32Array(", p_variant.operator PackedInt32Array(), p_store_string_func, p_store_string_ud);
+		} break;
+		case Variant::PACKED_INT64_ARRAY: {
+			_write_packed_ints("PackedInt64Array(", p_variant.operator PackedInt64Array(), p_store_string_func, p_store_string_ud);
+		} break;
+		case Variant::PACKED_FLOAT32_ARRAY: {
+			const PackedFloat32Array data = p_variant;
+			_write_packed_reals("PackedFloat32Array(", data.ptr(), data.size(), 1, p_compat, p_store_string_func, p_store_string_ud);
+		} break;
+		case Variant::PACKED_FLOAT64_ARRAY: {
+			p_store_string_func(p_store_string_ud, "PackedFloat64Array(");
+			const PackedFloat64Array data = p_variant;
+			const double *ptr = data.ptr();
+			const int64_t size = data.size();
+			for (int64_t i = 0; i < size; i++) {
+				if (i > 0) {
+					p_store_string_func(p_store_string_ud, ", ");
+				}
+				p_store_string_func(p_store_string_ud, _real_text_64(ptr[i], p_compat));
+			}
+			p_store_string_func(p_store_string_ud, ")");
+		} break;
+		case Variant::PACKED_STRING_ARRAY: {
+			p_store_string_func(p_store_string_ud, "PackedStringArray(");
+			const PackedStringArray data = p_variant;
+			const String *ptr = data.ptr();
+			const int64_t size = data.size();
+			for (int64_t i = 0; i < size; i++) {
+				if (i > 0) {
+					p_store_string_func(p_store_string_ud, ", ");
+				}
+				p_store_string_func(p_store_string_ud, "\"" + ptr[i].c_escape() + "\"");
+			}
+			p_store_string_func(p_store_string_ud, ")");
+		} break;
+		case Variant::PACKED_VECTOR2_ARRAY: {
+			const PackedVector2Array data = p_variant;
+			_write_packed_reals("PackedVector2Array(", data.is_empty() ? nullptr : data.ptr()->coord, data.size(), 2, p_compat, p_store_string_func, p_store_string_ud);
+		} break;
+		case Variant::PACKED_VECTOR3_ARRAY: {
+			const PackedVector3Array data = p_variant;
+			_write_packed_reals("PackedVector3Array(", data.is_empty() ? nullptr : data.ptr()->coord, data.size(), 3, p_compat, p_store_string_func, p_store_string_ud);
+		} break;
+		case Variant::PACKED_COLOR_ARRAY: {
+			const PackedColorArray data = p_variant;
+			_write_packed_reals("PackedColorArray(", data.is_empty() ? nullptr : data.ptr()->components, data.size(), 4, p_compat, p_store_string_func, p_store_string_ud);
+		} break;
+		case Variant::PACKED_VECTOR4_ARRAY: {
+			const PackedVector4Array data = p_variant;
+			_write_packed_reals("PackedVector4Array(", data.is_empty() ? nullptr : data.ptr()->coord, data.size(), 4, p_compat, p_store_string_func, p_store_string_ud);
+		} break;
+		default: {
+			ERR_PRINT("Unknown variant type");
+			return ERR_BUG;
+		}
+	}
+	return OK;
+}
+
+Error VariantWriter::_write_to_str(void *p_ud, const String &p_string) {
+	String *str = (String *)p_ud;
+	(*str) += p_string;
+	return OK;
+}
+
+Error VariantWriter::write_to_string(const Variant &p_variant, String &r_string, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, bool p_compat) {
+	r_string = String();
+	const Error err = write(p_variant, _write_to_str, &r_string, p_encode_res_func, p_encode_res_ud, 0, p_compat);
+	if (err != OK) {
+		// A value that could not be written in full leaves no partial text.
+		r_string = String();
+	}
+	return err;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// A fixture for the socket tests: the Unix sockets behind NetSocket, a name
+// resolver that answers from a table (no system look-ups), an OS whose clock
+// can be moved forward, and a temporary folder for Unix-domain socket paths.
+
+#include "core/io/ip.h"
+#include "core/os/memory.h"
+#include "core/os/os.h"
+#include "drivers/unix/net_socket_unix.h"
+#include "test_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+// Moves its clock forward on request, so that time-outs pass at once.
+class ShiftedClockOS : public OS {
+public:
+	uint64_t shift_usec = 0;
+	uint64_t get_ticks_usec() const override { return OS::get_ticks_usec() + shift_usec; }
+	int get_preferred_texture_format() const override { return texture_format; }
+	String get_name() const override { return "macOS"; }
+	int texture_format = 1;
+};
+
+// Resolves names from a table only.
+class TableIP : public IP {
+	OVCLASS(TableIP, IP);
+
+public:
+	std::map<std::string, std::string> names;
+
+	void platform_resolve_hostname(List<IPAddress> &r_addresses, const String &p_hostname, Type p_type) const override {
+		auto it = names.find(to_std(p_hostname));
+		if (it != names.end()) {
+			r_addresses.push_back(IPAddress(String::utf8(it->second.c_str())));
+		}
+	}
+	void platform_get_local_interfaces(HashMap<String, LocalInterface> *r_interfaces) const override {}
+};
+
+class SocketFixture : public ::testing::Test {
+protected:
+	ShiftedClockOS *os = nullptr;
+	TableIP *ip = nullptr;
+	std::string dir;
+
+	void SetUp() override {
+		ASSERT_EQ(OS::get_singleton(), nullptr);
+		os = memnew(ShiftedClockOS);
+		NetSocketUnix::register_factory();
+		ip = memnew(TableIP);
+		ip->names["localhost"] = "127.0.0.1";
+		char tmpl[] = "/tmp/orvex-sock-XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		dir = tmpl;
+	}
+
+	void TearDown() override {
+		// Stops the resolver thread.
+		memdelete(ip);
+		memdelete(os);
+		const std::string cmd = "rm -rf '" + dir + "'";
+		ASSERT_EQ(system(cmd.c_str()), 0);
+	}
+
+	String path(const std::string &p_name) const { return String::utf8((dir + "/" + p_name).c_str()); }
+};
