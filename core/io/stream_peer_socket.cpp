@@ -210,3 +210,17 @@ void StreamPeerSocket::_bind_methods() {
 
 	ClassDB::bind_compatibility_method(D_METHOD("get_status"), &StreamPeerSocket::_get_status_bind_compat);
 }
+
+Error StreamPeerSocket::_start_connect(const NetSocket::Address &p_addr, int p_timeout_seconds) {
+	timeout = _get_ticks_msec() + uint64_t(p_timeout_seconds) * 1000;
+	const Error err = _sock->connect_to_host(p_addr);
+	if (err == OK) {
+		status = STATUS_CONNECTED;
+	} else if (err == ERR_BUSY) {
+		status = STATUS_CONNECTING;
+	} else {
+		return err;
+	}
+	peer_address = p_addr;
+	return OK;
+}

@@ -35,6 +35,9 @@ protected:
 
 	// The engine clock in milliseconds.
 	static uint64_t _get_ticks_msec();
+	// Starts connecting the open socket with a deadline; the socket's error
+	// when it refuses at once.
+	Error _start_connect(const NetSocket::Address &p_addr, int p_timeout_seconds);
 
 	compat::StreamPeerTCP::Status _get_status_bind_compat() const;
 

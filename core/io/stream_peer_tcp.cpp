@@ -39,20 +39,11 @@ Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
 		_sock->set_blocking_enabled(false);
 	}
 
-	timeout = _get_ticks_msec() + uint64_t(TCP_CONNECT_TIMEOUT_SECONDS) * 1000;
-	const NetSocket::Address addr(p_host, uint16_t(p_port));
-	const Error err = _sock->connect_to_host(addr);
-	if (err == OK) {
-		status = STATUS_CONNECTED;
-	} else if (err == ERR_BUSY) {
-		status = STATUS_CONNECTING;
-	} else {
+	if (_start_connect(NetSocket::Address(p_host, uint16_t(p_port)), TCP_CONNECT_TIMEOUT_SECONDS) != OK) {
 		ERR_PRINT("Connection to remote host failed!");
 		disconnect_from_host();
 		return FAILED;
 	}
-
-	peer_address = addr;
 	return OK;
 }
 

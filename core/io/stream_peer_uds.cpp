@@ -35,20 +35,11 @@ Error StreamPeerUDS::connect_to_host(const String &p_path) {
 	}
 	_sock->set_blocking_enabled(false);
 
-	timeout = _get_ticks_msec() + uint64_t(UNIX_CONNECT_TIMEOUT_SECONDS) * 1000;
-	const NetSocket::Address addr(p_path.utf8());
-	err = _sock->connect_to_host(addr);
-	if (err == OK) {
-		status = STATUS_CONNECTED;
-	} else if (err == ERR_BUSY) {
-		status = STATUS_CONNECTING;
-	} else {
+	if (_start_connect(NetSocket::Address(p_path.utf8()), UNIX_CONNECT_TIMEOUT_SECONDS) != OK) {
 		ERR_PRINT("Connection to remote host failed!");
 		disconnect_from_host();
 		return FAILED;
 	}
-
-	peer_address = addr;
 	return OK;
 }
 

@@ -4,6 +4,7 @@
 #include "core/config/project_settings.h"
 #include "core/io/dir_access.h"
 #include "core/io/logger.h"
+#include "core/io/remote_filesystem_client.h"
 #include "core/math/rect2.h"
 #include "core/math/vector2.h"
 #include "core/os/memory.h"
@@ -240,8 +241,10 @@ void OS::remove_recovery_mode_lock() {
 }
 
 Error OS::setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path) {
-	// There is no remote file system client in this build.
-	ERR_FAIL_V_MSG(ERR_UNAVAILABLE, "Remote file system is not available in this build.");
+	// The client keeps nothing between synchronisations, so one made for the
+	// call serves as well as one kept with the OS.
+	RemoteFilesystemClient client;
+	return client.synchronize_with_server(p_server_host, p_port, p_password, r_project_path);
 }
 
 Error OS::shell_show_in_file_manager(String p_path, bool p_open_folder) {

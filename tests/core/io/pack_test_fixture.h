@@ -12,6 +12,7 @@
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
 #include "test_utils.h"
+#include "unix_file_access_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ class PackFixture : public ::testing::Test {
 protected:
 	std::string dir; // The temporary folder.
 	std::string project; // The project folder under it.
-	FileAccess::CreateFunc saved[FileAccess::ACCESS_MAX] = {};
+	UnixFileAccessScope unix_files;
 	PackTestSettings *settings = nullptr;
 	PackedData *packs = nullptr;
 	OS *os = nullptr; // Made when none exists: encrypted writes take entropy from it.
@@ -45,15 +46,6 @@ protected:
 		dir = mkdtemp(tmpl);
 		project = dir + "/project";
 		mkdir(project.c_str(), 0700);
-		for (int i = 0; i < FileAccess::ACCESS_MAX; i++) {
-			saved[i] = FileAccess::create_func[i];
-		}
-		for (int i = 0; i < FileAccess::ACCESS_NAMED_PIPE; i++) {
-			FileAccess::create_func[i] = FileAccess::_create_builtin<FileAccessUnix>;
-		}
-		for (int i = 0; i < DirAccess::ACCESS_MAX; i++) {
-			DirAccess::make_default<DirAccessUnix>((DirAccess::AccessType)i);
-		}
 		settings = memnew(PackTestSettings);
 		settings->set_resource_path(String::utf8(project.c_str()));
 		packs = memnew(PackedData);
@@ -64,9 +56,6 @@ protected:
 		memdelete(settings);
 		if (os) {
 			memdelete(os);
-		}
-		for (int i = 0; i < FileAccess::ACCESS_MAX; i++) {
-			FileAccess::create_func[i] = saved[i];
 		}
 		DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
 		std::system(("rm -rf '" + dir + "'").c_str());

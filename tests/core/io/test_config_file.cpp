@@ -16,6 +16,7 @@
 #include "drivers/unix/file_access_unix.h"
 #include "test_files.h"
 #include "test_utils.h"
+#include "unix_file_access_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -184,19 +185,15 @@ TEST(ConfigFile, ObjectsOnlyWhenAllowed) {
 
 struct ConfigFiles : ::testing::Test {
 	TempDir tmp{ "orvex-config" };
-	FileAccess::CreateFunc saved_file = nullptr;
+	UnixFileAccessScope unix_files;
 	OS *os = nullptr;
 
 	void SetUp() override {
 		if (!OS::get_singleton()) {
 			os = memnew(OS);
 		}
-		saved_file = FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM];
-		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = FileAccess::_create_builtin<FileAccessUnix>;
-		DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
 	}
 	void TearDown() override {
-		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = saved_file;
 		FileAccessEncrypted::release_random_generator();
 		if (os) {
 			memdelete(os);

@@ -10,6 +10,7 @@
 #include "drivers/unix/file_access_unix.h"
 #include "test_files.h"
 #include "test_utils.h"
+#include "unix_file_access_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -32,21 +33,11 @@ public:
 
 class DirOperations : public ::testing::Test {
 protected:
-	FileAccess::CreateFunc saved[FileAccess::ACCESS_MAX];
+	UnixFileAccessScope unix_files;
 	std::string dir;
 	FoldersOS os;
 
 	void SetUp() override {
-		for (int i = 0; i < FileAccess::ACCESS_MAX; i++) {
-			saved[i] = FileAccess::create_func[i];
-		}
-		FileAccess::create_func[FileAccess::ACCESS_RESOURCES] = FileAccess::_create_builtin<FileAccessUnix>;
-		FileAccess::create_func[FileAccess::ACCESS_USERDATA] = FileAccess::_create_builtin<FileAccessUnix>;
-		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = FileAccess::_create_builtin<FileAccessUnix>;
-		for (int i = 0; i < DirAccess::ACCESS_MAX; i++) {
-			DirAccess::make_default<DirAccessUnix>((DirAccess::AccessType)i);
-		}
-
 		std::string pattern = fs::temp_directory_path().string() + "/orvex_dirops_XXXXXX";
 		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
 		dir = pattern;
@@ -56,9 +47,6 @@ protected:
 		os.user_dir = String::utf8((dir + "/user").c_str());
 	}
 	void TearDown() override {
-		for (int i = 0; i < FileAccess::ACCESS_MAX; i++) {
-			FileAccess::create_func[i] = saved[i];
-		}
 		std::error_code ec;
 		fs::remove_all(dir, ec);
 	}

@@ -3,9 +3,9 @@
 
 #include "core/io/file_access_compressed.h"
 
-#include "drivers/unix/file_access_unix.h"
 #include "test_files.h"
 #include "test_utils.h"
+#include "unix_file_access_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +18,8 @@ namespace {
 
 struct CompressedFile : ::testing::Test {
 	TempDir tmp{ "orvex-compressed" };
-	FileAccess::CreateFunc saved = nullptr;
+	UnixFileAccessScope unix_files;
 
-	void SetUp() override {
-		saved = FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM];
-		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = FileAccess::_create_builtin<FileAccessUnix>;
-	}
-	void TearDown() override {
-		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = saved;
-	}
 	String path(const char *p_name) const { return String::utf8(tmp.file(p_name).c_str()); }
 
 	static std::vector<uint8_t> content(size_t p_size) {

@@ -4,9 +4,9 @@
 #include "core/io/file_access_encrypted.h"
 
 #include "core/os/os.h"
-#include "drivers/unix/file_access_unix.h"
 #include "test_files.h"
 #include "test_utils.h"
+#include "unix_file_access_scope.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -20,7 +20,7 @@ namespace {
 
 struct EncryptedFile : ::testing::Test {
 	TempDir tmp{ "orvex-encrypted" };
-	FileAccess::CreateFunc saved = nullptr;
+	UnixFileAccessScope unix_files;
 	Vector<uint8_t> key;
 	// Random vectors come from the OS entropy source.
 	OS *os = nullptr;
@@ -29,15 +29,12 @@ struct EncryptedFile : ::testing::Test {
 		if (!OS::get_singleton()) {
 			os = memnew(OS);
 		}
-		saved = FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM];
-		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = FileAccess::_create_builtin<FileAccessUnix>;
 		key.resize(32);
 		for (int i = 0; i < 32; i++) {
 			key.write[i] = uint8_t(i * 7 + 1);
 		}
 	}
 	void TearDown() override {
-		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = saved;
 		FileAccessEncrypted::release_random_generator();
 		if (os) {
 			memdelete(os);

@@ -10,6 +10,7 @@
 #include "drivers/unix/file_access_unix.h"
 
 #include "socket_test_fixture.h"
+#include "unix_file_access_scope.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -188,30 +189,18 @@ public:
 
 class RemoteFilesystemClientTest : public SocketFixture {
 protected:
-	FileAccess::CreateFunc saved[FileAccess::ACCESS_MAX] = {};
+	UnixFileAccessScope unix_files;
 	std::string cache; // The cache folder.
 	std::string files; // The mirror folder inside it.
 
 	void SetUp() override {
 		SocketFixture::SetUp();
-		for (int i = 0; i < FileAccess::ACCESS_MAX; i++) {
-			saved[i] = FileAccess::create_func[i];
-		}
-		for (int i = 0; i < FileAccess::ACCESS_NAMED_PIPE; i++) {
-			FileAccess::create_func[i] = FileAccess::_create_builtin<FileAccessUnix>;
-		}
-		for (int i = 0; i < DirAccess::ACCESS_MAX; i++) {
-			DirAccess::make_default<DirAccessUnix>((DirAccess::AccessType)i);
-		}
 		cache = dir + "/cache";
 		files = cache + "/remote_filesystem_files";
 		// The OS layer hands over an existing folder.
 		ASSERT_EQ(mkdir(cache.c_str(), 0700), 0);
 	}
 	void TearDown() override {
-		for (int i = 0; i < FileAccess::ACCESS_MAX; i++) {
-			FileAccess::create_func[i] = saved[i];
-		}
 		SocketFixture::TearDown();
 	}
 
