@@ -6,6 +6,7 @@
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/input/input_event.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/dtls_server.h"
@@ -76,6 +77,12 @@ const RegisterFunc script_io_crypto_classes[] = {
 	CONCRETE(ScriptBacktrace),
 	VIRTUAL(ScriptExtension),
 	VIRTUAL(ScriptLanguageExtension),
+
+	ABSTRACT(InputEvent),
+	ABSTRACT(InputEventFromWindow),
+	ABSTRACT(InputEventWithModifiers),
+	CONCRETE(InputEventAction),
+	CONCRETE(InputEventMIDI),
 
 	ABSTRACT(StreamPeer),
 	ABSTRACT(StreamPeerSocket),

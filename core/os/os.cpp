@@ -8,6 +8,7 @@
 #include "core/math/rect2.h"
 #include "core/math/vector2.h"
 #include "core/os/memory.h"
+#include "core/os/midi_driver.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
@@ -301,18 +302,28 @@ Dictionary OS::get_memory_info() const {
 
 /* MIDI */
 
-// There is no MIDI input on this platform layer, so these only report it.
 Vector<String> OS::get_connected_midi_inputs() {
+	if (MIDIDriver::get_singleton()) {
+		return MIDIDriver::get_singleton()->get_connected_inputs();
+	}
 	Vector<String> list;
 	ERR_FAIL_V_MSG(list, vformat("MIDI input isn't supported on %s.", get_name()));
 }
 
 void OS::open_midi_inputs() {
-	ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+	if (MIDIDriver::get_singleton()) {
+		MIDIDriver::get_singleton()->open();
+	} else {
+		ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+	}
 }
 
 void OS::close_midi_inputs() {
-	ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+	if (MIDIDriver::get_singleton()) {
+		MIDIDriver::get_singleton()->close();
+	} else {
+		ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+	}
 }
 
 /* Processors */

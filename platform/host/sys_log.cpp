@@ -25,7 +25,8 @@ SysLog::SysLog(const char *p_subsystem, const char *p_category) :
 SysLog *SysLog::create(const char *p_subsystem, const char *p_category) {
 	// One handle per subsystem and category, kept for the life of the process.
 	static std::mutex mutex;
-	static std::vector<SysLog *> handles;
+	// Never destroyed, so that the handles stay reachable to the very end.
+	static std::vector<SysLog *> &handles = *new std::vector<SysLog *>;
 	const char *subsystem = p_subsystem ? p_subsystem : "";
 	const char *category = p_category ? p_category : "";
 	std::lock_guard<std::mutex> lock(mutex);

@@ -21,9 +21,9 @@
 #include "core/templates/rid.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/typed_array.h"
-#include "drivers/unix/file_access_unix.h"
 #include "test_files.h"
 #include "test_utils.h"
+#include "unix_file_access_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -592,15 +592,8 @@ namespace {
 
 struct TagFile : ::testing::Test {
 	TempDir tmp{ "orvex-vparser" };
-	FileAccess::CreateFunc saved = nullptr;
+	UnixFileAccessScope unix_files;
 
-	void SetUp() override {
-		saved = FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM];
-		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = FileAccess::_create_builtin<FileAccessUnix>;
-	}
-	void TearDown() override {
-		FileAccess::create_func[FileAccess::ACCESS_FILESYSTEM] = saved;
-	}
 	Ref<FileAccess> open_file(const std::string &p_name, const std::string &p_content) {
 		write_file(tmp.file(p_name), p_content);
 		Error err;
