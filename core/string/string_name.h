@@ -7,6 +7,8 @@
 #include "core/string/ustring.h"
 #include "core/templates/safe_refcount.h"
 
+#include <atomic>
+
 class StringName {
 public:
 	// One table entry.
@@ -25,7 +27,8 @@ public:
 private:
 	_Data *_data = nullptr;
 
-	static inline bool configured = false;
+	// Read without the table lock by destructors on any thread.
+	static inline std::atomic<bool> configured{ false };
 
 	// Shares p_data when its count is not already zero.
 	void _ref(_Data *p_data);
@@ -67,7 +70,7 @@ public:
 	StringName(const String &p_name, bool p_static = false);
 
 	_FORCE_INLINE_ ~StringName() {
-		if (configured && _data) {
+		if (_data && configured.load(std::memory_order_relaxed)) {
 			unref();
 		}
 	}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -164,22 +166,31 @@ TEST_F(CoreBindThreadTest, DroppingTheLastReferenceLetsTheTargetFinish) {
 	ErrorCapture capture;
 	std::binary_semaphore release(0);
 	std::atomic<bool> finished{ false };
+	// Set when the thread drops the target: its last touch of engine state.
+	std::atomic<bool> target_released{ false };
+	struct ReleaseFlag {
+		std::atomic<bool> *flag;
+		~ReleaseFlag() { flag->store(true); }
+	};
+	auto release_flag = std::make_shared<ReleaseFlag>(ReleaseFlag{ &target_released });
 	const uint32_t objects = ObjectDB::get_object_count();
 	{
 		Ref<CoreBind::Thread> thread;
 		thread.instantiate();
-		ASSERT_EQ(thread->start(make_callable([&] {
+		ASSERT_EQ(thread->start(make_callable([&, release_flag] {
 			release.acquire();
 			finished = true;
 			return Variant(1);
 		})),
 				OK);
 	}
+	release_flag.reset();
 	// The thread's object is gone while the target still runs.
 	EXPECT_TRUE(eventually([&] { return ObjectDB::get_object_count() == objects; }));
 	release.release();
 	EXPECT_TRUE(eventually([&] { return finished.load(); }));
-	std::this_thread::sleep_for(std::chrono::milliseconds(20)); // Let the body leave.
+	EXPECT_TRUE(eventually([&] { return target_released.load(); }));
+	std::this_thread::sleep_for(std::chrono::milliseconds(50)); // Let the body leave.
 	EXPECT_TRUE(capture.errors.empty());
 }
 
