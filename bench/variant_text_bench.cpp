@@ -123,9 +123,12 @@ std::string float_list(int p_count, bool p_single) {
 	return out;
 }
 
-void BM_TextFloat32List(benchmark::State &p_state) {
+// Reads one packed float array of n elements: 32-bit when the second
+// argument is 1, 64-bit when it is 0.
+void BM_TextFloatList(benchmark::State &p_state) {
 	const int n = (int)p_state.range(0);
-	const String text = String::utf8(("PackedFloat32Array(" + float_list(n, true) + ")").c_str());
+	const bool f32 = p_state.range(1) != 0;
+	const String text = String::utf8(((f32 ? "PackedFloat32Array(" : "PackedFloat64Array(") + float_list(n, f32) + ")").c_str());
 	for (auto _ : p_state) {
 		VariantParser::StreamString ss;
 		ss.s = text;
@@ -137,23 +140,7 @@ void BM_TextFloat32List(benchmark::State &p_state) {
 	}
 	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * n);
 }
-BENCHMARK(BM_TextFloat32List)->Arg(100000);
-
-void BM_TextFloat64List(benchmark::State &p_state) {
-	const int n = (int)p_state.range(0);
-	const String text = String::utf8(("PackedFloat64Array(" + float_list(n, false) + ")").c_str());
-	for (auto _ : p_state) {
-		VariantParser::StreamString ss;
-		ss.s = text;
-		Variant v;
-		String err;
-		int line = 1;
-		VariantParser::parse(&ss, v, err, line);
-		benchmark::DoNotOptimize(v);
-	}
-	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * n);
-}
-BENCHMARK(BM_TextFloat64List)->Arg(100000);
+BENCHMARK(BM_TextFloatList)->Args({ 100000, 1 })->Args({ 100000, 0 });
 
 template <typename T>
 void BM_FromCharsList(benchmark::State &p_state) {
