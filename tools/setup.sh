@@ -25,6 +25,7 @@ PACKAGES=(
   nlohmann-json3-dev rapidjson-dev
   zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev
   zstd gzip zip unzip python3
+  libxml2-dev libmsgpack-cxx-dev gettext
 )
 
 missing=()
