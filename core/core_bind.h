@@ -617,4 +617,3 @@ VARIANT_ENUM_CAST(CoreBind::Geometry2D::PolyEndType);
 VARIANT_ENUM_CAST(CoreBind::OS::RenderingDriver);
 VARIANT_ENUM_CAST(CoreBind::OS::SystemDir);
 VARIANT_ENUM_CAST(CoreBind::OS::StdHandleType);
-VARIANT_ENUM_CAST(Key);

@@ -1,12 +1,17 @@
 #include "core/register_core_types.h"
 
 #include "core/core_bind.h"
+#include "core/core_bind_resource.h"
 #include "core/core_string_names.h"
+#include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/debugger/engine_profiler.h"
 #include "core/input/input_event.h"
+#include "core/input/input_map.h"
+#include "core/input/shortcut.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/dtls_server.h"
@@ -15,6 +20,9 @@
 #include "core/io/file_access_encrypted.h"
 #include "core/io/http_client.h"
 #include "core/io/ip.h"
+#include "core/io/json.h"
+#include "core/io/missing_resource.h"
+#include "core/io/packed_data_container.h"
 #include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_extension.h"
 #include "core/io/packet_peer_stream.h"
@@ -29,8 +37,10 @@
 #include "core/io/stream_peer_tls.h"
 #include "core/io/stream_peer_uds.h"
 #include "core/io/tcp_server.h"
+#include "core/io/translation_loader_po.h"
 #include "core/io/udp_server.h"
 #include "core/io/uds_server.h"
+#include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -46,6 +56,7 @@
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
 #include "core/os/time.h"
+#include "core/string/translation.h"
 
 namespace {
 
@@ -78,10 +89,24 @@ const RegisterFunc script_io_crypto_classes[] = {
 	VIRTUAL(ScriptExtension),
 	VIRTUAL(ScriptLanguageExtension),
 
+	CONCRETE(MissingResource),
+	CONCRETE(Shortcut),
 	ABSTRACT(InputEvent),
 	ABSTRACT(InputEventFromWindow),
 	ABSTRACT(InputEventWithModifiers),
+	CONCRETE(InputEventKey),
+	CONCRETE(InputEventShortcut),
+	ABSTRACT(InputEventMouse),
+	CONCRETE(InputEventMouseButton),
+	CONCRETE(InputEventMouseMotion),
+	CONCRETE(InputEventJoypadButton),
+	CONCRETE(InputEventJoypadMotion),
+	CONCRETE(InputEventScreenDrag),
+	CONCRETE(InputEventScreenTouch),
 	CONCRETE(InputEventAction),
+	ABSTRACT(InputEventGesture),
+	CONCRETE(InputEventMagnifyGesture),
+	CONCRETE(InputEventPanGesture),
 	CONCRETE(InputEventMIDI),
 
 	ABSTRACT(StreamPeer),
@@ -118,6 +143,7 @@ const RegisterFunc script_io_crypto_classes[] = {
 
 const RegisterFunc general_classes[] = {
 	CONCRETE(MainLoop),
+	CONCRETE(Translation),
 	CONCRETE(UndoRedo),
 	CONCRETE(TriangleMesh),
 	ABSTRACT(FileAccess),
@@ -126,24 +152,32 @@ const RegisterFunc general_classes[] = {
 	CONCRETE(CoreBind::Mutex),
 	CONCRETE(CoreBind::Semaphore),
 	VIRTUAL(CoreBind::Logger),
-	CONCRETE(PCKPacker),
+	CONCRETE(XMLParser),
+	CONCRETE(JSON),
 	CONCRETE(ConfigFile),
+	CONCRETE(PCKPacker),
 	CONCRETE(AStar3D),
 	CONCRETE(AStar2D),
 	CONCRETE(AStarGrid2D),
 	CONCRETE(EncodedObjectAsID),
 	CONCRETE(RandomNumberGenerator),
+	CONCRETE(PackedDataContainer),
+	ABSTRACT(PackedDataContainerRef),
 	ABSTRACT(ResourceUID),
+	CONCRETE(EngineProfiler),
 };
 
 const RegisterFunc singleton_classes[] = {
 	ABSTRACT(IP),
 	CONCRETE(CoreBind::Geometry2D),
 	CONCRETE(CoreBind::Geometry3D),
+	CONCRETE(CoreBind::ResourceLoader),
+	CONCRETE(CoreBind::ResourceSaver),
 	CONCRETE(CoreBind::OS),
 	CONCRETE(CoreBind::Engine),
 	CONCRETE(CoreBind::Special::ClassDB),
 	CONCRETE(CoreBind::Marshalls),
+	CONCRETE(InputMap),
 	CONCRETE(Expression),
 	CONCRETE(ProjectSettings),
 };
@@ -167,6 +201,8 @@ IP *ip = nullptr;
 
 CoreBind::Geometry2D *geometry_2d = nullptr;
 CoreBind::Geometry3D *geometry_3d = nullptr;
+CoreBind::ResourceLoader *core_bind_resource_loader = nullptr;
+CoreBind::ResourceSaver *core_bind_resource_saver = nullptr;
 CoreBind::OS *core_bind_os = nullptr;
 CoreBind::Engine *core_bind_engine = nullptr;
 CoreBind::Special::ClassDB *class_db = nullptr;
@@ -174,8 +210,36 @@ CoreBind::Marshalls *marshalls = nullptr;
 
 WorkerThreadPool *worker_thread_pool = nullptr;
 
+// The built-in format handlers, in creation order.
+Ref<TranslationLoaderPO> resource_format_po;
 Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
+Ref<ResourceFormatSaverJSON> resource_format_saver_json;
+Ref<ResourceFormatLoaderJSON> resource_format_loader_json;
+
+template <typename T>
+void add_loader(Ref<T> &r_loader) {
+	r_loader.instantiate();
+	ResourceLoader::add_resource_format_loader(r_loader);
+}
+
+template <typename T>
+void add_saver(Ref<T> &r_saver) {
+	r_saver.instantiate();
+	ResourceSaver::add_resource_format_saver(r_saver);
+}
+
+template <typename T>
+void remove_loader(Ref<T> &r_loader) {
+	ResourceLoader::remove_resource_format_loader(r_loader);
+	r_loader.unref();
+}
+
+template <typename T>
+void remove_saver(Ref<T> &r_saver) {
+	ResourceSaver::remove_resource_format_saver(r_saver);
+	r_saver.unref();
+}
 
 bool extensions_initialized = false;
 
@@ -203,10 +267,14 @@ void core_register_types() {
 	Variant::register_types();
 	register_all(format_classes);
 
+	add_loader(resource_format_po);
+
 	register_all(script_io_crypto_classes);
 
-	resource_format_saver_crypto.instantiate();
-	resource_format_loader_crypto.instantiate();
+	add_saver(resource_format_saver_crypto);
+	add_loader(resource_format_loader_crypto);
+	add_saver(resource_format_saver_json);
+	add_loader(resource_format_loader_json);
 
 	register_all(general_classes);
 
@@ -218,6 +286,8 @@ void core_register_types() {
 
 	geometry_2d = memnew(CoreBind::Geometry2D);
 	geometry_3d = memnew(CoreBind::Geometry3D);
+	core_bind_resource_loader = memnew(CoreBind::ResourceLoader);
+	core_bind_resource_saver = memnew(CoreBind::ResourceSaver);
 	core_bind_os = memnew(CoreBind::OS);
 	core_bind_engine = memnew(CoreBind::Engine);
 	class_db = memnew(CoreBind::Special::ClassDB);
@@ -231,6 +301,50 @@ void core_register_types() {
 
 	if (os) {
 		os->benchmark_end_measure("Core", "Register Types");
+	}
+}
+
+void core_register_settings() {
+	// The settings that the core itself reads, defined before the project's
+	// files are loaded over them.
+	GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/tcp/connect_timeout_seconds", PROPERTY_HINT_RANGE, "1,1800,1"), 30);
+	GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/unix/connect_timeout_seconds", PROPERTY_HINT_RANGE, "1,1800,1"), 30);
+	GLOBAL_DEF_RST(PropertyInfo(Variant::INT, "network/limits/packet_peer_stream/max_buffer_po2", PROPERTY_HINT_RANGE, "8,64,1,or_greater"), 16);
+	GLOBAL_DEF(PropertyInfo(Variant::STRING, "network/tls/certificate_bundle_override", PROPERTY_HINT_FILE, "*.crt"), "");
+	GLOBAL_DEF("threading/worker_pool/max_threads", -1);
+	GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3);
+}
+
+void core_register_early_singletons() {
+	Engine *engine = Engine::get_singleton();
+	engine->add_singleton(Engine::Singleton("Engine", CoreBind::Engine::get_singleton()));
+	engine->add_singleton(Engine::Singleton("ProjectSettings", ProjectSettings::get_singleton()));
+	engine->add_singleton(Engine::Singleton("OS", CoreBind::OS::get_singleton()));
+	engine->add_singleton(Engine::Singleton("Time", Time::get_singleton()));
+}
+
+void core_register_singletons() {
+	OS *os = OS::get_singleton();
+	if (os) {
+		os->benchmark_begin_measure("Core", "Register Singletons");
+	}
+
+	// "TranslationServer", "Input", "EngineDebugger" and "OVExtensionManager"
+	// join in their places once their classes are part of this build.
+	Engine *engine = Engine::get_singleton();
+	engine->add_singleton(Engine::Singleton("IP", IP::get_singleton(), "IP"));
+	engine->add_singleton(Engine::Singleton("Geometry2D", CoreBind::Geometry2D::get_singleton()));
+	engine->add_singleton(Engine::Singleton("Geometry3D", CoreBind::Geometry3D::get_singleton()));
+	engine->add_singleton(Engine::Singleton("ResourceLoader", CoreBind::ResourceLoader::get_singleton()));
+	engine->add_singleton(Engine::Singleton("ResourceSaver", CoreBind::ResourceSaver::get_singleton()));
+	engine->add_singleton(Engine::Singleton("ClassDB", class_db));
+	engine->add_singleton(Engine::Singleton("Marshalls", CoreBind::Marshalls::get_singleton()));
+	engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
+	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
+	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
+
+	if (os) {
+		os->benchmark_end_measure("Core", "Register Singletons");
 	}
 }
 
@@ -255,18 +369,24 @@ void core_unregister_types() {
 	delete_owned(class_db);
 	delete_owned(core_bind_engine);
 	delete_owned(core_bind_os);
+	delete_owned(core_bind_resource_saver);
+	delete_owned(core_bind_resource_loader);
 	delete_owned(geometry_3d);
 	delete_owned(geometry_2d);
 	delete_owned(resource_uid);
 	delete_owned(ip);
 
-	resource_format_saver_crypto.unref();
-	resource_format_loader_crypto.unref();
+	remove_loader(resource_format_po);
+	remove_saver(resource_format_saver_crypto);
+	remove_loader(resource_format_loader_crypto);
+	remove_saver(resource_format_saver_json);
+	remove_loader(resource_format_loader_json);
 
 	ClassDB::cleanup_defaults();
 	delete_owned(time_object);
 	ObjectDB::cleanup();
 	Variant::unregister_types();
+	ResourceCache::clear();
 	ClassDB::cleanup();
 	CoreStringNames::destroy();
 	StringName::cleanup();

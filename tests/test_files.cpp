@@ -1,10 +1,12 @@
 #include "test_files.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 
 TempDir::TempDir(const char *p_prefix) {
 	std::string tmpl = std::string("/tmp/") + p_prefix + "-XXXXXX";
@@ -47,4 +49,21 @@ std::vector<std::string> list_dir(const std::string &p_dir) {
 	}
 	std::sort(names.begin(), names.end());
 	return names;
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(uint64_t p_bytes) {
+	signal(SIGXFSZ, SIG_IGN);
+	struct rlimit limit;
+	getrlimit(RLIMIT_FSIZE, &limit);
+	old_soft_limit = limit.rlim_cur;
+	limit.rlim_cur = p_bytes;
+	setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+	struct rlimit limit;
+	getrlimit(RLIMIT_FSIZE, &limit);
+	limit.rlim_cur = old_soft_limit;
+	setrlimit(RLIMIT_FSIZE, &limit);
+	signal(SIGXFSZ, SIG_DFL);
 }

@@ -29,3 +29,15 @@ void write_file(const std::string &p_path, const std::string &p_content);
 void write_file(const std::string &p_path, const std::vector<uint8_t> &p_content);
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> list_dir(const std::string &p_dir);
+
+// Limits the size of files this process writes, as a full disk would: writes
+// past the limit fail (EFBIG) instead of raising SIGXFSZ. Restored on scope exit.
+class ScopedFileSizeLimit {
+	uint64_t old_soft_limit = 0;
+
+public:
+	explicit ScopedFileSizeLimit(uint64_t p_bytes);
+	~ScopedFileSizeLimit();
+	ScopedFileSizeLimit(const ScopedFileSizeLimit &) = delete;
+	ScopedFileSizeLimit &operator=(const ScopedFileSizeLimit &) = delete;
+};

@@ -26,6 +26,7 @@ PACKAGES=(
   zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev
   zstd gzip zip unzip python3
   libxml2-dev libmsgpack-cxx-dev gettext
+  iso-codes unicode-cldr-core locales
 )
 
 missing=()

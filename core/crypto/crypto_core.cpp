@@ -37,6 +37,8 @@ CryptoCore::RandomGenerator::~RandomGenerator() {
 
 int CryptoCore::RandomGenerator::_entropy_poll(void *p_data, unsigned char *r_buffer, size_t p_len, size_t *r_len) {
 	*r_len = 0;
+	// Without an OS there is no entropy source: seeding fails instead of crashing.
+	ERR_FAIL_NULL_V(OS::get_singleton(), MBEDTLS_ERR_ENTROPY_SOURCE_FAILED);
 	Error err = OS::get_singleton()->get_entropy(r_buffer, (int)p_len);
 	ERR_FAIL_COND_V(err, MBEDTLS_ERR_ENTROPY_SOURCE_FAILED);
 	*r_len = p_len;

@@ -1,13 +1,16 @@
 #include "core/input/input_event.h"
 
+#include "core/input/input_map.h"
+#include "core/input/shortcut.h"
 #include "core/object/class_db.h"
+#include "core/os/os.h"
 
 namespace {
 
-// Whether the platform's command modifier is Meta (the Command key). This
-// platform layer keeps the macOS answer.
+// Whether the platform's command modifier is Meta (the Command key), asked at
+// each use; without an OS the answer of this platform.
 bool _uses_meta_for_command() {
-	return true;
+	return OS::get_singleton() == nullptr || OS::get_singleton()->prefers_command_key();
 }
 
 } // namespace
@@ -16,33 +19,39 @@ bool _uses_meta_for_command() {
 
 void InputEvent::set_device(int p_device) {
 	device = p_device;
-	emit_signal("changed");
+	emit_changed();
 }
 
 int InputEvent::get_device() const {
 	return device;
 }
 
-// The input map that resolves actions is not part of this build yet: every
-// action query answers as for an event that matches no binding.
 bool InputEvent::is_action(const StringName &p_action, bool p_exact_match) const {
-	return false;
+	return InputMap::get_singleton()->event_is_action(Ref<InputEvent>(const_cast<InputEvent *>(this)), p_action, p_exact_match);
 }
 
 bool InputEvent::is_action_pressed(const StringName &p_action, bool p_allow_echo, bool p_exact_match) const {
-	return false;
+	bool pressed_state = false;
+	const bool valid = InputMap::get_singleton()->event_get_action_status(Ref<InputEvent>(const_cast<InputEvent *>(this)), p_action, p_exact_match, &pressed_state, nullptr, nullptr);
+	return valid && pressed_state && (p_allow_echo || !is_echo());
 }
 
 bool InputEvent::is_action_released(const StringName &p_action, bool p_exact_match) const {
-	return false;
+	bool pressed_state = false;
+	const bool valid = InputMap::get_singleton()->event_get_action_status(Ref<InputEvent>(const_cast<InputEvent *>(this)), p_action, p_exact_match, &pressed_state, nullptr, nullptr);
+	return valid && !pressed_state;
 }
 
 float InputEvent::get_action_strength(const StringName &p_action, bool p_exact_match) const {
-	return 0.0f;
+	float strength = 0.0f;
+	const bool valid = InputMap::get_singleton()->event_get_action_status(Ref<InputEvent>(const_cast<InputEvent *>(this)), p_action, p_exact_match, nullptr, &strength, nullptr);
+	return valid ? strength : 0.0f;
 }
 
 float InputEvent::get_action_raw_strength(const StringName &p_action, bool p_exact_match) const {
-	return 0.0f;
+	float raw_strength = 0.0f;
+	const bool valid = InputMap::get_singleton()->event_get_action_status(Ref<InputEvent>(const_cast<InputEvent *>(this)), p_action, p_exact_match, nullptr, nullptr, &raw_strength);
+	return valid ? raw_strength : 0.0f;
 }
 
 bool InputEvent::is_canceled() const {
@@ -114,7 +123,7 @@ void InputEvent::_bind_methods() {
 
 void InputEventFromWindow::set_window_id(int64_t p_id) {
 	window_id = p_id;
-	emit_signal("changed");
+	emit_changed();
 }
 
 int64_t InputEventFromWindow::get_window_id() const {
@@ -147,7 +156,7 @@ void InputEventWithModifiers::set_command_or_control_autoremap(bool p_enabled) {
 		meta_pressed = false;
 	}
 	notify_property_list_changed();
-	emit_signal("changed");
+	emit_changed();
 }
 
 bool InputEventWithModifiers::is_command_or_control_autoremap() const {
@@ -160,7 +169,7 @@ bool InputEventWithModifiers::is_command_or_control_pressed() const {
 
 void InputEventWithModifiers::set_shift_pressed(bool p_pressed) {
 	shift_pressed = p_pressed;
-	emit_signal("changed");
+	emit_changed();
 }
 
 bool InputEventWithModifiers::is_shift_pressed() const {
@@ -169,7 +178,7 @@ bool InputEventWithModifiers::is_shift_pressed() const {
 
 void InputEventWithModifiers::set_alt_pressed(bool p_pressed) {
 	alt_pressed = p_pressed;
-	emit_signal("changed");
+	emit_changed();
 }
 
 bool InputEventWithModifiers::is_alt_pressed() const {
@@ -179,7 +188,7 @@ bool InputEventWithModifiers::is_alt_pressed() const {
 void InputEventWithModifiers::set_ctrl_pressed(bool p_pressed) {
 	ERR_FAIL_COND_MSG(command_or_control_autoremap, "Command or Control autoremapping is enabled, cannot set Control directly!");
 	ctrl_pressed = p_pressed;
-	emit_signal("changed");
+	emit_changed();
 }
 
 bool InputEventWithModifiers::is_ctrl_pressed() const {
@@ -189,7 +198,7 @@ bool InputEventWithModifiers::is_ctrl_pressed() const {
 void InputEventWithModifiers::set_meta_pressed(bool p_pressed) {
 	ERR_FAIL_COND_MSG(command_or_control_autoremap, "Command or Control autoremapping is enabled, cannot set Meta directly!");
 	meta_pressed = p_pressed;
-	emit_signal("changed");
+	emit_changed();
 }
 
 bool InputEventWithModifiers::is_meta_pressed() const {
@@ -226,16 +235,16 @@ BitField<KeyModifierMask> InputEventWithModifiers::get_modifiers_mask() const {
 String InputEventWithModifiers::as_text() const {
 	Vector<String> mod_names;
 	if (ctrl_pressed) {
-		mod_names.push_back(get_keycode_string(Key::CTRL));
+		mod_names.push_back(find_key_name(Key::CTRL));
 	}
 	if (alt_pressed) {
-		mod_names.push_back(get_keycode_string(Key::ALT));
+		mod_names.push_back(find_key_name(Key::ALT));
 	}
 	if (shift_pressed) {
-		mod_names.push_back(get_keycode_string(Key::SHIFT));
+		mod_names.push_back(find_key_name(Key::SHIFT));
 	}
 	if (meta_pressed) {
-		mod_names.push_back(get_keycode_string(Key::META));
+		mod_names.push_back(find_key_name(Key::META));
 	}
 	if (mod_names.is_empty()) {
 		return "";
@@ -353,9 +362,16 @@ bool InputEventAction::is_match(const Ref<InputEvent> &p_event, bool p_exact_mat
 	return p_event->is_action(action, p_exact_match);
 }
 
-// Text of the first bound event of the action; the input map that holds the
-// bindings is not part of this build yet, so no action has any.
 String InputEventAction::as_text() const {
+	const List<Ref<InputEvent>> *events = InputMap::get_singleton()->action_get_events(action);
+	if (!events) {
+		return String();
+	}
+	for (const Ref<InputEvent> &E : *events) {
+		if (E.is_valid()) {
+			return E->as_text();
+		}
+	}
 	return String();
 }
 
@@ -503,4 +519,38 @@ void InputEventMIDI::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "pressure"), "set_pressure", "get_pressure");
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "controller_number"), "set_controller_number", "get_controller_number");
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "controller_value"), "set_controller_value", "get_controller_value");
+}
+
+/* InputEventShortcut */
+
+InputEventShortcut::InputEventShortcut() {
+	pressed = true;
+}
+
+InputEventShortcut::~InputEventShortcut() = default;
+
+void InputEventShortcut::set_shortcut(const Ref<Shortcut> &p_shortcut) {
+	shortcut = p_shortcut;
+	emit_changed();
+}
+
+Ref<Shortcut> InputEventShortcut::get_shortcut() const {
+	return shortcut;
+}
+
+String InputEventShortcut::as_text() const {
+	ERR_FAIL_COND_V(shortcut.is_null(), "None");
+	return vformat(runtime_translate("Input Event with Shortcut=%s"), shortcut->get_as_text());
+}
+
+String InputEventShortcut::_class_to_string() const {
+	ERR_FAIL_COND_V(shortcut.is_null(), "None");
+	return vformat("InputEventShortcut: shortcut=%s", shortcut->get_as_text());
+}
+
+void InputEventShortcut::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_shortcut"), &InputEventShortcut::set_shortcut);
+	ClassDB::bind_method(D_METHOD("get_shortcut"), &InputEventShortcut::get_shortcut);
+
+	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "shortcut", PROPERTY_HINT_RESOURCE_TYPE, "Shortcut"), "set_shortcut", "get_shortcut");
 }

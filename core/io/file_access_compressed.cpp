@@ -97,6 +97,7 @@ Error FileAccessCompressed::open_after_magic(Ref<FileAccess> p_base) {
 Error FileAccessCompressed::open_internal(const String &p_path, int p_mode_flags) {
 	ERR_FAIL_COND_V(p_mode_flags == READ_WRITE, ERR_UNAVAILABLE);
 	_close();
+	close_error = OK;
 
 	Error err;
 	f = FileAccess::open(p_path, p_mode_flags, &err);
@@ -133,14 +134,14 @@ void FileAccessCompressed::_close() {
 	}
 
 	if (writing) {
-		// Writes the whole container now.
-		f->store_buffer(reinterpret_cast<const uint8_t *>(magic.utf8().get_data()), 4);
-		f->store_32(cmode);
-		f->store_32(block_size);
-		f->store_32(uint32_t(write_max));
+		// Writes the whole container now; get_error() afterwards tells whether it reached the file.
+		bool stored = f->store_buffer(reinterpret_cast<const uint8_t *>(magic.utf8().get_data()), 4);
+		stored = f->store_32(cmode) && stored;
+		stored = f->store_32(block_size) && stored;
+		stored = f->store_32(uint32_t(write_max)) && stored;
 		const uint64_t bc = write_max / block_size + 1;
 		for (uint64_t i = 0; i < bc; i++) {
-			f->store_32(0);
+			stored = f->store_32(0) && stored;
 		}
 
 		Vector<uint32_t> block_sizes;
@@ -153,20 +154,29 @@ void FileAccessCompressed::_close() {
 			const uint64_t bl = (i == bc - 1) ? write_max % block_size : block_size;
 			const int64_t s = Compression::compress(cbw, data + block_size * i, bl, cmode);
 			if (s < 0) {
+				close_error = ERR_FILE_CANT_WRITE;
+				buffer.clear();
+				write_ptr = nullptr;
+				writing = false;
+				f.unref();
 				ERR_FAIL_MSG("FileAccessCompressed: Error compressing data.");
 			}
-			f->store_buffer(cbw, s);
+			stored = f->store_buffer(cbw, s) && stored;
 			block_sizes.write[i] = uint32_t(s);
 		}
 		f->seek(16);
 		for (uint64_t i = 0; i < bc; i++) {
-			f->store_32(block_sizes[i]);
+			stored = f->store_32(block_sizes[i]) && stored;
 		}
 		f->seek_end();
-		f->store_buffer(reinterpret_cast<const uint8_t *>(magic.utf8().get_data()), 4);
+		stored = f->store_buffer(reinterpret_cast<const uint8_t *>(magic.utf8().get_data()), 4) && stored;
 		buffer.clear();
 		write_ptr = nullptr;
 		writing = false;
+		f->close();
+		if (!stored || f->get_error() != OK) {
+			close_error = ERR_FILE_CANT_WRITE;
+		}
 	} else {
 		comp_buffer.clear();
 		buffer.clear();

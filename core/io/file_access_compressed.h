@@ -37,6 +37,8 @@ class FileAccessCompressed : public FileAccess {
 	uint64_t read_total = 0;
 	mutable bool at_end = false;
 	mutable bool read_eof = false;
+	// Whether the container written on close reached the file.
+	Error close_error = OK;
 
 	String magic = "OCMP";
 	mutable Vector<uint8_t> buffer;
@@ -82,7 +84,7 @@ public:
 
 	virtual int64_t get_buffer(uint8_t *p_dst, uint64_t p_length) const override;
 
-	virtual Error get_error() const override { return read_eof ? ERR_FILE_EOF : OK; }
+	virtual Error get_error() const override { return read_eof ? ERR_FILE_EOF : close_error; }
 	virtual Error resize(int64_t p_length) override { return ERR_UNAVAILABLE; }
 	virtual void flush() override;
 	virtual bool store_buffer(const uint8_t *p_src, uint64_t p_length) override;

@@ -79,14 +79,21 @@ CompositeLogger::CompositeLogger(const Vector<Logger *> &p_loggers) :
 		loggers(p_loggers) {
 }
 
+// The copy shares the list's storage; an append made meanwhile copies it.
+Vector<Logger *> CompositeLogger::_get_loggers() const {
+	MutexLock lock(loggers_mutex);
+	return loggers;
+}
+
 void CompositeLogger::log_message(const char *p_format, va_list p_list, bool p_err) {
 	if (!should_print(p_err)) {
 		return;
 	}
-	for (int64_t i = 0; i < loggers.size(); ++i) {
+	const Vector<Logger *> targets = _get_loggers();
+	for (Logger *logger : targets) {
 		va_list list_copy;
 		va_copy(list_copy, p_list);
-		loggers[i]->log_message(p_format, list_copy, p_err);
+		logger->log_message(p_format, list_copy, p_err);
 		va_end(list_copy);
 	}
 }
@@ -95,12 +102,14 @@ void CompositeLogger::log_error(const char *p_function, const char *p_file, int 
 	if (!should_print(true)) {
 		return;
 	}
-	for (int64_t i = 0; i < loggers.size(); ++i) {
-		loggers[i]->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
+	const Vector<Logger *> targets = _get_loggers();
+	for (Logger *logger : targets) {
+		logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 	}
 }
 
 void CompositeLogger::append_logger(Logger *p_logger) {
+	MutexLock lock(loggers_mutex);
 	loggers.push_back(p_logger);
 }
 

@@ -3,6 +3,7 @@
 // Sinks of printed lines and error reports.
 
 #include "core/error/error_macros.h"
+#include "core/os/mutex.h"
 #include "core/templates/vector.h"
 
 #include <cstdarg>
@@ -49,9 +50,15 @@ public:
 	virtual ~StdLogger() {}
 };
 
-// Passes everything to each of its loggers in order; owns them.
+// Passes everything to each of its loggers in order; owns them. Loggers may
+// be appended while other threads log: each call works on a snapshot of the
+// list taken under the lock, and the loggers are called outside it, so a
+// logger that prints on its own re-enters the chain without deadlocking.
 class CompositeLogger : public Logger {
 	Vector<Logger *> loggers;
+	mutable BinaryMutex loggers_mutex;
+
+	Vector<Logger *> _get_loggers() const;
 
 public:
 	explicit CompositeLogger(const Vector<Logger *> &p_loggers);

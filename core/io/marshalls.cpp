@@ -67,17 +67,6 @@ constexpr bool HOST_LITTLE_ENDIAN = std::endian::native == std::endian::little;
 
 namespace {
 
-// Script lookups go through the resource loader registry, which is not built
-// yet: until it is, no script path exists and none loads.
-struct ResourceLoader {
-	static bool exists(const String &p_path, const String &p_type_hint) {
-		return false;
-	}
-	static Ref<Resource> load(const String &p_path, const String &p_type_hint, ResourceFormatLoader::CacheMode p_cache_mode) {
-		return Ref<Resource>();
-	}
-};
-
 /* Writing */
 
 // The output cursor is null while measuring: then only the length grows.

@@ -1,7 +1,15 @@
 #include "core/io/resource_loader.h"
 
+#include "core/config/project_settings.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
+#include "core/object/message_queue.h"
 #include "core/object/script_instance.h"
+#include "core/object/script_language.h"
+#include "core/os/thread.h"
+#include "core/templates/rb_set.h"
 
 void ResourceFormatLoader::_bind_methods() {
 	BIND_ENUM_CONSTANT(CACHE_MODE_IGNORE);
@@ -46,8 +54,7 @@ bool ResourceFormatLoader::exists(const String &p_path) const {
 	if (_ovvirtual__exists_call(p_path, ret)) {
 		return ret;
 	}
-	// No file layer yet: nothing can be found.
-	return false;
+	return FileAccess::exists(p_path);
 }
 
 void ResourceFormatLoader::get_recognized_extensions(List<String> *p_extensions) const {
@@ -126,9 +133,13 @@ int64_t ResourceFormatLoader::get_resource_uid(const String &p_path) const {
 		}
 		return -1;
 	}
-	// The id would come from the ".uid" side file; without the file layer it
-	// cannot be read, which answers as a missing file does.
-	return -1;
+	// A format that cannot store the id keeps it in a side file.
+	Ref<FileAccess> file = FileAccess::open(p_path + ".uid", FileAccess::READ);
+	if (file.is_null()) {
+		return ResourceUID::INVALID_ID;
+	}
+	ResourceUID *uids = ResourceUID::get_singleton();
+	return uids ? uids->text_to_id(file->get_line()) : ResourceUID::INVALID_ID;
 }
 
 bool ResourceFormatLoader::has_custom_uid_support() const {
@@ -160,4 +171,225 @@ Error ResourceFormatLoader::rename_dependencies(const String &p_path, const Hash
 	Error err = OK;
 	_ovvirtual__rename_dependencies_call(p_path, deps_dict, err);
 	return err;
+}
+
+/* ResourceLoader: registry and queries */
+
+Ref<ResourceFormatLoader> ResourceLoader::loader[ResourceLoader::MAX_LOADERS];
+int ResourceLoader::loader_count = 0;
+bool ResourceLoader::abort_on_missing_resource = true;
+bool ResourceLoader::create_missing_resources_if_class_unavailable = false;
+ResourceLoadErrorNotify ResourceLoader::dep_err_notify = nullptr;
+
+String ResourceLoader::_validate_local_path(const String &p_path) {
+	ResourceUID *uids = ResourceUID::get_singleton();
+	if (uids) {
+		const ResourceUID::ID uid = uids->text_to_id(p_path);
+		if (uid != ResourceUID::INVALID_ID) {
+			return uids->get_id_path(uid);
+		}
+	}
+	if (p_path.is_relative_path()) {
+		return ("res://" + p_path).simplify_path();
+	}
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings ? settings->localize_path(p_path) : p_path;
+}
+
+void ResourceLoader::add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front) {
+	ERR_FAIL_COND(p_format_loader.is_null());
+	ERR_FAIL_COND(loader_count >= MAX_LOADERS);
+
+	if (p_at_front) {
+		for (int i = loader_count; i > 0; i--) {
+			loader[i] = loader[i - 1];
+		}
+		loader[0] = p_format_loader;
+		loader_count++;
+	} else {
+		loader[loader_count++] = p_format_loader;
+	}
+}
+
+void ResourceLoader::remove_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader) {
+	ERR_FAIL_COND(p_format_loader.is_null());
+
+	int i = 0;
+	for (; i < loader_count; ++i) {
+		if (loader[i] == p_format_loader) {
+			break;
+		}
+	}
+	ERR_FAIL_COND(i >= loader_count);
+
+	for (; i < loader_count - 1; ++i) {
+		loader[i] = loader[i + 1];
+	}
+	loader[loader_count - 1].unref();
+	--loader_count;
+}
+
+void ResourceLoader::get_recognized_extensions_for_type(const String &p_type, List<String> *p_extensions) {
+	for (int i = 0; i < loader_count; i++) {
+		loader[i]->get_recognized_extensions_for_type(p_type, p_extensions);
+	}
+}
+
+bool ResourceLoader::exists(const String &p_path, const String &p_type_hint) {
+	const String local_path = _validate_local_path(p_path);
+	if (ResourceCache::has(local_path)) {
+		return true; // Loaded already, whether or not its file is still there.
+	}
+	const String path = _path_remap(local_path);
+	for (int i = 0; i < loader_count; i++) {
+		if (loader[i]->recognize_path(path, p_type_hint) && loader[i]->exists(path)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void ResourceLoader::get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types) {
+	const String path = _path_remap(_validate_local_path(p_path));
+	for (int i = 0; i < loader_count; i++) {
+		if (loader[i]->recognize_path(path)) {
+			loader[i]->get_dependencies(path, p_dependencies, p_add_types);
+		}
+	}
+}
+
+void ResourceLoader::get_classes_used(const String &p_path, HashSet<StringName> *r_classes) {
+	const String local_path = _validate_local_path(p_path);
+	for (int i = 0; i < loader_count; i++) {
+		if (loader[i]->recognize_path(local_path)) {
+			loader[i]->get_classes_used(p_path, r_classes);
+			return;
+		}
+	}
+}
+
+String ResourceLoader::get_resource_type(const String &p_path) {
+	const String local_path = _validate_local_path(p_path);
+	for (int i = 0; i < loader_count; i++) {
+		const String result = loader[i]->get_resource_type(local_path);
+		if (!result.is_empty()) {
+			return result;
+		}
+	}
+	return "";
+}
+
+ResourceUID::ID ResourceLoader::get_resource_uid(const String &p_path) {
+	ResourceUID *uids = ResourceUID::get_singleton();
+	if (!uids) {
+		return ResourceUID::INVALID_ID;
+	}
+	return uids->find_path_id(_validate_local_path(p_path));
+}
+
+Vector<String> ResourceLoader::list_directory(const String &p_directory) {
+	RBSet<String> files_found;
+	Ref<DirAccess> dir = DirAccess::open(p_directory);
+	if (dir.is_null()) {
+		return Vector<String>();
+	}
+	if (dir->list_dir_begin() != OK) {
+		return Vector<String>();
+	}
+
+	String d = dir->get_next();
+	while (!d.is_empty()) {
+		if (dir->current_is_dir()) {
+			if (d != "." && d != "..") {
+				files_found.insert(d + "/");
+			}
+		} else {
+			// Side files stand for the resource beside them; compiled scripts for their source.
+			if (d.ends_with(".import") || d.ends_with(".remap") || d.ends_with(".uid")) {
+				d = d.substr(0, d.rfind_char('.'));
+			}
+			if (d.ends_with(".ovc")) {
+				d = d.get_basename() + ".ov";
+			}
+			const String full_path = p_directory.path_join(d);
+			for (int i = 0; i < loader_count; i++) {
+				if (loader[i]->recognize_path(full_path)) {
+					files_found.insert(d);
+					break;
+				}
+			}
+		}
+		d = dir->get_next();
+	}
+	dir->list_dir_end();
+
+	Vector<String> result;
+	for (const String &f : files_found) {
+		result.push_back(f);
+	}
+	return result;
+}
+
+/* Format loaders written as scripts */
+
+bool ResourceLoader::add_custom_resource_format_loader(const String &p_script_path) {
+	for (int i = 0; i < loader_count; ++i) {
+		const Ref<ResourceFormatLoader> &rfl = loader[i];
+		if (rfl->get_script_instance() && rfl->get_script_instance()->get_script()->get_path() == p_script_path) {
+			return false;
+		}
+	}
+
+	Ref<Resource> res = ResourceLoader::load(p_script_path, "", ResourceFormatLoader::CACHE_MODE_REUSE);
+	ERR_FAIL_COND_V(res.is_null(), false);
+	ERR_FAIL_COND_V(!res->is_class("Script"), false);
+
+	Ref<Script> s = res;
+	const StringName ibt = s->get_instance_base_type();
+	const bool valid_type = ClassDB::is_parent_class(ibt, "ResourceFormatLoader");
+	ERR_FAIL_COND_V_MSG(!valid_type, false, vformat("Failed to add a custom resource loader, script '%s' does not inherit 'ResourceFormatLoader'.", p_script_path));
+
+	Object *obj = ClassDB::instantiate(ibt);
+	ERR_FAIL_NULL_V_MSG(obj, false, vformat("Failed to add a custom resource loader, cannot instantiate '%s'.", ibt));
+
+	Ref<ResourceFormatLoader> crl = Object::cast_to<ResourceFormatLoader>(obj);
+	crl->set_script(Variant(s.ptr()));
+	ResourceLoader::add_resource_format_loader(crl);
+
+	return true;
+}
+
+void ResourceLoader::add_custom_loaders() {
+	static const StringName custom_loader_base_class = StringName("ResourceFormatLoader");
+
+	LocalVector<StringName> global_classes;
+	ScriptServer::get_global_class_list(global_classes);
+	for (const StringName &class_name : global_classes) {
+		if (ScriptServer::get_global_class_native_base(class_name) == custom_loader_base_class) {
+			add_custom_resource_format_loader(ScriptServer::get_global_class_path(class_name));
+		}
+	}
+}
+
+void ResourceLoader::remove_custom_loaders() {
+	Vector<Ref<ResourceFormatLoader>> custom_loaders;
+	for (int i = 0; i < loader_count; ++i) {
+		if (loader[i]->get_script_instance()) {
+			custom_loaders.push_back(loader[i]);
+		}
+	}
+	for (int i = 0; i < custom_loaders.size(); ++i) {
+		remove_resource_format_loader(custom_loaders[i]);
+	}
+}
+
+void ResourceLoader::report_dependency_error(const String &p_path, const String &p_dependency, const String &p_type) {
+	if (!dep_err_notify) {
+		return;
+	}
+	if (Thread::is_main_thread()) {
+		dep_err_notify(p_path, p_dependency, p_type);
+	} else if (MessageQueue::get_main_singleton()) {
+		MessageQueue::get_main_singleton()->push_callable(callable_mp_static(dep_err_notify), p_path, p_dependency, p_type);
+	}
 }

@@ -1,5 +1,7 @@
 #include "core/object/message_queue.h"
 
+#include "core/config/project_settings.h"
+
 #include "core/object/object.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/paged_allocator.h"
@@ -15,12 +17,13 @@ namespace {
 
 thread_local CallQueue *thread_singleton = nullptr;
 
-// The project setting "memory/limits/message_queue/max_size_mb" (int, range
-// "1,512,1,or_greater", takes effect after a restart) sizes the main queue in
-// MiB. Project settings are not available in this build yet: the setting's
-// default stands in until they are, and this is the one place to read it from.
+// The project setting "memory/limits/message_queue/max_size_mb" sizes the
+// main queue in MiB; without a settings store its default stands in.
 int _get_message_queue_max_size_mb() {
-	return 32;
+	if (ProjectSettings::get_singleton() == nullptr) {
+		return 32;
+	}
+	return GLOBAL_DEF_RST(PropertyInfo(Variant::INT, "memory/limits/message_queue/max_size_mb", PROPERTY_HINT_RANGE, "1,512,1,or_greater"), 32);
 }
 
 // Restores the queue lock around the run of one message, so that the work it

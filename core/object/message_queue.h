@@ -144,6 +144,8 @@ class MessageQueue : public CallQueue {
 public:
 	// The calling thread's own queue when it installed one, else the main queue.
 	static CallQueue *get_singleton();
+	// The main queue, whatever the calling thread installed.
+	static CallQueue *get_main_singleton() { return main_singleton; }
 	// The calling thread's own queue; null when it uses the main queue.
 	static CallQueue *thread_singleton_ptr();
 	// Installs the calling thread's own queue; null removes it.

@@ -557,6 +557,9 @@ public:
 	/* identity and type */
 
 	_FORCE_INLINE_ ObjectID get_instance_id() const { return _instance_id; }
+	// Removes the object from the registry without destroying it: its id
+	// becomes null and lookups no longer find it.
+	void leave_objectdb();
 	_FORCE_INLINE_ bool is_ref_counted() const { return (_flags & KNOWN_BASE_REF_COUNTED) != 0; }
 	_FORCE_INLINE_ uint32_t get_known_bases() const { return _flags & KNOWN_BASE_MASK; }
 

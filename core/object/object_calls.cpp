@@ -7,6 +7,7 @@
 #include "core/object/method_bind.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
+#include "core/string/translation_server.h"
 #include "core/variant/array.h"
 #include "core/variant/typed_array.h"
 
@@ -256,20 +257,39 @@ TypedArray<Dictionary> Object::_get_method_list_bind() const {
 /*  Message translation                                                  */
 /*************************************************************************/
 
-// The translation server is not part of this build: without it every
-// message stays as it is and no locale is known.
+// Messages go through the translation domain that the object names; without
+// a server, or with translation switched off, they stay as they are.
 
 String Object::tr(const StringName &p_message, const StringName &p_context) const {
-	return p_message;
+	TranslationServer *ts = TranslationServer::get_singleton();
+	if (!can_translate_messages() || !ts) {
+		return p_message;
+	}
+	return ts->get_or_add_domain(get_translation_domain())->translate(p_message, p_context);
 }
 
 String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
-	if (p_n == 1) {
-		return p_message;
+	TranslationServer *ts = TranslationServer::get_singleton();
+	if (!can_translate_messages() || !ts) {
+		if (p_n == 1) {
+			return p_message;
+		}
+		return p_message_plural;
 	}
-	return p_message_plural;
+	return ts->get_or_add_domain(get_translation_domain())->translate_plural(p_message, p_message_plural, p_n, p_context);
 }
 
 String Object::get_translation_locale() const {
-	return String();
+	TranslationServer *ts = TranslationServer::get_singleton();
+	if (!ts) {
+		return String();
+	}
+	const StringName domain = get_translation_domain();
+	if (ts->has_domain(domain)) {
+		const String override_locale = ts->get_or_add_domain(domain)->get_locale_override();
+		if (!override_locale.is_empty()) {
+			return override_locale;
+		}
+	}
+	return ts->get_locale();
 }

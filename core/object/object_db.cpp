@@ -84,6 +84,10 @@ void ObjectDB::remove_instance(Object *p_object) {
 	p_object->_instance_id = ObjectID();
 }
 
+void Object::leave_objectdb() {
+	ObjectDB::remove_instance(this);
+}
+
 Object *ObjectDB::get_instance(ObjectID p_instance_id) {
 	const uint64_t id = (uint64_t)p_instance_id;
 	if (id == 0) {

@@ -1,5 +1,7 @@
 #include "core/object/script_language.h"
 
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/script_backtrace.h"
@@ -419,16 +421,14 @@ Variant Script::_get_property_default_value(const StringName &p_property) {
 	return ret;
 }
 
-// Whether the engine debugger runs with a script debugger. The engine
-// debugger does not exist yet, so it is never active and scripts leave the
-// break language alone.
+// Whether the engine debugger runs with a script debugger.
 static bool _is_debugger_active() {
-	return false;
+	return EngineDebugger::is_active();
 }
 
 void Script::_set_debugger_break_language() {
 	if (_is_debugger_active()) {
-		// The script debugger's break language becomes get_language() once the debugger exists.
+		EngineDebugger::get_script_debugger()->set_break_language(get_language());
 	}
 }
 

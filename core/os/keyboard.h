@@ -6,6 +6,7 @@
 // the key, the bits above the modifiers. A key that types a character has
 // that character's code point; the others have the SPECIAL bit set.
 
+#include "core/object/type_info.h"
 #include "core/string/ustring.h"
 
 enum class Key : uint32_t {
@@ -79,6 +80,17 @@ enum class KeyModifierMask : uint32_t {
 	KPAD = (1 << 29),
 	GROUP_SWITCH = (1 << 30),
 };
+
+// Which copy of a doubled key (Shift, Ctrl and the like) produced an event.
+enum class KeyLocation {
+	UNSPECIFIED,
+	LEFT,
+	RIGHT,
+};
+
+VARIANT_ENUM_CAST(Key)
+VARIANT_BITFIELD_CAST(KeyModifierMask)
+VARIANT_ENUM_CAST(KeyLocation)
 
 constexpr Key operator|(Key p_key, KeyModifierMask p_mask) {
 	return Key((uint32_t)p_key | (uint32_t)p_mask);

@@ -35,10 +35,10 @@ static int _get_max_fps() {
 	return engine ? engine->get_max_fps() : 0;
 }
 
-// The project settings hold no application name, user folder or custom
-// feature tags yet: the project is unnamed and has no custom features.
+// The project's custom feature tags.
 static bool _has_custom_feature(const String &p_feature) {
-	return false;
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings && settings->has_custom_feature(p_feature);
 }
 
 // Whether the absolute path names a folder that can be entered.
@@ -215,7 +215,11 @@ String OS::_user_data_dir_for(const String &p_app_name, bool p_use_custom_dir, c
 }
 
 String OS::get_user_data_dir() const {
-	return _user_data_dir_for(String(), false, String());
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings == nullptr) {
+		return _user_data_dir_for(String(), false, String());
+	}
+	return _user_data_dir_for(settings->get_setting_with_override("application/config/name"), settings->get_setting_with_override("application/config/use_custom_user_dir"), settings->get_setting_with_override("application/config/custom_user_dir_name"));
 }
 
 String OS::get_resource_dir() const {

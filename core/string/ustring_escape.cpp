@@ -6,6 +6,7 @@
 
 #include "core/io/ip_address.h"
 #include "core/math/color.h"
+#include "core/string/translation_server.h"
 #include "core/variant/variant.h"
 
 namespace {
@@ -729,8 +730,12 @@ String String::humanize_size(uint64_t p_size) {
 	return number + " " + runtime_translate(units[prefix_idx]);
 }
 
-// Stand-in until the translation server exists: messages are shown as written.
-// The server's lookup replaces this body.
+// The server's translation of the message, or the message as written when
+// there is no server.
 String runtime_translate(const String &p_message, const String &p_context) {
-	return p_message;
+	const TranslationServer *ts = TranslationServer::get_singleton();
+	if (!ts) {
+		return p_message;
+	}
+	return ts->translate(p_message, p_context);
 }

@@ -1,5 +1,6 @@
 #include "core/variant/array.h"
 
+#include "core/io/resource.h"
 #include "core/math/math_funcs.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/sort_array.h"
@@ -537,8 +538,10 @@ Array Array::recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_s
 	for (int i = 0; i < element_count; i++) {
 		write[i] = get(i).recursive_duplicate(true, p_deep_subresources_mode, p_recursion_count + 1);
 	}
-	// The outermost deep copy would release the thread's cache of duplicated
-	// resources here; resources do not exist yet, so nothing was cached.
+	// The outermost copy ends the duplication scope its resources opened.
+	if (p_recursion_count == 0) {
+		Resource::end_value_duplication();
+	}
 	return new_arr;
 }
 

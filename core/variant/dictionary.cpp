@@ -1,5 +1,6 @@
 #include "core/variant/dictionary.h"
 
+#include "core/io/resource.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/vector.h"
 #include "core/variant/array.h"
@@ -515,14 +516,17 @@ Dictionary Dictionary::recursive_duplicate(bool p_deep, ResourceDeepDuplicateMod
 
 	n._p->variant_map.reserve(_p->variant_map.size());
 	if (p_deep) {
+		const bool outermost = p_recursion_count == 0;
 		p_recursion_count++;
 		for (const KeyValue<Variant, Variant> &E : _p->variant_map) {
 			const Variant value = E.value.recursive_duplicate(true, p_deep_subresources_mode, p_recursion_count);
 			const Variant key = E.key.recursive_duplicate(true, p_deep_subresources_mode, p_recursion_count);
 			n._p->variant_map.insert(key, value);
 		}
-		// The outermost deep copy would release the thread's cache of duplicated
-		// resources here; resources do not exist yet, so nothing was cached.
+		// The outermost copy ends the duplication scope its resources opened.
+		if (outermost) {
+			Resource::end_value_duplication();
+		}
 	} else {
 		for (const KeyValue<Variant, Variant> &E : _p->variant_map) {
 			n._p->variant_map.insert(E.key, E.value);

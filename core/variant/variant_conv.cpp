@@ -5,6 +5,7 @@
 #include "core/variant/variant.h"
 
 #include "core/io/ip_address.h"
+#include "core/io/json.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
@@ -964,7 +965,5 @@ void Variant::zero() {
 }
 
 String Variant::to_json_string() const {
-	// JSON text is written by the JSON class, which this build does not have yet.
-	ERR_PRINT("JSON is not available: Variant::to_json_string() returns an empty string.");
-	return String();
+	return JSON::stringify(*this, String(), true, false);
 }

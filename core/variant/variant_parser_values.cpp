@@ -4,6 +4,7 @@
 #include "core/variant/variant_parser.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/math/aabb.h"
 #include "core/math/color.h"
@@ -390,9 +391,9 @@ Error VariantParser::_parse_dictionary(Dictionary &object, Stream *p_stream, int
 
 /* Objects and resource references */
 
-// Loads a resource by path for the built-in reference form.
+// Loads a resource by path for the built-in reference form; the loader reports failures.
 static Ref<Resource> _load_resource(const String &p_path) {
-	ERR_FAIL_V_MSG(Ref<Resource>(), vformat("Can't load \"%s\": no resource loader is available.", p_path));
+	return ResourceLoader::load(p_path, "", ResourceFormatLoader::CACHE_MODE_REUSE);
 }
 
 Error VariantParser::_parse_object(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {

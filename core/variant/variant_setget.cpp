@@ -1,3 +1,4 @@
+#include "core/io/resource.h"
 #include "core/math/color.h"
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
@@ -14,10 +15,19 @@ Variant Variant::duplicate(bool p_deep) const {
 
 Variant Variant::recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_subresources_mode, int recursion_count) const {
 	switch (type) {
-		case OBJECT:
-			// A resource held here is duplicated once resources exist; every
-			// other object is shared.
-			return *this;
+		case OBJECT: {
+			// A resource is copied when it is the value being duplicated, or
+			// inside containers when a deep mode asks for its sub-resources;
+			// every other object is shared.
+			if (p_deep_subresources_mode == DEEP_DUPLICATE_NONE && recursion_count > 0) {
+				return *this;
+			}
+			const Resource *res = Object::cast_to<Resource>(get_validated_object());
+			if (!res) {
+				return *this;
+			}
+			return Variant(res->duplicate_from_value(p_deep, (Resource::DeepDuplicateMode)p_deep_subresources_mode, recursion_count).ptr());
+		}
 		case DICTIONARY:
 			return operator Dictionary().recursive_duplicate(p_deep, p_deep_subresources_mode, recursion_count);
 		case ARRAY:

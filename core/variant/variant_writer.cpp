@@ -4,6 +4,7 @@
 #include "core/variant/variant_parser.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
@@ -35,14 +36,6 @@
 #include <cmath>
 
 namespace {
-
-// Resource unique ids are found through the resource loader registry, which
-// is not built yet: until it is, no path has a registered id.
-struct ResourceLoader {
-	static ResourceUID::ID get_resource_uid(const String &p_path) {
-		return ResourceUID::INVALID_ID;
-	}
-};
 
 /* Numbers */
 

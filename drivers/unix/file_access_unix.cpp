@@ -154,7 +154,11 @@ void FileAccessUnix::_close() {
 	const int close_error = fclose(f);
 	f = nullptr;
 
+	// get_error() after close tells whether the data reached the file.
 	if (save_target.is_empty()) {
+		if (close_error != 0) {
+			last_error = ERR_FILE_CANT_WRITE;
+		}
 		return;
 	}
 	const String target = save_target;
@@ -162,6 +166,7 @@ void FileAccessUnix::_close() {
 	const CharString temp_name = path.utf8();
 
 	if (write_failed || close_error != 0) {
+		last_error = ERR_FILE_CANT_WRITE;
 		unlink(temp_name.get_data());
 		if (close_fail_notify) {
 			close_fail_notify(target);
@@ -170,8 +175,11 @@ void FileAccessUnix::_close() {
 	}
 
 	const int rename_error = rename(temp_name.get_data(), target.utf8().get_data());
-	if (rename_error != 0 && close_fail_notify) {
-		close_fail_notify(target);
+	if (rename_error != 0) {
+		last_error = ERR_FILE_CANT_WRITE;
+		if (close_fail_notify) {
+			close_fail_notify(target);
+		}
 	}
 	ERR_FAIL_COND(rename_error != 0);
 }
@@ -266,7 +274,9 @@ Error FileAccessUnix::resize(int64_t p_length) {
 
 void FileAccessUnix::flush() {
 	ERR_FAIL_NULL_MSG(f, "File must be opened before use.");
-	fflush(f);
+	if (fflush(f) != 0) {
+		last_error = ERR_FILE_CANT_WRITE;
+	}
 }
 
 bool FileAccessUnix::store_buffer(const uint8_t *p_src, uint64_t p_length) {

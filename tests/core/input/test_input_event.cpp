@@ -2,6 +2,7 @@
 
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
+#include "tests/core/input/input_event_test_utils.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,7 @@ class ModifiersEvent : public InputEventWithModifiers {
 	OVCLASS(ModifiersEvent, InputEventWithModifiers);
 
 public:
-	virtual InputEventKind get_event_kind() const override { return INPUT_EVENT_KIND_KEY; }
-};
-
-// Counts the "changed" signals of one event.
-class ChangeCounter : public Object {
-	OVCLASS(ChangeCounter, Object);
-
-public:
-	int count = 0;
-	void on_changed() { count++; }
+	virtual InputEventKind get_event_kind() const override { return InputEventKind::KEY; }
 };
 
 class InputEventTest : public ::testing::Test {
@@ -94,7 +86,6 @@ TEST_F(InputEventTest, CommandOrControlAutoremap) {
 	Ref<ModifiersEvent> ev;
 	ev.instantiate();
 	ChangeCounter *counter = memnew(ChangeCounter);
-	ev->add_user_signal(MethodInfo("changed"));
 	ev->connect("changed", callable_mp(counter, &ChangeCounter::on_changed));
 
 	ev->set_ctrl_pressed(true);
@@ -172,7 +163,7 @@ TEST_F(InputEventTest, ActionEventFieldsAndMatching) {
 	EXPECT_EQ(bound->get_strength(), 1.0f);
 	EXPECT_EQ(bound->get_event_index(), -1);
 	EXPECT_TRUE(bound->is_action_type());
-	EXPECT_EQ(bound->get_event_kind(), INPUT_EVENT_KIND_ACTION);
+	EXPECT_EQ(bound->get_event_kind(), InputEventKind::ACTION);
 
 	struct StrengthCase {
 		float in;
@@ -240,7 +231,7 @@ TEST_F(InputEventTest, ActionEventDebugText) {
 TEST_F(InputEventTest, MIDIEventTexts) {
 	Ref<InputEventMIDI> ev;
 	ev.instantiate();
-	EXPECT_EQ(ev->get_event_kind(), INPUT_EVENT_KIND_MIDI);
+	EXPECT_EQ(ev->get_event_kind(), InputEventKind::MIDI);
 	EXPECT_EQ(ev->to_string(), String("InputEventMIDI: channel=0, message=0, pitch=0, velocity=0, pressure=0, controller_number=0, controller_value=0, instrument=0"));
 	EXPECT_EQ(ev->as_text(), String("MIDI Input on Channel=0 Message=0"));
 
@@ -316,6 +307,105 @@ TEST_F(InputEventTest, PropertiesThroughClassDB) {
 	}
 	EXPECT_EQ(String(",").join(names), String("action,pressed,strength,event_index"));
 	EXPECT_EQ(ClassDB::get_integer_constant("InputEvent", "DEVICE_ID_EMULATION"), -1);
+}
+
+} // namespace
+
+namespace {
+
+class InputEventShortcutTest : public ::testing::Test {
+protected:
+	void SetUp() override { register_input_event_classes(); }
+};
+
+TEST_F(InputEventShortcutTest, StartsPressedAndNamesItsShortcut) {
+	Ref<InputEventShortcut> ev;
+	ev.instantiate();
+	EXPECT_TRUE(ev->is_pressed());
+	EXPECT_FALSE(ev->is_canceled());
+	EXPECT_FALSE(ev->is_action_type());
+	EXPECT_EQ(ev->get_event_kind(), InputEventKind::SHORTCUT);
+	EXPECT_EQ(ev->xformed_by(Transform2D()).ptr(), ev.ptr());
+	EXPECT_FALSE(ev->is_match(ev));
+
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(ev->as_text(), String("None"));
+		EXPECT_EQ(ev->to_string(), String("None"));
+		ASSERT_EQ(capture.errors.size(), 2u);
+		EXPECT_EQ(capture.errors[0].error, "Condition \"shortcut.is_null()\" is true. Returning: \"None\"");
+		EXPECT_EQ(capture.errors[0].function, "as_text");
+		EXPECT_EQ(capture.errors[1].function, "_class_to_string");
+	}
+
+	Ref<Shortcut> sc;
+	sc.instantiate();
+	ev->set_shortcut(sc);
+	EXPECT_EQ(ev->get_shortcut(), sc);
+	EXPECT_EQ(to_std(ev->as_text()), "Input Event with Shortcut=None");
+	EXPECT_EQ(to_std(ev->to_string()), "InputEventShortcut: shortcut=None");
+
+	Array events;
+	events.push_back(Variant());
+	events.push_back(Variant(InputEventKey::create_reference(Key(0x10000000 | 65)).ptr()));
+	sc->set_events(events);
+	EXPECT_EQ(to_std(ev->as_text()), "Input Event with Shortcut=Ctrl+A");
+	EXPECT_EQ(to_std(ev->to_string()), "InputEventShortcut: shortcut=Ctrl+A");
+}
+
+TEST_F(InputEventShortcutTest, SetShortcutAlwaysEmitsAndHoldsOneReference) {
+	Ref<InputEventShortcut> ev;
+	ev.instantiate();
+	Ref<Shortcut> sc;
+	sc.instantiate();
+	ChangeCounter *counter = memnew(ChangeCounter);
+	counter->watch(ev.ptr());
+	ev->set_shortcut(sc);
+	ev->set_shortcut(sc);
+	EXPECT_EQ(counter->count, 2);
+	EXPECT_EQ(sc->get_reference_count(), 2);
+	ev->set_shortcut(Ref<Shortcut>());
+	EXPECT_EQ(counter->count, 3);
+	EXPECT_EQ(sc->get_reference_count(), 1);
+	memdelete(counter);
+
+	EXPECT_EQ(own_property_names("InputEventShortcut"), String("shortcut"));
+	const PropertyInfo prop = find_property("InputEventShortcut", "shortcut");
+	EXPECT_EQ(prop.hint, PROPERTY_HINT_RESOURCE_TYPE);
+	EXPECT_EQ(prop.hint_string, String("Shortcut"));
+}
+
+// A shortcut never takes a shortcut event through set_events; one slipped into
+// the shared array that carries the same shortcut is not named, so the text
+// does not recurse.
+TEST_F(InputEventShortcutTest, ShortcutTextDoesNotRecurse) {
+	Ref<Shortcut> sc;
+	sc.instantiate();
+	Ref<InputEventShortcut> ev;
+	ev.instantiate();
+	ev->set_shortcut(sc);
+
+	Array with_event;
+	with_event.push_back(Variant(ev.ptr()));
+	{
+		ErrorCapture capture;
+		sc->set_events(with_event);
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_EQ(capture.errors[0].error, "Condition \"ies.is_valid()\" is true.");
+		EXPECT_EQ(capture.errors[0].message, "Cannot set a shortcut event to an instance of InputEventShortcut.");
+	}
+	EXPECT_TRUE(sc->get_events().is_empty());
+
+	Array shared = sc->get_events();
+	shared.push_back(Variant(ev.ptr()));
+	EXPECT_EQ(to_std(ev->as_text()), "Input Event with Shortcut=None");
+	Ref<InputEventMouseButton> mb;
+	mb.instantiate();
+	mb->set_button_index(MouseButton::MIDDLE);
+	shared.push_back(Variant(mb.ptr()));
+	EXPECT_EQ(to_std(ev->as_text()), "Input Event with Shortcut=Middle Mouse Button");
+	// Break the cycle so that both are freed.
+	shared.clear();
 }
 
 } // namespace

@@ -190,3 +190,24 @@ TEST_F(CompressedFile, RefusesDamagedContainers) {
 	EXPECT_EQ(rw->open_internal(path("f.bin"), FileAccess::READ_WRITE), ERR_UNAVAILABLE);
 	EXPECT_EQ(rw->resize(10), ERR_UNAVAILABLE);
 }
+
+// The container is written when the file is closed: a write that fails there
+// (a full disk) shows in the error state after close.
+TEST_F(CompressedFile, ErrorsAtCloseReachTheCaller) {
+	Ref<FileAccessCompressed> fac;
+	fac.instantiate();
+	fac->configure("OCPF", Compression::MODE_ZSTD, 4096);
+	ASSERT_EQ(fac->open_internal(path("full.bin"), FileAccess::WRITE), OK);
+	const std::vector<uint8_t> data = content(1000);
+	ASSERT_TRUE(fac->store_buffer(data.data(), data.size()));
+	{
+		ScopedFileSizeLimit limit(16);
+		fac->close();
+	}
+	EXPECT_EQ(fac->get_error(), ERR_FILE_CANT_WRITE);
+
+	ASSERT_EQ(fac->open_internal(path("ok.bin"), FileAccess::WRITE), OK);
+	ASSERT_TRUE(fac->store_buffer(data.data(), data.size()));
+	fac->close();
+	EXPECT_EQ(fac->get_error(), OK);
+}

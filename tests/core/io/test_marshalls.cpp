@@ -24,6 +24,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "test_utils.h"
+#include "unix_file_access_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -578,6 +579,8 @@ TEST_F(MarshallsTest, ObjectsTravelInFull) {
 
 TEST_F(MarshallsTest, ObjectFailures) {
 	ErrorCapture capture;
+	// The resource loader looks for the script's files.
+	UnixFileAccessScope file_access;
 	Ref<MarshallsTestObject> obj;
 	obj.instantiate();
 	const Bytes full = encode(Variant(obj.ptr()), true);

@@ -512,13 +512,14 @@ TEST(VariantParser, ObjectsOnlyWhereAllowed) {
 		EXPECT_EQ(to_std(r.err_str), c.message) << c.text;
 	}
 
-	// Without a resource loader, a path cannot be loaded: reported, and the read fails.
+	// A path that no loader takes is reported by the resource loader, and the read fails.
+	UnixFileAccessScope file_access;
 	capture.clear();
 	Parsed by_path = parse_text("SubResource(\"res://missing.tres\")", true);
 	EXPECT_EQ(by_path.err, ERR_PARSE_ERROR);
 	EXPECT_EQ(to_std(by_path.err_str), "Can't load resource at path: res://missing.tres with uid: ");
 	ASSERT_EQ(capture.errors.size(), 1u);
-	EXPECT_EQ(capture.shown()[0], "Can't load \"res://missing.tres\": no resource loader is available.");
+	EXPECT_EQ(capture.shown()[0], "No loader found for resource: res://missing.tres (expected type: unknown)");
 }
 
 namespace {

@@ -530,6 +530,8 @@ TEST(VariantWriter, ObjectsAndResources) {
 	memdelete(read);
 	memdelete(props);
 
+	// A resource without a file of its own is written inline with its stored properties.
+	const std::string kInlineResource = "Object(Resource,\"resource_local_to_scene\":false,\"resource_name\":\"\",\"script\":null)\n";
 	Ref<Resource> res;
 	res.instantiate();
 	struct ResCase {
@@ -541,9 +543,9 @@ TEST(VariantWriter, ObjectsAndResources) {
 		{ "res://a.tres", "", "Resource(\"res://a.tres\")" },
 		{ "res://q\"b\\.tres", "", "Resource(\"res://q\\\"b\\\\.tres\")" },
 		{ "res://a.tres", "SubResource(\"1\")", "SubResource(\"1\")" },
-		{ "user://a.tres", "", "Object(Resource,\"script\":null)\n" },
-		{ "res://a.tscn::1", "", "Object(Resource,\"script\":null)\n" },
-		{ "", "", "Object(Resource,\"script\":null)\n" },
+		{ "user://a.tres", "", kInlineResource },
+		{ "res://a.tscn::1", "", kInlineResource },
+		{ "", "", kInlineResource },
 	};
 	for (const ResCase &c : cases) {
 		res->set_path_cache(c.path);

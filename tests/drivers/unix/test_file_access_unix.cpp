@@ -334,6 +334,7 @@ TEST_F(FileAccessUnixTest, FailedRenameKeepsBothFilesAndReports) {
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_EQ(capture.errors[0].error, "Condition \"rename_error != 0\" is true.");
 	EXPECT_EQ(capture.errors[0].function, "_close");
+	EXPECT_EQ(f->get_error(), ERR_FILE_CANT_WRITE);
 	EXPECT_EQ(read_file(temp), "new");
 	EXPECT_TRUE(std::filesystem::is_directory(at("target/inner")));
 	EXPECT_EQ(notified, (std::vector<std::string>{ at("target") }));
@@ -362,8 +363,35 @@ TEST_F(FileAccessUnixTest, FailedWriteLeavesTheOldFileWhole) {
 	signal(SIGXFSZ, SIG_DFL);
 
 	EXPECT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(f->get_error(), ERR_FILE_CANT_WRITE);
 	EXPECT_EQ(read_file(at("big.dat")), "old");
 	EXPECT_EQ(list_dir(dir), (std::vector<std::string>{ "big.dat" }));
+}
+
+// Buffered bytes that cannot be written when the file is closed (a full disk)
+// show in the error state after close and after flush; a good close leaves it clear.
+TEST_F(FileAccessUnixTest, ErrorsAtCloseReachTheCaller) {
+	Ref<FileAccess> closed = FileAccess::open(path("closed.txt"), FileAccess::WRITE);
+	Ref<FileAccess> flushed = FileAccess::open(path("flushed.txt"), FileAccess::WRITE);
+	ASSERT_TRUE(closed.is_valid() && flushed.is_valid());
+	{
+		ScopedFileSizeLimit limit(16);
+		// Both texts stay in the stream buffers until close and flush.
+		EXPECT_TRUE(closed->store_string("more than sixteen bytes of text"));
+		EXPECT_TRUE(flushed->store_string("more than sixteen bytes of text"));
+		EXPECT_EQ(closed->get_error(), OK);
+		closed->close();
+		EXPECT_EQ(closed->get_error(), ERR_FILE_CANT_WRITE);
+		flushed->flush();
+		EXPECT_EQ(flushed->get_error(), ERR_FILE_CANT_WRITE);
+	}
+
+	Ref<FileAccess> good = FileAccess::open(path("good.txt"), FileAccess::WRITE);
+	ASSERT_TRUE(good.is_valid());
+	good->store_string("fine");
+	good->close();
+	EXPECT_EQ(good->get_error(), OK);
+	EXPECT_EQ(read_file(at("good.txt")), "fine");
 }
 
 TEST_F(FileAccessUnixTest, FailedSafeSaveOpenLeavesNoPendingTarget) {
