@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/core_bind.h"
+#include "core/core_bind_debugger.h"
 #include "core/core_bind_resource.h"
 #include "core/core_string_names.h"
 #include "core/config/engine.h"
@@ -23,11 +24,13 @@
 #include "core/io/json.h"
 #include "core/io/missing_resource.h"
 #include "core/io/packed_data_container.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_extension.h"
 #include "core/io/packet_peer_stream.h"
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
@@ -163,6 +166,7 @@ const RegisterFunc general_classes[] = {
 	CONCRETE(RandomNumberGenerator),
 	CONCRETE(PackedDataContainer),
 	ABSTRACT(PackedDataContainerRef),
+	ABSTRACT(ResourceImporter),
 	ABSTRACT(ResourceUID),
 	CONCRETE(EngineProfiler),
 };
@@ -177,6 +181,7 @@ const RegisterFunc singleton_classes[] = {
 	CONCRETE(CoreBind::Engine),
 	CONCRETE(CoreBind::Special::ClassDB),
 	CONCRETE(CoreBind::Marshalls),
+	CONCRETE(CoreBind::EngineDebugger),
 	CONCRETE(InputMap),
 	CONCRETE(Expression),
 	CONCRETE(ProjectSettings),
@@ -207,11 +212,16 @@ CoreBind::OS *core_bind_os = nullptr;
 CoreBind::Engine *core_bind_engine = nullptr;
 CoreBind::Special::ClassDB *class_db = nullptr;
 CoreBind::Marshalls *marshalls = nullptr;
+CoreBind::EngineDebugger *core_bind_engine_debugger = nullptr;
 
 WorkerThreadPool *worker_thread_pool = nullptr;
 
 // The built-in format handlers, in creation order.
 Ref<TranslationLoaderPO> resource_format_po;
+Ref<ResourceFormatSaverBinary> resource_saver_binary;
+Ref<ResourceFormatLoaderBinary> resource_loader_binary;
+Ref<ResourceFormatImporter> resource_format_importer;
+Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
 Ref<ResourceFormatSaverJSON> resource_format_saver_json;
@@ -268,6 +278,10 @@ void core_register_types() {
 	register_all(format_classes);
 
 	add_loader(resource_format_po);
+	add_saver(resource_saver_binary);
+	add_loader(resource_loader_binary);
+	add_loader(resource_format_importer);
+	add_saver(resource_format_importer_saver);
 
 	register_all(script_io_crypto_classes);
 
@@ -292,6 +306,7 @@ void core_register_types() {
 	core_bind_engine = memnew(CoreBind::Engine);
 	class_db = memnew(CoreBind::Special::ClassDB);
 	marshalls = memnew(CoreBind::Marshalls);
+	core_bind_engine_debugger = memnew(CoreBind::EngineDebugger);
 
 	ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
 	ClassDB::register_native_struct("AudioFrame", "float left;float right", 2 * sizeof(float));
@@ -329,8 +344,8 @@ void core_register_singletons() {
 		os->benchmark_begin_measure("Core", "Register Singletons");
 	}
 
-	// "TranslationServer", "Input", "EngineDebugger" and "OVExtensionManager"
-	// join in their places once their classes are part of this build.
+	// "TranslationServer", "Input" and "OVExtensionManager" join in their
+	// places once their classes are part of this build.
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("IP", IP::get_singleton(), "IP"));
 	engine->add_singleton(Engine::Singleton("Geometry2D", CoreBind::Geometry2D::get_singleton()));
@@ -340,6 +355,7 @@ void core_register_singletons() {
 	engine->add_singleton(Engine::Singleton("ClassDB", class_db));
 	engine->add_singleton(Engine::Singleton("Marshalls", CoreBind::Marshalls::get_singleton()));
 	engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
+	engine->add_singleton(Engine::Singleton("EngineDebugger", CoreBind::EngineDebugger::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
 
@@ -365,6 +381,7 @@ void core_unregister_types() {
 	}
 
 	delete_owned(worker_thread_pool);
+	delete_owned(core_bind_engine_debugger);
 	delete_owned(marshalls);
 	delete_owned(class_db);
 	delete_owned(core_bind_engine);
@@ -376,6 +393,10 @@ void core_unregister_types() {
 	delete_owned(resource_uid);
 	delete_owned(ip);
 
+	remove_saver(resource_saver_binary);
+	remove_loader(resource_loader_binary);
+	remove_loader(resource_format_importer);
+	remove_saver(resource_format_importer_saver);
 	remove_loader(resource_format_po);
 	remove_saver(resource_format_saver_crypto);
 	remove_loader(resource_format_loader_crypto);

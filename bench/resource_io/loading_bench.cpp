@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -44,7 +45,7 @@ public:
 		benchmark::DoNotOptimize(file_work(p_path));
 		Ref<Resource> res;
 		res.instantiate();
-		if (p_path.contains("/scene_")) {
+		if (!p_path.contains("_part_")) {
 			// Dependencies as loads of their own, collected once all are started.
 			Ref<ResourceLoader::LoadToken> tokens[PARTS_PER_SCENE];
 			const ResourceLoader::LoadThreadMode mode = p_use_sub_threads ? ResourceLoader::LOAD_THREAD_DISTRIBUTE : ResourceLoader::LOAD_THREAD_CURRENT;
@@ -65,6 +66,19 @@ public:
 };
 
 std::vector<String> *scene_paths = nullptr;
+Ref<Resource> *cached_resource = nullptr;
+Ref<MemoryFormatLoader> *memory_loader = nullptr;
+ProjectSettings *project = nullptr;
+
+// Runs before the core goes down (registered after it).
+void teardown_loading() {
+	ResourceLoader::clear_load_tasks();
+	ResourceLoader::remove_resource_format_loader(*memory_loader);
+	delete memory_loader;
+	delete cached_resource;
+	delete scene_paths;
+	memdelete(project);
+}
 
 void setup_loading() {
 	static std::once_flag once;
@@ -73,14 +87,18 @@ void setup_loading() {
 		for (int i = 0; i < FileAccess::ACCESS_NAMED_PIPE; i++) {
 			FileAccess::create_func[i] = FileAccess::_create_builtin<FileAccessUnix>;
 		}
-		memnew(ProjectSettings);
-		Ref<MemoryFormatLoader> loader;
-		loader.instantiate();
-		ResourceLoader::add_resource_format_loader(loader);
+		project = memnew(ProjectSettings);
+		memory_loader = new Ref<MemoryFormatLoader>();
+		memory_loader->instantiate();
+		ResourceLoader::add_resource_format_loader(*memory_loader);
 		scene_paths = new std::vector<String>();
 		for (int i = 0; i < SCENES; i++) {
 			scene_paths->push_back(vformat("res://bench/scene_%d.mem", i));
 		}
+		cached_resource = new Ref<Resource>();
+		cached_resource->instantiate();
+		(*cached_resource)->set_path("res://bench/cached.mem");
+		std::atexit(teardown_loading);
 	});
 }
 
@@ -131,17 +149,10 @@ void BM_Load_WorkOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_Load_WorkOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-Ref<Resource> *cached_resource = nullptr;
-
 // A load that the cache answers: a task record under the loader mutex and one cache lookup.
 void BM_Load_CachedReuse(benchmark::State &state) {
 	if (state.thread_index() == 0) {
 		setup_loading();
-		if (!cached_resource) {
-			cached_resource = new Ref<Resource>();
-			cached_resource->instantiate();
-			(*cached_resource)->set_path("res://bench/cached.mem");
-		}
 	}
 	for (auto _ : state) {
 		Ref<Resource> res = ResourceLoader::load("res://bench/cached.mem");

@@ -79,6 +79,12 @@ void Resource::set_path(const String &p_path, bool p_take_over) {
 	{
 		MutexLock lock(ResourceCache::mutex);
 
+		// A refused path leaves the resource with its old path and cache entry.
+		Ref<Resource> existing = ResourceCache::get_ref(p_path);
+		if (existing.is_valid() && !p_take_over) {
+			ERR_FAIL_MSG(vformat("Another resource is loaded from path '%s' (possible cyclic resource inclusion).", p_path));
+		}
+
 		if (!path_cache.is_empty()) {
 			// A resource loaded past the cache may share the path of the cached
 			// one: only this resource's own entry goes.
@@ -89,14 +95,9 @@ void Resource::set_path(const String &p_path, bool p_take_over) {
 		}
 		path_cache = String();
 
-		Ref<Resource> existing = ResourceCache::get_ref(p_path);
 		if (existing.is_valid()) {
-			if (p_take_over) {
-				existing->path_cache = String();
-				ResourceCache::entries.erase(p_path);
-			} else {
-				ERR_FAIL_MSG(vformat("Another resource is loaded from path '%s' (possible cyclic resource inclusion).", p_path));
-			}
+			existing->path_cache = String();
+			ResourceCache::entries.erase(p_path);
 		}
 
 		path_cache = p_path;

@@ -436,3 +436,30 @@ TEST_F(CoreBindDebuggerTest, BindingsPassOnlyProfilers) {
 	call_bound("EngineDebugger", bind, "unregister_profiler", { StringName("x") });
 	EXPECT_FALSE(profiler->is_bound());
 }
+
+// Scripts on several threads register and unregister at once.
+TEST_F(CoreBindDebuggerTest, RegistrationFromSeveralThreads) {
+	CaptureTarget target;
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&, t]() {
+			const StringName capture_name = "cap" + String::num_int64(t);
+			const StringName profiler_name = "prof" + String::num_int64(t);
+			for (int i = 0; i < 200; i++) {
+				Ref<LogProfiler> profiler = memnew(LogProfiler);
+				bind->register_message_capture(capture_name, callable_mp(&target, &CaptureTarget::capture));
+				bind->register_profiler(profiler_name, profiler);
+				bind->unregister_message_capture(capture_name);
+				bind->unregister_profiler(profiler_name);
+			}
+		});
+	}
+	for (std::thread &t : threads) {
+		t.join();
+	}
+	EXPECT_TRUE(capture.errors.empty());
+	for (int t = 0; t < 4; t++) {
+		EXPECT_FALSE(bind->has_capture("cap" + String::num_int64(t)));
+		EXPECT_FALSE(bind->has_profiler("prof" + String::num_int64(t)));
+	}
+}

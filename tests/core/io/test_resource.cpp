@@ -282,9 +282,9 @@ TEST(ResourceCache, PathHeldByAnotherResource) {
 			EXPECT_EQ(capture.errors[0].error, "Method/function failed.");
 			EXPECT_EQ(capture.errors[0].function, "set_path");
 			EXPECT_EQ(capture.errors[0].file, "core/io/resource.cpp");
-			// The newcomer lost its old path and gained nothing; no hook call.
-			EXPECT_EQ(newcomer->get_path(), "");
-			EXPECT_FALSE(ResourceCache::has("res://cache/newcomer.res"));
+			// The newcomer keeps its old path and cache entry; no hook call.
+			EXPECT_EQ(newcomer->get_path(), "res://cache/newcomer.res");
+			EXPECT_EQ(ResourceCache::get_ref("res://cache/newcomer.res"), newcomer.ptr());
 			EXPECT_EQ(newcomer->path_changes, changes_before);
 			EXPECT_EQ(holder->get_path(), path);
 			EXPECT_EQ(ResourceCache::get_ref(path), holder.ptr());
