@@ -59,7 +59,10 @@
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
 #include "core/os/time.h"
+#include "core/string/optimized_translation.h"
 #include "core/string/translation.h"
+#include "core/string/translation_domain.h"
+#include "core/string/translation_server.h"
 
 namespace {
 
@@ -147,6 +150,8 @@ const RegisterFunc script_io_crypto_classes[] = {
 const RegisterFunc general_classes[] = {
 	CONCRETE(MainLoop),
 	CONCRETE(Translation),
+	CONCRETE(TranslationDomain),
+	CONCRETE(OptimizedTranslation),
 	CONCRETE(UndoRedo),
 	CONCRETE(TriangleMesh),
 	ABSTRACT(FileAccess),
@@ -182,6 +187,7 @@ const RegisterFunc singleton_classes[] = {
 	CONCRETE(CoreBind::Special::ClassDB),
 	CONCRETE(CoreBind::Marshalls),
 	CONCRETE(CoreBind::EngineDebugger),
+	CONCRETE(TranslationServer),
 	CONCRETE(InputMap),
 	CONCRETE(Expression),
 	CONCRETE(ProjectSettings),
@@ -344,8 +350,8 @@ void core_register_singletons() {
 		os->benchmark_begin_measure("Core", "Register Singletons");
 	}
 
-	// "TranslationServer", "Input" and "OVExtensionManager" join in their
-	// places once their classes are part of this build.
+	// "Input" and "OVExtensionManager" join in their places once their
+	// classes are part of this build.
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("IP", IP::get_singleton(), "IP"));
 	engine->add_singleton(Engine::Singleton("Geometry2D", CoreBind::Geometry2D::get_singleton()));
@@ -354,6 +360,7 @@ void core_register_singletons() {
 	engine->add_singleton(Engine::Singleton("ResourceSaver", CoreBind::ResourceSaver::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ClassDB", class_db));
 	engine->add_singleton(Engine::Singleton("Marshalls", CoreBind::Marshalls::get_singleton()));
+	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
 	engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
 	engine->add_singleton(Engine::Singleton("EngineDebugger", CoreBind::EngineDebugger::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
