@@ -10,6 +10,7 @@
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
 #include "core/debugger/engine_profiler.h"
+#include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
 #include "core/input/shortcut.h"
@@ -188,6 +189,7 @@ const RegisterFunc singleton_classes[] = {
 	CONCRETE(CoreBind::Marshalls),
 	CONCRETE(CoreBind::EngineDebugger),
 	CONCRETE(TranslationServer),
+	ABSTRACT(Input),
 	CONCRETE(InputMap),
 	CONCRETE(Expression),
 	CONCRETE(ProjectSettings),
@@ -350,8 +352,8 @@ void core_register_singletons() {
 		os->benchmark_begin_measure("Core", "Register Singletons");
 	}
 
-	// "Input" and "OVExtensionManager" join in their places once their
-	// classes are part of this build.
+	// "OVExtensionManager" joins in its place once its class is part of
+	// this build.
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("IP", IP::get_singleton(), "IP"));
 	engine->add_singleton(Engine::Singleton("Geometry2D", CoreBind::Geometry2D::get_singleton()));
@@ -361,6 +363,7 @@ void core_register_singletons() {
 	engine->add_singleton(Engine::Singleton("ClassDB", class_db));
 	engine->add_singleton(Engine::Singleton("Marshalls", CoreBind::Marshalls::get_singleton()));
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
+	engine->add_singleton(Engine::Singleton("Input", Input::get_singleton()));
 	engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
 	engine->add_singleton(Engine::Singleton("EngineDebugger", CoreBind::EngineDebugger::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));

@@ -1,6 +1,7 @@
 #include "core/input/input_map.h"
 
 #include "core/config/project_settings.h"
+#include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/object/class_db.h"
 #include "core/variant/dictionary.h"
@@ -156,15 +157,21 @@ void InputMap::action_erase_event(const StringName &p_action, const Ref<InputEve
 	const List<Ref<InputEvent>>::Element *E = _find_event(entry, p_event, true);
 	if (E) {
 		entry.events.erase(const_cast<List<Ref<InputEvent>>::Element *>(E));
-		// Input keeps no action state in this build yet; once it does, an
-		// action that it holds as pressed is released here.
+		// The erased event may be what holds the action down.
+		Input *input = Input::get_singleton();
+		if (input && input->is_action_pressed(p_action)) {
+			input->action_release(p_action);
+		}
 	}
 }
 
 void InputMap::action_erase_events(const StringName &p_action) {
 	ERR_FAIL_COND_MSG(!input_map.has(p_action), missing_action_message(p_action));
-	// Input keeps no action state in this build yet; once it does, an action
-	// that it holds as pressed is released here first.
+	// None of the events is left to release the action later.
+	Input *input = Input::get_singleton();
+	if (input && input->is_action_pressed(p_action)) {
+		input->action_release(p_action);
+	}
 	input_map[p_action].events.clear();
 }
 

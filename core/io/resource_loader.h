@@ -52,7 +52,8 @@ protected:
 	OVVIRTUAL_RC_REQUIRED(Variant, _load, const String &, const String &, bool, int)
 
 public:
-	// r_error and r_progress may be null.
+	// r_error and r_progress may be null. Other threads read the progress
+	// while the load runs: store it with a relaxed atomic (std::atomic_ref).
 	virtual Ref<Resource> load(const String &p_path, const String &p_original_path = "", Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE);
 	virtual bool exists(const String &p_path) const;
 	virtual void get_recognized_extensions(List<String> *p_extensions) const;
@@ -80,7 +81,6 @@ VARIANT_ENUM_CAST(ResourceFormatLoader::CacheMode)
 typedef void (*ResourceLoadErrorNotify)(const String &p_path, const String &p_dependency, const String &p_type);
 
 class ResourceLoader {
-	friend class Resource;
 	friend struct ResourceLoaderTestAccess;
 
 	enum {
@@ -163,7 +163,7 @@ public:
 
 	// Format loaders start a dependency's load with LOAD_THREAD_CURRENT or
 	// LOAD_THREAD_DISTRIBUTE, keep the token and collect it with finish_load.
-	// Null when the path is empty.
+	// Null when the path has no local path.
 	static Ref<LoadToken> _load_start(const String &p_path, const String &p_type_hint, LoadThreadMode p_thread_mode, ResourceFormatLoader::CacheMode p_cache_mode, bool p_for_user = false);
 	static Ref<Resource> finish_load(const Ref<LoadToken> &p_load_token, Error *r_error);
 

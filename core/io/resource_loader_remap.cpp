@@ -2,6 +2,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/io/file_access.h"
+#include "core/io/resource_importer.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/array.h"
 #include "core/variant/variant_parser.h"
@@ -111,8 +112,10 @@ String ResourceLoader::path_remap(const String &p_path) {
 }
 
 String ResourceLoader::import_remap(const String &p_path) {
-	// The import remap loader answers here once it is registered; until then
-	// no path has an imported counterpart.
+	ResourceFormatImporter *importer = ResourceFormatImporter::get_singleton();
+	if (importer && importer->recognize_path(p_path)) {
+		return importer->get_internal_resource_path(p_path);
+	}
 	return p_path;
 }
 

@@ -54,6 +54,8 @@ struct ResourceLoader::ThreadLoadTask {
 	// Set by the thread that runs the task; a claimed task is never run again.
 	bool claimed = false;
 	Thread::ID runner_thread = 0;
+	// How many pool waits the runner's thread was inside when it claimed the task.
+	uint32_t runner_wait_depth = 0;
 	LocalVector<ResourceChangedConnection> resource_changed_connections;
 };
 
@@ -92,14 +94,16 @@ public:
 	LoaderLock &operator=(const LoaderLock &) = delete;
 };
 
-// Releases the hold of a caller that holds the mutex once, and takes it back.
+// Gives up one hold for a while (unlocking at the last one), and takes it back.
 void _temp_unlock() {
-	thread_load_mutex_holds--;
-	thread_load_mutex.unlock();
+	if (--thread_load_mutex_holds == 0) {
+		thread_load_mutex.unlock();
+	}
 }
 void _temp_relock() {
-	thread_load_mutex.lock();
-	thread_load_mutex_holds++;
+	if (thread_load_mutex_holds++ == 0) {
+		thread_load_mutex.lock();
+	}
 }
 
 HashMap<String, ResourceLoader::ThreadLoadTask *> thread_load_tasks;
@@ -110,6 +114,11 @@ thread_local int load_nesting = 0;
 thread_local Vector<String> load_paths_stack;
 thread_local ResourceLoader::ThreadLoadTask *curr_load_task = nullptr;
 thread_local HashMap<int, HashMap<String, Ref<Resource>>> res_ref_overrides;
+// Pool waits active on this thread: the pool runs other tasks on top of a
+// waiting one, so the loads below such a wait are suspended, not running.
+thread_local uint32_t pool_wait_depth = 0;
+// Makes the next _load_start on this thread run a task of its own.
+thread_local bool start_separate_task = false;
 
 WorkerThreadPool::TaskID _caller_task_id() {
 	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
@@ -129,11 +138,16 @@ void _delay_usec(uint32_t p_usec) {
 Error _wait_for_pool_task(WorkerThreadPool::TaskID p_task_id) {
 	const int saved_nesting = load_nesting;
 	Vector<String> saved_stack = load_paths_stack;
+	ResourceLoader::ThreadLoadTask *saved_task = curr_load_task;
 	load_nesting = 0;
 	load_paths_stack.clear();
+	curr_load_task = nullptr;
+	pool_wait_depth++;
 	const Error err = WorkerThreadPool::get_singleton()->wait_for_task_completion(p_task_id);
+	pool_wait_depth--;
 	load_nesting = saved_nesting;
 	load_paths_stack = saved_stack;
+	curr_load_task = saved_task;
 	return err;
 }
 
@@ -288,6 +302,7 @@ void ResourceLoader::_run_load_task(void *p_userdata) {
 		if (task && !task->claimed) {
 			task->claimed = true;
 			task->runner_thread = Thread::get_caller_id();
+			task->runner_wait_depth = pool_wait_depth;
 		} else {
 			// Already run by a waiter, or cleared: nothing to do.
 			task = nullptr;
@@ -399,6 +414,8 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 	const String local_path = _validate_local_path(p_path);
 	ERR_FAIL_COND_V(local_path.is_empty(), Ref<ResourceLoader::LoadToken>());
 
+	const bool separate = start_separate_task;
+	start_separate_task = false;
 	const bool ignoring_cache = p_cache_mode == ResourceFormatLoader::CACHE_MODE_IGNORE || p_cache_mode == ResourceFormatLoader::CACHE_MODE_IGNORE_DEEP;
 	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
 	if (pool == nullptr) {
@@ -419,7 +436,7 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 				}
 			}
 
-			if (ignoring_cache || !thread_load_tasks.has(local_path)) {
+			if (ignoring_cache || separate || !thread_load_tasks.has(local_path)) {
 				break;
 			}
 			// Join the load in flight, unless its token is being destroyed.
@@ -455,6 +472,14 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 		task->cache_mode = p_cache_mode;
 		task->use_sub_threads = p_thread_mode == LOAD_THREAD_DISTRIBUTE;
 
+		// A load beside one in flight keeps its task to itself.
+		const bool unregistered = (ignoring_cache || separate) && thread_load_tasks.has(local_path);
+		if (unregistered) {
+			load_token->unregistered_task = task;
+		} else {
+			thread_load_tasks[local_path] = task;
+		}
+
 		if (p_cache_mode == ResourceFormatLoader::CACHE_MODE_REUSE) {
 			Ref<Resource> existing = ResourceCache::get_ref(local_path);
 			if (existing.is_valid()) {
@@ -463,14 +488,8 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 				task->progress = 1.0f;
 				task->need_wait = false;
 				task->claimed = true;
-				thread_load_tasks[local_path] = task;
 				return load_token;
 			}
-		}
-		if (ignoring_cache && thread_load_tasks.has(local_path)) {
-			load_token->unregistered_task = task;
-		} else {
-			thread_load_tasks[local_path] = task;
 		}
 
 		load_token->reference(); // For the runner.
@@ -674,8 +693,27 @@ Ref<Resource> ResourceLoader::_load_complete_inner(LoadToken *p_load_token, Erro
 	if (task->status == THREAD_LOAD_IN_PROGRESS) {
 		const Thread::ID caller_thread = Thread::get_caller_id();
 		const WorkerThreadPool::TaskID caller_task_id = _caller_task_id();
-		const bool run_here = (task->task_id != 0 && task->task_id == caller_task_id) || (task->thread_id != 0 && task->thread_id == caller_thread) || (task->claimed && task->runner_thread == caller_thread);
-		if (run_here) {
+		const bool own_task = (task->task_id != 0 && task->task_id == caller_task_id) || (task->thread_id != 0 && task->thread_id == caller_thread);
+		const bool claimed_here = task->claimed && task->runner_thread == caller_thread;
+		if (claimed_here && !own_task && task->runner_wait_depth < pool_wait_depth) {
+			// The load is suspended below a pool wait on this very thread, and the
+			// pool runs the caller on top of it: it cannot go on before the caller
+			// returns. The caller loads the path in a task of its own; whichever
+			// result is cached first is the one both end up with.
+			const String local_path = task->local_path;
+			const String type_hint = task->type_hint;
+			const ResourceFormatLoader::CacheMode cache_mode = task->cache_mode;
+			_temp_unlock();
+			Ref<Resource> res;
+			{
+				start_separate_task = true;
+				Ref<LoadToken> separate = _load_start(local_path, type_hint, LOAD_THREAD_CURRENT, cache_mode);
+				res = finish_load(separate, r_error);
+			}
+			_temp_relock();
+			return res;
+		}
+		if (own_task || claimed_here) {
 			// Waiting for a load this thread is running would never end.
 			if (r_error) {
 				*r_error = ERR_BUSY;
@@ -697,6 +735,7 @@ Ref<Resource> ResourceLoader::_load_complete_inner(LoadToken *p_load_token, Erro
 				if (!task->claimed) {
 					task->claimed = true;
 					task->runner_thread = caller_thread;
+					task->runner_wait_depth = pool_wait_depth;
 					_temp_unlock();
 					_run_claimed_task(task);
 					_temp_relock();

@@ -40,7 +40,12 @@ public:
 class ChangeCounter : public Object {
 public:
 	std::atomic<int> calls{ 0 };
+	Ref<Resource> loaded;
 	void on_changed() { calls++; }
+	void load_other() {
+		loaded = ResourceLoader::load("res://other.tst");
+		calls++;
+	}
 };
 
 Ref<Resource> meta_resource(const Ref<Resource> &p_res, const char *p_name) {
@@ -59,10 +64,10 @@ protected:
 	WorkerThreadPool *pool = nullptr;
 	Engine *engine = nullptr;
 
-	void start_pool(int p_threads) {
+	void start_pool(int p_threads, float p_low_priority_ratio = 0.3f) {
 		ASSERT_EQ(WorkerThreadPool::get_singleton(), nullptr);
 		pool = memnew(WorkerThreadPool(true));
-		pool->init(p_threads);
+		pool->init(p_threads, p_low_priority_ratio);
 	}
 
 	void SetUp() override {
@@ -333,6 +338,47 @@ TEST_F(ResourceLoaderThreadedTest, RefusedPoolWaitRunsTheLoadExactlyOnce) {
 	EXPECT_EQ(loader->loads_of("res://older.tst"), 1);
 }
 
+TEST_F(ResourceLoaderThreadedTest, TaskRunOnTopOfASuspendedLoadLoadsItsOwnCopy) {
+	// One worker. The load of s.tst waits for the pool; meanwhile the worker
+	// runs a queued task that loads s.tst too. That load is suspended below the
+	// task on the same thread: waiting for it would never end.
+	start_pool(1, 1.0f);
+	Gate queued;
+	loader->load_func = [&](const String &p_path, const String &, Error *r_error, bool, float *, RFL::CacheMode) {
+		if (r_error) {
+			*r_error = OK;
+		}
+		if (p_path == "res://s.tst") {
+			queued.wait();
+			Ref<Resource> x = ResourceLoader::load("res://x.tst");
+			EXPECT_TRUE(x.is_valid());
+		}
+		return TestFormatLoader::make(p_path);
+	};
+
+	ASSERT_EQ(ResourceLoader::load_threaded_request("res://s.tst"), OK);
+	struct Joiner {
+		Ref<Resource> result;
+		Error err = FAILED;
+		static void run(void *p_self) {
+			Joiner *self = (Joiner *)p_self;
+			self->result = ResourceLoader::load("res://s.tst", "", RFL::CACHE_MODE_REUSE, &self->err);
+		}
+	} joiner;
+	const WorkerThreadPool::TaskID joiner_id = pool->add_function_task(&Joiner::run, &joiner, false);
+	queued.open();
+	pool->wait_for_task_completion(joiner_id);
+
+	EXPECT_EQ(joiner.err, OK);
+	ASSERT_TRUE(joiner.result.is_valid());
+	Ref<Resource> requested = ResourceLoader::load_threaded_get("res://s.tst");
+	// Both end up with the copy that was cached first.
+	EXPECT_EQ(requested, joiner.result);
+	EXPECT_EQ(ResourceCache::get_ref("res://s.tst"), joiner.result);
+	EXPECT_EQ(loader->loads_of("res://s.tst"), 2);
+	EXPECT_EQ(loader->loads_of("res://x.tst"), 1);
+}
+
 TEST_F(ResourceLoaderThreadedTest, ProgressCountsLoadsNestedOnTheSameThread) {
 	start_pool(2);
 	Gate child_entered, child_half, half_seen, child_release;
@@ -413,6 +459,41 @@ TEST_F(ResourceLoaderThreadedTest, ChangedConnectionsWaitForTheCollector) {
 	other.join();
 	EXPECT_TRUE(watched->is_connected("changed", on_changed));
 	watched->disconnect_changed(on_changed);
+	memdelete(counter);
+}
+
+TEST_F(ResourceLoaderThreadedTest, ChangedCallablesMayLoad) {
+	// A callable called for an emission inside a load waits for a load that
+	// runs on another thread, which needs the loader's lock to finish.
+	start_pool(4, 1.0f);
+	Ref<Resource> watched = TestFormatLoader::make("watched");
+	ChangeCounter *counter = memnew(ChangeCounter);
+	Gate other_entered;
+	loader->load_func = [&](const String &p_path, const String &, Error *r_error, bool, float *, RFL::CacheMode) {
+		if (r_error) {
+			*r_error = OK;
+		}
+		if (p_path == "res://emitting.tst") {
+			ResourceLoader::load_threaded_request("res://other.tst");
+			other_entered.wait();
+			watched->connect_changed(callable_mp(counter, &ChangeCounter::load_other));
+			watched->emit_changed();
+		} else if (p_path == "res://other.tst") {
+			other_entered.open();
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+		return TestFormatLoader::make(p_path);
+	};
+
+	ASSERT_EQ(ResourceLoader::load_threaded_request("res://emitting.tst"), OK);
+	EXPECT_TRUE(eventually([]() { return ResourceLoader::load_threaded_get_status("res://emitting.tst") == ResourceLoader::THREAD_LOAD_LOADED; }));
+	EXPECT_EQ(counter->calls.load(), 1);
+	ASSERT_TRUE(counter->loaded.is_valid());
+	EXPECT_EQ(counter->loaded->get_path(), "res://other.tst");
+	EXPECT_TRUE(ResourceLoader::load_threaded_get("res://emitting.tst").is_valid());
+	EXPECT_EQ(ResourceLoader::load_threaded_get("res://other.tst"), counter->loaded);
+	watched->disconnect_changed(callable_mp(counter, &ChangeCounter::load_other));
+	counter->loaded.unref();
 	memdelete(counter);
 }
 
