@@ -30,7 +30,8 @@ int Engine::get_physics_ticks_per_second() const {
 }
 
 int Engine::get_effective_physics_ticks_per_second() const {
-	return get_physics_ticks_per_second();
+	const int ticks = int(get_physics_ticks_per_second() * speed_factor.get());
+	return ticks < 1 ? 1 : ticks;
 }
 
 void Engine::set_max_physics_steps_per_frame(int p_max_physics_steps) {
@@ -43,7 +44,8 @@ int Engine::get_max_physics_steps_per_frame() const {
 }
 
 int Engine::get_effective_max_physics_steps_per_frame() const {
-	return get_max_physics_steps_per_frame();
+	const int steps = int(get_max_physics_steps_per_frame() * speed_factor.get());
+	return steps < get_max_physics_steps_per_frame() ? get_max_physics_steps_per_frame() : steps;
 }
 
 void Engine::set_max_fps(int p_fps) {
@@ -79,7 +81,24 @@ double Engine::get_time_scale() const {
 }
 
 double Engine::get_effective_time_scale() const {
-	return time_scale.get();
+	return freeze_time_scale.is_set() ? 0.0 : time_scale.get() * speed_factor.get();
+}
+
+void Engine::set_speed_factor(double p_speed_factor) {
+	ERR_FAIL_COND_MSG(!(p_speed_factor > 0), "The speed factor must be greater than 0.");
+	speed_factor.set(p_speed_factor);
+}
+
+double Engine::get_speed_factor() const {
+	return speed_factor.get();
+}
+
+void Engine::set_freeze_time_scale(bool p_frozen) {
+	freeze_time_scale.set_to(p_frozen);
+}
+
+bool Engine::is_time_scale_frozen() const {
+	return freeze_time_scale.is_set();
 }
 
 void Engine::set_physics_jitter_fix(double p_threshold) {
@@ -94,6 +113,18 @@ double Engine::get_physics_jitter_fix() const {
 
 void Engine::note_frame_drawn() {
 	frames_drawn.increment();
+	if (server_syncs_pending.is_set()) {
+		server_syncs_pending.clear();
+		server_syncs.increment();
+	}
+}
+
+void Engine::note_server_sync() {
+	server_syncs_pending.set();
+}
+
+uint64_t Engine::get_server_syncs() const {
+	return server_syncs.get();
 }
 
 uint64_t Engine::get_frames_drawn() const {
@@ -243,4 +274,8 @@ Engine::~Engine() {
 	if (singleton == this) {
 		singleton = nullptr;
 	}
+}
+
+bool Engine::is_validation_layers_enabled() const {
+	return use_validation_layers;
 }

@@ -47,6 +47,14 @@ private:
 	SafeNumeric<double> time_scale{ 1.0 };
 	SafeNumeric<int32_t> max_physics_steps_per_frame{ 8 };
 	bool generate_spirv_debug_info = false;
+	bool use_validation_layers = false;
+	// Scales the tick rate, the step limit and the time scale in effect
+	// (1.0: the game's own speed); the freeze flag stops game time.
+	SafeNumeric<double> speed_factor{ 1.0 };
+	SafeFlag freeze_time_scale{ false };
+	// Set when the servers were synchronised this frame; counted with the frame.
+	SafeFlag server_syncs_pending{ false };
+	SafeNumeric<uint64_t> server_syncs{ 0 };
 	int32_t gpu_index = -1;
 
 	// Guards singletons and singleton_ptrs: scripts on any thread look
@@ -100,10 +108,23 @@ public:
 	double get_time_scale() const;
 	double get_effective_time_scale() const;
 
+	void set_speed_factor(double p_speed_factor);
+	double get_speed_factor() const;
+	void set_freeze_time_scale(bool p_frozen);
+	bool is_time_scale_frozen() const;
+
+	// The names other parts of the engine use for the values in effect.
+	int get_physics_ticks_in_effect() const { return get_effective_physics_ticks_per_second(); }
+	int get_max_physics_steps_in_effect() const { return get_effective_max_physics_steps_per_frame(); }
+	double get_time_scale_in_effect() const { return get_effective_time_scale(); }
+
 	void set_physics_jitter_fix(double p_threshold);
 	double get_physics_jitter_fix() const;
 
 	void note_frame_drawn();
+	// The servers were synchronised; the next drawn frame counts one sync.
+	void note_server_sync();
+	uint64_t get_server_syncs() const;
 	uint64_t get_frames_drawn() const;
 
 	void set_frame_delay_msec(uint32_t p_msec);
@@ -120,6 +141,7 @@ public:
 
 	int32_t get_gpu_index() const;
 	bool is_generating_spirv_debug_info() const;
+	bool is_validation_layers_enabled() const;
 
 	void set_print_to_stdout(bool p_enabled);
 	bool is_printing_to_stdout() const;

@@ -157,6 +157,58 @@ TEST_F(EngineTest, FramesAndSwitches) {
 	EXPECT_TRUE(CoreGlobals::print_error_enabled);
 }
 
+// The values in effect: tick rate and step limit scaled by the speed factor
+// (truncated; at least 1 tick, never below the set step limit), the time
+// scale scaled too and 0 while time is frozen.
+TEST_F(EngineTest, ValuesInEffectFollowSpeedFactorAndFreeze) {
+	struct Case {
+		int ticks;
+		int steps;
+		double scale;
+		double speed;
+		bool frozen;
+		int ticks_in_effect;
+		int steps_in_effect;
+		double scale_in_effect;
+	};
+	const Case cases[] = {
+		{ 60, 8, 1.0, 1.0, false, 60, 8, 1.0 },
+		{ 60, 8, 0.5, 2.0, false, 120, 16, 1.0 },
+		{ 60, 8, 1.0, 0.5, false, 30, 8, 0.5 },
+		{ 1, 8, 1.0, 0.25, false, 1, 8, 0.25 },
+		{ 60, 8, 2.0, 1.5, true, 90, 12, 0.0 },
+	};
+	for (const Case &c : cases) {
+		engine->set_physics_ticks_per_second(c.ticks);
+		engine->set_max_physics_steps_per_frame(c.steps);
+		engine->set_time_scale(c.scale);
+		engine->set_speed_factor(c.speed);
+		engine->set_freeze_time_scale(c.frozen);
+		EXPECT_EQ(engine->get_physics_ticks_in_effect(), c.ticks_in_effect);
+		EXPECT_EQ(engine->get_max_physics_steps_in_effect(), c.steps_in_effect);
+		EXPECT_DOUBLE_EQ(engine->get_time_scale_in_effect(), c.scale_in_effect);
+		// The set values stay as set.
+		EXPECT_EQ(engine->get_physics_ticks_per_second(), c.ticks);
+		EXPECT_EQ(engine->get_time_scale(), c.scale);
+	}
+
+	ErrorCapture capture;
+	engine->set_speed_factor(0);
+	EXPECT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(engine->get_speed_factor(), 1.5);
+}
+
+TEST_F(EngineTest, ServerSyncIsCountedWithTheNextDrawnFrame) {
+	engine->note_server_sync();
+	engine->note_server_sync();
+	EXPECT_EQ(engine->get_server_syncs(), 0u);
+	engine->note_frame_drawn();
+	engine->note_frame_drawn();
+	EXPECT_EQ(engine->get_server_syncs(), 1u);
+	EXPECT_EQ(engine->get_frames_drawn(), 2u);
+	EXPECT_FALSE(engine->is_validation_layers_enabled());
+}
+
 TEST_F(EngineTest, SingletonRegistryKeepsOrderAndRefusesDuplicates) {
 	Object a, b, c, other;
 	engine->add_singleton(Engine::Singleton("AudioServer", &a));
