@@ -293,7 +293,7 @@ bool ResourceLoader::is_within_load() {
 /* Running a task */
 
 void ResourceLoader::_run_load_task(void *p_userdata) {
-	// The token came with a reference for the runner.
+	// A pool task: the token came with a reference for the runner.
 	LoadToken *token = (LoadToken *)p_userdata;
 	ThreadLoadTask *task = nullptr;
 	{
@@ -423,6 +423,7 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 	}
 
 	Ref<LoadToken> load_token;
+	ThreadLoadTask *current_task = nullptr;
 	{
 		LoaderLock lock;
 
@@ -492,8 +493,6 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 			}
 		}
 
-		load_token->reference(); // For the runner.
-
 		if (p_thread_mode == LOAD_THREAD_CURRENT) {
 			const WorkerThreadPool::TaskID caller_task_id = _caller_task_id();
 			if (caller_task_id != WorkerThreadPool::INVALID_TASK_ID) {
@@ -501,13 +500,19 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 			} else {
 				task->thread_id = Thread::get_caller_id();
 			}
+			// Claimed before the lock goes: no waiter can take it over.
+			task->claimed = true;
+			task->runner_thread = Thread::get_caller_id();
+			task->runner_wait_depth = pool_wait_depth;
+			current_task = task;
 		} else {
+			load_token->reference(); // For the runner.
 			task->task_id = pool->add_function_task(&ResourceLoader::_run_load_task, load_token.ptr(), false, String());
 		}
 	}
 
-	if (p_thread_mode == LOAD_THREAD_CURRENT) {
-		_run_load_task(load_token.ptr());
+	if (current_task) {
+		_run_claimed_task(current_task); // The token held here keeps the task alive.
 	}
 	return load_token;
 }
@@ -693,8 +698,11 @@ Ref<Resource> ResourceLoader::_load_complete_inner(LoadToken *p_load_token, Erro
 	if (task->status == THREAD_LOAD_IN_PROGRESS) {
 		const Thread::ID caller_thread = Thread::get_caller_id();
 		const WorkerThreadPool::TaskID caller_task_id = _caller_task_id();
-		const bool own_task = (task->task_id != 0 && task->task_id == caller_task_id) || (task->thread_id != 0 && task->thread_id == caller_thread);
+		// A task started here may have been taken over by a waiter on another
+		// thread (a refused pool wait): then it is waited for like any other.
 		const bool claimed_here = task->claimed && task->runner_thread == caller_thread;
+		const bool claimed_elsewhere = task->claimed && !claimed_here;
+		const bool own_task = !claimed_elsewhere && ((task->task_id != 0 && task->task_id == caller_task_id) || (task->thread_id != 0 && task->thread_id == caller_thread));
 		if (claimed_here && !own_task && task->runner_wait_depth < pool_wait_depth) {
 			// The load is suspended below a pool wait on this very thread, and the
 			// pool runs the caller on top of it: it cannot go on before the caller
