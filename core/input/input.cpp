@@ -488,84 +488,49 @@ bool Input::is_action_pressed(const StringName &p_action, bool p_exact) const {
 	return E->value.cache_pressed && (p_exact ? E->value.exact : true);
 }
 
-bool Input::is_action_just_pressed(const StringName &p_action, bool p_exact) const {
-	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, InputMap::get_singleton()->missing_action_message(p_action));
+// Whether the action turned pressed (or released) in the frame that runs now,
+// physics or process; with an event id, only when that event turned it.
+bool Input::_is_action_just_changed(const StringName &p_action, bool p_pressed, bool p_exact, ObjectID p_event_id) const {
 	HashMap<StringName, ActionRecord>::ConstIterator E = action_states.find(p_action);
 	if (!E) {
 		return false;
 	}
-	if (p_exact && !E->value.exact) {
+	const ActionRecord &state = E->value;
+	if (p_exact && !state.exact) {
 		return false;
 	}
-	if (legacy_just_pressed_behavior && !E->value.cache_pressed) {
+	if (p_event_id.is_valid() && (p_pressed ? state.pressed_event_id : state.released_event_id) != p_event_id) {
+		return false;
+	}
+	if (legacy_just_pressed_behavior && state.cache_pressed != p_pressed) {
 		return false;
 	}
 	if (_in_physics_frame()) {
-		return E->value.pressed_physics_frame == _physics_frames();
+		return (p_pressed ? state.pressed_physics_frame : state.released_physics_frame) == _physics_frames();
 	}
-	return E->value.pressed_process_frame == _process_frames();
+	return (p_pressed ? state.pressed_process_frame : state.released_process_frame) == _process_frames();
+}
+
+bool Input::is_action_just_pressed(const StringName &p_action, bool p_exact) const {
+	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, InputMap::get_singleton()->missing_action_message(p_action));
+	return _is_action_just_changed(p_action, true, p_exact, ObjectID());
 }
 
 bool Input::is_action_just_released(const StringName &p_action, bool p_exact) const {
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, InputMap::get_singleton()->missing_action_message(p_action));
-	HashMap<StringName, ActionRecord>::ConstIterator E = action_states.find(p_action);
-	if (!E) {
-		return false;
-	}
-	if (p_exact && !E->value.exact) {
-		return false;
-	}
-	if (legacy_just_pressed_behavior && E->value.cache_pressed) {
-		return false;
-	}
-	if (_in_physics_frame()) {
-		return E->value.released_physics_frame == _physics_frames();
-	}
-	return E->value.released_process_frame == _process_frames();
+	return _is_action_just_changed(p_action, false, p_exact, ObjectID());
 }
 
 bool Input::is_action_just_pressed_by_event(const StringName &p_action, const Ref<InputEvent> &p_event, bool p_exact) const {
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, InputMap::get_singleton()->missing_action_message(p_action));
 	INPUT_REQUIRE_EVENT(false);
-	HashMap<StringName, ActionRecord>::ConstIterator E = action_states.find(p_action);
-	if (!E) {
-		return false;
-	}
-	if (p_exact && !E->value.exact) {
-		return false;
-	}
-	if (E->value.pressed_event_id != p_event->get_instance_id()) {
-		return false;
-	}
-	if (legacy_just_pressed_behavior && !E->value.cache_pressed) {
-		return false;
-	}
-	if (_in_physics_frame()) {
-		return E->value.pressed_physics_frame == _physics_frames();
-	}
-	return E->value.pressed_process_frame == _process_frames();
+	return _is_action_just_changed(p_action, true, p_exact, p_event->get_instance_id());
 }
 
 bool Input::is_action_just_released_by_event(const StringName &p_action, const Ref<InputEvent> &p_event, bool p_exact) const {
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, InputMap::get_singleton()->missing_action_message(p_action));
 	INPUT_REQUIRE_EVENT(false);
-	HashMap<StringName, ActionRecord>::ConstIterator E = action_states.find(p_action);
-	if (!E) {
-		return false;
-	}
-	if (p_exact && !E->value.exact) {
-		return false;
-	}
-	if (E->value.released_event_id != p_event->get_instance_id()) {
-		return false;
-	}
-	if (legacy_just_pressed_behavior && E->value.cache_pressed) {
-		return false;
-	}
-	if (_in_physics_frame()) {
-		return E->value.released_physics_frame == _physics_frames();
-	}
-	return E->value.released_process_frame == _process_frames();
+	return _is_action_just_changed(p_action, false, p_exact, p_event->get_instance_id());
 }
 
 float Input::get_action_strength(const StringName &p_action, bool p_exact) const {
