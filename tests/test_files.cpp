@@ -52,7 +52,7 @@ std::vector<std::string> list_dir(const std::string &p_dir) {
 }
 
 ScopedFileSizeLimit::ScopedFileSizeLimit(uint64_t p_bytes) {
-	signal(SIGXFSZ, SIG_IGN);
+	old_handler = signal(SIGXFSZ, SIG_IGN);
 	struct rlimit limit;
 	getrlimit(RLIMIT_FSIZE, &limit);
 	old_soft_limit = limit.rlim_cur;
@@ -65,5 +65,5 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit() {
 	getrlimit(RLIMIT_FSIZE, &limit);
 	limit.rlim_cur = old_soft_limit;
 	setrlimit(RLIMIT_FSIZE, &limit);
-	signal(SIGXFSZ, SIG_DFL);
+	signal(SIGXFSZ, old_handler);
 }

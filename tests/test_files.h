@@ -34,6 +34,7 @@ std::vector<std::string> list_dir(const std::string &p_dir);
 // past the limit fail (EFBIG) instead of raising SIGXFSZ. Restored on scope exit.
 class ScopedFileSizeLimit {
 	uint64_t old_soft_limit = 0;
+	void (*old_handler)(int) = nullptr;
 
 public:
 	explicit ScopedFileSizeLimit(uint64_t p_bytes);

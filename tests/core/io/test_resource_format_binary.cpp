@@ -25,9 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cmath>
-#include <sys/resource.h>
 #include <limits>
 
 namespace {
@@ -646,22 +644,6 @@ TEST_F(BinaryFormatTest, SaverRecognizesEveryResourceUnderItsBaseExtension) {
 // last bytes, past a file size limit, like on a full disk) reaches the
 // caller instead of passing for a saved file.
 TEST_F(BinaryFormatTest, WriteFailuresReachTheCaller) {
-	struct FileSizeLimit {
-		rlimit saved;
-		void (*saved_handler)(int);
-		explicit FileSizeLimit(rlim_t p_bytes) {
-			getrlimit(RLIMIT_FSIZE, &saved);
-			saved_handler = signal(SIGXFSZ, SIG_IGN);
-			rlimit limited = saved;
-			limited.rlim_cur = p_bytes;
-			setrlimit(RLIMIT_FSIZE, &limited);
-		}
-		~FileSizeLimit() {
-			setrlimit(RLIMIT_FSIZE, &saved);
-			signal(SIGXFSZ, saved_handler);
-		}
-	};
-
 	Ref<BinaryBagResource> res = bag();
 	res->put("v_text", "lost at the end");
 	ASSERT_EQ(binary_saver->save(res, "res://full.res"), OK);
@@ -671,12 +653,12 @@ TEST_F(BinaryFormatTest, WriteFailuresReachTheCaller) {
 	{
 		// Everything but the trailing magic fits: the failure shows at the
 		// flush or at the close, depending on the C library's buffering.
-		FileSizeLimit limit(size - 2);
+		ScopedFileSizeLimit limit(size - 2);
 		EXPECT_EQ(binary_saver->save(res, "res://full.res"), ERR_CANT_CREATE);
 	}
 	{
 		// The body itself does not fit: seen while the offsets are patched.
-		FileSizeLimit limit(size / 2);
+		ScopedFileSizeLimit limit(size / 2);
 		EXPECT_EQ(binary_saver->save(res, "res://full.res"), ERR_CANT_CREATE);
 	}
 

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <csignal>
 #include <set>
 #include <string>
 #include <vector>
@@ -403,15 +401,11 @@ TEST_F(ResourceImporterTest, SaverRewritesTheStoredUid) {
 
 	// A file that cannot be written back is an error, and the old file stays.
 	const std::string before = read_file(to_std(path) + ".import");
-	struct rlimit old_limit;
-	ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-	struct rlimit small_limit = old_limit;
-	small_limit.rlim_cur = 8;
-	void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-	ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small_limit), 0);
-	const Error full_err = saver->set_uid(path, 5);
-	setrlimit(RLIMIT_FSIZE, &old_limit);
-	signal(SIGXFSZ, old_handler);
+	Error full_err;
+	{
+		ScopedFileSizeLimit limit(8);
+		full_err = saver->set_uid(path, 5);
+	}
 	EXPECT_EQ(full_err, ERR_FILE_CANT_WRITE);
 	EXPECT_EQ(read_file(to_std(path) + ".import"), before);
 	EXPECT_EQ(importer_loader->get_resource_uid(path), id);

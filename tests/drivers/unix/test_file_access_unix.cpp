@@ -11,13 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -344,23 +342,18 @@ TEST_F(FileAccessUnixTest, FailedWriteLeavesTheOldFileWhole) {
 	write_file(at("big.dat"), "old");
 	FileAccess::backup_save = true;
 
-	// A file-size limit makes the writes fail as a full disk would.
-	signal(SIGXFSZ, SIG_IGN);
-	struct rlimit old_limit;
-	getrlimit(RLIMIT_FSIZE, &old_limit);
-	struct rlimit limit = old_limit;
-	limit.rlim_cur = 4096;
-	setrlimit(RLIMIT_FSIZE, &limit);
-
-	Ref<FileAccess> f = FileAccess::open(path("big.dat"), FileAccess::WRITE);
-	ASSERT_TRUE(f.is_valid());
-	const std::string chunk(1 << 16, 'x');
-	f->store_string(String(chunk.c_str()));
-
 	ErrorCapture capture;
-	f->close();
-	setrlimit(RLIMIT_FSIZE, &old_limit);
-	signal(SIGXFSZ, SIG_DFL);
+	Ref<FileAccess> f;
+	{
+		// A file-size limit makes the writes fail as a full disk would.
+		ScopedFileSizeLimit limit(4096);
+		f = FileAccess::open(path("big.dat"), FileAccess::WRITE);
+		ASSERT_TRUE(f.is_valid());
+		const std::string chunk(1 << 16, 'x');
+		f->store_string(String(chunk.c_str()));
+		capture.clear();
+		f->close();
+	}
 
 	EXPECT_EQ(capture.errors.size(), 1u);
 	EXPECT_EQ(f->get_error(), ERR_FILE_CANT_WRITE);
