@@ -157,7 +157,7 @@ BENCHMARK(BM_GreetMethodBindPtrcall);
 /*  Calls by name through the class registry                             */
 /*************************************************************************/
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 namespace {
 

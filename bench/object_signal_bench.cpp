@@ -1,7 +1,7 @@
 // Signal emission against libsigc++, and the cost of creating objects and of
 // copying counted references against std::shared_ptr.
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/string/string_name.h"

@@ -4,7 +4,7 @@
 // resource with built-in sub-resources.
 
 #include "core/io/resource.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/string/string_name.h"
 #include "core/variant/array.h"
 

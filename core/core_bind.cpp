@@ -4,7 +4,7 @@
 #include "core/math/geometry_2d.h"
 #include "core/math/geometry_3d.h"
 #include "core/math/triangulate.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/object/method_bind.h"
 #include "core/os/memory.h"
 #include "core/templates/local_vector.h"

@@ -2,7 +2,7 @@
 
 #include "core/debugger/engine_debugger.h"
 #include "core/debugger/script_debugger.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/variant/variant.h"
 
 namespace CoreBind {

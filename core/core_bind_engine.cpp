@@ -1,7 +1,7 @@
 #include "core/core_bind.h"
 
 #include "core/config/engine.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/object/method_bind.h"
 #include "core/object/script_language.h"
 #include "core/os/main_loop.h"

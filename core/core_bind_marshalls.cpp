@@ -2,7 +2,7 @@
 
 #include "core/crypto/crypto_core.h"
 #include "core/io/marshalls.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 namespace CoreBind {
 

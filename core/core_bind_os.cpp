@@ -1,7 +1,7 @@
 #include "core/core_bind.h"
 
 #include "core/io/file_access.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/object/script_instance.h"
 #include "core/os/os.h"
 

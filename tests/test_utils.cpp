@@ -20,6 +20,14 @@ std::string to_std(const String &p_str) {
 	return std::string(utf.get_data(), utf.length());
 }
 
+std::vector<std::string> to_std_list(const List<String> &p_list) {
+	std::vector<std::string> out;
+	for (const String &s : p_list) {
+		out.push_back(to_std(s));
+	}
+	return out;
+}
+
 void ErrorCapture::_handler(void *p_userdata, const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
 	ErrorCapture *self = (ErrorCapture *)p_userdata;
 	CapturedError e;
@@ -131,4 +139,14 @@ Variant call_bound(const StringName &p_class, Object *p_object, const char *p_me
 	const Variant ret = mb->call(p_object, ptrs.data(), (int)ptrs.size(), ce);
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << p_method;
 	return ret;
+}
+
+int count_text(const ErrorCapture &p_capture, const std::string &p_text) {
+	int n = 0;
+	for (const CapturedError &e : p_capture.errors) {
+		if (e.message == p_text || e.error == p_text) {
+			n++;
+		}
+	}
+	return n;
 }

@@ -5,6 +5,7 @@
 #include "core/error/error_macros.h"
 #include "core/string/print_string.h"
 #include "core/string/ustring.h"
+#include "core/templates/list.h"
 #include "core/variant/variant.h"
 
 #include <functional>
@@ -18,6 +19,8 @@ void test_core_teardown();
 
 // UTF-8 bytes of a String, for comparisons and readable failure messages.
 std::string to_std(const String &p_str);
+// Each string of a list, in order.
+std::vector<std::string> to_std_list(const List<String> &p_list);
 
 // Calls a method through its binding in the class database, as scripts do;
 // a missing method or a failed call fails the test. The object may be null
@@ -83,3 +86,6 @@ public:
 	ErrorCapture();
 	~ErrorCapture();
 };
+
+// How many reports carry p_text as their message or error text.
+int count_text(const ErrorCapture &p_capture, const std::string &p_text);

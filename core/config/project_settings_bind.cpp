@@ -3,7 +3,7 @@
 
 #include "core/config/project_settings.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/variant/dictionary.h"
 
 bool ProjectSettings::_property_can_revert(const StringName &p_name) const {

@@ -1,6 +1,6 @@
 #include "core/crypto/aes_context.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 Error AESContext::start(Mode p_mode, const PackedByteArray &p_key, const PackedByteArray &p_iv) {
 	ERR_FAIL_COND_V_MSG(mode != MODE_MAX, ERR_ALREADY_IN_USE, "AESContext already started. Call 'finish' before starting a new one.");

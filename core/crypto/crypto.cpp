@@ -1,6 +1,6 @@
 #include "core/crypto/crypto.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 #include <cerrno>
 #include <climits>

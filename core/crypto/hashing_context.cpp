@@ -1,7 +1,7 @@
 #include "core/crypto/hashing_context.h"
 
 #include "core/crypto/crypto_core.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 void HashingContext::_create_ctx(HashType p_type) {
 	type = p_type;

@@ -5,7 +5,7 @@
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
 #include "core/io/resource.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/os/midi_driver.h"
 #include "core/os/os.h"
 

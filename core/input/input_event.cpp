@@ -2,7 +2,7 @@
 
 #include "core/input/input_map.h"
 #include "core/input/shortcut.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/os/os.h"
 
 namespace {

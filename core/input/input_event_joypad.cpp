@@ -1,7 +1,7 @@
 #include "core/input/input_event.h"
 
 #include "core/math/math_funcs.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 #include <iterator>
 

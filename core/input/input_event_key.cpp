@@ -1,6 +1,6 @@
 #include "core/input/input_event.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 namespace {
 

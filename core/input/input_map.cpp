@@ -3,7 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/input/input.h"
 #include "core/input/input_event.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/variant/dictionary.h"
 
 InputMap *InputMap::singleton = nullptr;

@@ -1,7 +1,7 @@
 #include "core/input/shortcut.h"
 
 #include "core/input/input_event.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 namespace {
 

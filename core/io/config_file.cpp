@@ -3,7 +3,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/variant/variant_parser.h"
 
 #include <random>

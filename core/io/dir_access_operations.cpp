@@ -5,7 +5,7 @@
 #include "core/io/dir_access.h"
 
 #include "core/io/file_access.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/os/os.h"
 
 #include <cstdio>

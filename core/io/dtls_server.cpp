@@ -1,7 +1,7 @@
 #include "core/io/dtls_server.h"
 
 #include "core/io/packet_peer_udp.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 DTLSServer *DTLSServer::create(bool p_notify_postinitialize) {
 	if (_create) {

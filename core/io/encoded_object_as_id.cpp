@@ -1,6 +1,6 @@
 #include "core/io/encoded_object_as_id.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 void EncodedObjectAsID::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_object_id", "id"), &EncodedObjectAsID::set_object_id);

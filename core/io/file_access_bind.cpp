@@ -3,7 +3,7 @@
 
 #include "core/io/file_access.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 /* Older signatures */
 

@@ -1,7 +1,7 @@
 #include "core/io/http_client.h"
 
 #include "core/io/http_client_tcp.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 

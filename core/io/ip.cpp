@@ -1,6 +1,6 @@
 #include "core/io/ip.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/os/mutex.h"
 #include "core/os/semaphore.h"
 #include "core/os/thread.h"

@@ -2,7 +2,7 @@
 
 #include "core/io/file_access.h"
 #include "core/io/resource_uid.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/templates/sort_array.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"

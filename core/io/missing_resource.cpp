@@ -1,6 +1,6 @@
 #include "core/io/missing_resource.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 bool MissingResource::_set(const StringName &p_name, const Variant &p_value) {
 	if (recording_properties) {

@@ -1,7 +1,7 @@
 #include "core/io/packed_data_container.h"
 
 #include "core/io/marshalls.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/array.h"

@@ -1,7 +1,7 @@
 #include "core/io/packet_peer.h"
 
 #include "core/io/marshalls.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 #include <cstring>
 

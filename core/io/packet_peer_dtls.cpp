@@ -1,7 +1,7 @@
 #include "core/io/packet_peer_dtls.h"
 
 #include "core/io/packet_peer_udp.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 PacketPeerDTLS *PacketPeerDTLS::create(bool p_notify_postinitialize) {
 	if (_create) {

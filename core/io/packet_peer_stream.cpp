@@ -1,6 +1,6 @@
 #include "core/io/packet_peer_stream.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "core/io/ip.h"
 #include "core/io/udp_server.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "core/crypto/crypto_core.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/file_access_pack.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/string/print_string.h"
 #include "core/version.h"
 

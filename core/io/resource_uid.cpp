@@ -5,7 +5,7 @@
 #include "core/io/file_access.h"
 #include "core/io/resource_loader.h"
 #include "core/math/random_pcg.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/variant/variant.h"
 
 ResourceUID *ResourceUID::singleton = nullptr;

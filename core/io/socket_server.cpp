@@ -1,6 +1,6 @@
 #include "core/io/socket_server.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 SocketServer::SocketServer() :
 		_sock(NetSocket::create()) {

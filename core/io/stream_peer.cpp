@@ -2,7 +2,7 @@
 
 #include "core/io/marshalls.h"
 #include "core/math/half_float.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "core/io/stream_peer_gzip.h"
 
 #include "core/io/zip_io.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/os/memory.h"
 
 #include <zlib.h>

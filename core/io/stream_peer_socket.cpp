@@ -1,6 +1,6 @@
 #include "core/io/stream_peer_socket.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/os/os.h"
 
 namespace compat::StreamPeerTCP {

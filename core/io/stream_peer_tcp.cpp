@@ -1,6 +1,6 @@
 #include "core/io/stream_peer_tcp.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 namespace {
 

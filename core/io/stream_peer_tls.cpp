@@ -1,6 +1,6 @@
 #include "core/io/stream_peer_tls.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 StreamPeerTLS *StreamPeerTLS::create(bool p_notify_postinitialize) {
 	if (_create) {

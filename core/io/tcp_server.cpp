@@ -1,6 +1,6 @@
 #include "core/io/tcp_server.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 Error TCPServer::listen(uint16_t p_port, const IPAddress &p_bind_address) {
 	ERR_FAIL_COND_V(_sock.is_null(), ERR_UNAVAILABLE);

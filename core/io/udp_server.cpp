@@ -1,6 +1,6 @@
 #include "core/io/udp_server.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 UDPServer::UDPServer() :
 		_sock(NetSocket::create()) {

@@ -1,6 +1,6 @@
 #include "core/io/uds_server.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 Error UDSServer::listen(const String &p_path) {
 	ERR_FAIL_COND_V(_sock.is_null(), ERR_UNAVAILABLE);

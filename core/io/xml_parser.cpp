@@ -1,7 +1,7 @@
 #include "core/io/xml_parser.h"
 
 #include "core/io/file_access.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 #include <algorithm>
 #include <cstring>

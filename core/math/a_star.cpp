@@ -1,7 +1,7 @@
 #include "core/math/a_star.h"
 
 #include "core/math/a_star_open_list.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 /*************************************************************************/
 /*  AStar3D: points                                                      */

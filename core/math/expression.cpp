@@ -1,6 +1,6 @@
 #include "core/math/expression.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/dictionary.h"
 

@@ -1,6 +1,6 @@
 #include "core/math/random_number_generator.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 void RandomNumberGenerator::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_seed", "seed"), &RandomNumberGenerator::set_seed);

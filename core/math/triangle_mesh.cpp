@@ -2,7 +2,7 @@
 
 #include "core/math/geometry_3d.h"
 #include "core/math/box_slabs.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/sort_array.h"
 #include "core/variant/dictionary.h"

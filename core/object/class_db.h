@@ -12,7 +12,6 @@
 // while it holds the lock in read mode, so a thread never needs to turn a read
 // hold into a write hold.
 
-#include "core/object/method_bind_families.h"
 #include "core/object/object.h"
 #include "core/object/type_info.h"
 #include "core/templates/a_hash_map.h"
@@ -22,6 +21,7 @@
 #include "core/templates/local_vector.h"
 
 class Array;
+class MethodBind;
 struct OVExtensionClass;
 struct OVExtensionClassVirtualMethodInfo;
 
@@ -262,51 +262,20 @@ public:
 	static MethodBind *bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const char *p_method_name, const Variant **p_defs, int p_defcount);
 	static void bind_method_custom(const StringName &p_class, MethodBind *p_method);
 
-	// The binding entry points of registration code. Default values cover the
+	// The binding entry points of registration code, defined in
+	// class_db_binding.h, which binding code includes. Default values cover the
 	// last arguments: bind_method(D_METHOD("connect", ...), &Object::connect, DEFVAL(0)).
 	template <typename M, typename... VarArgs>
-	static MethodBind *bind_method(const char *p_method_name, M p_method, VarArgs... p_args) {
-		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() }; // +1 avoids a zero-sized array.
-		const Variant *argptrs[sizeof...(p_args) + 1];
-		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-			argptrs[i] = &args[i];
-		}
-		MethodBind *bind = create_method_bind(p_method);
-		return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_method_name, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
-	}
-
+	static MethodBind *bind_method(const char *p_method_name, M p_method, VarArgs... p_args);
 	template <typename M, typename... VarArgs>
-	static MethodBind *bind_static_method(const StringName &p_class, const char *p_method_name, M p_method, VarArgs... p_args) {
-		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
-		const Variant *argptrs[sizeof...(p_args) + 1];
-		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-			argptrs[i] = &args[i];
-		}
-		MethodBind *bind = create_static_method_bind(p_method, p_class);
-		return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_method_name, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
-	}
-
+	static MethodBind *bind_static_method(const StringName &p_class, const char *p_method_name, M p_method, VarArgs... p_args);
 	// An older signature kept for callers built against it; found by its hash only.
 	template <typename M, typename... VarArgs>
-	static MethodBind *bind_compatibility_method(const char *p_method_name, M p_method, VarArgs... p_args) {
-		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
-		const Variant *argptrs[sizeof...(p_args) + 1];
-		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-			argptrs[i] = &args[i];
-		}
-		MethodBind *bind = create_method_bind(p_method);
-		return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, true, p_method_name, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
-	}
-
+	static MethodBind *bind_compatibility_method(const char *p_method_name, M p_method, VarArgs... p_args);
 	// A method that takes (argument array, count, call error) and checks its
 	// arguments itself; p_info describes it. The hint flags stay at their initial 1.
 	template <typename M>
-	static MethodBind *bind_vararg_method(const StringName &p_name, M p_method, const MethodInfo &p_info = MethodInfo(), const Vector<Variant> &p_default_args = Vector<Variant>(), bool p_return_nil_is_variant = true) {
-		Locker::Lock lock(Locker::STATE_WRITE);
-		MethodBind *bind = create_vararg_method_bind(p_method, p_info, p_return_nil_is_variant);
-		ERR_FAIL_NULL_V(bind, nullptr);
-		return _bind_vararg_method(bind, p_name, p_default_args, false);
-	}
+	static MethodBind *bind_vararg_method(const StringName &p_name, M p_method, const MethodInfo &p_info = MethodInfo(), const Vector<Variant> &p_default_args = Vector<Variant>(), bool p_return_nil_is_variant = true);
 	static void set_method_flags(const StringName &p_class, const StringName &p_method, uint32_t p_flags);
 
 	static bool has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false);

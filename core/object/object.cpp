@@ -1,6 +1,6 @@
 #include "core/object/object.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/object/property_info.h"
 #include "core/object/script_instance.h"
 #include "core/templates/local_vector.h"

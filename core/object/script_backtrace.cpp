@@ -1,6 +1,6 @@
 #include "core/object/script_backtrace.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/object/script_language.h"
 
 void ScriptBacktrace::_bind_methods() {

@@ -3,7 +3,7 @@
 #include "core/debugger/engine_debugger.h"
 #include "core/debugger/script_debugger.h"
 #include "core/object/callable_method_pointer.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/object/script_backtrace.h"
 #include "core/object/script_instance.h"
 #include "core/templates/sort_array.h"

@@ -1,6 +1,6 @@
 #include "core/object/undo_redo.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/os/os.h"
 
 #include <utility>

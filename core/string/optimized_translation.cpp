@@ -1,6 +1,6 @@
 #include "core/string/optimized_translation.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/string/smaz.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/string/translation.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/string/plural_rules.h"
 #include "core/string/translation_server.h"
 #include "core/variant/array.h"

@@ -1,7 +1,7 @@
 #include "core/string/translation_domain.h"
 
 #include "core/math/math_funcs.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/string/translation_server.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/io/resource_loader.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
 

@@ -1,6 +1,6 @@
 #include "core/core_bind.h"
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/object/method_bind.h"
 #include "core/object/test_classes.h"
 #include "test_utils.h"

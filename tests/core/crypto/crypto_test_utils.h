@@ -3,6 +3,8 @@
 // Hex helpers and the published AES vectors (NIST SP 800-38A, appendix F)
 // shared by the crypto tests.
 
+#include "core/variant/variant.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +25,19 @@ inline std::vector<uint8_t> from_hex(const std::string &p_hex) {
 		out.push_back((uint8_t)std::stoi(p_hex.substr(i, 2), nullptr, 16));
 	}
 	return out;
+}
+
+inline PackedByteArray bytes(const std::vector<uint8_t> &p_data) {
+	PackedByteArray out;
+	out.resize(p_data.size());
+	for (size_t i = 0; i < p_data.size(); i++) {
+		out.set(i, p_data[i]);
+	}
+	return out;
+}
+
+inline std::string hex(const PackedByteArray &p_bytes) {
+	return to_hex(p_bytes.ptr(), p_bytes.size());
 }
 
 // Deterministic filler bytes for cross-checks.

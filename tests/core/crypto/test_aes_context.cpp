@@ -12,21 +12,8 @@
 
 namespace {
 
-PackedByteArray bytes(const std::vector<uint8_t> &p_data) {
-	PackedByteArray out;
-	out.resize(p_data.size());
-	for (size_t i = 0; i < p_data.size(); i++) {
-		out.set(i, p_data[i]);
-	}
-	return out;
-}
-
 PackedByteArray hex_bytes(const std::string &p_hex) {
 	return bytes(from_hex(p_hex));
-}
-
-std::string hex(const PackedByteArray &p_bytes) {
-	return to_hex(p_bytes.ptr(), p_bytes.size());
 }
 
 PackedByteArray slice(const PackedByteArray &p_bytes, int64_t p_from, int64_t p_to) {

@@ -122,7 +122,7 @@ public:
 	static HMACContext *make(bool p_notify) { return static_cast<FakeHMAC *>(ClassDB::creator<FakeHMAC>(p_notify)); }
 };
 
-PackedByteArray bytes(const std::string &p_text) {
+PackedByteArray text_bytes(const std::string &p_text) {
 	PackedByteArray out;
 	for (char c : p_text) {
 		out.push_back((uint8_t)c);
@@ -187,7 +187,7 @@ TEST_F(CryptoSlots, EmptySlotsGiveNull) {
 
 	FakeCrypto crypto;
 	capture.clear();
-	EXPECT_TRUE(crypto.hmac_digest(HashingContext::HASH_SHA256, bytes("key"), bytes("msg")).is_empty());
+	EXPECT_TRUE(crypto.hmac_digest(HashingContext::HASH_SHA256, text_bytes("key"), text_bytes("msg")).is_empty());
 	EXPECT_EQ(capture.shown(), (std::vector<std::string>{
 									   "HMACContext is not available when the mbedtls module is disabled.",
 									   "HMAC is not available without mbedtls module.",
@@ -219,20 +219,20 @@ TEST_F(CryptoSlots, HmacDigestCallsTheContextAndAllowsAnEmptyMessage) {
 	HMACContext::create_function = &FakeHMAC::make;
 	FakeCrypto crypto;
 
-	PackedByteArray digest = crypto.hmac_digest(HashingContext::HASH_SHA256, bytes("key"), bytes("msg"));
-	EXPECT_EQ(digest, bytes("\x03msg"));
+	PackedByteArray digest = crypto.hmac_digest(HashingContext::HASH_SHA256, text_bytes("key"), text_bytes("msg"));
+	EXPECT_EQ(digest, text_bytes("\x03msg"));
 	EXPECT_EQ(calls, (std::vector<std::string>{ "start", "update", "finish" }));
 
 	// The HMAC of an empty message is that of a started, finished context.
 	calls.clear();
 	ErrorCapture capture;
-	digest = crypto.hmac_digest(HashingContext::HASH_SHA256, bytes("key"), PackedByteArray());
-	EXPECT_EQ(digest, bytes("\x03"));
+	digest = crypto.hmac_digest(HashingContext::HASH_SHA256, text_bytes("key"), PackedByteArray());
+	EXPECT_EQ(digest, text_bytes("\x03"));
 	EXPECT_EQ(calls, (std::vector<std::string>{ "start", "finish" }));
 	EXPECT_TRUE(capture.errors.empty());
 
 	// The context's refusal of an empty key ends the digest.
-	digest = crypto.hmac_digest(HashingContext::HASH_SHA256, PackedByteArray(), bytes("msg"));
+	digest = crypto.hmac_digest(HashingContext::HASH_SHA256, PackedByteArray(), text_bytes("msg"));
 	EXPECT_TRUE(digest.is_empty());
 	EXPECT_EQ(capture.shown(), (std::vector<std::string>{ "Key must not be empty.", "Condition \"err != OK\" is true. Returning: PackedByteArray()" }));
 	FakeHMAC::calls = nullptr;
@@ -255,7 +255,7 @@ TEST(Crypto, ConstantTimeCompare) {
 		{ std::string("\0\x80", 2), std::string("\0\0", 2), false },
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(crypto.constant_time_compare(bytes(c.a), bytes(c.b)), c.equal) << c.a << " / " << c.b;
+		EXPECT_EQ(crypto.constant_time_compare(text_bytes(c.a), text_bytes(c.b)), c.equal) << c.a << " / " << c.b;
 	}
 }
 

@@ -11,19 +11,6 @@
 
 namespace {
 
-PackedByteArray bytes(const std::vector<uint8_t> &p_data) {
-	PackedByteArray out;
-	out.resize(p_data.size());
-	for (size_t i = 0; i < p_data.size(); i++) {
-		out.set(i, p_data[i]);
-	}
-	return out;
-}
-
-std::string hex(const PackedByteArray &p_bytes) {
-	return to_hex(p_bytes.ptr(), p_bytes.size());
-}
-
 std::string openssl_digest(HashingContext::HashType p_type, const std::vector<uint8_t> &p_data) {
 	const EVP_MD *md = p_type == HashingContext::HASH_MD5 ? EVP_md5() : (p_type == HashingContext::HASH_SHA1 ? EVP_sha1() : EVP_sha256());
 	unsigned char out[EVP_MAX_MD_SIZE];

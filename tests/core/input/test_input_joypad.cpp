@@ -50,11 +50,11 @@ void record_event(const Ref<InputEvent> &p_event) {
 	}
 }
 
-Seen button(JoyButton p_button, bool p_pressed) {
+Seen seen_button(JoyButton p_button, bool p_pressed) {
 	return { true, (int)p_button, p_pressed ? 1.0f : 0.0f };
 }
 
-Seen axis(JoyAxis p_axis, float p_value) {
+Seen seen_axis(JoyAxis p_axis, float p_value) {
 	return { false, (int)p_axis, p_value };
 }
 
@@ -182,7 +182,7 @@ TEST_F(InputJoypadTest, FreeIdsAndDisconnectionClearsState) {
 	// Unmapped device: raw values pass through.
 	input->joy_button(5, JoyButton::B, true);
 	input->joy_axis(5, JoyAxis::RIGHT_X, 0.5f);
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::B, true), axis(JoyAxis::RIGHT_X, 0.5f) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::B, true), seen_axis(JoyAxis::RIGHT_X, 0.5f) }));
 	EXPECT_TRUE(input->is_joy_button_pressed(5, JoyButton::B));
 	EXPECT_FLOAT_EQ(input->get_joy_axis(5, JoyAxis::RIGHT_X), 0.5f);
 
@@ -194,7 +194,7 @@ TEST_F(InputJoypadTest, FreeIdsAndDisconnectionClearsState) {
 	// Raw state starts over: the same value after reconnection is reported again.
 	connect(5, "unknown");
 	input->joy_button(5, JoyButton::B, true);
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::B, true) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::B, true) }));
 }
 
 TEST_F(InputJoypadTest, DisconnectionReleasesActionsHeldByTheDevice) {
@@ -238,7 +238,7 @@ TEST_F(InputJoypadTest, MappedButtonsAndAxes) {
 	input->joy_button(0, (JoyButton)40, true); // Not in the mapping: nothing.
 	input->joy_axis(0, JoyAxis::LEFT_Y, 0.25f);
 	input->joy_axis(0, JoyAxis::LEFT_Y, 0.25f);
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::A, true), axis(JoyAxis::LEFT_Y, 0.25f) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::A, true), seen_axis(JoyAxis::LEFT_Y, 0.25f) }));
 
 	// Inverted axis, and a full-range input driving a trigger.
 	input->add_joy_mapping("0300000000000000000000000000beef,Test Pad,lefty:a1~,lefttrigger:a2,x:a3,", false);
@@ -248,26 +248,26 @@ TEST_F(InputJoypadTest, MappedButtonsAndAxes) {
 	input->joy_axis(1, JoyAxis::RIGHT_X, -1.0f); // a2
 	input->joy_axis(1, JoyAxis::RIGHT_X, 0.0f);
 	input->joy_axis(1, JoyAxis::RIGHT_X, 1.0f);
-	EXPECT_EQ(take(), (std::vector<Seen>{ axis(JoyAxis::LEFT_Y, -0.25f), axis(JoyAxis::TRIGGER_LEFT, 0.0f),
-							  axis(JoyAxis::TRIGGER_LEFT, 0.5f), axis(JoyAxis::TRIGGER_LEFT, 1.0f) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_axis(JoyAxis::LEFT_Y, -0.25f), seen_axis(JoyAxis::TRIGGER_LEFT, 0.0f),
+							  seen_axis(JoyAxis::TRIGGER_LEFT, 0.5f), seen_axis(JoyAxis::TRIGGER_LEFT, 1.0f) }));
 
 	// A full-range axis driving a button presses it past the middle.
 	input->joy_axis(1, JoyAxis::RIGHT_Y, 0.9f); // a3: 0.9 -> 0.9
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::X, true) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::X, true) }));
 	input->joy_axis(1, JoyAxis::RIGHT_Y, 0.8f); // Still held after the flush: no event.
 	EXPECT_TRUE(take().empty());
 	input->joy_axis(1, JoyAxis::RIGHT_Y, -0.2f);
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::X, false) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::X, false) }));
 }
 
 TEST_F(InputJoypadTest, HalfAxesDriveDpadPairs) {
 	connect(0, M30_GUID); // dpdown:+a4, dpup:-a4
 	input->joy_axis(0, JoyAxis::TRIGGER_LEFT, -1.0f);
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::DPAD_UP, true) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::DPAD_UP, true) }));
 	input->joy_axis(0, JoyAxis::TRIGGER_LEFT, 1.0f);
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::DPAD_DOWN, true), button(JoyButton::DPAD_UP, false) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::DPAD_DOWN, true), seen_button(JoyButton::DPAD_UP, false) }));
 	input->joy_axis(0, JoyAxis::TRIGGER_LEFT, 0.3f);
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::DPAD_DOWN, false) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::DPAD_DOWN, false) }));
 	EXPECT_FALSE(input->is_joy_button_pressed(0, JoyButton::DPAD_UP));
 	EXPECT_FALSE(input->is_joy_button_pressed(0, JoyButton::DPAD_DOWN));
 }
@@ -278,20 +278,20 @@ TEST_F(InputJoypadTest, Hats) {
 	input->joy_hat_mask(0, 1);
 	input->joy_hat_mask(0, 3);
 	input->joy_hat_mask(0, 0);
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::DPAD_UP, true), button(JoyButton::DPAD_RIGHT, true),
-							  button(JoyButton::DPAD_UP, false), button(JoyButton::DPAD_RIGHT, false) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::DPAD_UP, true), seen_button(JoyButton::DPAD_RIGHT, true),
+							  seen_button(JoyButton::DPAD_UP, false), seen_button(JoyButton::DPAD_RIGHT, false) }));
 
 	// Hat directions mapped to half axes.
 	connect(1, NEOGEO_GUID);
 	input->joy_hat_mask(1, 2);
 	input->joy_hat_mask(1, 0);
 	input->joy_hat_mask(1, 1);
-	EXPECT_EQ(take(), (std::vector<Seen>{ axis(JoyAxis::LEFT_X, 1.0f), axis(JoyAxis::LEFT_X, 0.0f), axis(JoyAxis::LEFT_Y, -1.0f) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_axis(JoyAxis::LEFT_X, 1.0f), seen_axis(JoyAxis::LEFT_X, 0.0f), seen_axis(JoyAxis::LEFT_Y, -1.0f) }));
 
 	// A hat mapped to buttons.
 	connect(2, TWO_IN_ONE_GUID);
 	input->joy_hat_mask(2, 4 | 8);
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::DPAD_DOWN, true), button(JoyButton::DPAD_LEFT, true) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::DPAD_DOWN, true), seen_button(JoyButton::DPAD_LEFT, true) }));
 }
 
 TEST_F(InputJoypadTest, RawIndexesOutOfRangeAreRefused) {
@@ -319,12 +319,12 @@ TEST_F(InputJoypadTest, AddAndRemoveMappings) {
 	EXPECT_EQ(to_std(input->get_joy_name(0)), "Renamed Again");
 	EXPECT_EQ(to_std(input->get_joy_name(1)), "Renamed Again");
 	input->joy_button(0, (JoyButton)0, true);
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::A, true) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::A, true) }));
 
 	// Removing every mapping of the GUID leaves the device unmapped: raw values pass through.
 	input->remove_joy_mapping(TWO_IN_ONE_GUID);
 	input->joy_button(0, (JoyButton)7, true);
-	EXPECT_EQ(take(), (std::vector<Seen>{ button((JoyButton)7, true) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button((JoyButton)7, true) }));
 	input->remove_joy_mapping("not-there");
 }
 
@@ -357,8 +357,8 @@ TEST_F(InputJoypadTest, RemoveMappingRenumbersDevices) {
 		input->joy_button(device, (JoyButton)1, true);
 	}
 	// Mapped devices report A; the two that lost their mapping pass raw button 1 through.
-	EXPECT_EQ(take(), (std::vector<Seen>{ button(JoyButton::A, true), button(JoyButton::B, true), button(JoyButton::A, true),
-							  button(JoyButton::B, true), button(JoyButton::A, true) }));
+	EXPECT_EQ(take(), (std::vector<Seen>{ seen_button(JoyButton::A, true), seen_button(JoyButton::B, true), seen_button(JoyButton::A, true),
+							  seen_button(JoyButton::B, true), seen_button(JoyButton::A, true) }));
 }
 
 TEST_F(InputJoypadTest, Vibration) {

@@ -1007,9 +1007,9 @@ TEST_F(JSONNative, NestingLimit) {
 // AddressSanitizer makes frames several times larger, so its builds check
 // against a larger stack.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t WORKER_STACK_SIZE = 4 << 20;
+constexpr size_t JSON_WORKER_STACK_SIZE = 4 << 20;
 #else
-constexpr size_t WORKER_STACK_SIZE = 1 << 20;
+constexpr size_t JSON_WORKER_STACK_SIZE = 1 << 20;
 #endif
 
 TEST_F(JSONNative, DeepestDocumentsFitWorkerStacks) {
@@ -1028,7 +1028,7 @@ TEST_F(JSONNative, DeepestDocumentsFitWorkerStacks) {
 	} work;
 	pthread_attr_t attr;
 	pthread_attr_init(&attr);
-	pthread_attr_setstacksize(&attr, WORKER_STACK_SIZE);
+	pthread_attr_setstacksize(&attr, JSON_WORKER_STACK_SIZE);
 	pthread_t thread;
 	ASSERT_EQ(pthread_create(&thread, &attr, &Work::run, &work), 0);
 	pthread_join(thread, nullptr);

@@ -17,7 +17,7 @@
 #include "core/math/vector3i.h"
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/rid.h"
 #include "core/variant/array.h"
@@ -770,9 +770,9 @@ Bytes nested_wire(int p_levels) {
 
 // A worker thread's stack; sanitizers inflate every frame several times over.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t WORKER_STACK_SIZE = 8 * 1024 * 1024;
+constexpr size_t DECODE_WORKER_STACK_SIZE = 8 * 1024 * 1024;
 #else
-constexpr size_t WORKER_STACK_SIZE = 1024 * 1024;
+constexpr size_t DECODE_WORKER_STACK_SIZE = 1024 * 1024;
 #endif
 
 struct DeepDecode {
@@ -822,7 +822,7 @@ TEST_F(MarshallsTest, NestingIsBoundedBothWays) {
 	DeepDecode job{ nested_wire(1024) };
 	pthread_attr_t attr;
 	pthread_attr_init(&attr);
-	pthread_attr_setstacksize(&attr, WORKER_STACK_SIZE);
+	pthread_attr_setstacksize(&attr, DECODE_WORKER_STACK_SIZE);
 	pthread_t thread;
 	ASSERT_EQ(pthread_create(&thread, &attr, &run_deep_decode, &job), 0);
 	pthread_join(thread, nullptr);

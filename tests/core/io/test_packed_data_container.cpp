@@ -35,22 +35,22 @@ namespace {
 typedef std::vector<uint8_t> Bytes;
 
 // Little-endian words and strings, written out as the record tables give them.
-struct Wire {
+struct ContainerWire {
 	Bytes bytes;
 
-	Wire &u32(uint32_t p_value) {
+	ContainerWire &u32(uint32_t p_value) {
 		for (int i = 0; i < 4; i++) {
 			bytes.push_back((uint8_t)(p_value >> (i * 8)));
 		}
 		return *this;
 	}
-	Wire &f32(float p_value) {
+	ContainerWire &f32(float p_value) {
 		uint32_t bits;
 		memcpy(&bits, &p_value, 4);
 		return u32(bits);
 	}
 	// A TYPE_STRING leaf.
-	Wire &str(const char *p_text) {
+	ContainerWire &str(const char *p_text) {
 		const uint32_t n = (uint32_t)strlen(p_text);
 		u32(4).u32(n);
 		for (uint32_t i = 0; i < n; i++) {
@@ -165,7 +165,7 @@ protected:
 
 TEST_F(PackedDataContainerTest, ArrayLayoutSharesEqualStrings) {
 	Ref<PackedDataContainer> pdc = packed(array_of({ 1, "a", "a", 2.5 }));
-	Wire expected;
+	ContainerWire expected;
 	expected.u32(TAG_ARRAY).u32(4).u32(24).u32(32).u32(32).u32(44);
 	expected.u32(2).u32(1); // 1 at 24
 	expected.str("a"); // at 32, once
@@ -184,7 +184,7 @@ TEST_F(PackedDataContainerTest, DictionaryLayoutIsSortedByHash) {
 	const uint32_t hk = Variant("k").hash();
 	const uint32_t hv = Variant("v").hash();
 	ASSERT_NE(hk, hv);
-	Wire expected;
+	ContainerWire expected;
 	expected.u32(TAG_DICTIONARY).u32(2);
 	if (hk < hv) {
 		expected.u32(hk).u32(32).u32(44).u32(hv).u32(64).u32(32);
@@ -391,7 +391,7 @@ TEST_F(PackedDataContainerTest, IterationFollowsStoredOrder) {
 
 	// An empty container runs no iteration; nor does a state of the wrong size.
 	Ref<PackedDataContainer> empty = packed(Array());
-	EXPECT_EQ(buffer_of(empty), Wire().u32(TAG_ARRAY).u32(0).bytes);
+	EXPECT_EQ(buffer_of(empty), ContainerWire().u32(TAG_ARRAY).u32(0).bytes);
 	EXPECT_EQ(empty->size(), 0);
 	EXPECT_TRUE(iterate(empty.ptr()).empty());
 	Array two_slots = array_of({ 0, 0 });
@@ -504,14 +504,14 @@ TEST_F(PackedDataContainerTest, CraftedBuffersAreRefused) {
 		Bytes bytes;
 	} cases[] = {
 		{ "shorter than a word", { 1, 2, 3 } },
-		{ "count word missing", Wire().u32(TAG_ARRAY).bytes },
-		{ "array table past the end", Wire().u32(TAG_ARRAY).u32(5).u32(12).bytes },
-		{ "huge count", Wire().u32(TAG_DICTIONARY).u32(0x80000000).bytes },
-		{ "dictionary table past the end", Wire().u32(TAG_DICTIONARY).u32(1).u32(0).u32(8).bytes },
-		{ "element past the end", Wire().u32(TAG_ARRAY).u32(1).u32(100).bytes },
-		{ "element offset wraps", Wire().u32(TAG_ARRAY).u32(1).u32(0xFFFFFFFE).bytes },
-		{ "key past the end", Wire().u32(TAG_DICTIONARY).u32(1).u32(0).u32(0xFFFFFFFC).u32(0).bytes },
-		{ "nested table past the end", Wire().u32(TAG_ARRAY).u32(1).u32(12).u32(TAG_ARRAY).u32(3).u32(12).bytes },
+		{ "count word missing", ContainerWire().u32(TAG_ARRAY).bytes },
+		{ "array table past the end", ContainerWire().u32(TAG_ARRAY).u32(5).u32(12).bytes },
+		{ "huge count", ContainerWire().u32(TAG_DICTIONARY).u32(0x80000000).bytes },
+		{ "dictionary table past the end", ContainerWire().u32(TAG_DICTIONARY).u32(1).u32(0).u32(8).bytes },
+		{ "element past the end", ContainerWire().u32(TAG_ARRAY).u32(1).u32(100).bytes },
+		{ "element offset wraps", ContainerWire().u32(TAG_ARRAY).u32(1).u32(0xFFFFFFFE).bytes },
+		{ "key past the end", ContainerWire().u32(TAG_DICTIONARY).u32(1).u32(0).u32(0xFFFFFFFC).u32(0).bytes },
+		{ "nested table past the end", ContainerWire().u32(TAG_ARRAY).u32(1).u32(12).u32(TAG_ARRAY).u32(3).u32(12).bytes },
 	};
 	Ref<PackedDataContainer> pdc = packed(array_of({ 7 }));
 	const Bytes before = buffer_of(pdc);
@@ -532,14 +532,14 @@ TEST_F(PackedDataContainerTest, OddButBoundedBuffersReadSafely) {
 	ErrorCapture capture;
 
 	// An element pointing back at the root is a view of the root: reads do not recurse.
-	pdc->set("__data__", to_packed(Wire().u32(TAG_ARRAY).u32(1).u32(0).bytes));
+	pdc->set("__data__", to_packed(ContainerWire().u32(TAG_ARRAY).u32(1).u32(0).bytes));
 	ASSERT_TRUE(capture.errors.empty());
 	const Variant view = pdc->get_keyed(0);
 	ASSERT_NE(Object::cast_to<PackedDataContainerRef>(view.operator Object *()), nullptr);
 	EXPECT_EQ(Object::cast_to<PackedDataContainerRef>(view.operator Object *())->size(), 1);
 
 	// A leaf at the root: size -1 and no keys.
-	pdc->set("__data__", to_packed(Wire().u32(2).u32(7).bytes));
+	pdc->set("__data__", to_packed(ContainerWire().u32(2).u32(7).bytes));
 	ASSERT_TRUE(capture.errors.empty());
 	EXPECT_EQ(pdc->size(), -1);
 	bool valid = true;
@@ -547,7 +547,7 @@ TEST_F(PackedDataContainerTest, OddButBoundedBuffersReadSafely) {
 	EXPECT_FALSE(valid);
 
 	// A leaf that does not decode: reported, read as not found.
-	pdc->set("__data__", to_packed(Wire().u32(TAG_ARRAY).u32(1).u32(12).u32(39).bytes));
+	pdc->set("__data__", to_packed(ContainerWire().u32(TAG_ARRAY).u32(1).u32(12).u32(39).bytes));
 	ASSERT_TRUE(capture.errors.empty());
 	EXPECT_EQ(pdc->get_keyed(0, &valid), Variant());
 	EXPECT_FALSE(valid);
@@ -562,7 +562,7 @@ TEST_F(PackedDataContainerTest, OddButBoundedBuffersReadSafely) {
 	PackedDataContainerRef *stale_view = Object::cast_to<PackedDataContainerRef>(stale.operator Object *());
 	ASSERT_NE(stale_view, nullptr);
 	capture.clear();
-	source->set("__data__", to_packed(Wire().u32(TAG_ARRAY).u32(0).u32(0).u32(TAG_ARRAY).u32(1000).bytes));
+	source->set("__data__", to_packed(ContainerWire().u32(TAG_ARRAY).u32(0).u32(0).u32(TAG_ARRAY).u32(1000).bytes));
 	ASSERT_TRUE(capture.errors.empty());
 	EXPECT_EQ(stale_view->size(), 0);
 	EXPECT_EQ(stale_view->get_keyed(0, &valid), Variant());

@@ -2,7 +2,7 @@
 
 #include "core/io/resource_loader.h"
 #include "core/object/callable_method_pointer.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "test_utils.h"

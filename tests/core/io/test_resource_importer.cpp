@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <set>
 #include <string>
 #include <vector>
@@ -52,14 +51,6 @@ public:
 std::set<std::string> decompressable;
 bool can_decompress(const String &p_format) {
 	return decompressable.count(to_std(p_format)) > 0;
-}
-
-std::vector<std::string> to_std_list(const List<String> &p_list) {
-	std::vector<std::string> out;
-	for (const String &s : p_list) {
-		out.push_back(to_std(s));
-	}
-	return out;
 }
 
 // Collects the lines printed outside error reports (verbose messages).

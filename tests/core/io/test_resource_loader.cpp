@@ -10,18 +10,6 @@
 
 #include <thread>
 
-namespace {
-
-std::vector<std::string> to_std_list(const List<String> &p_list) {
-	std::vector<std::string> out;
-	for (const String &s : p_list) {
-		out.push_back(to_std(s));
-	}
-	return out;
-}
-
-} // namespace
-
 class ResourceLoaderTest : public ResourceLoaderFixture {};
 
 /* Registry */

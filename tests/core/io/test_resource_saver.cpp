@@ -112,14 +112,6 @@ Ref<Resource> make_resource(const char *p_name, const String &p_path = String())
 	return res;
 }
 
-std::vector<std::string> to_std_list(const List<String> &p_list) {
-	std::vector<std::string> out;
-	for (const String &s : p_list) {
-		out.push_back(to_std(s));
-	}
-	return out;
-}
-
 std::vector<std::string> saver_names() {
 	std::vector<std::string> names;
 	for (int i = 0; i < ResourceSaverTestAccess::saver_count(); i++) {

@@ -4,6 +4,7 @@
 #include "core/object/method_bind.h"
 #include "core/variant/typed_array.h"
 #include "tests/core/object/test_script_language.h"
+#include "tests/core/math/math_test_utils.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +45,6 @@ protected:
 };
 
 // The last report's condition and detail texts.
-void expect_report(const ErrorCapture &p_capture, const char *p_function, const std::string &p_error, const std::string &p_message) {
-	ASSERT_FALSE(p_capture.errors.empty());
-	const CapturedError &e = p_capture.errors.back();
-	EXPECT_EQ(e.function, p_function);
-	EXPECT_EQ(e.error, p_error);
-	EXPECT_EQ(e.message, p_message);
-}
 
 } // namespace
 

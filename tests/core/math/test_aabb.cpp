@@ -2,6 +2,7 @@
 
 #include "core/math/plane.h"
 #include "core/variant/variant.h"
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 #include <limits>
 
 namespace {
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 std::string text(const Vector3 &p_v) {
 	return to_std(String(p_v));

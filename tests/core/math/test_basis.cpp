@@ -1,5 +1,6 @@
 #include "core/math/basis.h"
 
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,6 @@ bool near(const Basis &p_a, const Basis &p_b, real_t p_tolerance) {
 		}
 	}
 	return true;
-}
-
-bool near(const Vector3 &p_a, const Vector3 &p_b, real_t p_tolerance) {
-	return Math::abs(p_a.x - p_b.x) <= p_tolerance && Math::abs(p_a.y - p_b.y) <= p_tolerance && Math::abs(p_a.z - p_b.z) <= p_tolerance;
 }
 
 std::string str(const Basis &p_b) {

@@ -1,7 +1,7 @@
 #include "core/math/expression.h"
 
 #include "core/math/math_funcs.h"
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_utility_seam.h"
 #include "test_utils.h"

@@ -1,6 +1,7 @@
 #include "core/math/geometry_2d.h"
 
 #include "polygon_test_utils.h"
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 #include <random>
 
 namespace {
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 std::vector<int> indices(const Vector<int32_t> &p_v) {
 	return std::vector<int>(p_v.begin(), p_v.end());

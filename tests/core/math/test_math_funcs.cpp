@@ -2,6 +2,8 @@
 
 #include "core/math/random_pcg.h"
 
+#include "math_test_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 namespace {
-const float NaN = std::numeric_limits<float>::quiet_NaN();
 } // namespace
 
 TEST(MathFuncs, ApproximateComparisonScalesWithTheFirstArgument) {

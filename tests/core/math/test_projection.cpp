@@ -5,6 +5,7 @@
 #include "core/math/rect2.h"
 #include "core/math/transform_3d.h"
 #include "core/templates/vector.h"
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,6 @@ bool near(const Projection &p_a, const Projection &p_b, real_t p_tolerance) {
 		}
 	}
 	return true;
-}
-
-bool near(const Vector3 &p_a, const Vector3 &p_b, real_t p_tolerance) {
-	return Math::abs(p_a.x - p_b.x) <= p_tolerance && Math::abs(p_a.y - p_b.y) <= p_tolerance && Math::abs(p_a.z - p_b.z) <= p_tolerance;
 }
 
 const Projection PERSPECTIVE = Projection::create_perspective(90, 1, 1, 3);

@@ -2,6 +2,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,6 @@ protected:
 		ASSERT_TRUE(rng.is_valid());
 	}
 };
-
-PackedFloat32Array floats(std::initializer_list<float> p_values) {
-	PackedFloat32Array v;
-	for (float f : p_values) {
-		v.push_back(f);
-	}
-	return v;
-}
 
 } // namespace
 

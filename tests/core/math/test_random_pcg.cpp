@@ -1,6 +1,7 @@
 #include "core/math/random_pcg.h"
 
 #include "core/templates/vector.h"
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,6 @@
 #include <cmath>
 
 namespace {
-
-Vector<float> floats(std::initializer_list<float> p_values) {
-	Vector<float> v;
-	for (float f : p_values) {
-		v.push_back(f);
-	}
-	return v;
-}
 
 uint32_t pcg_output(uint64_t p_old_state) {
 	PCG32State s;

@@ -2,6 +2,7 @@
 
 #include "core/math/rect2i.h"
 #include "core/math/transform_2d.h"
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 #include <limits>
 
 namespace {
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 std::string text(const Rect2 &p_rect) {
 	return to_std(String(p_rect));

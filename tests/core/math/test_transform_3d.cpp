@@ -2,6 +2,7 @@
 
 #include "core/math/aabb.h"
 #include "core/math/plane.h"
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,6 @@ namespace {
 
 std::string str(const Transform3D &p_t) {
 	return to_std(String(p_t));
-}
-
-bool near(const Vector3 &p_a, const Vector3 &p_b, real_t p_tolerance) {
-	return Math::abs(p_a.x - p_b.x) <= p_tolerance && Math::abs(p_a.y - p_b.y) <= p_tolerance && Math::abs(p_a.z - p_b.z) <= p_tolerance;
 }
 
 const Vector3 UP(0, 1, 0);

@@ -1,5 +1,6 @@
 #include "core/math/transform_blender.h"
 
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,6 @@ const Vector3 Z_AXIS(0, 0, 1);
 
 std::string str(const Basis &p_b) {
 	return to_std(String(p_b));
-}
-
-bool near(const Vector3 &p_a, const Vector3 &p_b, real_t p_tolerance) {
-	return Math::abs(p_a.x - p_b.x) <= p_tolerance && Math::abs(p_a.y - p_b.y) <= p_tolerance && Math::abs(p_a.z - p_b.z) <= p_tolerance;
 }
 
 Basis blend(const Basis &p_prev, const Basis &p_curr, real_t p_fraction) {

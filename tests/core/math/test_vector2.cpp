@@ -1,6 +1,7 @@
 #include "core/math/vector2.h"
 
 #include "core/math/vector2i.h"
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <limits>
 
 namespace {
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 void expect_vec(const Vector2 &p_v, float p_x, float p_y, const char *p_what = "") {
 	EXPECT_EQ(p_v.x, p_x) << p_what;

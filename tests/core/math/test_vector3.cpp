@@ -2,6 +2,7 @@
 
 #include "core/math/basis.h"
 #include "core/math/vector3i.h"
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 #include <limits>
 
 namespace {
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 void expect_vec(const Vector3 &p_v, float p_x, float p_y, float p_z, const char *p_what = "") {
 	EXPECT_EQ(p_v.x, p_x) << p_what;

@@ -1,6 +1,7 @@
 #include "core/math/vector4.h"
 
 #include "core/math/vector4i.h"
+#include "math_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <limits>
 
 namespace {
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 void expect_vec(const Vector4 &p_v, float p_x, float p_y, float p_z, float p_w) {
 	EXPECT_EQ(p_v.x, p_x) << to_std(String(p_v));

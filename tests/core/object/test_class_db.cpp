@@ -1,4 +1,4 @@
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
 
 #include "core/extension/ov_extension_class.h"
 #include "core/io/resource.h"

@@ -3,11 +3,27 @@
 // Small class hierarchies registered by the object-model tests. Each group of
 // classes registers itself on first use; append new groups at the end.
 
-#include "core/object/class_db.h"
+#include "core/object/class_db_binding.h"
+#include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
 
 #include <atomic>
 #include <vector>
+
+// The main queue for one test: the existing one, or one made for it.
+struct MainQueue {
+	MessageQueue *owned = nullptr;
+	MainQueue() {
+		if (MessageQueue::get_singleton() == nullptr) {
+			owned = memnew(MessageQueue);
+		}
+	}
+	~MainQueue() {
+		if (owned) {
+			memdelete(owned);
+		}
+	}
+};
 
 /*************************************************************************/
 /*  Class registry: a base class, a derived class and a few special ones */

@@ -22,21 +22,6 @@ protected:
 	void SetUp() override { register_object_behaviour_test_classes(); }
 };
 
-// The main queue for one test: the existing one, or one made for it.
-struct MainQueue {
-	MessageQueue *owned = nullptr;
-	MainQueue() {
-		if (MessageQueue::get_singleton() == nullptr) {
-			owned = memnew(MessageQueue);
-		}
-	}
-	~MainQueue() {
-		if (owned) {
-			memdelete(owned);
-		}
-	}
-};
-
 Variant call_by_name(Object *p_object, const char *p_method, std::vector<Variant> p_args, Callable::CallError &r_error) {
 	std::vector<const Variant *> ptrs;
 	for (const Variant &v : p_args) {

@@ -59,20 +59,6 @@ std::vector<std::string> calls_of(const ObReceiver *p_receiver) {
 	return r;
 }
 
-struct MainQueue {
-	MessageQueue *owned = nullptr;
-	MainQueue() {
-		if (MessageQueue::get_singleton() == nullptr) {
-			owned = memnew(MessageQueue);
-		}
-	}
-	~MainQueue() {
-		if (owned) {
-			memdelete(owned);
-		}
-	}
-};
-
 } // namespace
 
 TEST_F(ObjectSignalsTest, ConnectEmitDisconnect) {

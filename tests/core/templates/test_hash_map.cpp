@@ -39,12 +39,12 @@ namespace {
 struct ZeroHasher {
 	static uint32_t hash(int) { return 0; }
 };
-struct FewBucketsHasher {
+struct CollidingHasher {
 	static uint32_t hash(int p_key) { return (uint32_t)(p_key % 7) * 3u + 21u; }
 };
 
 template <typename M>
-std::vector<int> keys_of(const M &p_map) {
+std::vector<int> map_keys(const M &p_map) {
 	std::vector<int> keys;
 	for (const auto &kv : p_map) {
 		keys.push_back(kv.key);
@@ -115,7 +115,7 @@ TEST(HashMap, ReserveAndClearKeepCapacity) {
 	for (int i = 0; i < 30; i++) {
 		expected[i] = i + 1;
 	}
-	EXPECT_EQ(keys_of(b), expected);
+	EXPECT_EQ(map_keys(b), expected);
 
 	// A cleared 97-slot map refills without growing.
 	HashMap<int, int> c;
@@ -241,7 +241,7 @@ TEST(HashMap, ReplaceKey) {
 	EXPECT_FALSE(map.has(2));
 	EXPECT_EQ(map.getptr(200), addr);
 	EXPECT_EQ(map.get(200), 20);
-	EXPECT_EQ(keys_of(map), (std::vector<int>{ 1, 200, 3, 4 }));
+	EXPECT_EQ(map_keys(map), (std::vector<int>{ 1, 200, 3, 4 }));
 
 	ErrorCapture capture;
 	EXPECT_FALSE(map.replace_key(1, 3));
@@ -267,13 +267,13 @@ TEST(HashMap, CopyMoveAndLifetimes) {
 
 		HashMap<int, Tracked> copy(map);
 		EXPECT_EQ(Tracked::alive, 102);
-		EXPECT_EQ(keys_of(copy), keys_of(map));
+		EXPECT_EQ(map_keys(copy), map_keys(map));
 		EXPECT_EQ(copy.get_capacity(), map.get_capacity());
 
 		HashMap<int, Tracked> assigned;
 		assigned.insert(1000, Tracked(1));
 		assigned = map;
-		EXPECT_EQ(keys_of(assigned), keys_of(map));
+		EXPECT_EQ(map_keys(assigned), map_keys(map));
 		assigned = assigned;
 		EXPECT_EQ(assigned.size(), 51u);
 		EXPECT_EQ(Tracked::alive, 153);
@@ -330,7 +330,7 @@ TEST(HashMap, RandomizedAgainstStd) {
 	// Values and insertion order against std::unordered_map plus an order list.
 	std::mt19937 rng(1234);
 	for (int round = 0; round < 3; round++) {
-		HashMap<int, int, FewBucketsHasher> collide;
+		HashMap<int, int, CollidingHasher> collide;
 		HashMap<int, int> map;
 		std::unordered_map<int, int> model;
 		std::list<int> order;
@@ -375,8 +375,8 @@ TEST(HashMap, RandomizedAgainstStd) {
 			ASSERT_EQ(collide.size(), model.size());
 		}
 		const std::vector<int> expected(order.begin(), order.end());
-		EXPECT_EQ(keys_of(map), expected);
-		EXPECT_EQ(keys_of(collide), expected);
+		EXPECT_EQ(map_keys(map), expected);
+		EXPECT_EQ(map_keys(collide), expected);
 		for (const auto &kv : model) {
 			ASSERT_EQ(map.get(kv.first), kv.second);
 		}
@@ -455,7 +455,7 @@ TEST(HashSet, RandomizedAgainstStd) {
 	Tracked::alive = 0;
 	for (int round = 0; round < 3; round++) {
 		HashSet<int> set;
-		HashSet<int, FewBucketsHasher> collide;
+		HashSet<int, CollidingHasher> collide;
 		std::unordered_set<int> model;
 		const int key_range = round == 0 ? 30 : 5000;
 		for (int step = 0; step < 20000; step++) {
@@ -481,7 +481,7 @@ TEST(HashSet, RandomizedAgainstStd) {
 		std::sort(keys.begin(), keys.end());
 		std::sort(expected.begin(), expected.end());
 		EXPECT_EQ(keys, expected);
-		for (HashSet<int, FewBucketsHasher>::Iterator it = collide.begin(); it != collide.end(); ++it) {
+		for (HashSet<int, CollidingHasher>::Iterator it = collide.begin(); it != collide.end(); ++it) {
 			ASSERT_EQ(collide.find(*it), it);
 		}
 

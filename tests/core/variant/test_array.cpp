@@ -123,16 +123,6 @@ bool has_text(const ErrorCapture &p_capture, const std::string &p_text) {
 	return false;
 }
 
-int count_text(const ErrorCapture &p_capture, const std::string &p_text) {
-	int n = 0;
-	for (const CapturedError &e : p_capture.errors) {
-		if (e.message == p_text || e.error == p_text) {
-			n++;
-		}
-	}
-	return n;
-}
-
 // Every report, for failure messages.
 std::string dump(const ErrorCapture &p_capture) {
 	std::string r;

@@ -43,16 +43,6 @@ Dictionary typed_dictionary(Variant::Type p_key, Variant::Type p_value) {
 	return d;
 }
 
-int count_text(const ErrorCapture &p_capture, const std::string &p_text) {
-	int n = 0;
-	for (const CapturedError &e : p_capture.errors) {
-		if (e.message == p_text || e.error == p_text) {
-			n++;
-		}
-	}
-	return n;
-}
-
 Dictionary nested(int p_levels) {
 	Dictionary inner;
 	inner["leaf"] = 1;
