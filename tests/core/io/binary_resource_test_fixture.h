@@ -2,19 +2,19 @@
 
 // Shared pieces of the binary resource tests: two resource classes to store,
 // a project folder on disk with the binary loader registered (so that
-// references between files load), a builder for hand-made files, and an
-// independent reader written in Python that dumps what the saver wrote.
+// references between files load), and a builder for hand-made files. The
+// independent reader of written files is in binary_resource_oracle.h.
 
 #include "core/io/missing_resource.h"
 #include "core/io/resource_format_binary.h"
 #include "core/variant/typed_array.h"
 #include "tests/core/io/resource_loader_test_fixture.h"
-#include "tests/gettext_peer.h"
 #include "tests/test_files.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 // A counted handle as a value, and a value's resource as a handle.
 template <typename T>
@@ -191,129 +191,6 @@ public:
 		return b.bytes;
 	}
 };
-
-// Python's reading of a plain file, as JSON: header fields, the tables, and
-// per body the class and each property as [name, [code, payload...]].
-inline const char *binary_resource_oracle_script() {
-	return R"PY(
-import json, struct, sys
-data = open(sys.argv[1], 'rb').read()
-bias = int(sys.argv[2]) if len(sys.argv) > 2 else 0
-pos = 0
-def take(n):
-    global pos
-    if n < 0 or pos + n > len(data):
-        raise SystemExit('short file at %d' % pos)
-    b = data[pos:pos + n]
-    pos += n
-    return b
-assert take(4) == b'RSRC', 'magic'
-be = struct.unpack('<I', take(4))[0]
-reserved = struct.unpack('<I', take(4))[0]
-E = '>' if be else '<'
-def un(fmt, n):
-    return struct.unpack(E + fmt, take(n))[0]
-def s():
-    n = un('I', 4)
-    return take(n).split(b'\0')[0].decode('utf-8')
-out = {'big_endian': be, 'reserved': reserved}
-out['major'], out['minor'], out['format'] = un('I', 4), un('I', 4), un('I', 4)
-out['class'] = s()
-out['import_md'] = un('Q', 8)
-flags = un('I', 4)
-out['flags'] = flags
-out['uid'] = un('q', 8)
-if flags & 8:
-    out['script_class'] = s()
-out['reserved_words'] = [un('I', 4) for _ in range(11)]
-strings = [s() for _ in range(un('I', 4))]
-out['strings'] = strings
-out['external'] = []
-for _ in range(un('I', 4)):
-    t = s()
-    p = s()
-    out['external'].append([t, p, un('q', 8) if flags & 2 else None])
-out['internal'] = []
-for _ in range(un('I', 4)):
-    p = s()
-    out['internal'].append([p, un('Q', 8)])
-out['trailing'] = data[-4:].decode('latin-1')
-FIXED = {2: ('I', 4), 3: ('i', 4), 23: ('I', 4), 40: ('q', 8), 41: ('d', 8), 4: ('f', 4)}
-RECORD = {10: 2, 11: 4, 12: 3, 13: 4, 14: 4, 15: 6, 16: 9, 17: 12, 18: 6, 20: 4, 45: 2, 46: 4, 47: 3, 50: 4, 51: 4, 52: 16}
-PACKED = {32: 4, 33: 4, 48: 8, 49: 8, 35: 12, 36: 16, 37: 8, 53: 16}
-def ref():
-    r = un('I', 4)
-    if r & 0x80000000:
-        return '@' + take(r & 0x7fffffff).split(b'\0')[0].decode('utf-8')
-    return strings[r]
-def value():
-    c = un('I', 4)
-    if c in (1, 42, 43):
-        return [c]
-    if c in FIXED:
-        f, n = FIXED[c]
-        v = un(f, n)
-        if isinstance(v, float) and (v != v or v in (float('inf'), float('-inf'))):
-            v = repr(v)
-        return [c, v]
-    if c in RECORD:
-        take(4 * RECORD[c])
-        return [c]
-    if c in (5, 44):
-        return [c, s()]
-    if c == 22:
-        names = un('H', 2)
-        sub = un('H', 2)
-        return [c, sub >> 15, [ref() for _ in range(names + (sub & 0x7fff))]]
-    if c == 24:
-        k = un('I', 4)
-        if k == 0:
-            return [c, 0]
-        if k == 1:
-            return [c, 1, s(), s()]
-        return [c, k, un('I', 4)]
-    if c == 26:
-        n = un('I', 4) & 0x7fffffff
-        return [c, [[value(), value()] for _ in range(n)]]
-    if c == 30:
-        n = un('I', 4) & 0x7fffffff
-        return [c, [value() for _ in range(n)]]
-    if c == 31:
-        n = un('I', 4)
-        take(n)
-        take((4 - n % 4) % 4)
-        return [c, n]
-    if c in PACKED:
-        n = un('I', 4)
-        take(n * PACKED[c])
-        return [c, n]
-    if c == 34:
-        n = un('I', 4)
-        return [c, [s() for _ in range(n)]]
-    raise SystemExit('bad code %d at %d' % (c, pos - 4))
-out['bodies'] = []
-for p, o in out['internal']:
-    pos = o + bias
-    cls = s()
-    props = []
-    for _ in range(un('I', 4)):
-        name = strings[un('I', 4)]
-        props.append([name, value()])
-    out['bodies'].append([cls, props])
-print(json.dumps(out))
-)PY";
-}
-
-// The oracle's dump of a file; a failed run fails the test. p_bias is added
-// to every body offset (for a decompressed stream given a magic in front).
-inline nlohmann::json read_with_oracle(const std::string &p_file, int p_bias = 0) {
-	const PeerResult result = run_peer({ "python3", "-c", binary_resource_oracle_script(), p_file, std::to_string(p_bias) });
-	EXPECT_EQ(result.status, 0) << result.out;
-	if (result.status != 0) {
-		return nlohmann::json();
-	}
-	return nlohmann::json::parse(result.out);
-}
 
 // The project folder, the classes and the binary loader and saver.
 class BinaryResourceFixture : public ResourceLoaderFixture {

@@ -21,12 +21,15 @@
 #include "core/math/vector3i.h"
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
+#include "tests/core/io/binary_resource_oracle.h"
 #include "tests/core/io/binary_resource_test_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -191,25 +194,26 @@ TEST_F(BinaryFormatTest, EveryValueTypeRoundTripsInEveryForm) {
 			write_file(oracle_file, stream);
 			bias = 4;
 		}
-		const nlohmann::json dump = read_with_oracle(oracle_file, bias);
-		ASSERT_FALSE(dump.is_null());
-		EXPECT_EQ(dump["big_endian"], (form.flags & ResourceSaver::FLAG_SAVE_BIG_ENDIAN) ? 1 : 0);
-		std::map<std::string, nlohmann::json> props;
-		for (const auto &prop : dump["bodies"].back()[1]) {
-			props[prop[0].get<std::string>()] = prop[1];
+		const BinaryOracleDump dump = read_with_oracle(oracle_file, bias);
+		ASSERT_TRUE(dump.ok);
+		EXPECT_EQ(dump.big_endian, (form.flags & ResourceSaver::FLAG_SAVE_BIG_ENDIAN) ? 1u : 0u);
+		ASSERT_FALSE(dump.bodies.empty());
+		std::map<std::string, BinaryOracleValue> props;
+		for (const BinaryOracleProperty &prop : dump.bodies.back().properties) {
+			props[prop.name] = prop.value;
 		}
 		for (size_t i = 0; i < cases.size(); i++) {
 			SCOPED_TRACE(cases[i].label);
 			ASSERT_TRUE(props.count(prop_name(i)));
-			EXPECT_EQ(props[prop_name(i)][0].get<uint32_t>(), cases[i].code);
+			EXPECT_EQ(props[prop_name(i)].code, cases[i].code);
 		}
-		EXPECT_EQ(props["v_nan"], nlohmann::json::parse(R"([41, "nan"])"));
-		EXPECT_EQ(props[prop_name(11)], nlohmann::json::parse(R"([4, "inf"])"));
+		EXPECT_EQ(props["v_nan"].json, R"([41,"nan"])");
+		EXPECT_EQ(props[prop_name(11)].json, R"([4,"inf"])");
 		// The integers and floats as Python decodes them.
-		EXPECT_EQ(props[prop_name(6)][1].get<int64_t>(), 2147483648LL);
-		EXPECT_EQ(props[prop_name(4)][1].get<int64_t>(), INT32_MIN);
-		EXPECT_EQ(props[prop_name(9)][1].get<double>(), 0.1);
-		EXPECT_EQ(props[prop_name(34)][1].get<uint32_t>(), 7u); // The RID's low word.
+		EXPECT_EQ(props[prop_name(6)].first_int, 2147483648LL);
+		EXPECT_EQ(props[prop_name(4)].first_int, INT32_MIN);
+		EXPECT_EQ(props[prop_name(9)].first_float, 0.1);
+		EXPECT_EQ(props[prop_name(34)].first_int, 7); // The RID's low word.
 	}
 }
 
@@ -232,48 +236,49 @@ TEST_F(BinaryFormatTest, HeaderAndTablesMatchTheLayout) {
 	main->set_path_cache("res://main.res");
 	ASSERT_EQ(binary_saver->save(main, "res://main.res"), OK);
 
-	const nlohmann::json dump = read_with_oracle(disk("main.res"));
-	ASSERT_FALSE(dump.is_null());
-	EXPECT_EQ(dump["big_endian"], 0);
-	EXPECT_EQ(dump["reserved"], 0);
-	EXPECT_EQ(dump["major"], 4);
-	EXPECT_EQ(dump["minor"], 6);
-	EXPECT_EQ(dump["format"], 6);
-	EXPECT_EQ(dump["class"], "BinaryBagResource");
-	EXPECT_EQ(dump["import_md"], 0);
-	EXPECT_EQ(dump["flags"], 3);
-	EXPECT_EQ(dump["uid"], -1); // No id provider.
-	EXPECT_EQ(dump["reserved_words"], nlohmann::json(std::vector<int>(11, 0)));
-	EXPECT_EQ(dump["trailing"], "RSRC");
+	const BinaryOracleDump dump = read_with_oracle(disk("main.res"));
+	ASSERT_TRUE(dump.ok);
+	EXPECT_EQ(dump.big_endian, 0u);
+	EXPECT_EQ(dump.reserved, 0u);
+	EXPECT_EQ(dump.major, 4u);
+	EXPECT_EQ(dump.minor, 6u);
+	EXPECT_EQ(dump.format, 6u);
+	EXPECT_EQ(dump.class_name, "BinaryBagResource");
+	EXPECT_EQ(dump.import_md, 0u);
+	EXPECT_EQ(dump.flags, 3u);
+	EXPECT_EQ(dump.uid, -1); // No id provider.
+	EXPECT_EQ(dump.reserved_words, std::vector<uint32_t>(11, 0));
+	EXPECT_EQ(dump.trailing, "RSRC");
 
 	// Node-path parts first, in the order met, then the property names.
-	const std::vector<std::string> strings = dump["strings"];
+	const std::vector<std::string> &strings = dump.strings;
 	ASSERT_GE(strings.size(), 4u);
 	EXPECT_EQ(std::vector<std::string>(strings.begin(), strings.begin() + 4), (std::vector<std::string>{ "a", "b", "c", "zz" }));
 	// A name enters the table even when its value is left out as the default.
 	EXPECT_NE(std::find(strings.begin(), strings.end(), "resource_name"), strings.end());
 
-	EXPECT_EQ(dump["external"], nlohmann::json::parse(R"([["BinaryBagResource", "res://ext.res", -1]])"));
+	EXPECT_EQ(dump.external, (std::vector<BinaryOracleExternal>{ { "BinaryBagResource", "res://ext.res", -1 } }));
 
 	// The sub-resource first, under a generated id; the main resource last, under its path.
-	ASSERT_EQ(dump["internal"].size(), 2u);
-	const std::string sub_entry = dump["internal"][0][0];
+	ASSERT_EQ(dump.internal.size(), 2u);
+	const std::string sub_entry = dump.internal[0].path;
 	EXPECT_EQ(sub_entry.rfind("local://BinaryBagResource_", 0), 0u);
 	EXPECT_EQ(sub_entry.size(), strlen("local://BinaryBagResource_") + 5);
-	EXPECT_EQ(dump["internal"][1][0], "res://main.res");
+	EXPECT_EQ(dump.internal[1].path, "res://main.res");
 	EXPECT_EQ("local://" + to_std(sub->get_scene_unique_id()), sub_entry);
 
-	std::map<std::string, nlohmann::json> props;
-	for (const auto &prop : dump["bodies"][1][1]) {
-		props[prop[0].get<std::string>()] = prop[1];
+	ASSERT_EQ(dump.bodies.size(), 2u);
+	std::map<std::string, BinaryOracleValue> props;
+	for (const BinaryOracleProperty &prop : dump.bodies[1].properties) {
+		props[prop.name] = prop.value;
 	}
-	EXPECT_EQ(props["v_sub"], nlohmann::json::parse("[24, 2, 0]"));
-	EXPECT_EQ(props["v_again"], nlohmann::json::parse("[24, 2, 0]"));
-	EXPECT_EQ(props["v_ext"], nlohmann::json::parse("[24, 3, 0]"));
-	EXPECT_EQ(props["v_path"], nlohmann::json::parse(R"([22, 0, ["a", "b", "c"]])"));
-	EXPECT_EQ(props["v_unlisted"], nlohmann::json::parse(R"([22, 0, ["zz"]])"));
+	EXPECT_EQ(props["v_sub"].json, "[24,2,0]");
+	EXPECT_EQ(props["v_again"].json, "[24,2,0]");
+	EXPECT_EQ(props["v_ext"].json, "[24,3,0]");
+	EXPECT_EQ(props["v_path"].json, R"([22,0,["a","b","c"]])");
+	EXPECT_EQ(props["v_unlisted"].json, R"([22,0,["zz"]])");
 	// The script property is stored whatever its value.
-	EXPECT_EQ(props["script"], nlohmann::json::parse("[1]"));
+	EXPECT_EQ(props["script"].json, "[1]");
 	EXPECT_EQ(props.count("resource_name"), 0u);
 
 	// Loaded back: one object for both references, the external file from its path.
@@ -346,13 +351,16 @@ TEST_F(BinaryFormatTest, CompressedFileHoldsThePlainStreamWithoutItsMagic) {
 	stream.insert(stream.begin(), { 'R', 'S', 'R', 'C' });
 	write_file(disk("stream.bin"), stream);
 	// Read as a plain file, the offsets are 4 short.
-	nlohmann::json compressed = read_with_oracle(disk("stream.bin"), 4);
-	nlohmann::json plain = read_with_oracle(disk("plain.res"));
-	ASSERT_EQ(compressed["internal"].size(), plain["internal"].size());
-	for (size_t i = 0; i < plain["internal"].size(); i++) {
-		EXPECT_EQ(compressed["internal"][i][1].get<uint64_t>() + 4, plain["internal"][i][1].get<uint64_t>());
+	const BinaryOracleDump compressed = read_with_oracle(disk("stream.bin"), 4);
+	const BinaryOracleDump plain = read_with_oracle(disk("plain.res"));
+	ASSERT_TRUE(compressed.ok && plain.ok);
+	ASSERT_EQ(compressed.internal.size(), plain.internal.size());
+	for (size_t i = 0; i < plain.internal.size(); i++) {
+		EXPECT_EQ(compressed.internal[i].offset + 4, plain.internal[i].offset);
 	}
-	EXPECT_EQ(compressed["bodies"][1][1].size(), plain["bodies"][1][1].size());
+	ASSERT_GE(plain.bodies.size(), 2u);
+	ASSERT_GE(compressed.bodies.size(), 2u);
+	EXPECT_EQ(compressed.bodies[1].properties.size(), plain.bodies[1].properties.size());
 
 	Ref<BinaryBagResource> loaded = load_file("res://c.res");
 	ASSERT_TRUE(loaded.is_valid());
@@ -439,26 +447,27 @@ TEST_F(BinaryFormatTest, SaverStorageRules) {
 	res->set_path_cache("res://defaults.res");
 
 	ASSERT_EQ(binary_saver->save(res, "res://defaults.res"), OK);
-	nlohmann::json dump = read_with_oracle(disk("defaults.res"));
-	auto names_of = [](const nlohmann::json &p_body) {
+	BinaryOracleDump dump = read_with_oracle(disk("defaults.res"));
+	auto names_of = [](const BinaryOracleBody &p_body) {
 		std::vector<std::string> names;
-		for (const auto &prop : p_body[1]) {
-			names.push_back(prop[0]);
+		for (const BinaryOracleProperty &prop : p_body.properties) {
+			names.push_back(prop.name);
 		}
 		return names;
 	};
-	ASSERT_EQ(dump["bodies"].size(), 2u);
-	std::vector<std::string> stored = names_of(dump["bodies"][1]);
+	ASSERT_EQ(dump.bodies.size(), 2u);
+	std::vector<std::string> stored = names_of(dump.bodies[1]);
 	EXPECT_EQ(std::count(stored.begin(), stored.end(), "count"), 0); // Equal to its default 7.
 	EXPECT_EQ(std::count(stored.begin(), stored.end(), "__editor_note"), 1);
 	EXPECT_EQ(std::count(stored.begin(), stored.end(), "generated"), 1);
-	const std::vector<std::string> strings = dump["strings"];
+	const std::vector<std::string> strings = dump.strings;
 	EXPECT_EQ(std::count(strings.begin(), strings.end(), "count"), 1);
 
 	res->set_count(9);
 	ASSERT_EQ(binary_saver->save(res, "res://defaults.res", ResourceSaver::FLAG_OMIT_EDITOR_PROPERTIES), OK);
 	dump = read_with_oracle(disk("defaults.res"));
-	stored = names_of(dump["bodies"].back());
+	ASSERT_FALSE(dump.bodies.empty());
+	stored = names_of(dump.bodies.back());
 	EXPECT_EQ(std::count(stored.begin(), stored.end(), "count"), 1);
 	EXPECT_EQ(std::count(stored.begin(), stored.end(), "__editor_note"), 0);
 
@@ -538,9 +547,9 @@ TEST_F(BinaryFormatTest, InternalAndExternalChoices) {
 		ASSERT_EQ(binary_saver->save(main, "res://dir/main.res", ResourceSaver::FLAG_RELATIVE_PATHS), OK);
 		EXPECT_EQ(capture.shown(), (std::vector<std::string>{ "Circular reference to resource being saved found: 'res://dir/main.res' will be null next time it's loaded." }));
 	}
-	nlohmann::json dump = read_with_oracle(disk("dir/main.res"));
-	EXPECT_EQ(dump["external"], nlohmann::json::parse(R"([["BinaryBagResource", "deeper/ext.res", -1]])"));
-	ASSERT_EQ(dump["internal"].size(), 2u); // back and main; the skipped one is left out
+	BinaryOracleDump dump = read_with_oracle(disk("dir/main.res"));
+	EXPECT_EQ(dump.external, (std::vector<BinaryOracleExternal>{ { "BinaryBagResource", "deeper/ext.res", -1 } }));
+	ASSERT_EQ(dump.internal.size(), 2u); // back and main; the skipped one is left out
 
 	main->set_path("");
 	{
@@ -558,10 +567,10 @@ TEST_F(BinaryFormatTest, InternalAndExternalChoices) {
 	main->set_path_cache("res://bundle.res");
 	ASSERT_EQ(binary_saver->save(main, "res://bundle.res", ResourceSaver::FLAG_BUNDLE_RESOURCES), OK);
 	dump = read_with_oracle(disk("bundle.res"));
-	EXPECT_EQ(dump["external"].size(), 0u);
+	EXPECT_EQ(dump.external.size(), 0u);
 	bool found = false;
-	for (const auto &entry : dump["internal"]) {
-		found = found || entry[0] == "res://dir/deeper/ext.res";
+	for (const BinaryOracleInternal &entry : dump.internal) {
+		found = found || entry.path == "res://dir/deeper/ext.res";
 	}
 	EXPECT_TRUE(found);
 	EXPECT_EQ(ext->get_path(), "res://dir/deeper/ext.res");
@@ -617,15 +626,17 @@ TEST_F(BinaryFormatTest, MissingClassesSurviveALoadAndSave) {
 
 	loaded->set_path_cache("res://ghost2.res");
 	ASSERT_EQ(binary_saver->save(loaded, "res://ghost2.res"), OK);
-	const nlohmann::json dump = read_with_oracle(disk("ghost2.res"));
-	ASSERT_EQ(dump["bodies"].size(), 2u);
-	EXPECT_EQ(dump["bodies"][0][0], "GhostClass");
-	EXPECT_EQ(dump["bodies"][0][1][0], nlohmann::json::parse(R"(["ghost_value", [3, 42]])"));
-	std::map<std::string, nlohmann::json> props;
-	for (const auto &prop : dump["bodies"][1][1]) {
-		props[prop[0].get<std::string>()] = prop[1];
+	const BinaryOracleDump dump = read_with_oracle(disk("ghost2.res"));
+	ASSERT_EQ(dump.bodies.size(), 2u);
+	EXPECT_EQ(dump.bodies[0].class_name, "GhostClass");
+	ASSERT_FALSE(dump.bodies[0].properties.empty());
+	EXPECT_EQ(dump.bodies[0].properties[0].name, "ghost_value");
+	EXPECT_EQ(dump.bodies[0].properties[0].value.json, "[3,42]");
+	std::map<std::string, BinaryOracleValue> props;
+	for (const BinaryOracleProperty &prop : dump.bodies[1].properties) {
+		props[prop.name] = prop.value;
 	}
-	EXPECT_EQ(props["generated"], nlohmann::json::parse("[24, 2, 0]"));
+	EXPECT_EQ(props["generated"].json, "[24,2,0]");
 	EXPECT_EQ(props.count("metadata/_missing_resources"), 0u);
 }
 
@@ -698,9 +709,9 @@ TEST_F(BinaryFormatTest, UniqueIdsComeFromTheIdProvider) {
 	ResourceSaver::set_get_resource_id_for_path(nullptr);
 	EXPECT_EQ(asked, (std::vector<std::string>{ "res://ids_main.res+", "res://ids_ext.res-" }));
 
-	const nlohmann::json dump = read_with_oracle(disk("ids_main.res"));
-	EXPECT_EQ(dump["uid"], 1001);
-	EXPECT_EQ(dump["external"], nlohmann::json::parse(R"([["BinaryBagResource", "res://ids_ext.res", 2002]])"));
+	const BinaryOracleDump dump = read_with_oracle(disk("ids_main.res"));
+	EXPECT_EQ(dump.uid, 1001);
+	EXPECT_EQ(dump.external, (std::vector<BinaryOracleExternal>{ { "BinaryBagResource", "res://ids_ext.res", 2002 } }));
 	EXPECT_EQ(binary_loader->get_resource_uid("res://ids_main.res"), 1001);
 
 	ResourceUID *uids = ResourceUID::get_singleton();

@@ -3,6 +3,7 @@
 
 #include "core/io/resource_format_binary.h"
 
+#include "tests/core/io/binary_resource_oracle.h"
 #include "tests/core/io/binary_resource_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST_F(BinaryRewriteTest, RenameDependenciesRewritesExternalPaths) {
 		deps.clear();
 		make_files(flags);
 		const std::vector<uint8_t> before = read_file_bytes(disk("user.res"));
-		nlohmann::json old_dump;
+		BinaryOracleDump old_dump;
 		if (flags == 0) {
 			old_dump = read_with_oracle(disk("user.res"));
 		}
@@ -74,14 +75,17 @@ TEST_F(BinaryRewriteTest, RenameDependenciesRewritesExternalPaths) {
 		EXPECT_FALSE(FileAccess::exists("res://user.res.depren"));
 
 		if (flags == 0) {
-			const nlohmann::json dump = read_with_oracle(disk("user.res"));
-			EXPECT_EQ(dump["external"][0][1], "res://bb.res");
-			EXPECT_EQ(dump["external"][1][1], "res://c.res");
-			EXPECT_EQ(dump["import_md"], 0); // No import metadata: the field stays 0.
-			for (size_t i = 0; i < dump["internal"].size(); i++) {
-				EXPECT_EQ(dump["internal"][i][1].get<uint64_t>(), old_dump["internal"][i][1].get<uint64_t>() + 1);
+			const BinaryOracleDump dump = read_with_oracle(disk("user.res"));
+			ASSERT_TRUE(dump.ok && old_dump.ok);
+			ASSERT_EQ(dump.external.size(), 2u);
+			EXPECT_EQ(dump.external[0].path, "res://bb.res");
+			EXPECT_EQ(dump.external[1].path, "res://c.res");
+			EXPECT_EQ(dump.import_md, 0u); // No import metadata: the field stays 0.
+			ASSERT_EQ(dump.internal.size(), old_dump.internal.size());
+			for (size_t i = 0; i < dump.internal.size(); i++) {
+				EXPECT_EQ(dump.internal[i].offset, old_dump.internal[i].offset + 1);
 			}
-			EXPECT_EQ(dump["bodies"], old_dump["bodies"]);
+			EXPECT_EQ(dump.bodies, old_dump.bodies);
 		}
 	}
 }
@@ -91,15 +95,17 @@ TEST_F(BinaryRewriteTest, RenameDependenciesRewritesExternalPaths) {
 TEST_F(BinaryRewriteTest, RenameMatchesRelativeAndRegisteredPaths) {
 	ASSERT_EQ(DirAccess::make_dir_recursive_absolute(String::utf8(disk("nested").c_str())), OK);
 	make_files(ResourceSaver::FLAG_RELATIVE_PATHS, "res://nested/user.res");
-	nlohmann::json dump = read_with_oracle(disk("nested/user.res"));
-	ASSERT_EQ(dump["external"][0][1], "../a.res");
+	BinaryOracleDump dump = read_with_oracle(disk("nested/user.res"));
+	ASSERT_FALSE(dump.external.empty());
+	ASSERT_EQ(dump.external[0].path, "../a.res");
 
 	HashMap<String, String> map;
 	map["res://a.res"] = "res://bb.res";
 	ASSERT_EQ(binary_loader->rename_dependencies("res://nested/user.res", map), OK);
 	dump = read_with_oracle(disk("nested/user.res"));
-	EXPECT_EQ(dump["external"][0][1], "../bb.res");
-	EXPECT_EQ(dump["external"][1][1], "../c.res");
+	ASSERT_EQ(dump.external.size(), 2u);
+	EXPECT_EQ(dump.external[0].path, "../bb.res");
+	EXPECT_EQ(dump.external[1].path, "../c.res");
 	EXPECT_EQ(names_in("res://nested/user.res"), std::make_pair(String("bb"), String("c")));
 
 	// A stale stored path under a registered id.
@@ -120,8 +126,8 @@ TEST_F(BinaryRewriteTest, RenameMatchesRelativeAndRegisteredPaths) {
 	ASSERT_EQ(binary_loader->rename_dependencies("res://reg.res", map), OK);
 	dump = read_with_oracle(disk("reg.res"));
 	// Without an id provider the entry's id becomes -1; the header id stays.
-	EXPECT_EQ(dump["external"], nlohmann::json::parse(R"([["BinaryBagResource", "res://bb.res", -1]])"));
-	EXPECT_EQ(dump["uid"], 99);
+	EXPECT_EQ(dump.external, (std::vector<BinaryOracleExternal>{ { "BinaryBagResource", "res://bb.res", -1 } }));
+	EXPECT_EQ(dump.uid, 99);
 	uids->remove_id(4242);
 }
 
@@ -210,10 +216,10 @@ TEST_F(BinaryRewriteTest, SetUidRewritesTheHeaderId) {
 	b.u32(0).u32(0).u32(0).magic("RSRC");
 	write_file(disk("named.res"), b.bytes);
 	ASSERT_EQ(binary_saver->set_uid("res://named.res", 8), OK);
-	const nlohmann::json dump = read_with_oracle(disk("named.res"));
-	EXPECT_EQ(dump["flags"], 11);
-	EXPECT_EQ(dump["uid"], 8);
-	EXPECT_EQ(dump["script_class"], "Named");
+	const BinaryOracleDump dump = read_with_oracle(disk("named.res"));
+	EXPECT_EQ(dump.flags, 11u);
+	EXPECT_EQ(dump.uid, 8);
+	EXPECT_EQ(dump.script_class, "Named");
 }
 
 // A file without ids gets the flag, and with it an invalid id in every
@@ -235,11 +241,12 @@ TEST_F(BinaryRewriteTest, SetUidOnAFileWithoutIdsAddsThemToTheExternalTable) {
 	write_file(disk("old.res"), b.bytes);
 
 	ASSERT_EQ(binary_saver->set_uid("res://old.res", 31), OK);
-	const nlohmann::json dump = read_with_oracle(disk("old.res"));
-	EXPECT_EQ(dump["flags"], 3);
-	EXPECT_EQ(dump["uid"], 31);
-	EXPECT_EQ(dump["external"], nlohmann::json::parse(R"([["BinaryBagResource", "res://a.res", -1], ["BinaryBagResource", "res://c.res", -1]])"));
-	EXPECT_EQ(dump["internal"][0][1].get<uint64_t>(), ofs + 8 + 16);
+	const BinaryOracleDump dump = read_with_oracle(disk("old.res"));
+	EXPECT_EQ(dump.flags, 3u);
+	EXPECT_EQ(dump.uid, 31);
+	EXPECT_EQ(dump.external, (std::vector<BinaryOracleExternal>{ { "BinaryBagResource", "res://a.res", -1 }, { "BinaryBagResource", "res://c.res", -1 } }));
+	ASSERT_FALSE(dump.internal.empty());
+	EXPECT_EQ(dump.internal[0].offset, ofs + 8 + 16);
 
 	Ref<BinaryBagResource> loaded = load_file("res://old.res", ResourceFormatLoader::CACHE_MODE_IGNORE_DEEP);
 	ASSERT_TRUE(loaded.is_valid());
@@ -279,7 +286,8 @@ TEST_F(BinaryRewriteTest, FormatZeroFiles) {
 		EXPECT_EQ(binary_loader->rename_dependencies("res://zero.res", map), OK);
 		EXPECT_EQ(capture.shown(), (std::vector<std::string>{ "This file is old, so it can't refactor dependencies, opening and resaving 'res://zero.res'." }));
 	}
-	const nlohmann::json dump = read_with_oracle(disk("zero.res"));
-	EXPECT_EQ(dump["format"], 6);
-	EXPECT_EQ(dump["external"][0][1], "res://bb.res");
+	const BinaryOracleDump dump = read_with_oracle(disk("zero.res"));
+	EXPECT_EQ(dump.format, 6u);
+	ASSERT_FALSE(dump.external.empty());
+	EXPECT_EQ(dump.external[0].path, "res://bb.res");
 }
