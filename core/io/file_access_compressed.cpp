@@ -34,8 +34,9 @@ bool FileAccessCompressed::_load_block(uint32_t p_block) const {
 // The most output that one byte of compressed data can give in each mode,
 // rounded up: FastLZ extends a match by at most 255 bytes per byte; Deflate
 // (and GZIP around it) gives at most 1032 bytes per byte; a Zstandard RLE
-// block turns 4 bytes into at most 128 KiB; a Brotli meta-block needs some
-// 12 bytes however long it is, and is at most 16 MiB.
+// block turns 4 bytes into at most 128 KiB; a Brotli meta-block gives at
+// most 16 MiB and takes more than 8 bytes (some 100 bits of header, codes
+// and lengths).
 static uint64_t _max_expansion(Compression::Mode p_mode) {
 	switch (p_mode) {
 		case Compression::MODE_FASTLZ:
