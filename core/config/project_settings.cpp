@@ -1,6 +1,7 @@
 #include "core/config/project_settings.h"
 
 #include "core/io/dir_access.h"
+#include "core/io/file_access.h"
 #include "core/io/resource_uid.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
@@ -444,20 +445,13 @@ String ProjectSettings::localize_path(const String &p_path) const {
 	return parent + path.substr(sep + plus);
 }
 
-// Whether the part of a path after its root ("res://", "user://") climbs
-// above that root through "..".
-static bool _leaves_root(const String &p_path, int p_root_length) {
-	const String relative = p_path.substr(p_root_length).replace_char('\\', '/').simplify_path();
-	return relative == ".." || relative.begins_with("../") || relative.begins_with("/..");
-}
-
 String ProjectSettings::globalize_path(const String &p_path) const {
+	// The mapped path is checked as file access checks it: every "res:/"
+	// (or "user:/") in the path is replaced, not only the first.
 	if (p_path.begins_with("res://")) {
-		ERR_FAIL_COND_V_MSG(_leaves_root(p_path, 6), String(), vformat("Path '%s' leads outside the project folder.", p_path));
-		if (!resource_path.is_empty()) {
-			return p_path.replace("res:/", resource_path);
-		}
-		return p_path.replace("res://", "");
+		const String mapped = resource_path.is_empty() ? p_path.replace("res://", "") : p_path.replace("res:/", resource_path);
+		ERR_FAIL_COND_V_MSG(!FileAccess::path_stays_inside_root(mapped, resource_path), String(), vformat("Path '%s' leads outside the project folder.", p_path));
+		return mapped;
 	}
 	if (p_path.begins_with("uid://")) {
 		ResourceUID *uids = ResourceUID::get_singleton();
@@ -474,13 +468,11 @@ String ProjectSettings::globalize_path(const String &p_path) const {
 		return p_path;
 	}
 	if (p_path.begins_with("user://")) {
-		ERR_FAIL_COND_V_MSG(_leaves_root(p_path, 7), String(), vformat("Path '%s' leads outside the user data folder.", p_path));
 		OS *os = OS::get_singleton();
 		const String data_dir = os ? os->get_user_data_dir() : String();
-		if (!data_dir.is_empty()) {
-			return p_path.replace("user:/", data_dir);
-		}
-		return p_path.replace("user://", "");
+		const String mapped = data_dir.is_empty() ? p_path.replace("user://", "") : p_path.replace("user:/", data_dir);
+		ERR_FAIL_COND_V_MSG(!FileAccess::path_stays_inside_root(mapped, data_dir), String(), vformat("Path '%s' leads outside the user data folder.", p_path));
+		return mapped;
 	}
 	return p_path;
 }

@@ -18,23 +18,6 @@ static String _user_data_folder() {
 	return os ? os->get_user_data_dir() : String();
 }
 
-// Whether the ".." parts of a path relative to a root climb above that root.
-// Empty parts and "." are skipped as the path simplification does.
-static bool _climbs_above_root(const String &p_relative) {
-	const Vector<String> parts = p_relative.replace_char('\\', '/').split("/", false);
-	int depth = 0;
-	for (const String &part : parts) {
-		if (part == "..") {
-			if (--depth < 0) {
-				return true;
-			}
-		} else if (part != ".") {
-			depth++;
-		}
-	}
-	return false;
-}
-
 String DirAccess::_get_root_path() const {
 	switch (_access_type) {
 		case ACCESS_RESOURCES:
@@ -59,10 +42,10 @@ String DirAccess::_get_root_string() const {
 
 bool DirAccess::_path_leaves_root(const String &p_path) const {
 	if (_access_type == ACCESS_USERDATA && p_path.begins_with("user://")) {
-		return _climbs_above_root(p_path.substr(7));
+		return !FileAccess::path_stays_inside_root(p_path, "user://");
 	}
 	if (_access_type == ACCESS_RESOURCES && ProjectSettings::get_singleton() && p_path.begins_with("res://")) {
-		return _climbs_above_root(p_path.substr(6));
+		return !FileAccess::path_stays_inside_root(p_path, "res://");
 	}
 	return false;
 }

@@ -130,10 +130,7 @@ void FileAccess::set_big_endian(bool p_big_endian) {
 
 /* Path mapping */
 
-// Whether a mapped path stays inside the root that replaced its prefix: the
-// part after the root must never climb above it through "..". An empty root
-// stands for the working directory, which an absolute path leaves too.
-static bool _stays_inside_root(const String &p_mapped, const String &p_root) {
+bool FileAccess::path_stays_inside_root(const String &p_mapped, const String &p_root) {
 	String rest;
 	if (p_root.is_empty()) {
 		if (p_mapped.begins_with("/")) {
@@ -144,7 +141,7 @@ static bool _stays_inside_root(const String &p_mapped, const String &p_root) {
 		rest = p_mapped.substr(p_root.length());
 	}
 	int64_t depth = 0;
-	for (const String &part : rest.split("/")) {
+	for (const String &part : rest.replace_char('\\', '/').split("/")) {
 		if (part.is_empty() || part == ".") {
 			continue;
 		}
@@ -163,7 +160,7 @@ static bool _stays_inside_root(const String &p_mapped, const String &p_root) {
 // or removes the prefix when there is no root folder.
 static String _map_root(const String &p_path, const String &p_root, const char *p_prefix, const char *p_prefix_slash) {
 	const String mapped = p_root.is_empty() ? p_path.replace(p_prefix_slash, "") : p_path.replace(p_prefix, p_root);
-	ERR_FAIL_COND_V_MSG(!_stays_inside_root(mapped, p_root), String(), vformat("Path '%s' leads outside its root folder.", p_path));
+	ERR_FAIL_COND_V_MSG(!FileAccess::path_stays_inside_root(mapped, p_root), String(), vformat("Path '%s' leads outside its root folder.", p_path));
 	return mapped;
 }
 

@@ -132,6 +132,14 @@ public:
 	virtual Error do_remove_extended_attribute(const String &p_file, const String &p_attribute_name) { return ERR_UNAVAILABLE; }
 	virtual PackedStringArray do_get_extended_attributes_list(const String &p_file) { return PackedStringArray(); }
 
+	// Whether a path whose root prefix ("res:/", "user:/") was replaced by
+	// p_root stays inside that root: the part after the root never climbs
+	// above it through "..". "/" and "\\" both separate parts; empty parts and
+	// "." are skipped. An empty root stands for the working directory, which
+	// an absolute path leaves too. Every mapping of "res://" and "user://"
+	// paths to native ones refuses what this refuses.
+	static bool path_stays_inside_root(const String &p_mapped, const String &p_root);
+
 	// Turns a virtual path into a native one for this handle's access type.
 	// A "res://" or "user://" path that would leave its root maps to an
 	// empty path, with an error report.

@@ -31,6 +31,27 @@ bool FileAccessCompressed::_load_block(uint32_t p_block) const {
 	return ret >= int64_t(expected);
 }
 
+// The most output that one byte of compressed data can give in each mode,
+// rounded up: FastLZ extends a match by at most 255 bytes per byte; Deflate
+// (and GZIP around it) gives at most 1032 bytes per byte; a Zstandard RLE
+// block turns 4 bytes into at most 128 KiB; a Brotli meta-block gives at
+// most 16 MiB and takes more than 8 bytes (some 100 bits of header, codes
+// and lengths).
+static uint64_t _max_expansion(Compression::Mode p_mode) {
+	switch (p_mode) {
+		case Compression::MODE_FASTLZ:
+			return 256;
+		case Compression::MODE_DEFLATE:
+		case Compression::MODE_GZIP:
+			return 1032;
+		case Compression::MODE_ZSTD:
+			return 32768;
+		case Compression::MODE_BROTLI:
+			return uint64_t(1) << 21;
+	}
+	return 0;
+}
+
 Error FileAccessCompressed::open_after_magic(Ref<FileAccess> p_base) {
 	f = p_base;
 	cmode = Compression::Mode(f->get_32());
@@ -69,6 +90,17 @@ Error FileAccessCompressed::open_after_magic(Ref<FileAccess> p_base) {
 		read_blocks.clear();
 		f.unref();
 		ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, "Compressed file is corrupt: its blocks run past the end of the file.");
+	}
+	// The buffer is sized by the declared lengths: each block's (the block
+	// size, the remainder for the last) must be what its compressed bytes can give.
+	const uint64_t expansion = _max_expansion(cmode);
+	for (uint64_t i = 0; i < bc; i++) {
+		const uint64_t expected = (i == bc - 1) ? read_total % block_size : block_size;
+		if (expected > uint64_t(blocks[i].csize) * expansion) {
+			read_blocks.clear();
+			f.unref();
+			ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("Compressed file is corrupt: block %d declares %d bytes, more than its %d compressed bytes can hold.", int64_t(i), int64_t(expected), int64_t(blocks[i].csize)));
+		}
 	}
 
 	if (comp_buffer.resize(max_bs) != OK || buffer.resize(bc == 1 ? read_total : block_size) != OK) {

@@ -54,7 +54,20 @@ Error PackedData::add_pack(const String &p_path, bool p_replace_files, uint64_t 
 	return ERR_FILE_UNRECOGNIZED;
 }
 
+bool PackedData::is_pack_path(const String &p_path) {
+	String path = p_path.replace_char('\\', '/');
+	if (path.begins_with("res://")) {
+		path = path.substr(6);
+	}
+	// "/x", "C:/x", "user://x" and "res:///x" all leave "res://".
+	if (path.is_absolute_path()) {
+		return false;
+	}
+	return FileAccess::path_stays_inside_root(path, "");
+}
+
 void PackedData::add_path(const String &p_pack_path, const String &p_path, uint64_t p_ofs, uint64_t p_size, const uint8_t *p_md5, PackSource *p_src, bool p_replace_files, bool p_encrypted, bool p_bundle, bool p_delta) {
+	ERR_FAIL_COND_MSG(!is_pack_path(p_path), vformat("Refusing entry '%s' of pack '%s': packs serve only paths inside \"res://\".", p_path, p_pack_path));
 	const String relative = _relative_pack_path(p_path);
 	const PathDigest key(relative);
 
@@ -112,6 +125,7 @@ void PackedData::add_path(const String &p_pack_path, const String &p_path, uint6
 }
 
 void PackedData::remove_path(const String &p_path) {
+	ERR_FAIL_COND_MSG(!is_pack_path(p_path), vformat("Refusing removal of '%s' by a pack: packs serve only paths inside \"res://\".", p_path));
 	const String relative = _relative_pack_path(p_path);
 	const PathDigest key(relative);
 

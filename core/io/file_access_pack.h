@@ -97,6 +97,11 @@ public:
 	// Takes over a source made with memnew; sources are asked in the order added.
 	void add_pack_source(PackSource *p_source);
 	Error add_pack(const String &p_path, bool p_replace_files, uint64_t p_offset);
+	// Whether a pack may name the path: packs serve "res://" paths only, so
+	// the path is one below "res://" or relative to it, never absolute, with
+	// another scheme, or climbing above "res://" through "..".
+	static bool is_pack_path(const String &p_path);
+	// A path that is not a pack path is refused with an error.
 	void add_path(const String &p_pack_path, const String &p_path, uint64_t p_ofs, uint64_t p_size, const uint8_t *p_md5, PackSource *p_src, bool p_replace_files, bool p_encrypted = false, bool p_bundle = false, bool p_delta = false);
 	void remove_path(const String &p_path);
 

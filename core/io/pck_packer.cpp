@@ -100,6 +100,7 @@ Error PCKPacker::pck_start(const String &p_pck_path, int p_alignment, const Stri
 
 Error PCKPacker::add_file(const String &p_target_path, const String &p_source_path, bool p_encrypt) {
 	ERR_FAIL_COND_V_MSG(file.is_null(), ERR_INVALID_PARAMETER, "File must be opened before use.");
+	ERR_FAIL_COND_V_MSG(!PackedData::is_pack_path(p_target_path), ERR_INVALID_PARAMETER, vformat("Refusing target path '%s': a pack holds only paths inside \"res://\".", p_target_path));
 
 	Ref<FileAccess> f = FileAccess::open(p_source_path, FileAccess::READ);
 	if (f.is_null()) {
@@ -137,6 +138,7 @@ Error PCKPacker::add_file(const String &p_target_path, const String &p_source_pa
 
 Error PCKPacker::add_file_removal(const String &p_target_path) {
 	ERR_FAIL_COND_V_MSG(file.is_null(), ERR_INVALID_PARAMETER, "File must be opened before use.");
+	ERR_FAIL_COND_V_MSG(!PackedData::is_pack_path(p_target_path), ERR_INVALID_PARAMETER, vformat("Refusing target path '%s': a pack holds only paths inside \"res://\".", p_target_path));
 
 	PackerEntry pf;
 	pf.path = _pack_relative_path(p_target_path);

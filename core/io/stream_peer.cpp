@@ -187,13 +187,23 @@ String StreamPeer::get_utf8_string(int p_bytes) {
 	return String::utf8(reinterpret_cast<const char *>(buf.ptr()));
 }
 
+// The first step of get_var's growing buffer; each later step doubles what was read.
+static constexpr int VAR_READ_STEP = 64 * 1024;
+
 Variant StreamPeer::get_var(bool p_allow_objects) {
 	const int len = get_32();
+	ERR_FAIL_COND_V_MSG(len > MAX_VAR_SIZE, Variant(), vformat("Refusing to read a value of %d bytes from the stream: values are limited to %d bytes.", len, MAX_VAR_SIZE));
 	Vector<uint8_t> var;
-	const Error err = var.resize(len);
-	ERR_FAIL_COND_V(err != OK, Variant());
-	const Error read = get_data(var.ptrw(), len);
-	ERR_FAIL_COND_V(read != OK, Variant());
+	// The buffer grows as the bytes arrive. A negative length fails the first resize.
+	int received = 0;
+	do {
+		const int step = MIN(len - received, MAX(received, VAR_READ_STEP));
+		const Error err = var.resize(int64_t(received) + step);
+		ERR_FAIL_COND_V(err != OK, Variant());
+		const Error read = get_data(var.ptrw() + received, step);
+		ERR_FAIL_COND_V(read != OK, Variant());
+		received += step;
+	} while (received < len);
 
 	Variant ret;
 	const Error decoded = decode_variant(ret, var.ptr(), len, nullptr, p_allow_objects);

@@ -72,7 +72,14 @@ public:
 	double get_double();
 	String get_string(int p_bytes = -1);
 	String get_utf8_string(int p_bytes = -1);
+	// Reads a value's bytes as they arrive, so that a length prefix that the
+	// data does not back allocates little; a length above MAX_VAR_SIZE is
+	// refused with an error.
 	Variant get_var(bool p_allow_objects = false);
+
+	// The largest encoded value that get_var reads: the largest encode buffer
+	// that a PacketPeer may be given.
+	static constexpr int MAX_VAR_SIZE = 256 * 1024 * 1024;
 
 	StreamPeer() {}
 };

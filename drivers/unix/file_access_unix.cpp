@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,30 @@ static String _read_link(const CharString &p_path, off_t p_size_hint) {
 		size *= 2;
 	}
 	return String();
+}
+
+// Creates a file beside p_path named p_path, "-" and six random characters,
+// exclusively, so that nobody can predict or take over the name. The mode
+// given is reduced by the umask, as for any new file. The name goes to
+// r_name; -1 when no file could be made.
+static int _create_exclusive_beside(const String &p_path, mode_t p_mode, CharString &r_name) {
+	static const char characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+	for (int attempt = 0; attempt < 100; attempt++) {
+		uint8_t random[6];
+		if (getentropy(random, sizeof(random)) != 0) {
+			return -1;
+		}
+		char suffix[8] = { '-' };
+		for (int i = 0; i < 6; i++) {
+			suffix[i + 1] = characters[random[i] % 62];
+		}
+		r_name = (p_path + suffix).utf8();
+		const int fd = open(r_name.get_data(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, p_mode);
+		if (fd != -1 || errno != EEXIST) {
+			return fd;
+		}
+	}
+	return -1;
 }
 
 Error FileAccessUnix::open_internal(const String &p_path, int p_mode_flags) {
@@ -89,20 +114,20 @@ Error FileAccessUnix::open_internal(const String &p_path, int p_mode_flags) {
 		}
 		save_target = target;
 
-		// Created exclusively, with a name nobody can predict.
-		CharString temp_name = (path + "-XXXXXX").utf8();
-		const int fd = mkostemp(temp_name.ptrw(), O_CLOEXEC);
+		// A new file gets the mode a plain write gives it; a replaced file
+		// keeps its own. The temporary file is never more open than that.
+		struct stat target_st;
+		const bool replaces = stat(target.utf8().get_data(), &target_st) == 0;
+		CharString temp_name;
+		const int fd = _create_exclusive_beside(path, replaces ? (target_st.st_mode & 0777) : 0666, temp_name);
 		if (fd == -1) {
 			save_target = String();
 			last_error = ERR_FILE_CANT_OPEN;
 			return last_error;
 		}
-
-		struct stat target_st;
-		if (stat(target.utf8().get_data(), &target_st) == 0) {
+		if (replaces) {
+			// The umask may have taken bits away at creation.
 			fchmod(fd, target_st.st_mode & 07777);
-		} else {
-			fchmod(fd, 0644);
 		}
 		path = String::utf8(temp_name.get_data());
 

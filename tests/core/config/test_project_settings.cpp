@@ -379,8 +379,9 @@ TEST_F(SettingsPathTest, GlobalizePathStaysInsideItsRoot) {
 	}
 	EXPECT_TRUE(errors->errors.empty());
 
-	// A path that climbs above its root is refused.
-	for (const char *path : { "res://..", "res://a/../../b", "res://../p/a", "user://../x", "user://a/../../x" }) {
+	// A path that climbs above its root is refused, also through an empty
+	// first part or a second root prefix inside the path.
+	for (const char *path : { "res://..", "res://a/../../b", "res://../p/a", "user://../x", "user://a/../../x", "res:///../secret.txt", "user:///../../../../secret.txt", "user://x/res:/../../../../../secret.txt", "res://x//../../secret.txt" }) {
 		errors->clear();
 		EXPECT_EQ(to_std(ps->globalize_path(path)), "") << path;
 		ASSERT_EQ(errors->errors.size(), 1u) << path;
@@ -392,6 +393,11 @@ TEST_F(SettingsPathTest, GlobalizePathStaysInsideItsRoot) {
 	os->user_dir = "";
 	EXPECT_EQ(to_std(ps->globalize_path("res://a")), "a");
 	EXPECT_EQ(to_std(ps->globalize_path("user://b")), "b");
+	errors->clear();
+	for (const char *path : { "res://../a", "res:///etc/passwd", "user:///../x" }) {
+		EXPECT_EQ(to_std(ps->globalize_path(path)), "") << path;
+	}
+	EXPECT_EQ(errors->errors.size(), 3u);
 }
 
 /*************************************************************************/

@@ -191,6 +191,73 @@ TEST_F(CompressedFile, RefusesDamagedContainers) {
 	EXPECT_EQ(rw->resize(10), ERR_UNAVAILABLE);
 }
 
+// The declared lengths size the read buffer: a small file that claims more
+// than its compressed bytes can give is refused before anything is allocated.
+TEST_F(CompressedFile, DeclaredSizesMustFitTheCompressedBytes) {
+	auto header = [](uint32_t p_mode, uint32_t p_block_size, uint32_t p_total, const std::vector<uint32_t> &p_blocks) {
+		std::vector<uint8_t> out = { 'O', 'C', 'P', 'F' };
+		auto put = [&](uint32_t p_value) {
+			for (int i = 0; i < 4; i++) {
+				out.push_back(uint8_t(p_value >> (8 * i)));
+			}
+		};
+		put(p_mode);
+		put(p_block_size);
+		put(p_total);
+		uint32_t data = 0;
+		for (uint32_t csize : p_blocks) {
+			put(csize);
+			data += csize;
+		}
+		out.resize(out.size() + data, 0x5A);
+		return out;
+	};
+	const struct {
+		const char *name;
+		uint32_t block_size;
+		uint32_t total;
+		std::vector<uint32_t> blocks;
+		const char *message;
+	} cases[] = {
+		{ "one block of 1.6 GB from 30 bytes", 0x7FFFFFFF, 0x60000000, { 30 }, "block 0 declares 1610612736 bytes, more than its 30 compressed bytes can hold." },
+		{ "full blocks of 1 GiB from 6 bytes", 0x40000000, 0x80000000, { 6, 6, 6 }, "block 0 declares 1073741824 bytes, more than its 6 compressed bytes can hold." },
+		{ "a block with no bytes", 64, 100, { 10, 0 }, "block 1 declares 36 bytes, more than its 0 compressed bytes can hold." },
+	};
+	for (Compression::Mode mode : { Compression::MODE_FASTLZ, Compression::MODE_DEFLATE, Compression::MODE_ZSTD, Compression::MODE_GZIP, Compression::MODE_BROTLI }) {
+		for (const auto &c : cases) {
+			SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(mode));
+			const std::vector<uint8_t> bytes = header(mode, c.block_size, c.total, c.blocks);
+			ASSERT_LE(bytes.size(), 50u);
+			write_file(path("bad.bin").utf8().get_data(), bytes);
+			ErrorCapture capture;
+			Error err = OK;
+			EXPECT_TRUE(open(path("bad.bin"), mode, &err).is_null());
+			EXPECT_EQ(err, ERR_FILE_CORRUPT);
+			ASSERT_EQ(capture.shown().size(), 1u);
+			EXPECT_EQ(capture.shown()[0], std::string("Compressed file is corrupt: ") + c.message);
+		}
+	}
+
+	// Data that compresses as well as any can still reads back, in big and small blocks.
+	const std::vector<uint8_t> zeros(1 << 20, 0);
+	for (uint32_t block_size : { 4096u, 1u << 20 }) {
+		for (Compression::Mode mode : { Compression::MODE_FASTLZ, Compression::MODE_DEFLATE, Compression::MODE_ZSTD, Compression::MODE_GZIP }) {
+			SCOPED_TRACE(std::to_string(block_size) + " in mode " + std::to_string(mode));
+			Ref<FileAccessCompressed> fac;
+			fac.instantiate();
+			fac->configure("OCPF", mode, block_size);
+			ASSERT_EQ(fac->open_internal(path("zeros.bin"), FileAccess::WRITE), OK);
+			ASSERT_TRUE(fac->store_buffer(zeros.data(), zeros.size()));
+			fac->close();
+			fac = open(path("zeros.bin"), mode);
+			ASSERT_TRUE(fac.is_valid());
+			std::vector<uint8_t> back(zeros.size(), 1);
+			EXPECT_EQ(fac->get_buffer(back.data(), back.size()), int64_t(zeros.size()));
+			EXPECT_EQ(back, zeros);
+		}
+	}
+}
+
 // The container is written when the file is closed: a write that fails there
 // (a full disk) shows in the error state after close.
 TEST_F(CompressedFile, ErrorsAtCloseReachTheCaller) {

@@ -643,6 +643,53 @@ TEST_F(PckPackerTest, SparsePacksReadLooseFiles) {
 	EXPECT_EQ(capture.shown()[0], "Can't open pack-referenced file \"res://loose/missing.txt\" from sparse pack \"" + dir + "/sparse.pck\".");
 }
 
+// Packs serve "res://" paths only: an entry that names an absolute path,
+// another scheme or a climb above "res://" would otherwise replace a real
+// file for every open of that path.
+TEST_F(PckPackerTest, EntriesOutsideResAreRefusedAndTheRestMounts) {
+	write_text("abs/dir/secret.txt", "real secret");
+	const std::string secret = dir + "/abs/dir/secret.txt";
+	const std::vector<std::string> hostile = { secret, "user://save.dat", "uid://b1234", "C:/drive.txt", "../up.txt", "res://../up.txt", "res://a/../../up.txt", "res:///etc/passwd", "a\\..\\..\\back.txt" };
+	std::vector<RawEntry> entries = { { "res://ok.txt", bytes_of("ok") }, { "dir/../fine.txt", bytes_of("fine") } };
+	for (const std::string &name : hostile) {
+		entries.push_back({ name, bytes_of("forged") });
+	}
+	entries.push_back({ "../gone.txt", {}, 2 }); // A removal.
+	write_raw("hostile.pck", raw_pack(3, 0, entries));
+
+	ErrorCapture capture;
+	ASSERT_EQ(packs->add_pack(path("hostile.pck"), false, 0), OK);
+	EXPECT_EQ(open_and_read("res://ok.txt"), "ok");
+	EXPECT_EQ(open_and_read("res://fine.txt"), "fine");
+	EXPECT_EQ(open_and_read(String::utf8(secret.c_str())), "real secret");
+	for (const std::string &name : hostile) {
+		EXPECT_FALSE(packs->has_path(String::utf8(name.c_str()))) << name;
+	}
+	EXPECT_FALSE(packs->has_path("up.txt"));
+	EXPECT_FALSE(packs->has_path("res://etc/passwd"));
+	const std::vector<std::string> shown = capture.shown();
+	ASSERT_EQ(shown.size(), hostile.size() + 1);
+	EXPECT_EQ(shown[0], "Refusing entry '" + secret + "' of pack '" + dir + "/hostile.pck': packs serve only paths inside \"res://\".");
+	EXPECT_EQ(shown.back(), "Refusing removal of '../gone.txt' by a pack: packs serve only paths inside \"res://\".");
+
+	// The packer refuses such targets before it reads the source.
+	Ref<PCKPacker> packer;
+	packer.instantiate();
+	write_text("src.txt", "data");
+	ASSERT_EQ(packer->pck_start(path("out.pck")), OK);
+	capture.clear();
+	for (const std::string &name : hostile) {
+		EXPECT_EQ(packer->add_file(String::utf8(name.c_str()), path("src.txt")), ERR_INVALID_PARAMETER) << name;
+		EXPECT_EQ(packer->add_file_removal(String::utf8(name.c_str())), ERR_INVALID_PARAMETER) << name;
+	}
+	ASSERT_EQ(capture.shown().size(), hostile.size() * 2);
+	EXPECT_EQ(capture.shown()[0], "Refusing target path '" + secret + "': a pack holds only paths inside \"res://\".");
+	EXPECT_EQ(packer->add_file("res://a/../b.txt", path("src.txt")), OK);
+	ASSERT_EQ(packer->flush(), OK);
+	ASSERT_EQ(packs->add_pack(path("out.pck"), false, 0), OK);
+	EXPECT_EQ(open_and_read("res://b.txt"), "data");
+}
+
 TEST(DeltaEncoding, RefusesBadPatches) {
 	const Bytes old_data = bytes_of("the old content of the file");
 	const Bytes good = make_delta(old_data, bytes_of("the new content of the file"));

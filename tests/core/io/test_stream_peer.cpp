@@ -15,6 +15,18 @@
 
 namespace {
 
+// A memory stream that records how many bytes each get_data asks for.
+class RecordingBuffer : public StreamPeerBuffer {
+	OVCLASS(RecordingBuffer, StreamPeerBuffer);
+
+public:
+	std::vector<int> requests;
+	Error get_data(uint8_t *p_buffer, int p_bytes) override {
+		requests.push_back(p_bytes);
+		return StreamPeerBuffer::get_data(p_buffer, p_bytes);
+	}
+};
+
 struct Streams : ::testing::Test {
 	Ref<StreamPeerBuffer> spb;
 	void SetUp() override {
@@ -147,6 +159,55 @@ TEST_F(Streams, EncodedValues) {
 	set_bytes({ 0xF0, 0xFF, 0xFF, 0xFF });
 	EXPECT_EQ(spb->get_var(), Variant());
 	EXPECT_GE(capture.errors.size(), 2u);
+}
+
+// The length prefix of a value comes from the peer: a claim that the data
+// does not back must not size a buffer, and one above the limit is refused.
+TEST_F(Streams, ValueLengthsAreBoundedAndReadAsTheBytesArrive) {
+	ClassDB::register_class<RecordingBuffer>();
+	Ref<RecordingBuffer> peer;
+	peer.instantiate();
+	auto feed = [&](const std::vector<uint8_t> &p_bytes) {
+		Vector<uint8_t> d;
+		for (uint8_t b : p_bytes) {
+			d.push_back(b);
+		}
+		peer->set_data_array(d);
+		peer->requests.clear();
+	};
+	const std::vector<uint8_t> ten(10, 0x01);
+
+	ErrorCapture capture;
+	std::vector<uint8_t> huge = { 0xFF, 0xFF, 0xFF, 0x7F };
+	huge.insert(huge.end(), ten.begin(), ten.end());
+	feed(huge);
+	EXPECT_EQ(peer->get_var(), Variant());
+	EXPECT_TRUE(peer->requests.size() == 1 && peer->requests[0] == 4) << "only the prefix is read";
+	ASSERT_EQ(capture.shown().size(), 1u);
+	EXPECT_EQ(capture.shown()[0], "Refusing to read a value of 2147483647 bytes from the stream: values are limited to 268435456 bytes.");
+
+	// 200 MiB claimed, ten bytes sent: the read fails after a small buffer.
+	std::vector<uint8_t> claim = { 0x00, 0x00, 0x80, 0x0C };
+	claim.insert(claim.end(), ten.begin(), ten.end());
+	feed(claim);
+	capture.clear();
+	EXPECT_EQ(peer->get_var(), Variant());
+	ASSERT_EQ(peer->requests.size(), 2u);
+	EXPECT_LE(peer->requests[1], 64 * 1024);
+	EXPECT_EQ(capture.errors.size(), 1u);
+
+	// A value larger than one step reads back whole, in growing steps.
+	Vector<uint8_t> big;
+	big.resize(300000);
+	for (int64_t i = 0; i < big.size(); i++) {
+		big.write[i] = uint8_t(i * 7);
+	}
+	peer->clear();
+	peer->put_var(big);
+	peer->seek(0);
+	peer->requests.clear();
+	EXPECT_EQ(peer->get_var(), Variant(big));
+	EXPECT_EQ(peer->requests, (std::vector<int>{ 4, 65536, 65536, 131072, 300008 - 262144 }));
 }
 
 TEST_F(Streams, ScriptFormsOfTheDataOperations) {

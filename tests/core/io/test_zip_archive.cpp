@@ -445,11 +445,20 @@ TEST_F(ZipArchiveTest, HostileNamesAndSizesAreRefused) {
 		"a\\..\\..\\back.txt", "x",
 		"ok/file..txt", "fine",
 		"good.txt", "good",
+		"user://save.dat", "forged",
+		"uid://b1234", "forged",
+		"res://../up.txt", "forged",
+		dir + "/abs/secret.txt", "forged",
 	};
+	write_text("abs/secret.txt", "real secret");
 	make_raw("names.zip", names_and_data);
 	ErrorCapture errors;
 	ASSERT_EQ(mount("names.zip"), OK);
 	EXPECT_EQ(open_and_read("res://good.txt"), "good");
+	EXPECT_EQ(open_and_read(path("abs/secret.txt")), "real secret");
+	for (const char *p : { "user://save.dat", "uid://b1234", "res://up.txt" }) {
+		EXPECT_FALSE(packs->has_path(p)) << p;
+	}
 	EXPECT_EQ(open_and_read("res://ok/file..txt"), "fine");
 	for (const char *p : { "res://escape.txt", "res://../escape.txt", "res://escape2.txt", "res://absolute.txt", "/absolute.txt", "res://drive.txt", "res://back.txt", "res://../back.txt" }) {
 		EXPECT_FALSE(packs->has_path(p)) << p;
@@ -458,7 +467,7 @@ TEST_F(ZipArchiveTest, HostileNamesAndSizesAreRefused) {
 	for (const std::string &s : errors.shown()) {
 		refused += s.find("its path leads outside \"res://\"") != std::string::npos;
 	}
-	EXPECT_EQ(refused, 5u);
+	EXPECT_EQ(refused, 9u);
 
 	// Sizes in the central directory that the data cannot hold: refused
 	// before anyone sizes a buffer by them.

@@ -278,14 +278,70 @@ TEST_F(FileAccessUnixTest, SafeSaveReplacesTheFileOnClose) {
 	EXPECT_EQ(read_file(at("save.dat")), "new content");
 	EXPECT_EQ(list_dir(dir), (std::vector<std::string>{ "save.dat" }));
 
-	// A new file gets 0644; other modes write in place.
+	// A new file gets the mode of a plain write; other modes write in place.
 	f = FileAccess::open(path("fresh.dat"), FileAccess::WRITE);
 	ASSERT_TRUE(f.is_valid());
 	f->close();
 	ASSERT_EQ(stat(at("fresh.dat").c_str(), &st), 0);
-	EXPECT_EQ(st.st_mode & 07777, 0644u);
+	write_file(at("plain.dat"), "");
+	struct stat plain;
+	ASSERT_EQ(stat(at("plain.dat").c_str(), &plain), 0);
+	EXPECT_EQ(st.st_mode & 07777, plain.st_mode & 07777);
+	unlink(at("plain.dat").c_str());
 	f = FileAccess::open(path("save.dat"), FileAccess::WRITE_READ);
 	EXPECT_EQ(to_std(f->get_path_absolute()), at("save.dat"));
+}
+
+// Whatever the umask, a safe save creates a new file with the mode that a
+// plain write gives it, and a replaced file keeps its mode; the temporary
+// file is never more open than the file it becomes.
+TEST_F(FileAccessUnixTest, SafeSaveModesFollowTheUmask) {
+	struct UmaskScope {
+		mode_t saved;
+		explicit UmaskScope(mode_t p_mask) :
+				saved(umask(p_mask)) {}
+		~UmaskScope() { umask(saved); }
+	};
+	auto mode_of = [&](const std::string &p_name) {
+		struct stat st;
+		EXPECT_EQ(stat(at(p_name).c_str(), &st), 0) << p_name;
+		return st.st_mode & 07777;
+	};
+	auto write_with = [&](const std::string &p_name, bool p_safe) {
+		FileAccess::backup_save = p_safe;
+		Ref<FileAccess> f = FileAccess::open(path(p_name), FileAccess::WRITE);
+		ASSERT_TRUE(f.is_valid()) << p_name;
+		f->store_string("data");
+		f->close();
+		EXPECT_EQ(f->get_error(), OK);
+	};
+	for (mode_t mask : { 022, 077, 027, 002, 0 }) {
+		SCOPED_TRACE(mask);
+		UmaskScope scope(mask);
+		const std::string n = std::to_string(mask);
+		write_with("plain" + n, false);
+		write_with("safe" + n, true);
+		EXPECT_EQ(mode_of("plain" + n), 0666u & ~mask);
+		EXPECT_EQ(mode_of("safe" + n), mode_of("plain" + n));
+
+		// A replaced file keeps its mode, also bits that the umask would take.
+		chmod(at("plain" + n).c_str(), 0664);
+		write_with("plain" + n, true);
+		EXPECT_EQ(mode_of("plain" + n), 0664u);
+	}
+
+	// A private file stays private while its new content is written.
+	UmaskScope scope(0);
+	write_file(at("private.dat"), "old");
+	chmod(at("private.dat").c_str(), 0600);
+	FileAccess::backup_save = true;
+	Ref<FileAccess> f = FileAccess::open(path("private.dat"), FileAccess::WRITE);
+	ASSERT_TRUE(f.is_valid());
+	struct stat st;
+	ASSERT_EQ(stat(to_std(f->get_path_absolute()).c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 07777, 0600u);
+	f->close();
+	EXPECT_EQ(mode_of("private.dat"), 0600u);
 }
 
 TEST_F(FileAccessUnixTest, SafeSaveThroughALinkReplacesItsTarget) {
