@@ -2,6 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/object/class_db.h"
+#include "core/object/method_bind.h"
 #include "core/object/ref_counted.h"
 #include "core/object/weak_ref.h"
 #include "core/os/memory.h"

@@ -347,6 +347,10 @@ public:
 
 /* registration helpers for a class's _bind_methods */
 
+// The class part of an enumeration's qualified name, for the enumeration
+// macros below; defined with the method binders.
+StringName _bind_enum_class_name(const char *p_qualified_name);
+
 #define BIND_CONSTANT(m_constant) \
 	::ClassDB::bind_integer_constant(get_class_static(), StringName(), #m_constant, m_constant)
 

@@ -1,6 +1,7 @@
 // Method binding and method lookup of the class registry.
 
 #include "core/object/class_db.h"
+#include "core/object/method_bind.h"
 
 MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const char *p_method_name, const Variant **p_defs, int p_defcount) {
 	const StringName mdname = p_method_name;

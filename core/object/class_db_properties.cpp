@@ -1,6 +1,7 @@
 // Properties, property groups and default values of the class registry.
 
 #include "core/object/class_db.h"
+#include "core/object/method_bind.h"
 
 #include "core/os/mutex.h"
 #include "core/variant/callable.h"

@@ -1,6 +1,7 @@
 #include "core/object/object.h"
 
 #include "core/object/class_db.h"
+#include "core/object/method_bind.h"
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"

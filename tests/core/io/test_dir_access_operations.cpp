@@ -5,6 +5,7 @@
 
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
+#include "core/object/method_bind.h"
 #include "core/os/os.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"

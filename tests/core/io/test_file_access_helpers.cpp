@@ -9,6 +9,8 @@
 #include "core/io/file_access_pack.h"
 #include "core/io/marshalls.h"
 #include "core/object/class_db.h"
+#include "core/object/method_bind.h"
+#include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/os/os.h"
 #include "drivers/unix/dir_access_unix.h"

@@ -1,6 +1,7 @@
 #include "core/os/time.h"
 
 #include "core/os/os.h"
+#include "core/variant/array.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
