@@ -151,10 +151,11 @@ public:
 	void append_wstring(const wchar_t *p_str);
 	Error append_ascii(const char *p_cstr, int64_t p_length);
 	// Malformed UTF-8 gives U+FFFD and a report, ERR_INVALID_DATA as result.
-	// A sequence broken by a wrong byte is replaced whole, the wrong byte is
-	// read again (E1 80 41 gives U+FFFD, "A"); one cut off by the end of
-	// the input replaces only its lead byte, and each continuation byte left
-	// over is then a stray byte of its own (E1 80 gives two U+FFFD).
+	// A sequence whose third or fourth byte is wrong is replaced whole and
+	// the wrong byte read again (E1 80 41 gives U+FFFD, "A"). When the second
+	// byte is wrong, or the input ends inside the sequence, only the lead
+	// byte is replaced and each continuation byte after it is a stray byte of
+	// its own (E1 80 at the end gives two U+FFFD, with two reports).
 	Error append_utf8(const char *p_utf8, int64_t p_len = -1);
 	Error append_utf16(const char16_t *p_utf16, int64_t p_len = -1, bool p_default_little_endian = true);
 
@@ -221,8 +222,9 @@ public:
 
 	/* numbers */
 
-	// Fixed-point text with at most 32 decimals (about 15 significant digits
-	// when p_decimals is negative). Display text: NaN and the infinities are
+	// Fixed-point text with at most 32 decimals, trailing zeros trimmed; a
+	// negative p_decimals gives 14 decimals, fewer above 10 so as to keep
+	// about 15 significant digits. Display text: NaN and the infinities are
 	// "nan", "inf" and "-inf", which to_float does not read (it reads decimal
 	// numbers only and gives 0); the text notation of values and JSON have
 	// forms of their own that read back.
@@ -230,8 +232,8 @@ public:
 	static String num_real(double p_num, bool p_trailing = true);
 	static String num_real(float p_num, bool p_trailing = true);
 	// Text that reads back as the same value, with the digits of Grisu2:
-	// nearly always the shortest such text, but about one value in a
-	// thousand gets one digit more (1e23 gives "9.999999999999999e+22").
+	// nearly always the shortest such text, but rarely (about one double in
+	// a thousand) one digit longer (1e23 gives "9.999999999999999e+22").
 	// Exponent form outside 1e-4 to 1e15.
 	static String num_scientific(double p_num);
 	static String num_scientific(float p_num);
