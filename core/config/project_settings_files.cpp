@@ -24,65 +24,6 @@ struct ProjectSettings::SaveSection {
 
 namespace {
 
-// Section names are written between brackets as they are, unless the reader
-// would misread them: those are written in double quotes, with "\", "\"",
-// "]" and control characters escaped.
-bool section_needs_quotes(const String &p_name) {
-	if (p_name[0] <= 32 || p_name[p_name.length() - 1] <= 32 || p_name[0] == '"') {
-		return true;
-	}
-	for (int i = 0; i < p_name.length(); i++) {
-		const char32_t c = p_name[i];
-		if (c < 32 || c == 127 || c == '\\' || c == ']') {
-			return true;
-		}
-	}
-	return false;
-}
-
-String section_to_text(const String &p_name) {
-	if (!section_needs_quotes(p_name)) {
-		return p_name;
-	}
-	String text = "\"";
-	for (int i = 0; i < p_name.length(); i++) {
-		const char32_t c = p_name[i];
-		if (c == '\\' || c == '"' || c == ']') {
-			text += '\\';
-			text += c;
-		} else if (c < 32 || c == 127) {
-			text += "\\u" + String::num_int64(c, 16).lpad(4, "0");
-		} else {
-			text += c;
-		}
-	}
-	return text + "\"";
-}
-
-// The section name of a tag as the simple-tag reader gives it back.
-String section_from_tag(const String &p_tag) {
-	if (p_tag.length() < 2 || p_tag[0] != '"' || p_tag[p_tag.length() - 1] != '"') {
-		return p_tag;
-	}
-	String name;
-	const int end = p_tag.length() - 1;
-	for (int i = 1; i < end; i++) {
-		char32_t c = p_tag[i];
-		if (c == '\\' && i + 1 < end) {
-			const char32_t next = p_tag[i + 1];
-			if (next == 'u' && i + 5 < end && p_tag.substr(i + 2, 4).is_valid_hex_number(false)) {
-				c = (char32_t)p_tag.substr(i + 2, 4).hex_to_int();
-				i += 5;
-			} else {
-				c = next;
-				i++;
-			}
-		}
-		name += c;
-	}
-	return name;
-}
-
 // Opens a new file beside p_path, under a name nobody can guess, for the
 // content that will replace p_path.
 Ref<FileAccess> open_replacement(const String &p_path, String &r_temp_path, Error &r_error) {
@@ -177,7 +118,7 @@ Error ProjectSettings::_load_settings_text(const String &p_path) {
 				set(section + "/" + assign, value);
 			}
 		} else if (!next_tag.name.is_empty()) {
-			section = section_from_tag(next_tag.name);
+			section = VariantParser::section_name_from_tag(next_tag.name);
 		}
 	}
 }
@@ -397,7 +338,7 @@ Error ProjectSettings::_save_settings_text(const String &p_file, const Vector<Sa
 		}
 		first = false;
 		if (!section.name.is_empty()) {
-			text += "[" + section_to_text(section.name) + "]\n\n";
+			text += "[" + VariantWriter::section_name_to_tag(section.name) + "]\n\n";
 		}
 		for (const String &name : section.keys) {
 			const String key = section.name.is_empty() ? name : name.substr(section.name.length() + 1);

@@ -222,6 +222,18 @@ Error CryptoCore::b64_encode(uint8_t *r_dst, uint64_t p_dst_len, uint64_t *r_len
 }
 
 Error CryptoCore::b64_decode(uint8_t *r_dst, uint64_t p_dst_len, uint64_t *r_len, const uint8_t *p_src, uint64_t p_src_len) {
+	// mbedTLS 2.28 decodes a last group of two or three digits, or drops a
+	// lone digit, without complaint: the digits and equals signs (everything
+	// but the spaces and line breaks that it skips) must fill whole groups
+	// of four. Other stray characters are still refused by the decoder.
+	uint64_t symbols = 0;
+	for (uint64_t i = 0; i < p_src_len; i++) {
+		symbols += p_src[i] != ' ' && p_src[i] != '\r' && p_src[i] != '\n';
+	}
+	if (symbols % 4 != 0) {
+		*r_len = 0;
+		return FAILED;
+	}
 	size_t len = 0;
 	int ret = mbedtls_base64_decode(r_dst, (size_t)p_dst_len, &len, p_src, (size_t)p_src_len);
 	*r_len = len;

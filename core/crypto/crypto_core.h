@@ -121,7 +121,10 @@ public:
 	// Base64 (RFC 4648 alphabet, "=" padding, no line breaks). The text form
 	// gives an empty String on failure. The buffer forms fail when the output
 	// does not fit its capacity (the encoder also needs room for a closing
-	// zero byte) or, when decoding, on a character outside the alphabet.
+	// zero byte) or, when decoding, on malformed text: a character outside
+	// the alphabet, misplaced padding, or digits and equals signs that do not
+	// fill whole groups of four. Line breaks and spaces at line ends are
+	// skipped.
 	static String b64_encode_str(const uint8_t *p_src, uint64_t p_src_len);
 	static Error b64_encode(uint8_t *r_dst, uint64_t p_dst_len, uint64_t *r_len, const uint8_t *p_src, uint64_t p_src_len);
 	static Error b64_decode(uint8_t *r_dst, uint64_t p_dst_len, uint64_t *r_len, const uint8_t *p_src, uint64_t p_src_len);

@@ -37,7 +37,7 @@ Error _parse_config(ConfigFile *p_config, const String &p_path, VariantParser::S
 		if (!assign.is_empty()) {
 			p_config->set_value(section, assign, value);
 		} else if (!next_tag.name.is_empty()) {
-			section = next_tag.name.replace("\\]", "]");
+			section = VariantParser::section_name_from_tag(next_tag.name, true);
 		}
 	}
 }
@@ -156,7 +156,7 @@ Error ConfigFile::_encode(String &r_text) const {
 			r_text += "\n";
 		}
 		if (!E.key.is_empty()) {
-			r_text += "[" + E.key.replace("]", "\\]") + "]\n\n";
+			r_text += "[" + VariantWriter::section_name_to_tag(E.key, true) + "]\n\n";
 		}
 		for (const KeyValue<String, Variant> &F : E.value) {
 			String value_text;

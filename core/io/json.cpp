@@ -8,6 +8,8 @@
 #include "core/variant/dictionary.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -470,7 +472,8 @@ _NO_INLINE_ void JSON::_stringify(String &r_result, double p_num, bool p_full_pr
 		return;
 	}
 	if (p_num == 0.0) {
-		r_result += "0.0";
+		// The reader keeps the sign of zero, so the writer does too.
+		r_result += std::signbit(p_num) ? "-0.0" : "0.0";
 		return;
 	}
 	if (p_full_precision) {
@@ -481,9 +484,29 @@ _NO_INLINE_ void JSON::_stringify(String &r_result, double p_num, bool p_full_pr
 		}
 		return;
 	}
-	// About 15 significant digits.
+	// 15 significant digits: fixed-point down to 1e-18, whose 15th digit is
+	// the 32nd decimal, the most that String::num writes.
 	const int decimals = MAX(14 - (int)std::floor(std::log10(std::fabs(p_num))), 1);
-	r_result += String::num(p_num, decimals);
+	if (decimals <= 32) {
+		r_result += String::num(p_num, decimals);
+		return;
+	}
+	// Smaller values in exponent form, with the trailing zeros of the
+	// mantissa trimmed: "1e-40", "-1.5e-300".
+	char buf[32];
+	const int len = snprintf(buf, sizeof(buf), "%.14e", p_num);
+	const int exponent = (int)(strchr(buf, 'e') - buf);
+	int mantissa_end = exponent;
+	while (buf[mantissa_end - 1] == '0') {
+		mantissa_end--;
+	}
+	if (buf[mantissa_end - 1] == '.') {
+		mantissa_end--;
+	}
+	memmove(buf + mantissa_end, buf + exponent, len - exponent);
+	String text;
+	text.append_ascii(buf, mantissa_end + len - exponent);
+	r_result += text;
 }
 
 _NO_INLINE_ void JSON::_stringify(String &r_result, const Array &p_array, const String &p_indent, int p_depth, bool p_sort_keys, HashSet<const void *> &p_markers, bool p_full_precision) {

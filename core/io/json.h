@@ -99,6 +99,10 @@ public:
 	int get_error_line() const { return error_line; }
 	String get_error_message() const { return error_message; }
 
+	// Floats: with full precision the shortest text that reads back as the
+	// same double (String::num_scientific); otherwise 15 significant digits,
+	// in fixed point down to 1e-18 and in exponent form below. Zero keeps
+	// its sign ("-0.0"), infinities are "1e99999" and "-1e99999", NaN "null".
 	static String stringify(const Variant &p_var, const String &p_indent = "", bool p_sort_keys = true, bool p_full_precision = false);
 	// Nil, with a report, when the text does not parse.
 	static Variant parse_string(const String &p_json_string);

@@ -150,6 +150,12 @@ public:
 	_FORCE_INLINE_ Error append_utf32(const StrRange &p_range) { return append_utf32(p_range.c_str, p_range.len); }
 	void append_wstring(const wchar_t *p_str);
 	Error append_ascii(const char *p_cstr, int64_t p_length);
+	// Malformed UTF-8 gives U+FFFD and a report, ERR_INVALID_DATA as result.
+	// A sequence whose third or fourth byte is wrong is replaced whole and
+	// the wrong byte read again (E1 80 41 gives U+FFFD, "A"). When the second
+	// byte is wrong, or the input ends inside the sequence, only the lead
+	// byte is replaced and each continuation byte after it is a stray byte of
+	// its own (E1 80 at the end gives two U+FFFD, with two reports).
 	Error append_utf8(const char *p_utf8, int64_t p_len = -1);
 	Error append_utf16(const char16_t *p_utf16, int64_t p_len = -1, bool p_default_little_endian = true);
 
@@ -216,9 +222,19 @@ public:
 
 	/* numbers */
 
+	// Fixed-point text with at most 32 decimals, trailing zeros trimmed; a
+	// negative p_decimals gives 14 decimals, fewer above 10 so as to keep
+	// about 15 significant digits. Display text: NaN and the infinities are
+	// "nan", "inf" and "-inf", which to_float does not read (it reads decimal
+	// numbers only and gives 0); the text notation of values and JSON have
+	// forms of their own that read back.
 	static String num(double p_num, int p_decimals = -1);
 	static String num_real(double p_num, bool p_trailing = true);
 	static String num_real(float p_num, bool p_trailing = true);
+	// Text that reads back as the same value, with the digits of Grisu2:
+	// nearly always the shortest such text, but rarely (about one double in
+	// a thousand) one digit longer (1e23 gives "9.999999999999999e+22").
+	// Exponent form outside 1e-4 to 1e15.
 	static String num_scientific(double p_num);
 	static String num_scientific(float p_num);
 	static String num_int64(int64_t p_num, int p_base = 10, bool p_capitalize_hex = false);
@@ -232,6 +248,10 @@ public:
 	int64_t to_int() const;
 	int64_t hex_to_int() const;
 	int64_t bin_to_int() const;
+	// Decimal text with optional sign, point and exponent, read to the
+	// nearest double; reading stops at the first character that does not fit
+	// and an exponent marker without digits is ignored ("1e" and "1e+" read
+	// as 1). 0 when no digit starts the text.
 	double to_float() const;
 	bool is_valid_int() const;
 	bool is_numeric() const;
@@ -389,6 +409,10 @@ public:
 	_FORCE_INLINE_ bool is_valid_identifier() const { return is_valid_ascii_identifier(); }
 	bool is_valid_unicode_identifier() const;
 	bool is_valid_hex_number(bool p_with_prefix = false) const;
+	// True for an optional sign, digits with at most one point, and an
+	// optional exponent marker after a digit with at most one sign. The
+	// exponent digits are not required: "1e" and "1e+" are valid, as to_float
+	// reads them (as 1).
 	bool is_valid_float() const;
 	bool is_valid_html_color() const;
 	bool is_valid_ip_address() const;
@@ -441,7 +465,7 @@ String int64_to_string(int64_t p_val);
 String uint64_to_string(uint64_t p_val);
 String double_to_string(double p_val);
 
-// Shortest round-trip text; the engine's own reader of decimal text.
+// String::num_scientific; the engine's own reader of decimal text.
 double built_in_strtod(const char32_t *p_string, char32_t **r_end = nullptr);
 
 /* Unicode character classes and case mapping (the Unicode 16.0 tables). */

@@ -1,4 +1,4 @@
-// Number text of String: decimal and shortest round-trip text of floats,
+// Number text of String: decimal and round-trip (Grisu2) text of floats,
 // integer text in bases 2 to 36, hexadecimal text of bytes, and the parsers.
 
 #include "core/string/ustring.h"
@@ -143,7 +143,7 @@ String String::num_real(float p_num, bool p_trailing) {
 }
 
 /*************************************************************************/
-/*  Shortest round-trip text                                             */
+/*  Round-trip text                                                      */
 /*************************************************************************/
 
 static String _scientific_layout(bool p_negative, const char *p_digits, int p_n, int p_K) {

@@ -498,8 +498,9 @@ Error VariantParser::_parse_tag(Token &token, Stream *p_stream, int &line, Strin
 
 		if (p_stream->is_utf8()) {
 			while (true) {
+				// A zero ends the text, as in the tokenizer and in a String.
 				char32_t c = p_stream->get_char();
-				if (p_stream->is_eof()) {
+				if (p_stream->is_eof() || c == 0) {
 					r_err_str = "Unexpected EOF while parsing simple tag";
 					return ERR_PARSE_ERROR;
 				}
@@ -519,8 +520,9 @@ Error VariantParser::_parse_tag(Token &token, Stream *p_stream, int &line, Strin
 			r_tag.name.append_utf8(cs.ptr(), cs.size());
 		} else {
 			while (true) {
+				// A zero ends the text, as in the tokenizer and in a String.
 				char32_t c = p_stream->get_char();
-				if (p_stream->is_eof()) {
+				if (p_stream->is_eof() || c == 0) {
 					r_err_str = "Unexpected EOF while parsing simple tag";
 					return ERR_PARSE_ERROR;
 				}
@@ -689,6 +691,29 @@ Error VariantParser::parse_tag_assign_eof(Stream *p_stream, int &line, String &r
 			line++;
 		}
 	}
+}
+
+String VariantParser::section_name_from_tag(const String &p_tag, bool p_unescape_brackets) {
+	if (p_tag.length() < 2 || p_tag[0] != '"' || p_tag[p_tag.length() - 1] != '"') {
+		return p_unescape_brackets ? p_tag.replace("\\]", "]") : p_tag;
+	}
+	String name;
+	const int end = p_tag.length() - 1;
+	for (int i = 1; i < end; i++) {
+		char32_t c = p_tag[i];
+		if (c == '\\' && i + 1 < end) {
+			const char32_t next = p_tag[i + 1];
+			if (next == 'u' && i + 5 < end && p_tag.substr(i + 2, 4).is_valid_hex_number(false)) {
+				c = (char32_t)p_tag.substr(i + 2, 4).hex_to_int();
+				i += 5;
+			} else {
+				c = next;
+				i++;
+			}
+		}
+		name += c;
+	}
+	return name;
 }
 
 Error VariantParser::parse(Stream *p_stream, Variant &r_ret, String &r_err_str, int &r_err_line, ResourceParser *p_res_parser, bool p_allow_objects) {

@@ -149,6 +149,10 @@ public:
 	// resource parser is given or p_allow_objects is set.
 	static Error parse_tag(Stream *p_stream, int &line, String &r_err_str, Tag &r_tag, ResourceParser *p_res_parser = nullptr, bool p_simple_tag = false, bool p_allow_objects = false);
 	static Error parse_tag_assign_eof(Stream *p_stream, int &line, String &r_err_str, Tag &r_tag, String &r_assign, Variant &r_value, ResourceParser *p_res_parser = nullptr, bool p_simple_tag = false, bool p_allow_objects = false);
+	// The section name that a simple tag's text stands for: a name in double
+	// quotes (VariantWriter::section_name_to_tag) unescaped; any other text as
+	// it is, with p_unescape_brackets without the backslash before each "]".
+	static String section_name_from_tag(const String &p_tag, bool p_unescape_brackets = false);
 
 	// p_depth counts the containers and objects around the value.
 	static Error parse_value(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser = nullptr, bool p_allow_objects = false, int p_depth = 0);
@@ -184,4 +188,12 @@ public:
 	static Error write(const Variant &p_variant, StoreStringFunc p_store_string_func, void *p_store_string_ud, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count = 0, bool p_compat = true);
 	// Replaces r_string with the text of p_variant.
 	static Error write_to_string(const Variant &p_variant, String &r_string, EncodeResourceFunc p_encode_res_func = nullptr, void *p_encode_res_ud = nullptr, bool p_compat = true);
+	// The text between the brackets of a simple tag ("[...]") for a section
+	// name, which VariantParser::section_name_from_tag turns back into the
+	// name. A name is written as it is unless the tag reader would misread
+	// it: then it goes in double quotes, with "\", "\"" and "]" escaped by a
+	// backslash and control characters written as \uXXXX. With
+	// p_escape_brackets, a name whose only trouble is "]" keeps the plain
+	// form with a backslash before each "]".
+	static String section_name_to_tag(const String &p_name, bool p_escape_brackets = false);
 };

@@ -308,6 +308,45 @@ void _write_packed_ints(const char *p_prefix, const Vector<T> &p_data, VariantWr
 
 } // namespace
 
+// The simple-tag reader ends the tag at the first "]" after anything but a
+// backslash and trims blanks and control characters at both ends; a name in
+// double quotes is read as quoted.
+static bool _section_name_needs_quotes(const String &p_name, bool p_escape_brackets) {
+	const int len = p_name.length();
+	if (len == 0) {
+		return false;
+	}
+	if (p_name[0] <= 32 || p_name[len - 1] <= 32 || p_name[0] == '"') {
+		return true;
+	}
+	for (int i = 0; i < len; i++) {
+		const char32_t c = p_name[i];
+		if (c < 32 || c == 127 || c == '\\' || (c == ']' && !p_escape_brackets)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+String VariantWriter::section_name_to_tag(const String &p_name, bool p_escape_brackets) {
+	if (!_section_name_needs_quotes(p_name, p_escape_brackets)) {
+		return p_escape_brackets ? p_name.replace("]", "\\]") : p_name;
+	}
+	String text = "\"";
+	for (int i = 0; i < p_name.length(); i++) {
+		const char32_t c = p_name[i];
+		if (c == '\\' || c == '"' || c == ']') {
+			text += '\\';
+			text += c;
+		} else if (c < 32 || c == 127) {
+			text += "\\u" + String::num_int64(c, 16).lpad(4, "0");
+		} else {
+			text += c;
+		}
+	}
+	return text + "\"";
+}
+
 String VariantWriter::_resource_reference_text(const String &p_path) {
 	const ResourceUID::ID uid = ResourceLoader::get_resource_uid(p_path);
 	const String escaped = p_path.escape_backslashes_and_quotes();

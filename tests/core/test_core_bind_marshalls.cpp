@@ -134,6 +134,18 @@ TEST_F(CoreBindMarshallsTest, MalformedTextIsRefused) {
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_EQ(capture.errors[0].error, "Condition \"CryptoCore::b64_decode(&w[0], buf.size(), &len, (unsigned char *)cstr.get_data(), strlen) != OK\" is true. Returning: Variant()");
 
+	// Text that does not fill whole groups of four is refused by all three.
+	for (const char *partial : { "QUJDQ", "QQ" }) {
+		capture.clear();
+		EXPECT_EQ(marshalls->base64_to_raw(partial), Vector<uint8_t>()) << partial;
+		EXPECT_EQ(marshalls->base64_to_utf8(partial), String()) << partial;
+		EXPECT_EQ(marshalls->base64_to_variant(partial), Variant()) << partial;
+		ASSERT_EQ(capture.errors.size(), 3u) << partial;
+		EXPECT_EQ(capture.errors[0].function, "base64_to_raw");
+		EXPECT_EQ(capture.errors[1].function, "base64_to_utf8");
+		EXPECT_EQ(capture.errors[2].function, "base64_to_variant");
+	}
+
 	// A character above 127 is reported by the 8-bit conversion and read as a space.
 	capture.clear();
 	EXPECT_EQ(marshalls->base64_to_raw(String::utf8("QUJD\xC3\xA9")), bytes_of("ABC"));

@@ -337,6 +337,38 @@ TEST(CryptoCore, Base64DecodeRefusesSmallCapacityAndForeignCharacters) {
 	}
 }
 
+TEST(CryptoCore, Base64DecodeNeedsWholeGroupsOfFour) {
+	// Digits and equals signs must fill groups of four; line breaks and
+	// spaces at line ends do not count.
+	const std::pair<const char *, const char *> cases[] = {
+		{ "QUJD", "ABC" },
+		{ "QQ==", "A" },
+		{ "QUI=", "AB" },
+		{ "QUJD\r\nQUJD\n", "ABCABC" },
+		{ "QUJD  \nQQ==  ", "ABCA" },
+		{ "\n", "" },
+		{ "QUJDQ", nullptr },
+		{ "QQ", nullptr },
+		{ "QUI", nullptr },
+		{ "Q", nullptr },
+		{ "QQ=", nullptr },
+		{ "QUJD\nQQ", nullptr },
+		{ "QUJDQUJDQ===", nullptr },
+	};
+	for (const auto &c : cases) {
+		uint8_t out[16];
+		uint64_t out_len = 99;
+		const Error err = CryptoCore::b64_decode(out, sizeof(out), &out_len, (const uint8_t *)c.first, strlen(c.first));
+		if (c.second) {
+			ASSERT_EQ(err, OK) << c.first;
+			EXPECT_EQ(std::string((const char *)out, out_len), c.second) << c.first;
+		} else {
+			EXPECT_EQ(err, FAILED) << c.first;
+			EXPECT_EQ(out_len, 0u) << c.first;
+		}
+	}
+}
+
 /* Random generator */
 
 // An OS whose entropy source counts its requests and fails when told to.

@@ -274,6 +274,86 @@ TEST_F(ConfigFiles, SaveGoesThroughTemporaryFile) {
 	}
 }
 
+// Every section name and key that the writer takes reads back the same from
+// the written text and from the saved file. Names that the plain tag would
+// lose (a backslash at the end, blanks at the edges, control characters, a
+// leading double quote) are written in double quotes.
+TEST_F(ConfigFiles, AwkwardNamesRoundTrip) {
+	const char *const names[] = {
+		"plain", "a\\", "\\", "a\\]b", "sec]tion", "]", "[x]", "]\\", " lead", "trail ", "\t", "\"quoted\"", "\"",
+		"x\\\"y", "tab\there", "new\nline", "\x01" "ctl", "del\x7f", "caf\xC3\xA9", "\xE4\xB8\xAD \xF0\x9F\x98\x80", "\\u0041",
+		"a;b", "a=b", "#", "\"\\u0000\"",
+	};
+	Ref<ConfigFile> cf;
+	cf.instantiate();
+	int n = 0;
+	for (const char *section : names) {
+		for (const char *key : names) {
+			cf->set_value(String::utf8(section), String::utf8(key), n++);
+		}
+	}
+	ASSERT_EQ(cf->save(path("awkward.cfg")), OK);
+	const String text = cf->encode_to_text();
+
+	Ref<ConfigFile> from_text;
+	from_text.instantiate();
+	ASSERT_EQ(from_text->parse(text), OK) << to_std(text);
+	Ref<ConfigFile> from_file;
+	from_file.instantiate();
+	ASSERT_EQ(from_file->load(path("awkward.cfg")), OK);
+	for (const Ref<ConfigFile> &back : { from_text, from_file }) {
+		EXPECT_EQ(call_strings(back, "get_sections"), call_strings(cf, "get_sections"));
+		n = 0;
+		for (const char *section : names) {
+			for (const char *key : names) {
+				EXPECT_EQ((int)back->get_value(String::utf8(section), String::utf8(key), -1), n++) << section << " / " << key;
+			}
+		}
+		EXPECT_EQ(to_std(back->encode_to_text()), to_std(text));
+	}
+
+	// Names that read back in the plain form keep it, "]" escaped as before.
+	EXPECT_NE(to_std(text).find("\n[sec\\]tion]\n"), std::string::npos);
+	EXPECT_NE(to_std(text).find("\n[caf\xC3\xA9]\n"), std::string::npos);
+	EXPECT_NE(to_std(text).find("\n[\"a\\\\\"]\n"), std::string::npos);
+	EXPECT_NE(to_std(text).find("\n[\"\\u0001ctl\"]\n"), std::string::npos);
+}
+
+// A file reads as the String of its bytes reads: section names UTF-8
+// decoded, and a zero byte ends the text inside a section tag.
+TEST_F(ConfigFiles, FileAndStringAgree) {
+	const std::string texts[] = {
+		std::string("[a\\\0]\nk=1\n", 10),
+		std::string("[a\0b]\nk=1\n", 10),
+		"[ caf\xC3\xA9 ]\nk=1\n",
+		"\"caf\xC3\xA9\"=1\n[s]\n\"\xE4\xB8\xAD\"=2 ; comment\n",
+		"[a\\]b]\nk=1\n",
+		"[\"q\\u0009\\\"\"]\nk=1\n",
+	};
+	for (const std::string &bytes : texts) {
+		write_file(tmp.file("t.cfg"), bytes);
+		ErrorCapture capture;
+		Ref<ConfigFile> from_file;
+		from_file.instantiate();
+		const Error file_err = from_file->load(path("t.cfg"));
+		Ref<ConfigFile> from_text;
+		from_text.instantiate();
+		const Error text_err = from_text->parse(String::utf8(bytes.data(), (int64_t)bytes.size()));
+		EXPECT_EQ(file_err, text_err) << bytes;
+		EXPECT_EQ(call_strings(from_file, "get_sections"), call_strings(from_text, "get_sections")) << bytes;
+		EXPECT_EQ(to_std(from_file->encode_to_text()), to_std(from_text->encode_to_text())) << bytes;
+	}
+
+	// A zero byte inside the tag is the end of the text, not part of the name.
+	write_file(tmp.file("t.cfg"), std::string("[a\\\0]\nk=1\n", 10));
+	ErrorCapture capture;
+	Ref<ConfigFile> cf;
+	cf.instantiate();
+	EXPECT_EQ(cf->load(path("t.cfg")), ERR_PARSE_ERROR);
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].error, "ConfigFile parse error at " + tmp.file("t.cfg") + ":0: Unexpected EOF while parsing simple tag.");
+}
+
 TEST_F(ConfigFiles, Encrypted) {
 	Vector<uint8_t> key;
 	for (int i = 0; i < 32; i++) {

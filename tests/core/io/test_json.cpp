@@ -235,6 +235,28 @@ def main():
 main()
 )PY";
 
+// Reads the same numbers written with default and with full precision,
+// writes the digest of the default-precision document, and fails unless each
+// default-precision number keeps the sign and 15 significant digits.
+const char *const PY_CHECK_PRECISION = R"PY(
+import math
+
+def main():
+    with open(sys.argv[1], encoding="utf-8") as f:
+        compact = json.load(f)
+    with open(sys.argv[2], encoding="utf-8") as f:
+        full = json.load(f)
+    out = []
+    digest(compact, out, False)
+    with open(sys.argv[3], "w") as f:
+        f.write("\n".join(out) + "\n")
+    bad = [(a, b) for a, b in zip(compact, full)
+           if math.copysign(1.0, a) != math.copysign(1.0, b) or abs(a - b) > 5e-15 * abs(b)]
+    if len(compact) != len(full) or bad:
+        sys.exit("%d numbers, %d lose digits: %r" % (len(full), len(bad), bad[:5]))
+main()
+)PY";
+
 class JSONTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -403,10 +425,20 @@ TEST_F(JSONTest, WritesScalars) {
 		{ (int64_t)INT64_MIN, "-9223372036854775808", "-9223372036854775808" },
 		{ 1.0, "1.0", "1.0" },
 		{ 0.1, "0.1", "0.1" },
-		{ -0.0, "0.0", "0.0" },
+		{ 0.0, "0.0", "0.0" },
+		// The reader keeps the sign of zero, and so does the writer.
+		{ -0.0, "-0.0", "-0.0" },
 		{ 1.0 / 3.0, "0.333333333333333", "0.3333333333333333" },
 		{ 0.1 + 0.2, "0.3", "0.30000000000000004" },
 		{ 1e20, "100000000000000000000.0", "1e+20" },
+		// 15 significant digits at every magnitude: fixed point while the
+		// 15th digit is within 32 decimals, exponent form below.
+		{ 1.2345678901234566e-18, "0.00000000000000000123456789012346", "1.2345678901234566e-18" },
+		{ 1.2345678901234568e-19, "1.23456789012346e-19", "1.2345678901234568e-19" },
+		{ 1e-40, "1e-40", "1e-40" },
+		{ -1e-78, "-1e-78", "-1e-78" },
+		{ -2.5e-300, "-2.5e-300", "-2.5e-300" },
+		{ 5e-324, "4.94065645841247e-324", "5e-324" },
 		{ 123456.789, "123456.789", "123456.789" },
 		{ INFINITY, "1e99999", "1e99999" },
 		{ -INFINITY, "-1e99999", "-1e99999" },
@@ -580,6 +612,32 @@ TEST_F(JSONTest, PythonReadsWhatTheWriterWrites) {
 		ASSERT_TRUE(run_python(dir.file("read.py"), { dir.file("doc.json"), dir.file("digest.txt") })) << to_std(text).substr(0, 200);
 		EXPECT_EQ(read_file(dir.file("digest.txt")), digest(doc)) << "indent '" << indent << "'";
 	}
+}
+
+TEST_F(JSONTest, DefaultPrecisionKeepsFifteenDigitsAtEveryMagnitude) {
+	TempDir dir("orvex-json");
+	write_file(dir.file("check.py"), std::string(PY_DIGEST) + PY_CHECK_PRECISION);
+
+	Array numbers = { -0.0, 0.0, 5e-324, -4.9406564584124654e-324, 2.2250738585072014e-308, 1.7976931348623157e308 };
+	for (int e = -323; e <= 308; e++) {
+		numbers.push_back(std::pow(10.0, e));
+		numbers.push_back(-1.2345678901234567 * std::pow(10.0, e));
+	}
+	std::mt19937_64 rng(11);
+	while (numbers.size() < 3000) {
+		const uint64_t bits = rng();
+		double x;
+		memcpy(&x, &bits, sizeof(x));
+		if (std::isfinite(x)) {
+			numbers.push_back(x);
+		}
+	}
+	const String compact = JSON::stringify(numbers);
+	write_file(dir.file("compact.json"), to_std(compact));
+	write_file(dir.file("full.json"), to_std(JSON::stringify(numbers, "", true, true)));
+	ASSERT_TRUE(run_python(dir.file("check.py"), { dir.file("compact.json"), dir.file("full.json"), dir.file("digest.txt") }));
+	// The engine reads the text to the same values as Python.
+	EXPECT_EQ(digest(JSON::parse_string(compact)), read_file(dir.file("digest.txt")));
 }
 
 TEST_F(JSONTest, ReaderReadsWhatPythonWrites) {

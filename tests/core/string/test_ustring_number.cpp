@@ -143,6 +143,8 @@ TEST(StringNumber, NumScientificTable) {
 		{ 5e-324, "5e-324" },
 		{ 1.7976931348623157e308, "1.7976931348623157e+308" },
 		{ 2.2250738585072014e-308, "2.2250738585072014e-308" },
+		// Grisu2 does not always find the shortest text; this one reads back.
+		{ 1e23, "9.999999999999999e+22" },
 		{ std::numeric_limits<double>::quiet_NaN(), "nan" },
 		{ -std::numeric_limits<double>::infinity(), "-inf" },
 	};

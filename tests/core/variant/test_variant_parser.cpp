@@ -433,6 +433,7 @@ TEST(VariantParser, ValueErrorsWithTheirLines) {
 		{ "PackedStringArray(1)", ERR_PARSE_ERROR, "Expected string", 1 },
 		{ "PackedInt32Array(1,)", ERR_PARSE_ERROR, "Expected float in constructor", 1 },
 		{ "PackedByteArray(\"!!!!\")", ERR_PARSE_ERROR, "Invalid base64-encoded string", 1 },
+		{ "PackedByteArray(\"QUJDQ\")", ERR_PARSE_ERROR, "Invalid base64-encoded string", 1 },
 		{ "PackedByteArray([)", ERR_PARSE_ERROR, "Expected base64 string, or list of numbers in constructor", 1 },
 		{ "\"never closed\n\n", ERR_PARSE_ERROR, "Unterminated string", 3 },
 	};
