@@ -508,8 +508,10 @@ TEST_F(ResourceLoaderThreadedTest, ClearingTasksEndsEveryLoad) {
 	const WorkerThreadPool::TaskID blocker_id = pool->add_function_task(&Blocker::run, &blocker, true);
 	ASSERT_EQ(ResourceLoader::load_threaded_request("res://queued.tst"), OK);
 
+	const int main_tid = current_thread_id();
 	std::thread opener([&]() {
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		// Opened once clearing waits for the queued load.
+		EXPECT_TRUE(blocked_in_wait(main_tid));
 		release.open();
 	});
 	ResourceLoader::clear_load_tasks();
