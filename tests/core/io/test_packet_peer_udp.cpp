@@ -250,24 +250,9 @@ TEST_F(PacketPeerUDPTest, ClosingEndsAPendingWaitWithoutReportingData) {
 	peer.instantiate();
 	ASSERT_EQ(peer->bind(0, IPAddress("127.0.0.1")), OK);
 	ErrorCapture capture;
-	// Shared with the waiter, which is left behind if it never wakes.
-	auto result = std::make_shared<std::atomic<int>>(-1);
-	auto waiter_tid = std::make_shared<std::atomic<int>>(0);
-	std::thread waiter([peer, result, waiter_tid] {
-		waiter_tid->store(current_thread_id());
-		result->store(int(peer->wait()));
-	});
-	ASSERT_TRUE(eventually([&] { return waiter_tid->load() != 0; }));
-	EXPECT_TRUE(blocked_in_wait(*waiter_tid)); // The waiter sleeps in wait().
-	EXPECT_EQ(result->load(), -1);
-	peer->close();
-	const bool woke = eventually([&] { return result->load() != -1; });
-	if (!woke) {
-		waiter.detach();
-		FAIL() << "wait() still blocks after close()";
-	}
-	waiter.join();
-	EXPECT_NE(result->load(), int(OK));
+	const int result = wait_ended_by(peer, [&] { peer->close(); });
+	ASSERT_NE(result, -1);
+	EXPECT_NE(result, int(OK));
 	EXPECT_EQ(peer->get_available_packet_count(), -1);
 }
 

@@ -241,24 +241,9 @@ TEST_F(UDPServerTest, StoppingEndsAPendingWaitOfATakenPeer) {
 	ASSERT_TRUE(taken.is_valid());
 
 	ErrorCapture capture;
-	// Shared with the waiter, which is left behind if it never wakes.
-	auto result = std::make_shared<std::atomic<int>>(-1);
-	auto waiter_tid = std::make_shared<std::atomic<int>>(0);
-	std::thread waiter([taken, result, waiter_tid] {
-		waiter_tid->store(current_thread_id());
-		result->store(int(taken->wait()));
-	});
-	ASSERT_TRUE(eventually([&] { return waiter_tid->load() != 0; }));
-	EXPECT_TRUE(blocked_in_wait(*waiter_tid)); // The waiter sleeps in wait().
-	EXPECT_EQ(result->load(), -1);
-	server->stop();
-	const bool woke = eventually([&] { return result->load() != -1; });
-	if (!woke) {
-		waiter.detach();
-		FAIL() << "wait() still blocks after the server stopped";
-	}
-	waiter.join();
-	EXPECT_NE(result->load(), int(OK));
+	const int result = wait_ended_by(taken, [&] { server->stop(); });
+	ASSERT_NE(result, -1);
+	EXPECT_NE(result, int(OK));
 	EXPECT_FALSE(taken->is_socket_connected());
 }
 
