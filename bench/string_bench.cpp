@@ -291,4 +291,17 @@ BENCHMARK(BM_TextToInt_Strtoll);
 
 } // namespace
 
+// Wildcard patterns that make a backtracking matcher explode.
+static void BM_MatchPathological_Orvex(benchmark::State &p_state) {
+	const String as = String("a").repeat(20000);
+	const String stars = String("*a").repeat(100000);
+	const String as5 = as.repeat(5);
+	for (auto _ : p_state) {
+		benchmark::DoNotOptimize(as.match("*a*a*a*a*a*a*a*a*b"));
+		benchmark::DoNotOptimize(as.matchn("*A*A*A*A*A*A*A*A*B"));
+		benchmark::DoNotOptimize(as5.match(stars));
+	}
+}
+BENCHMARK(BM_MatchPathological_Orvex)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

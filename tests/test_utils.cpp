@@ -14,7 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 std::string to_std(const String &p_str) {
 	CharString utf = p_str.utf8();
@@ -123,6 +128,45 @@ bool eventually(const std::function<bool()> &p_condition) {
 		std::this_thread::sleep_for(std::chrono::microseconds(200));
 	}
 	return true;
+}
+
+int current_thread_id() {
+	return (int)syscall(SYS_gettid);
+}
+
+// True when the task sleeps in a system call: its state is S or D and its
+// syscall file names a call rather than "running" (or -1 outside any call).
+static bool _sleeps_in_syscall(int p_tid) {
+	const std::string task = "/proc/self/task/" + std::to_string(p_tid);
+	std::ifstream stat(task + "/stat");
+	std::string line;
+	if (!std::getline(stat, line)) {
+		return false;
+	}
+	// The state follows the parenthesised command name, which may hold spaces.
+	const size_t close = line.rfind(')');
+	if (close == std::string::npos || close + 2 >= line.size()) {
+		return false;
+	}
+	const char state = line[close + 2];
+	if (state != 'S' && state != 'D') {
+		return false;
+	}
+	std::ifstream sys(task + "/syscall");
+	std::string first;
+	if (!(sys >> first)) {
+		return false;
+	}
+	return first != "running" && first[0] != '-';
+}
+
+bool blocked_in_wait(int p_tid) {
+	return eventually([&] { return _sleeps_in_syscall(p_tid); });
+}
+
+bool thread_ended(int p_tid) {
+	const std::string task = "/proc/self/task/" + std::to_string(p_tid);
+	return eventually([&] { return access(task.c_str(), F_OK) != 0; });
 }
 
 Variant call_bound(const StringName &p_class, Object *p_object, const char *p_method, std::initializer_list<Variant> p_args) {

@@ -31,6 +31,19 @@ Variant call_bound(const StringName &p_class, Object *p_object, const char *p_me
 // instead of hanging it.
 bool eventually(const std::function<bool()> &p_condition);
 
+// The kernel's id of the calling thread, for blocked_in_wait().
+int current_thread_id();
+
+// Returns once thread p_tid of this process sleeps inside a blocking system
+// call (a futex under a lock, semaphore or join; a poll; a read), read from
+// /proc/self/task. A test that wants "the other thread has reached its wait"
+// sets a flag right before the blocking call, waits for the flag and then for
+// this. False after ten seconds without it.
+bool blocked_in_wait(int p_tid);
+
+// Returns once thread p_tid of this process has ended. False after ten seconds.
+bool thread_ended(int p_tid);
+
 // An element type with a constructor and destructor that counts its live instances.
 struct Tracked {
 	static inline int alive = 0;

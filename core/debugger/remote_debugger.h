@@ -45,6 +45,9 @@ private:
 	bool pending_reload_all = false;
 	Array pending_reload_paths;
 
+	// Guards the pending output, errors and reloads with their rate counters,
+	// the flushing thread, the per-thread message queues and the threads in a
+	// break; messages go to the peer under it.
 	Mutex mutex;
 	bool flushing = false;
 	Thread::ID flushing_thread = Thread::UNASSIGNED_ID;

@@ -36,6 +36,8 @@ public:
 
 class RemoteDebuggerPeerTCP : public RemoteDebuggerPeer {
 	Ref<StreamPeerSocket> stream;
+	// Guards in_queue and out_queue, shared by the game threads and the worker;
+	// the stream and the buffers belong to the worker alone.
 	Mutex mutex;
 	Thread thread;
 	List<Array> in_queue;

@@ -400,7 +400,9 @@ void Input::set_event_dispatcher(EventDispatchFunction p_function) {
 }
 
 void Input::release_all_pressed() {
+	// Flushed before locking: dispatching frees only one level of the lock.
 	flush_buffered_events();
+	MutexLock lock(_lock);
 
 	keys_pressed.clear();
 	physical_keys_pressed.clear();
@@ -481,6 +483,7 @@ BitField<MouseButtonMask> Input::get_mouse_button_mask() const {
 
 bool Input::is_action_pressed(const StringName &p_action, bool p_exact) const {
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, InputMap::get_singleton()->missing_action_message(p_action));
+	MutexLock lock(_lock);
 	HashMap<StringName, ActionRecord>::ConstIterator E = action_states.find(p_action);
 	if (!E) {
 		return false;
@@ -491,6 +494,7 @@ bool Input::is_action_pressed(const StringName &p_action, bool p_exact) const {
 // Whether the action turned pressed (or released) in the frame that runs now,
 // physics or process; with an event id, only when that event turned it.
 bool Input::_is_action_just_changed(const StringName &p_action, bool p_pressed, bool p_exact, ObjectID p_event_id) const {
+	MutexLock lock(_lock);
 	HashMap<StringName, ActionRecord>::ConstIterator E = action_states.find(p_action);
 	if (!E) {
 		return false;
@@ -535,6 +539,7 @@ bool Input::is_action_just_released_by_event(const StringName &p_action, const R
 
 float Input::get_action_strength(const StringName &p_action, bool p_exact) const {
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), 0.0, InputMap::get_singleton()->missing_action_message(p_action));
+	MutexLock lock(_lock);
 	HashMap<StringName, ActionRecord>::ConstIterator E = action_states.find(p_action);
 	if (!E) {
 		return 0.0f;
@@ -547,6 +552,7 @@ float Input::get_action_strength(const StringName &p_action, bool p_exact) const
 
 float Input::get_action_raw_strength(const StringName &p_action, bool p_exact) const {
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), 0.0, InputMap::get_singleton()->missing_action_message(p_action));
+	MutexLock lock(_lock);
 	HashMap<StringName, ActionRecord>::ConstIterator E = action_states.find(p_action);
 	if (!E) {
 		return 0.0f;
@@ -653,6 +659,7 @@ void Input::set_gyroscope(const Vector3 &p_gyroscope) {
 void Input::action_press(const StringName &p_action, float p_strength) {
 	ERR_FAIL_COND_MSG(!InputMap::get_singleton()->has_action(p_action), InputMap::get_singleton()->missing_action_message(p_action));
 
+	MutexLock lock(_lock);
 	ActionRecord &action_state = action_states[p_action];
 
 	// A press from code is seen by physics code in the next physics step.
@@ -670,6 +677,7 @@ void Input::action_press(const StringName &p_action, float p_strength) {
 void Input::action_release(const StringName &p_action) {
 	ERR_FAIL_COND_MSG(!InputMap::get_singleton()->has_action(p_action), InputMap::get_singleton()->missing_action_message(p_action));
 
+	MutexLock lock(_lock);
 	ActionRecord &action_state = action_states[p_action];
 	action_state.cache_pressed = false;
 	action_state.cache_strength = 0.0f;

@@ -89,6 +89,10 @@ public:
 	};
 
 private:
+	// Guards the input state: every access to `action_states`, read or write,
+	// holds it, as do the pressed sets, joypad axes and sensors. Recursive, so
+	// that the public calls may call each other; released while an event is
+	// dispatched.
 	Mutex _lock;
 
 	BitField<MouseButtonMask> mouse_button_mask = MouseButtonMask::NONE;

@@ -48,8 +48,8 @@ public:
 	virtual bool do_get_read_only_attribute(const String &p_file) override;
 	virtual Error do_set_read_only_attribute(const String &p_file, bool p_ro) override;
 
-	// Opened only through `open_and_parse`.
-	virtual Error open_internal(const String &p_path, int p_mode_flags) override { return OK; }
+	// Opened only through `open_and_parse`: opening (or reopening) by path is refused.
+	virtual Error open_internal(const String &p_path, int p_mode_flags) override { return ERR_UNAVAILABLE; }
 
 	virtual uint64_t do_get_modified_time(const String &p_file) override;
 	virtual uint64_t do_get_access_time(const String &p_file) override;

@@ -27,6 +27,8 @@ struct _IP_ResolverPrivate {
 
 	QueueItem queue[IP::RESOLVER_MAX_QUERIES];
 
+	// Guards the cache and the queue items (all but their status) between the
+	// callers and the resolver thread; never held during a system look-up.
 	Mutex mutex;
 	Semaphore semaphore;
 

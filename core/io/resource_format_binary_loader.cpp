@@ -1088,7 +1088,11 @@ void ResourceLoaderBinary::collect_classes_used(Ref<FileAccess> p_f, HashSet<Str
 	if (type == "PackedScene" && ResourceFormatLoaderBinary::packed_scene_classes_used_func) {
 		// A scene names its node classes only in its state, so it is loaded.
 		f.unref();
-		if (p_f->reopen_path(local_path, FileAccess::READ) != OK) {
+		const Error reopened = p_f->reopen_path(local_path, FileAccess::READ);
+		if (reopened == ERR_UNAVAILABLE) {
+			// A handle that cannot be opened by path (an encrypted file) is read again from its start.
+			p_f->seek(0);
+		} else if (reopened != OK) {
 			return;
 		}
 		ResourceLoaderBinary loader;

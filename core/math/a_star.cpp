@@ -1,7 +1,23 @@
 #include "core/math/a_star.h"
 
 #include "core/math/a_star_open_list.h"
+#include "core/math/a_star_path.h"
 #include "core/object/class_db_binding.h"
+
+// Opens a path query of a point graph (the points and search flag of an
+// AStar3D, or of the one inside an AStar2D): reports a missing point or a
+// search that runs already, and declares the end points a and b. A macro, so
+// that each report names the query and states its condition as written here.
+#define GRAPH_PATH_ENDS(m_points, m_searching, m_ret, m_what, m_b_entry) \
+	AStar3D::Point **a_entry = m_points.getptr(p_from_id); \
+	ERR_FAIL_COND_V_MSG(!a_entry, m_ret, vformat("Can't get " m_what " path. Point with id: %d doesn't exist.", p_from_id)); \
+	AStar3D::Point **m_b_entry = m_points.getptr(p_to_id); \
+	ERR_FAIL_COND_V_MSG(!m_b_entry, m_ret, vformat("Can't get " m_what " path. Point with id: %d doesn't exist.", p_to_id)); \
+	/* A search started from a callback would overwrite the running one's state. */ \
+	ERR_FAIL_COND_V_MSG(m_searching, m_ret, "Can't get " m_what " path while a path search is running."); \
+	/* Copied now: a callback may add points, which moves the entries. */ \
+	AStar3D::Point *const a = *a_entry; \
+	AStar3D::Point *const b = *m_b_entry
 
 /*************************************************************************/
 /*  AStar3D: points                                                      */
@@ -396,16 +412,6 @@ bool AStar3D::run_search(const Owner *p_owner, Point *p_begin, Point *p_end, boo
 	return found_route;
 }
 
-uint32_t AStar3D::_count_path(const Point *p_begin, const Point *p_end) {
-	uint32_t count = 1;
-	const Point *p = p_end;
-	while (p != p_begin) {
-		count++;
-		p = p->came_from;
-	}
-	return count;
-}
-
 bool AStar3D::_filter_neighbor_of(int64_t p_from_id, int64_t p_neighbor_id) const {
 	bool ret = false;
 	_ovvirtual__filter_neighbor_call(p_from_id, p_neighbor_id, ret);
@@ -439,61 +445,15 @@ real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
 }
 
 Vector<Vector3> AStar3D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
-	Point **a_entry = points.getptr(p_from_id);
-	ERR_FAIL_COND_V_MSG(!a_entry, Vector<Vector3>(), vformat("Can't get point path. Point with id: %d doesn't exist.", p_from_id));
-	Point **b_entry = points.getptr(p_to_id);
-	ERR_FAIL_COND_V_MSG(!b_entry, Vector<Vector3>(), vformat("Can't get point path. Point with id: %d doesn't exist.", p_to_id));
-	// A search started from a callback would overwrite the running one's state.
-	ERR_FAIL_COND_V_MSG(searching, Vector<Vector3>(), "Can't get point path while a path search is running.");
-
-	Point *a = *a_entry;
-	Point *b = *b_entry;
-	if (!run_search(this, a, b, p_allow_partial_path)) {
-		if (!p_allow_partial_path || closest_point == nullptr) {
-			return Vector<Vector3>();
-		}
-		b = closest_point;
-	}
-
-	const uint32_t count = _count_path(a, b);
-	Vector<Vector3> path;
-	path.resize(count);
-	Vector3 *w = path.ptrw();
-	const Point *p = b;
-	for (int64_t i = count - 1; i >= 0; i--) {
-		w[i] = p->position;
-		p = p->came_from;
-	}
-	return path;
+	GRAPH_PATH_ENDS(points, searching, Vector<Vector3>(), "point", b_entry);
+	const bool found = run_search(this, a, b, p_allow_partial_path);
+	return astar_search_path<Vector<Vector3>>(found, p_allow_partial_path, a, b, closest_point, [](Vector<Vector3> &r_path, int64_t p_index, const Point *p_point) { r_path.ptrw()[p_index] = p_point->position; });
 }
 
 Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
-	Point **a_entry = points.getptr(p_from_id);
-	ERR_FAIL_COND_V_MSG(!a_entry, Vector<int64_t>(), vformat("Can't get id path. Point with id: %d doesn't exist.", p_from_id));
-	Point **b_entry = points.getptr(p_to_id);
-	ERR_FAIL_COND_V_MSG(!b_entry, Vector<int64_t>(), vformat("Can't get id path. Point with id: %d doesn't exist.", p_to_id));
-	// A search started from a callback would overwrite the running one's state.
-	ERR_FAIL_COND_V_MSG(searching, Vector<int64_t>(), "Can't get id path while a path search is running.");
-
-	Point *a = *a_entry;
-	Point *b = *b_entry;
-	if (!run_search(this, a, b, p_allow_partial_path)) {
-		if (!p_allow_partial_path || closest_point == nullptr) {
-			return Vector<int64_t>();
-		}
-		b = closest_point;
-	}
-
-	const uint32_t count = _count_path(a, b);
-	Vector<int64_t> path;
-	path.resize(count);
-	int64_t *w = path.ptrw();
-	const Point *p = b;
-	for (int64_t i = count - 1; i >= 0; i--) {
-		w[i] = p->id;
-		p = p->came_from;
-	}
-	return path;
+	GRAPH_PATH_ENDS(points, searching, Vector<int64_t>(), "id", b_entry);
+	const bool found = run_search(this, a, b, p_allow_partial_path);
+	return astar_search_path<Vector<int64_t>>(found, p_allow_partial_path, a, b, closest_point, [](Vector<int64_t> &r_path, int64_t p_index, const Point *p_point) { r_path.ptrw()[p_index] = p_point->id; });
 }
 
 Vector<int64_t> AStar3D::_get_id_path_bind_compat(int64_t p_from_id, int64_t p_to_id) {
@@ -688,61 +648,15 @@ real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
 }
 
 Vector<Vector2> AStar2D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
-	AStar3D::Point **a_entry = astar.points.getptr(p_from_id);
-	ERR_FAIL_COND_V_MSG(!a_entry, Vector<Vector2>(), vformat("Can't get point path. Point with id: %d doesn't exist.", p_from_id));
-	AStar3D::Point **b_entry = astar.points.getptr(p_to_id);
-	ERR_FAIL_COND_V_MSG(!b_entry, Vector<Vector2>(), vformat("Can't get point path. Point with id: %d doesn't exist.", p_to_id));
-	// A search started from a callback would overwrite the running one's state.
-	ERR_FAIL_COND_V_MSG(astar.searching, Vector<Vector2>(), "Can't get point path while a path search is running.");
-
-	AStar3D::Point *a = *a_entry;
-	AStar3D::Point *b = *b_entry;
-	if (!astar.run_search(this, a, b, p_allow_partial_path)) {
-		if (!p_allow_partial_path || astar.closest_point == nullptr) {
-			return Vector<Vector2>();
-		}
-		b = astar.closest_point;
-	}
-
-	const uint32_t count = AStar3D::_count_path(a, b);
-	Vector<Vector2> path;
-	path.resize(count);
-	Vector2 *w = path.ptrw();
-	const AStar3D::Point *p = b;
-	for (int64_t i = count - 1; i >= 0; i--) {
-		w[i] = Vector2(p->position.x, p->position.y);
-		p = p->came_from;
-	}
-	return path;
+	GRAPH_PATH_ENDS(astar.points, astar.searching, Vector<Vector2>(), "point", b_entry);
+	const bool found = astar.run_search(this, a, b, p_allow_partial_path);
+	return astar_search_path<Vector<Vector2>>(found, p_allow_partial_path, a, b, astar.closest_point, [](Vector<Vector2> &r_path, int64_t p_index, const AStar3D::Point *p_point) { r_path.ptrw()[p_index] = Vector2(p_point->position.x, p_point->position.y); });
 }
 
 Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
-	AStar3D::Point **a_entry = astar.points.getptr(p_from_id);
-	ERR_FAIL_COND_V_MSG(!a_entry, Vector<int64_t>(), vformat("Can't get id path. Point with id: %d doesn't exist.", p_from_id));
-	AStar3D::Point **to_entry = astar.points.getptr(p_to_id);
-	ERR_FAIL_COND_V_MSG(!to_entry, Vector<int64_t>(), vformat("Can't get id path. Point with id: %d doesn't exist.", p_to_id));
-	// A search started from a callback would overwrite the running one's state.
-	ERR_FAIL_COND_V_MSG(astar.searching, Vector<int64_t>(), "Can't get id path while a path search is running.");
-
-	AStar3D::Point *a = *a_entry;
-	AStar3D::Point *b = *to_entry;
-	if (!astar.run_search(this, a, b, p_allow_partial_path)) {
-		if (!p_allow_partial_path || astar.closest_point == nullptr) {
-			return Vector<int64_t>();
-		}
-		b = astar.closest_point;
-	}
-
-	const uint32_t count = AStar3D::_count_path(a, b);
-	Vector<int64_t> path;
-	path.resize(count);
-	int64_t *w = path.ptrw();
-	const AStar3D::Point *p = b;
-	for (int64_t i = count - 1; i >= 0; i--) {
-		w[i] = p->id;
-		p = p->came_from;
-	}
-	return path;
+	GRAPH_PATH_ENDS(astar.points, astar.searching, Vector<int64_t>(), "id", to_entry);
+	const bool found = astar.run_search(this, a, b, p_allow_partial_path);
+	return astar_search_path<Vector<int64_t>>(found, p_allow_partial_path, a, b, astar.closest_point, [](Vector<int64_t> &r_path, int64_t p_index, const AStar3D::Point *p_point) { r_path.ptrw()[p_index] = p_point->id; });
 }
 
 Vector<int64_t> AStar2D::_get_id_path_bind_compat(int64_t p_from_id, int64_t p_to_id) {

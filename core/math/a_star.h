@@ -99,8 +99,6 @@ class AStar3D : public RefCounted {
 	// The search of both classes; the overridable methods are those of p_owner.
 	template <typename Owner>
 	bool run_search(const Owner *p_owner, Point *p_begin, Point *p_end, bool p_allow_partial_path);
-	// The points of the path found by the last search, from p_begin to p_end.
-	static uint32_t _count_path(const Point *p_begin, const Point *p_end);
 
 	// Search hooks for the owner parameter of run_search.
 	bool _filter_neighbor_of(int64_t p_from_id, int64_t p_neighbor_id) const;

@@ -1,6 +1,7 @@
 #include "core/math/a_star_grid_2d.h"
 
 #include "core/math/a_star_open_list.h"
+#include "core/math/a_star_path.h"
 #include "core/object/class_db_binding.h"
 #include "core/variant/dictionary.h"
 
@@ -503,16 +504,6 @@ bool AStarGrid2D::run_search(GridPoint *p_begin, GridPoint *p_end, bool p_allow_
 	return found_route;
 }
 
-uint32_t AStarGrid2D::_count_path(const GridPoint *p_begin, const GridPoint *p_end) const {
-	uint32_t count = 1;
-	const GridPoint *p = p_end;
-	while (p != p_begin) {
-		count++;
-		p = p->came_from;
-	}
-	return count;
-}
-
 real_t AStarGrid2D::_estimate_cost(const Vector2i &p_from_id, const Vector2i &p_end_id) const {
 	real_t scost = 0;
 	if (_ovvirtual__estimate_cost_call(p_from_id, p_end_id, scost)) {
@@ -529,59 +520,28 @@ real_t AStarGrid2D::_compute_cost(const Vector2i &p_from_id, const Vector2i &p_t
 	return heuristic_table[default_compute_heuristic](p_from_id, p_to_id);
 }
 
+// Opens a path query of the grid: reports a grid that needs its update, an
+// end outside the region or a search that runs already, and declares the end
+// points a and b. A macro, so that each report names the query.
+#define GRID_PATH_ENDS(m_ret, m_what) \
+	ERR_FAIL_COND_V_MSG(dirty, m_ret, "Grid is not initialized. Call the update method."); \
+	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_from_id), m_ret, vformat("Can't get " m_what " path. Point %s out of bounds %s.", p_from_id, region)); \
+	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_to_id), m_ret, vformat("Can't get " m_what " path. Point %s out of bounds %s.", p_to_id, region)); \
+	/* A search started from a callback would overwrite the running one's state. */ \
+	ERR_FAIL_COND_V_MSG(searching, m_ret, "Can't get " m_what " path while a path search is running."); \
+	GridPoint *const a = _get_point_by_id(p_from_id); \
+	GridPoint *const b = _get_point_by_id(p_to_id)
+
 Vector<Vector2> AStarGrid2D::get_point_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
-	ERR_FAIL_COND_V_MSG(dirty, Vector<Vector2>(), "Grid is not initialized. Call the update method.");
-	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_from_id), Vector<Vector2>(), vformat("Can't get point path. Point %s out of bounds %s.", p_from_id, region));
-	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_to_id), Vector<Vector2>(), vformat("Can't get point path. Point %s out of bounds %s.", p_to_id, region));
-	// A search started from a callback would overwrite the running one's state.
-	ERR_FAIL_COND_V_MSG(searching, Vector<Vector2>(), "Can't get point path while a path search is running.");
-
-	GridPoint *a = _get_point_by_id(p_from_id);
-	GridPoint *b = _get_point_by_id(p_to_id);
-	if (!run_search(a, b, p_allow_partial_path)) {
-		if (!p_allow_partial_path || closest_point == nullptr) {
-			return Vector<Vector2>();
-		}
-		b = closest_point;
-	}
-
-	const uint32_t count = _count_path(a, b);
-	Vector<Vector2> path;
-	path.resize(count);
-	Vector2 *w = path.ptrw();
-	const GridPoint *p = b;
-	for (int64_t i = count - 1; i >= 0; i--) {
-		w[i] = p->position;
-		p = p->came_from;
-	}
-	return path;
+	GRID_PATH_ENDS(Vector<Vector2>(), "point");
+	const bool found = run_search(a, b, p_allow_partial_path);
+	return astar_search_path<Vector<Vector2>>(found, p_allow_partial_path, a, b, closest_point, [](Vector<Vector2> &r_path, int64_t p_index, const GridPoint *p_point) { r_path.ptrw()[p_index] = p_point->position; });
 }
 
 TypedArray<Vector2i> AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
-	ERR_FAIL_COND_V_MSG(dirty, TypedArray<Vector2i>(), "Grid is not initialized. Call the update method.");
-	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_from_id), TypedArray<Vector2i>(), vformat("Can't get id path. Point %s out of bounds %s.", p_from_id, region));
-	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_to_id), TypedArray<Vector2i>(), vformat("Can't get id path. Point %s out of bounds %s.", p_to_id, region));
-	// A search started from a callback would overwrite the running one's state.
-	ERR_FAIL_COND_V_MSG(searching, TypedArray<Vector2i>(), "Can't get id path while a path search is running.");
-
-	GridPoint *a = _get_point_by_id(p_from_id);
-	GridPoint *b = _get_point_by_id(p_to_id);
-	if (!run_search(a, b, p_allow_partial_path)) {
-		if (!p_allow_partial_path || closest_point == nullptr) {
-			return TypedArray<Vector2i>();
-		}
-		b = closest_point;
-	}
-
-	const uint32_t count = _count_path(a, b);
-	TypedArray<Vector2i> path;
-	path.resize((int)count);
-	const GridPoint *p = b;
-	for (int64_t i = count - 1; i >= 0; i--) {
-		path[(int)i] = p->id;
-		p = p->came_from;
-	}
-	return path;
+	GRID_PATH_ENDS(TypedArray<Vector2i>(), "id");
+	const bool found = run_search(a, b, p_allow_partial_path);
+	return astar_search_path<TypedArray<Vector2i>>(found, p_allow_partial_path, a, b, closest_point, [](TypedArray<Vector2i> &r_path, int64_t p_index, const GridPoint *p_point) { r_path[(int)p_index] = p_point->id; });
 }
 
 TypedArray<Vector2i> AStarGrid2D::_get_id_path_bind_compat(const Vector2i &p_from_id, const Vector2i &p_to_id) {

@@ -115,7 +115,6 @@ private:
 	void collect_neighbors(const GridPoint *p_point, LocalVector<GridPoint *> &r_nbors);
 	GridPoint *jump(const GridPoint *p_from, const GridPoint *p_to);
 	GridPoint *scan_straight(int32_t p_x, int32_t p_y, int32_t p_dx, int32_t p_dy, bool p_behind);
-	uint32_t _count_path(const GridPoint *p_begin, const GridPoint *p_end) const;
 
 	TypedArray<Vector2i> _get_id_path_bind_compat(const Vector2i &p_from_id, const Vector2i &p_to_id);
 	Vector<Vector2> _get_point_path_bind_compat(const Vector2i &p_from_id, const Vector2i &p_to_id);

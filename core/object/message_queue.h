@@ -65,6 +65,8 @@ private:
 	};
 	static_assert(sizeof(Message) == 24, "A message header takes 24 bytes of its page, like each value after it.");
 
+	// Guards the pages, their fill and the flushing flag: any thread may push
+	// while one flushes, and the flush releases it while a message runs.
 	mutable Mutex mutex;
 	Allocator *allocator = nullptr;
 	bool allocator_is_custom = false;

@@ -45,6 +45,8 @@ class ScriptServer {
 	static ScriptLanguage *_languages[MAX_LANGUAGES];
 	static int _language_count;
 	static bool languages_ready;
+	// Guards _languages and languages_ready; the count is written under it and
+	// read without it.
 	static Mutex languages_mutex;
 	static bool scripting_enabled;
 	static bool reload_scripts_on_save;

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -411,12 +412,81 @@ uint64_t DirAccessUnix::get_space_left() {
 	return (uint64_t)vfs.f_bavail * (uint64_t)vfs.f_frsize;
 }
 
+namespace {
+
+// A file system as statfs identifies it by its magic number.
+struct FileSystemKind {
+	uint32_t magic;
+	const char *name; // The kernel's name for it, as the mount table shows it.
+	bool case_sensitive;
+};
+
+// The common file systems. ext2, ext3 and ext4 share one magic number and one
+// driver. Case-insensitive are the FAT, exFAT, NTFS and HFS families; folders
+// that ext4 or f2fs fold case for are not looked at.
+constexpr FileSystemKind FILE_SYSTEM_KINDS[] = {
+	{ 0xEF53, "ext4", true },
+	{ 0x01021994, "tmpfs", true },
+	{ 0x858458F6, "ramfs", true },
+	{ 0x9123683E, "btrfs", true },
+	{ 0x58465342, "xfs", true },
+	{ 0xF2F52010, "f2fs", true },
+	{ 0x2FC12FC1, "zfs", true },
+	{ 0xCA451A4E, "bcachefs", true },
+	{ 0x794C7630, "overlay", true },
+	{ 0x73717368, "squashfs", true },
+	{ 0x65735546, "fuse", true },
+	{ 0x01021997, "9p", true },
+	{ 0x6969, "nfs", true },
+	{ 0xFF534D42, "cifs", true },
+	{ 0x9660, "iso9660", true },
+	{ 0x15013346, "udf", true },
+	{ 0x9FA0, "proc", true },
+	{ 0x62656572, "sysfs", true },
+	{ 0x1CD1, "devpts", true },
+	{ 0x4D44, "vfat", false },
+	{ 0x2011BAB0, "exfat", false },
+	{ 0x5346544E, "ntfs", false },
+	{ 0x7366746E, "ntfs3", false },
+	{ 0x4244, "hfs", false },
+	{ 0x482B, "hfsplus", false },
+};
+
+// The kind of the file system holding p_path; null when statfs fails or the
+// magic number is not in the table.
+const FileSystemKind *_file_system_kind(const String &p_path) {
+	struct statfs fs;
+	if (statfs(p_path.utf8().get_data(), &fs) != 0) {
+		return nullptr;
+	}
+	for (const FileSystemKind &kind : FILE_SYSTEM_KINDS) {
+		if ((uint32_t)fs.f_type == kind.magic) {
+			return &kind;
+		}
+	}
+	return nullptr;
+}
+
+} // namespace
+
 String DirAccessUnix::get_filesystem_type() const {
-	return "";
+	const FileSystemKind *kind = _file_system_kind(current_dir);
+	return kind ? String(kind->name) : String();
 }
 
 bool DirAccessUnix::is_case_sensitive(const String &p_path) const {
-	return true;
+	// A path that does not exist yet is answered for the folder that would hold it.
+	String path = _resolve(p_path);
+	if (path.is_empty()) {
+		return true;
+	}
+	struct stat st;
+	if (stat(path.utf8().get_data(), &st) != 0) {
+		path = path.get_base_dir();
+	}
+	const FileSystemKind *kind = _file_system_kind(path);
+	// Unknown and unreadable file systems are taken as the Unix default.
+	return kind == nullptr || kind->case_sensitive;
 }
 
 bool DirAccessUnix::is_equivalent(const String &p_path_a, const String &p_path_b) const {

@@ -65,7 +65,10 @@ public:
 
 	virtual uint64_t get_space_left() override;
 
+	// The kernel's name of the current folder's file system ("ext4",
+	// "tmpfs"), read with statfs; "" when it cannot be read or is not known.
 	virtual String get_filesystem_type() const override;
+	// False on the file systems that ignore case in names (FAT, exFAT, NTFS, HFS).
 	virtual bool is_case_sensitive(const String &p_path) const override;
 	// Two paths name the same entry (same device and inode, links followed).
 	virtual bool is_equivalent(const String &p_path_a, const String &p_path_b) const override;

@@ -174,10 +174,12 @@ TEST_F(CoreBindThreadTest, DroppingTheLastReferenceLetsTheTargetFinish) {
 	};
 	auto release_flag = std::make_shared<ReleaseFlag>(ReleaseFlag{ &target_released });
 	const uint32_t objects = ObjectDB::get_object_count();
+	std::atomic<int> tid{ 0 };
 	{
 		Ref<CoreBind::Thread> thread;
 		thread.instantiate();
 		ASSERT_EQ(thread->start(make_callable([&, release_flag] {
+			tid = current_thread_id();
 			release.acquire();
 			finished = true;
 			return Variant(1);
@@ -190,7 +192,7 @@ TEST_F(CoreBindThreadTest, DroppingTheLastReferenceLetsTheTargetFinish) {
 	release.release();
 	EXPECT_TRUE(eventually([&] { return finished.load(); }));
 	EXPECT_TRUE(eventually([&] { return target_released.load(); }));
-	std::this_thread::sleep_for(std::chrono::milliseconds(50)); // Let the body leave.
+	EXPECT_TRUE(thread_ended(tid)); // The body has left: nothing more can report.
 	EXPECT_TRUE(capture.errors.empty());
 }
 
@@ -219,9 +221,12 @@ TEST_F(CoreBindThreadTest, TargetUsingItsOwnObjectIsRefusedWithoutBlocking) {
 	thread.instantiate();
 	CoreBind::Thread *self = thread.ptr();
 	ErrorCapture capture;
-	ASSERT_EQ(thread->start(make_callable([self] {
-		// Give the main thread time to hold the object while it joins.
-		std::this_thread::sleep_for(std::chrono::milliseconds(30));
+	const int main_tid = current_thread_id();
+	ASSERT_EQ(thread->start(make_callable([self, main_tid] {
+		// The main thread holds the object while it joins.
+		if (!blocked_in_wait(main_tid)) {
+			return Variant(-1);
+		}
 		const Error again = self->start(make_callable([] { return Variant(); }));
 		const Variant waited = self->wait_to_finish();
 		return Variant(again == ERR_ALREADY_IN_USE && waited == Variant() ? 1 : 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -143,33 +144,43 @@ TEST(ScriptDebugger, BreakpointsAreSafeAcrossThreads) {
 	ScriptDebugger sd;
 	const StringName source = "res://busy.ov";
 	std::atomic<bool> stop = false;
-	std::atomic<int> hits = 0;
+	// Lines 64 and up never hold a breakpoint: seeing one there is a torn read.
+	std::atomic<int> phantom_hits = 0;
 	std::vector<std::thread> readers;
 	for (int t = 0; t < 3; t++) {
 		readers.emplace_back([&]() {
 			while (!stop.load()) {
-				for (int line = 0; line < 64; line++) {
-					if (sd.is_breakpoint(line, source)) {
-						hits++;
+				for (int line = 0; line < 72; line++) {
+					if (sd.is_breakpoint(line, source) && line >= 64) {
+						phantom_hits++;
 					}
 				}
 				sd.is_skipping_breakpoints();
 			}
 		});
 	}
+	std::set<int> expected; // The same changes, made alone.
 	for (int round = 0; round < 2000; round++) {
 		sd.insert_breakpoint(round % 64, source);
+		expected.insert(round % 64);
 		sd.set_skip_breakpoints(round % 2 == 0);
 		if (round % 3 == 0) {
 			sd.remove_breakpoint((round / 3) % 64, source);
+			expected.erase((round / 3) % 64);
 		}
 		if (round % 500 == 0) {
 			sd.clear_breakpoints();
+			expected.clear();
 		}
 	}
 	stop = true;
 	for (std::thread &t : readers) {
 		t.join();
 	}
-	SUCCEED() << hits.load();
+	EXPECT_EQ(phantom_hits.load(), 0);
+	// No change was lost to the readers.
+	for (int line = 0; line < 72; line++) {
+		EXPECT_EQ(sd.is_breakpoint(line, source), expected.count(line) == 1) << line;
+	}
+	EXPECT_FALSE(sd.is_skipping_breakpoints()); // The last round (1999) was odd.
 }

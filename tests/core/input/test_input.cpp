@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -377,6 +379,55 @@ TEST_F(InputTest, ActionsPressedFromCode) {
 	input->action_release("walk");
 	EXPECT_TRUE(input->is_action_just_released("walk"));
 	EXPECT_FLOAT_EQ(input->get_action_strength("walk"), 0.0f);
+}
+
+// Every access to the action states holds the input lock: one thread presses
+// and releases actions, from code and by events, while another asks about
+// them. The actions' states are created while the other thread looks them up.
+// Run under ThreadSanitizer to see the accesses checked.
+TEST_F(InputTest, ActionStatesAreSharedBetweenThreads) {
+	immediate();
+	input->set_event_dispatcher(nullptr);
+	constexpr int ACTIONS = 64;
+	std::vector<StringName> names;
+	for (int i = 0; i < ACTIONS; i++) {
+		names.push_back(StringName(String("act") + String::num_int64(i)));
+		add_action(String(names.back()).utf8().get_data(), { key(Key(uint32_t(Key::F1) + i), false) });
+	}
+	std::atomic<bool> done{ false };
+	std::thread writer([&] {
+		for (int round = 0; round < 20; round++) {
+			for (int i = 0; i < ACTIONS; i++) {
+				input->action_press(names[i], 0.5f);
+				input->parse_input_event(key(Key(uint32_t(Key::F1) + i), true));
+				input->parse_input_event(key(Key(uint32_t(Key::F1) + i), false));
+				input->action_release(names[i]);
+			}
+			input->release_all_pressed();
+		}
+		done = true;
+	});
+	int odd_strengths = 0;
+	while (!done) {
+		for (int i = 0; i < ACTIONS; i++) {
+			const float strength = input->get_action_strength(names[i]);
+			const float raw = input->get_action_raw_strength(names[i]);
+			// Only whole states are seen: released, pressed from code, or by the key.
+			odd_strengths += (strength != 0.0f && strength != 0.5f && strength != 1.0f);
+			odd_strengths += (raw != 0.0f && raw != 0.5f && raw != 1.0f);
+			(void)input->is_action_pressed(names[i]);
+			(void)input->is_action_just_pressed(names[i]);
+			(void)input->is_action_just_released(names[i]);
+		}
+		(void)input->is_anything_pressed();
+	}
+	writer.join();
+	EXPECT_EQ(odd_strengths, 0);
+	for (const StringName &name : names) {
+		EXPECT_FALSE(input->is_action_pressed(name));
+		EXPECT_EQ(input->get_action_strength(name), 0.0f);
+	}
+	EXPECT_FALSE(input->is_anything_pressed());
 }
 
 TEST_F(InputTest, ExactMatchingOfActions) {

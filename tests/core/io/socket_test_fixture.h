@@ -5,6 +5,7 @@
 // can be moved forward, and a temporary folder for Unix-domain socket paths.
 
 #include "core/io/ip.h"
+#include "core/io/packet_peer_udp.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
 #include "drivers/unix/net_socket_unix.h"
@@ -12,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
 // Moves its clock forward on request, so that time-outs pass at once.
 class ShiftedClockOS : public OS {
@@ -69,3 +74,27 @@ protected:
 
 	String path(const std::string &p_name) const { return String::utf8((dir + "/" + p_name).c_str()); }
 };
+
+// Runs p_peer->wait() on a thread of its own, calls p_end once that thread
+// sleeps in the wait, and answers the Error that wait() returned. When wait()
+// still blocks after p_end, the test fails, the thread is left behind and the
+// answer is -1.
+inline int wait_ended_by(const Ref<PacketPeerUDP> &p_peer, const std::function<void()> &p_end) {
+	// Shared with the waiter, which may outlive this call.
+	auto result = std::make_shared<std::atomic<int>>(-1);
+	auto waiter_tid = std::make_shared<std::atomic<int>>(0);
+	std::thread waiter([p_peer, result, waiter_tid] {
+		waiter_tid->store(current_thread_id());
+		result->store(int(p_peer->wait()));
+	});
+	EXPECT_TRUE(eventually([&] { return waiter_tid->load() != 0; }) && blocked_in_wait(*waiter_tid));
+	EXPECT_EQ(result->load(), -1); // Still in wait().
+	p_end();
+	if (!eventually([&] { return result->load() != -1; })) {
+		waiter.detach();
+		ADD_FAILURE() << "wait() still blocks";
+		return -1;
+	}
+	waiter.join();
+	return result->load();
+}

@@ -402,8 +402,10 @@ TEST_F(IPTest, DestroyingStopsTheThreadWithQueriesPending) {
 	for (int i = 0; i < 20; i++) {
 		ip->resolve_hostname_queue_item(String("q") + String::num_int64(i) + ".test");
 	}
-	std::thread releaser([this] {
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	const int main_tid = current_thread_id();
+	std::thread releaser([this, main_tid] {
+		// Released once the destructor waits for the thread.
+		EXPECT_TRUE(blocked_in_wait(main_tid));
 		ip->release();
 	});
 	memdelete(ip);

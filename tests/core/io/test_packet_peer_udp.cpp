@@ -186,8 +186,9 @@ TEST_F(PacketPeerUDPTest, QueueKeepsWhatFitsAndDropsTheRest) {
 	// 1023 - 848 = 175 left: a 151-byte payload fits exactly, a 152-byte one does not.
 	send_to(sender, port, bytes(152, 4));
 	send_to(sender, port, bytes(151, 5));
+	// Datagrams from one socket over the loopback arrive in order: once the
+	// last one is queued, the two before it have been judged.
 	ASSERT_TRUE(has_packets(receiver, 3));
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	EXPECT_EQ(receiver->get_available_packet_count(), 3);
 
 	const uint8_t *data = nullptr;
@@ -197,8 +198,10 @@ TEST_F(PacketPeerUDPTest, QueueKeepsWhatFitsAndDropsTheRest) {
 		ASSERT_EQ(receiver->get_packet(&data, size), OK);
 		EXPECT_EQ(as_vector(data, size), bytes(fill == 5 ? 151 : 400, uint8_t(fill)));
 	}
+	EXPECT_EQ(receiver->get_available_packet_count(), 0);
 
-	// A datagram larger than the whole queue is dropped too.
+	// A datagram larger than the whole queue is dropped too. The 1-byte one
+	// after it is the first to arrive: nothing dropped above came in late.
 	send_to(sender, port, bytes(2000, 0));
 	send_to(sender, port, bytes(1, 7));
 	ASSERT_TRUE(has_packets(receiver, 1));
@@ -229,8 +232,10 @@ TEST_F(PacketPeerUDPTest, BroadcastFlagAndWait) {
 	receiver.instantiate();
 	ASSERT_EQ(receiver->bind(0, IPAddress("127.0.0.1")), OK);
 	const int port = receiver->get_local_port();
+	const int main_tid = current_thread_id();
 	std::thread later([&] {
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		// Sends once the receiver sleeps in wait().
+		EXPECT_TRUE(blocked_in_wait(main_tid));
 		Ref<PacketPeerUDP> sender;
 		sender.instantiate();
 		send_to(sender, port, bytes(1, 1));
@@ -245,18 +250,9 @@ TEST_F(PacketPeerUDPTest, ClosingEndsAPendingWaitWithoutReportingData) {
 	peer.instantiate();
 	ASSERT_EQ(peer->bind(0, IPAddress("127.0.0.1")), OK);
 	ErrorCapture capture;
-	// Shared with the waiter, which is left behind if it never wakes.
-	auto result = std::make_shared<std::atomic<int>>(-1);
-	std::thread waiter([peer, result] { result->store(int(peer->wait())); });
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	peer->close();
-	const bool woke = eventually([&] { return result->load() != -1; });
-	if (!woke) {
-		waiter.detach();
-		FAIL() << "wait() still blocks after close()";
-	}
-	waiter.join();
-	EXPECT_NE(result->load(), int(OK));
+	const int result = wait_ended_by(peer, [&] { peer->close(); });
+	ASSERT_NE(result, -1);
+	EXPECT_NE(result, int(OK));
 	EXPECT_EQ(peer->get_available_packet_count(), -1);
 }
 

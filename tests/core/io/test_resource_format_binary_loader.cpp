@@ -4,6 +4,8 @@
 
 #include "core/io/resource_format_binary.h"
 
+#include "core/io/file_access_encrypted.h"
+#include "core/os/os.h"
 #include "tests/core/io/binary_resource_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,23 @@ std::vector<uint8_t> file_with_external(const std::string &p_class, const std::s
 	}
 	b.magic("RSRC");
 	return b.bytes;
+}
+
+// Stands in for the scene class: a file of this type is loaded a second time
+// to ask the scene for the classes it uses.
+class PackedScene : public BinaryBagResource {
+	OVCLASS(PackedScene, BinaryBagResource);
+};
+
+// What the scene hook was given.
+int scene_hook_calls = 0;
+bool scene_hook_saw_sub = false;
+
+void scene_hook(const Ref<Resource> &p_scene, HashSet<StringName> *r_classes) {
+	scene_hook_calls++;
+	const Ref<PackedScene> scene = p_scene;
+	scene_hook_saw_sub = scene.is_valid() && Ref<BinaryBagResource>(res_of(scene->take("v_sub"))).is_valid();
+	r_classes->insert("SceneNodeClass");
 }
 
 } // namespace
@@ -443,4 +462,69 @@ TEST_F(BinaryLoaderTest, QueriesWithoutLoading) {
 		has_res = has_res || ext == "res";
 	}
 	EXPECT_TRUE(has_res);
+}
+
+// A scene read through a handle that cannot be reopened by its path (an
+// encrypted file) is read again from its start, as a plain file is reopened.
+TEST_F(BinaryLoaderTest, ClassesUsedOfASceneReadThroughAnEncryptedFile) {
+	ClassDB::register_class<PackedScene>();
+	Ref<BinaryBagResource> sub = bag();
+	sub->put("v_n", 1);
+	{
+		Ref<PackedScene> scene;
+		scene.instantiate();
+		scene->put("v_sub", sub);
+		ASSERT_EQ(binary_saver->save(scene, "res://scene.res", 0), OK);
+	}
+	// Encrypting draws its vector from the OS entropy source.
+	OS *os = OS::get_singleton() ? nullptr : memnew(OS);
+	Vector<uint8_t> key;
+	key.resize(32);
+	for (int i = 0; i < 32; i++) {
+		key.write[i] = uint8_t(3 * i + 1);
+	}
+	{
+		const std::vector<uint8_t> plain = read_file_bytes(disk("scene.res"));
+		Ref<FileAccessEncrypted> out;
+		out.instantiate();
+		ASSERT_EQ(out->open_and_parse(FileAccess::open(String::utf8(disk("scene.enc").c_str()), FileAccess::WRITE), key, FileAccessEncrypted::MODE_WRITE_AES256), OK);
+		out->store_buffer(plain.data(), plain.size());
+		out->close();
+	}
+
+	void (*saved_hook)(const Ref<Resource> &, HashSet<StringName> *) = ResourceFormatLoaderBinary::packed_scene_classes_used_func;
+	ResourceFormatLoaderBinary::packed_scene_classes_used_func = scene_hook;
+	for (const bool encrypted : { false, true }) {
+		SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+		Ref<FileAccess> f;
+		if (encrypted) {
+			Ref<FileAccessEncrypted> in;
+			in.instantiate();
+			ASSERT_EQ(in->open_and_parse(FileAccess::open(String::utf8(disk("scene.enc").c_str()), FileAccess::READ), key, FileAccessEncrypted::MODE_READ), OK);
+			EXPECT_EQ(in->reopen_path("res://scene.res", FileAccess::READ), ERR_UNAVAILABLE); // Not opened by path.
+			f = in;
+		} else {
+			f = FileAccess::open("res://scene.res", FileAccess::READ);
+		}
+		ASSERT_TRUE(f.is_valid());
+		scene_hook_calls = 0;
+		scene_hook_saw_sub = false;
+		ErrorCapture capture;
+		HashSet<StringName> classes;
+		ResourceLoaderBinary loader;
+		loader.set_local_path("res://scene.res");
+		loader.collect_classes_used(f, &classes);
+		EXPECT_TRUE(capture.errors.empty()) << capture.shown()[0];
+		EXPECT_EQ(scene_hook_calls, 1);
+		EXPECT_TRUE(scene_hook_saw_sub);
+		EXPECT_EQ(classes.size(), 3u);
+		EXPECT_TRUE(classes.has("PackedScene"));
+		EXPECT_TRUE(classes.has("BinaryBagResource"));
+		EXPECT_TRUE(classes.has("SceneNodeClass"));
+	}
+	ResourceFormatLoaderBinary::packed_scene_classes_used_func = saved_hook;
+	FileAccessEncrypted::release_random_generator();
+	if (os) {
+		memdelete(os);
+	}
 }

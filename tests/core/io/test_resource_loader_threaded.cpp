@@ -40,9 +40,12 @@ public:
 class ChangeCounter : public Object {
 public:
 	std::atomic<int> calls{ 0 };
+	// The thread that runs load_other, once it runs.
+	std::atomic<int> loading_other_tid{ 0 };
 	Ref<Resource> loaded;
 	void on_changed() { calls++; }
 	void load_other() {
+		loading_other_tid = current_thread_id();
 		loaded = ResourceLoader::load("res://other.tst");
 		calls++;
 	}
@@ -138,8 +141,13 @@ TEST_F(ResourceLoaderThreadedTest, RequestsReportStatusAndProgress) {
 
 TEST_F(ResourceLoaderThreadedTest, CollectingWaitsForTheLoad) {
 	start_pool(2);
-	loader->load_func = [](const String &p_path, const String &, Error *r_error, bool p_use_sub_threads, float *, RFL::CacheMode) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	const int main_tid = current_thread_id();
+	std::atomic<bool> collecting{ false };
+	loader->load_func = [main_tid, &collecting](const String &p_path, const String &, Error *r_error, bool p_use_sub_threads, float *, RFL::CacheMode) {
+		if (p_path == "res://w.tst") {
+			// Ends only once the collector waits for it.
+			EXPECT_TRUE(eventually([&] { return collecting.load(); }) && blocked_in_wait(main_tid));
+		}
 		if (r_error) {
 			*r_error = p_path.contains("fail") ? ERR_FILE_CORRUPT : OK;
 		}
@@ -149,6 +157,7 @@ TEST_F(ResourceLoaderThreadedTest, CollectingWaitsForTheLoad) {
 
 	ASSERT_EQ(ResourceLoader::load_threaded_request("res://w.tst", "", true), OK);
 	Error err = FAILED;
+	collecting = true;
 	Ref<Resource> res = ResourceLoader::load_threaded_get("res://w.tst", &err);
 	ASSERT_TRUE(res.is_valid());
 	EXPECT_EQ(res->get_name(), "distributed");
@@ -480,7 +489,8 @@ TEST_F(ResourceLoaderThreadedTest, ChangedCallablesMayLoad) {
 			watched->emit_changed();
 		} else if (p_path == "res://other.tst") {
 			other_entered.open();
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			// Ends only once the callable waits for this load.
+			EXPECT_TRUE(eventually([&] { return counter->loading_other_tid.load() != 0; }) && blocked_in_wait(counter->loading_other_tid));
 		}
 		return TestFormatLoader::make(p_path);
 	};
@@ -508,8 +518,10 @@ TEST_F(ResourceLoaderThreadedTest, ClearingTasksEndsEveryLoad) {
 	const WorkerThreadPool::TaskID blocker_id = pool->add_function_task(&Blocker::run, &blocker, true);
 	ASSERT_EQ(ResourceLoader::load_threaded_request("res://queued.tst"), OK);
 
+	const int main_tid = current_thread_id();
 	std::thread opener([&]() {
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		// Opened once clearing waits for the queued load.
+		EXPECT_TRUE(blocked_in_wait(main_tid));
 		release.open();
 	});
 	ResourceLoader::clear_load_tasks();

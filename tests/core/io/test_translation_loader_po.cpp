@@ -254,8 +254,11 @@ msgstr "終了"
 )";
 
 TEST_F(TranslationLoaderPOTest, CatalogsAgreeWithGettextTools) {
-	if (!peer_available({ "msgfmt", "--version" }) || !peer_available({ peer_python(), "-c", "import gettext" })) {
-		GTEST_SKIP() << "msgfmt or python3 is not available";
+	if (!peer_available({ peer_python(), "-c", "import gettext" })) {
+		GTEST_FAIL() << "python3 is missing (tools/setup.sh installs it)";
+	}
+	if (!peer_available({ "msgfmt", "--version" })) {
+		GTEST_SKIP() << "msgfmt is not available";
 	}
 	struct Case {
 		const char *name;
@@ -324,7 +327,7 @@ TEST_F(TranslationLoaderPOTest, GermanCatalogContent) {
 // A catalog that the system ships, compared message by message with python.
 TEST_F(TranslationLoaderPOTest, SystemCatalogAgreesWithPython) {
 	if (!peer_available({ peer_python(), "-c", "import gettext" })) {
-		GTEST_SKIP() << "python3 is not available";
+		GTEST_FAIL() << "python3 is missing (tools/setup.sh installs it)";
 	}
 	const char *const candidates[] = {
 		"/usr/share/locale/ru/LC_MESSAGES/gettext-tools.mo",

@@ -41,12 +41,28 @@ protected:
 		ASSERT_EQ(p_client->put_packet(&p_byte, 1), OK);
 	}
 
-	// Polls for a short while, so that datagrams on their way arrive.
+	// A sender taken as a peer before the test starts, whose datagrams mark
+	// how far the server has read.
+	Ref<PacketPeerUDP> probe;
+	Ref<PacketPeerUDP> probe_peer;
+
+	void open_probe() {
+		probe = make_client();
+		send(probe, 0xEE);
+		ASSERT_TRUE(eventually([&] { return server->poll() == OK && server->is_connection_available(); }));
+		probe_peer = server->take_connection();
+		ASSERT_TRUE(probe_peer.is_valid());
+		ASSERT_EQ(next_byte(probe_peer), 0xEE);
+	}
+
+	// Polls until a datagram sent now from the probe has reached its peer.
+	// Datagrams sent over the loopback from one thread arrive in the order
+	// sent, so every datagram sent before has been handled by then.
 	void settle() {
-		for (int i = 0; i < 20; i++) {
-			EXPECT_EQ(server->poll(), OK);
-			std::this_thread::sleep_for(std::chrono::milliseconds(2));
-		}
+		ASSERT_TRUE(probe.is_valid());
+		send(probe, 0xEF);
+		ASSERT_TRUE(eventually([&] { return server->poll() == OK && probe_peer->get_available_packet_count() == 1; }));
+		EXPECT_EQ(next_byte(probe_peer), 0xEF);
 	}
 
 	static uint8_t next_byte(const Ref<PacketPeerUDP> &p_peer) {
@@ -58,6 +74,7 @@ protected:
 };
 
 TEST_F(UDPServerTest, NewSenderBecomesAPendingPeerThatRepliesFromTheServerPort) {
+	open_probe();
 	Ref<PacketPeerUDP> client = make_client();
 	send(client, 1);
 	send(client, 2);
@@ -113,6 +130,7 @@ TEST_F(UDPServerTest, NewSenderBecomesAPendingPeerThatRepliesFromTheServerPort) 
 }
 
 TEST_F(UDPServerTest, PendingLimitDropsNewSendersOnly) {
+	open_probe(); // Taken: not among the pending.
 	server->set_max_pending_connections(2);
 	std::vector<Ref<PacketPeerUDP>> clients;
 	for (int i = 0; i < 3; i++) {
@@ -151,6 +169,7 @@ TEST_F(UDPServerTest, PendingLimitDropsNewSendersOnly) {
 }
 
 TEST_F(UDPServerTest, LoweringTheLimitDestroysTheNewestPending) {
+	open_probe();
 	std::vector<Ref<PacketPeerUDP>> clients;
 	for (int i = 0; i < 3; i++) {
 		clients.push_back(make_client());
@@ -222,18 +241,9 @@ TEST_F(UDPServerTest, StoppingEndsAPendingWaitOfATakenPeer) {
 	ASSERT_TRUE(taken.is_valid());
 
 	ErrorCapture capture;
-	// Shared with the waiter, which is left behind if it never wakes.
-	auto result = std::make_shared<std::atomic<int>>(-1);
-	std::thread waiter([taken, result] { result->store(int(taken->wait())); });
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	server->stop();
-	const bool woke = eventually([&] { return result->load() != -1; });
-	if (!woke) {
-		waiter.detach();
-		FAIL() << "wait() still blocks after the server stopped";
-	}
-	waiter.join();
-	EXPECT_NE(result->load(), int(OK));
+	const int result = wait_ended_by(taken, [&] { server->stop(); });
+	ASSERT_NE(result, -1);
+	EXPECT_NE(result, int(OK));
 	EXPECT_FALSE(taken->is_socket_connected());
 }
 

@@ -702,7 +702,7 @@ TEST(XMLParser, NodeStreamsOfRealFilesMatchPythonSax) {
 	}
 	const int rc = run(args);
 	if (rc == -1) {
-		GTEST_SKIP() << "python3 missing";
+		GTEST_FAIL() << "python3 is missing (tools/setup.sh installs it)";
 	}
 	ASSERT_EQ(rc, 0);
 

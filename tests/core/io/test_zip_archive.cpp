@@ -142,8 +142,11 @@ protected:
 } // namespace
 
 TEST_F(ZipArchiveTest, ArchivesOfBothMakersReadBackThroughResPaths) {
-	if (!have("zip") || !have("python3")) {
-		GTEST_SKIP() << "zip or python3 missing";
+	if (!have("python3")) {
+		GTEST_FAIL() << "python3 is missing (tools/setup.sh installs it)";
+	}
+	if (!have("zip")) {
+		GTEST_SKIP() << "zip missing";
 	}
 	write_tree();
 	struct Maker {
@@ -199,7 +202,7 @@ TEST_F(ZipArchiveTest, ArchivesOfBothMakersReadBackThroughResPaths) {
 
 TEST_F(ZipArchiveTest, SeeksAndReadsWithinStoredAndDeflatedEntries) {
 	if (!have("python3")) {
-		GTEST_SKIP() << "python3 missing";
+		GTEST_FAIL() << "python3 is missing (tools/setup.sh installs it)";
 	}
 	write_text("tree/stored.txt", big);
 	write_text("tree/deflated.bin", big);
@@ -256,7 +259,7 @@ TEST_F(ZipArchiveTest, SeeksAndReadsWithinStoredAndDeflatedEntries) {
 
 TEST_F(ZipArchiveTest, MountingRulesAndReadOnlyEntries) {
 	if (!have("python3")) {
-		GTEST_SKIP() << "python3 missing";
+		GTEST_FAIL() << "python3 is missing (tools/setup.sh installs it)";
 	}
 	make_raw("one.zip", { "a/b.txt", "first" });
 	make_raw("two.zip", { "a/b.txt", "second" });
@@ -319,7 +322,7 @@ TEST_F(ZipArchiveTest, MountingRulesAndReadOnlyEntries) {
 
 TEST_F(ZipArchiveTest, DamagedArchivesReportInsteadOfServingData) {
 	if (!have("python3")) {
-		GTEST_SKIP() << "python3 missing";
+		GTEST_FAIL() << "python3 is missing (tools/setup.sh installs it)";
 	}
 	write_text("tree/stored.txt", "STORED-CONTENT-" + big.substr(0, 1000));
 	write_text("tree/deflated.bin", big);
@@ -434,7 +437,7 @@ TEST_F(ZipArchiveTest, DamagedArchivesReportInsteadOfServingData) {
 
 TEST_F(ZipArchiveTest, HostileNamesAndSizesAreRefused) {
 	if (!have("python3")) {
-		GTEST_SKIP() << "python3 missing";
+		GTEST_FAIL() << "python3 is missing (tools/setup.sh installs it)";
 	}
 	// Pairs of entry name and content.
 	const std::vector<std::string> names_and_data = {

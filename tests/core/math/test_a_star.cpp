@@ -285,14 +285,35 @@ TEST_F(AStarTest, PathsFollowCostsWeightsAndDisabledPoints) {
 		{ 0, 2, true, { 1 }, { 0 } },
 		{ 0, 2, false, { 1 }, {} },
 	};
+	// The same chain as a 2D graph: both classes and both path forms agree.
+	Ref<AStar2D> b;
+	b.instantiate();
+	for (int64_t id = 0; id < 3; id++) {
+		b->add_point(id, Vector2(id, 0));
+	}
+	b->connect_points(0, 1);
+	b->connect_points(1, 2);
 	for (const Case &c : cases) {
 		for (int64_t id = 0; id < 3; id++) {
 			a->set_point_disabled(id, false);
+			b->set_point_disabled(id, false);
 		}
 		for (int64_t id : c.disabled) {
 			a->set_point_disabled(id);
+			b->set_point_disabled(id);
 		}
 		EXPECT_EQ(ids(a->get_id_path(c.from, c.to, c.partial)), c.expected) << c.from << "->" << c.to << " partial " << c.partial;
+		EXPECT_EQ(ids(b->get_id_path(c.from, c.to, c.partial)), c.expected) << c.from << "->" << c.to << " partial " << c.partial;
+		std::vector<Vector3> points_3d;
+		std::vector<Vector2> points_2d;
+		for (int64_t id : c.expected) {
+			points_3d.push_back(Vector3(id, 0, 0));
+			points_2d.push_back(Vector2(id, 0));
+		}
+		const Vector<Vector3> path_3d = a->get_point_path(c.from, c.to, c.partial);
+		const Vector<Vector2> path_2d = b->get_point_path(c.from, c.to, c.partial);
+		EXPECT_EQ(std::vector<Vector3>(path_3d.ptr(), path_3d.ptr() + path_3d.size()), points_3d) << c.from << "->" << c.to << " partial " << c.partial;
+		EXPECT_EQ(std::vector<Vector2>(path_2d.ptr(), path_2d.ptr() + path_2d.size()), points_2d) << c.from << "->" << c.to << " partial " << c.partial;
 	}
 }
 

@@ -294,6 +294,12 @@ TEST_F(AStarGridTest, PathsFollowDiagonalModesSolidsAndWeights) {
 		}
 		grid->set_diagonal_mode(c.mode);
 		EXPECT_EQ(text(ids(grid->get_id_path(c.from, c.to, c.partial))), text(c.expected)) << c.name;
+		// The point path is the same walk, as positions.
+		const Vector<Vector2> points = grid->get_point_path(c.from, c.to, c.partial);
+		ASSERT_EQ(points.size(), (int64_t)c.expected.size()) << c.name;
+		for (size_t i = 0; i < c.expected.size(); i++) {
+			EXPECT_EQ(points[i], grid->get_point_position(c.expected[i])) << c.name << " " << i;
+		}
 	}
 	EXPECT_TRUE(capture.errors.empty());
 

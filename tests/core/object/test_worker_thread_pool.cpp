@@ -614,7 +614,9 @@ TEST_F(WorkerThreadPoolTest, ANotificationBeforeStartEndsTheFirstYieldOnly) {
 	started.wait();
 	std::atomic<int> yields{ 0 };
 	std::atomic<bool> stop{ false };
+	std::atomic<int> pump_tid{ 0 };
 	const TaskID pump = pool->add_task(task_callable([&] {
+		pump_tid = current_thread_id();
 		while (!stop) {
 			pool->yield();
 			yields++;
@@ -624,7 +626,7 @@ TEST_F(WorkerThreadPoolTest, ANotificationBeforeStartEndsTheFirstYieldOnly) {
 	pool->notify_yield_over(pump); // Not started yet: remembered.
 	release.post(2);
 	ASSERT_TRUE(eventually([&] { return yields.load() == 1; }));
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	ASSERT_TRUE(blocked_in_wait(pump_tid));
 	EXPECT_EQ(yields.load(), 1); // The second yield waits for the next notification.
 	stop = true;
 	pool->notify_yield_over(pump);

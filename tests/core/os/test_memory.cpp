@@ -115,14 +115,17 @@ TEST(Memory, GlobalMutexIsRecursiveAndNodeAccessFlagIsPerThread) {
 	lock_global_mutex();
 	lock_global_mutex();
 	std::atomic<bool> acquired = false;
+	std::atomic<int> other_tid{ 0 };
 	std::thread other([&] {
+		other_tid = current_thread_id();
 		lock_global_mutex();
 		acquired = true;
 		unlock_global_mutex();
 	});
 	unlock_global_mutex();
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	EXPECT_FALSE(acquired); // Still held once.
+	ASSERT_TRUE(eventually([&] { return other_tid.load() != 0; }));
+	ASSERT_TRUE(blocked_in_wait(other_tid));
+	EXPECT_FALSE(acquired); // Still held once: the other thread waits in the lock.
 	unlock_global_mutex();
 	other.join();
 	EXPECT_TRUE(acquired);

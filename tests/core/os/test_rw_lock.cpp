@@ -1,5 +1,7 @@
 #include "core/os/rw_lock.h"
 
+#include "test_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,13 +34,16 @@ TEST(RWLock, ReadersShareTheLock) {
 TEST(RWLock, WriterExcludesReaders) {
 	RWLock lock;
 	std::atomic<bool> writer_in{ false };
+	std::atomic<int> writer_tid{ 0 };
 	lock.read_lock();
 	std::thread writer([&] {
+		writer_tid = current_thread_id();
 		RWLockWrite write(lock);
 		writer_in = true;
 	});
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	EXPECT_FALSE(writer_in); // Still shut out by the reader.
+	ASSERT_TRUE(eventually([&] { return writer_tid.load() != 0; }));
+	ASSERT_TRUE(blocked_in_wait(writer_tid));
+	EXPECT_FALSE(writer_in); // Waits in the lock, shut out by the reader.
 	lock.read_unlock();
 	writer.join();
 	EXPECT_TRUE(writer_in);

@@ -1,5 +1,7 @@
 #include "core/os/semaphore.h"
 
+#include "test_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,24 +25,35 @@ TEST(Semaphore, PostOfThreeReleasesThreeWaiters) {
 	Semaphore sem;
 	Semaphore ready;
 	std::atomic<int> released{ 0 };
+	std::atomic<int> tids[4] = { 0, 0, 0, 0 };
+	std::atomic<bool> passed[4] = { false, false, false, false };
 	std::thread waiters[4];
-	for (std::thread &t : waiters) {
-		t = std::thread([&] {
+	for (int i = 0; i < 4; i++) {
+		waiters[i] = std::thread([&, i] {
+			tids[i] = current_thread_id();
 			ready.post();
 			sem.wait();
+			passed[i] = true;
 			released++;
 		});
 	}
 	for (int i = 0; i < 4; i++) {
 		ready.wait();
 	}
-	sem.post(3);
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (released.load() < 3 && std::chrono::steady_clock::now() < deadline) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	for (std::atomic<int> &tid : tids) {
+		ASSERT_TRUE(blocked_in_wait(tid)); // Every waiter sleeps in the semaphore.
 	}
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	EXPECT_EQ(released.load(), 3); // The fourth still waits.
+	sem.post(3);
+	ASSERT_TRUE(eventually([&] { return released.load() == 3; }));
+	int left = -1;
+	for (int i = 0; i < 4; i++) {
+		if (!passed[i]) {
+			left = i;
+		}
+	}
+	ASSERT_NE(left, -1);
+	EXPECT_TRUE(blocked_in_wait(tids[left])); // The fourth is back asleep in the wait.
+	EXPECT_EQ(released.load(), 3);
 	sem.post();
 	for (std::thread &t : waiters) {
 		t.join();

@@ -232,7 +232,7 @@ TEST(PluralRules, UntrustedRulesAreContained) {
 // gettext plural expressions.
 TEST(PluralRules, AgreesWithPythonGettext) {
 	if (!peer_available({ peer_python(), "-c", "import gettext" })) {
-		GTEST_SKIP() << "python3 is not available";
+		GTEST_FAIL() << "python3 is missing (tools/setup.sh installs it)";
 	}
 	// One code of every rule in the table.
 	const char *locales[] = { "ja", "en", "fr", "is", "tzm", "hi", "fil", "prg", "lv", "lt", "ru", "bs", "lag", "ksh", "shi", "pl", "mo", "iu", "cs", "ro", "ga", "sl", "dsb", "gv", "gd", "br", "mt", "kw", "ar", "cy" };

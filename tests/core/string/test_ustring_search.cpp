@@ -305,8 +305,10 @@ TEST(StringMatch, PathologicalPatternsFinishFast) {
 	EXPECT_TRUE(as.repeat(5).match(stars));
 	EXPECT_FALSE(as.match(stars + "b"));
 
+	// A backtracking matcher never finishes these. The bound leaves room for
+	// sanitizers on a loaded machine; bench/string_bench.cpp times them.
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	EXPECT_LT(seconds, 5.0);
+	EXPECT_LT(seconds, 120.0);
 }
 
 /* bigrams and similarity */

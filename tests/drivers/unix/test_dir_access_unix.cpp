@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -314,8 +315,6 @@ TEST_F(DirAccessUnixTest, EquivalenceSpaceAndFixedAnswers) {
 	// Other processes write to the same volume meanwhile.
 	EXPECT_NEAR((double)left, (double)expected, 64.0 * 1024 * 1024);
 
-	EXPECT_EQ(da->get_filesystem_type(), "");
-	EXPECT_TRUE(da->is_case_sensitive("ABC"));
 	EXPECT_TRUE(da->drives_are_shared());
 
 	struct stat st;
@@ -502,6 +501,71 @@ TEST_F(DirAccessUnixCopyTest, CopyFailures) {
 	EXPECT_EQ(shown[0], "Source and destination path are equal.");
 	EXPECT_EQ(shown[shown.size() - 2], "Failed to open '" + root + "/missing'.");
 	EXPECT_EQ(shown.back(), "Failed to open '" + root + "/dir'.");
+}
+
+// The type of the file system mounted at the longest mount point that holds
+// p_dir, from the kernel's mount table; ext2 and ext3 read as ext4 and devtmpfs
+// as tmpfs, which share their magic numbers.
+static std::string mounted_type(const std::string &p_dir) {
+	char real[PATH_MAX];
+	if (realpath(p_dir.c_str(), real) == nullptr) {
+		return "";
+	}
+	const std::string dir = real;
+	std::ifstream mounts("/proc/self/mounts");
+	std::string device, point, type, rest;
+	std::string best_point, best_type;
+	while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+		const bool holds = point == "/" || dir == point || dir.rfind(point + "/", 0) == 0;
+		if (holds && point.size() >= best_point.size()) {
+			best_point = point;
+			best_type = type;
+		}
+	}
+	if (best_type == "ext2" || best_type == "ext3") {
+		return "ext4";
+	}
+	return best_type == "devtmpfs" ? "tmpfs" : best_type;
+}
+
+TEST_F(DirAccessUnixTest, FileSystemTypeAndCaseSensitivityFromStatfs) {
+	struct Case {
+		std::string dir;
+		std::string type; // Empty: the kernel's mount table says.
+	} cases[] = {
+		{ "/proc", "proc" },
+		{ "/sys", "sysfs" },
+		{ root, "" },
+		{ "/", "" },
+		{ "/dev/shm", "" },
+	};
+	const std::vector<std::string> known = { "ext4", "tmpfs", "btrfs", "xfs", "overlay", "proc", "sysfs", "zfs", "f2fs" };
+	for (const Case &c : cases) {
+		if (access(c.dir.c_str(), X_OK) != 0) {
+			continue;
+		}
+		const std::string expected = c.type.empty() ? mounted_type(c.dir) : c.type;
+		if (std::find(known.begin(), known.end(), expected) == known.end()) {
+			continue; // A file system this host mounts under a name the table leaves out.
+		}
+		Ref<DirAccessUnix> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+		ASSERT_EQ(da->change_dir(String::utf8(c.dir.c_str())), OK) << c.dir;
+		EXPECT_EQ(to_std(da->get_filesystem_type()), expected) << c.dir;
+		EXPECT_TRUE(da->is_case_sensitive("ABC")) << c.dir;
+	}
+
+	// Relative and absolute paths, existing or not, on this (case-sensitive) volume.
+	Ref<DirAccessUnix> da = open_fs();
+	write_file(root + "/f", "x");
+	EXPECT_TRUE(da->is_case_sensitive("f"));
+	EXPECT_TRUE(da->is_case_sensitive("missing/deeper"));
+	EXPECT_TRUE(da->is_case_sensitive(String::utf8((root + "/f").c_str())));
+
+	// A current folder that statfs cannot read answers "".
+	ASSERT_EQ(mkdir((root + "/gone").c_str(), 0700), 0);
+	Ref<DirAccessUnix> gone = open_fs("gone");
+	ASSERT_EQ(rmdir((root + "/gone").c_str()), 0);
+	EXPECT_EQ(to_std(gone->get_filesystem_type()), "");
 }
 
 TEST_F(DirAccessUnixCopyTest, RenameToAnotherVolumeCopies) {

@@ -134,7 +134,12 @@ TEST_F(OSUnixTest, TicksAreMonotonicAndSleepsLastAsAsked) {
 	const int64_t real = (after.tv_sec - before.tv_sec) * 1000000 + (after.tv_nsec - before.tv_nsec) / 1000;
 	EXPECT_GE(slept, 20000u);
 	EXPECT_LE((int64_t)slept, real + 1000);
-	EXPECT_EQ(os->get_ticks_msec(), os->get_ticks_usec() / 1000);
+	// The millisecond count is the microsecond count divided, read between two of them.
+	const uint64_t usec_before = os->get_ticks_usec();
+	const uint64_t msec = os->get_ticks_msec();
+	const uint64_t usec_after = os->get_ticks_usec();
+	EXPECT_GE(msec, usec_before / 1000);
+	EXPECT_LE(msec, usec_after / 1000);
 
 	EXPECT_NEAR(os->get_system_unix_time(), (double)::time(nullptr), 2.0);
 }

@@ -271,14 +271,16 @@ TEST_F(OSUnixProcessTest, ExecuteWithPipeConnectsTheStreams) {
 	EXPECT_EQ(os->get_process_exit_code(pid), 5);
 	EXPECT_TRUE(process_gone((pid_t)pid));
 
-	// Without blocking, a read before the child writes returns at once.
-	const Dictionary nb = os->execute_with_pipe("/bin/sh", args({ "-c", "sleep 1; echo late" }), false);
+	// Without blocking, a read before the child writes returns at once. The
+	// child writes only after it has read a line from us (or after a minute,
+	// so that a read that blocks shows as data instead of hanging the test).
+	const Dictionary nb = os->execute_with_pipe("/bin/bash", args({ "-c", "read -t 60 line; echo late" }), false);
 	const Ref<FileAccess> nb_io = Object::cast_to<FileAccess>((Object *)nb["stdio"]);
 	ASSERT_TRUE(nb_io.is_valid());
 	uint8_t buf[16];
-	const uint64_t start = os->get_ticks_usec();
 	EXPECT_EQ(nb_io->get_buffer(buf, sizeof(buf)), 0);
-	EXPECT_LT(os->get_ticks_usec() - start, 500000u);
+	const char go[] = "go\n";
+	EXPECT_TRUE(nb_io->store_buffer((const uint8_t *)go, strlen(go)));
 	std::string got;
 	EXPECT_TRUE(eventually([&] {
 		const int64_t n = nb_io->get_buffer(buf, sizeof(buf));
