@@ -32,21 +32,6 @@ constexpr EscapeDecoder string_escapes = {
 	.lead_needs_hex_escape = true,
 };
 
-const char *_escape_error_text(EscapeDecoder::Result p_result) {
-	switch (p_result) {
-		case EscapeDecoder::MALFORMED_HEX:
-			return "Malformed hex constant in string";
-		case EscapeDecoder::INVALID_ESCAPE:
-			return "Invalid escape sequence";
-		case EscapeDecoder::UNPAIRED_LEAD:
-			return "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-		case EscapeDecoder::UNPAIRED_TRAIL:
-			return "Invalid UTF-16 sequence in string, unpaired trail surrogate";
-		default:
-			return "Unterminated string";
-	}
-}
-
 } // namespace
 
 /* Reader */
@@ -131,7 +116,7 @@ Error JSON::_get_token(const char32_t *p_str, int &p_index, int p_len, Token &r_
 					char32_t res = 0;
 					const EscapeDecoder::Result result = string_escapes.decode(next_char, res);
 					if (result != EscapeDecoder::OK) {
-						r_err_str = _escape_error_text(result);
+						r_err_str = EscapeDecoder::get_error_text(result);
 						return ERR_PARSE_ERROR;
 					}
 					// An escaped zero becomes U+FFFD, with a report.

@@ -399,19 +399,6 @@ constexpr EscapeDecoder string_escapes = {
 	.other_characters_literal = true,
 };
 
-const char *_escape_error_text(EscapeDecoder::Result p_result) {
-	switch (p_result) {
-		case EscapeDecoder::MALFORMED_HEX:
-			return "Malformed hex constant in string";
-		case EscapeDecoder::UNPAIRED_LEAD:
-			return "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-		case EscapeDecoder::UNPAIRED_TRAIL:
-			return "Invalid UTF-16 sequence in string, unpaired trail surrogate";
-		default:
-			return "Unterminated String";
-	}
-}
-
 } // namespace
 
 /* Tokenizer */
@@ -590,7 +577,8 @@ void Expression::_get_token(Token &r_token) {
 					char32_t res = 0;
 					const EscapeDecoder::Result result = string_escapes.decode(next_char, res);
 					if (result != EscapeDecoder::OK) {
-						_set_error(_escape_error_text(result));
+						// Worded "String" here, like the tokenizer's own report above.
+						_set_error(result == EscapeDecoder::UNTERMINATED ? "Unterminated String" : EscapeDecoder::get_error_text(result));
 						r_token.type = Token::TK_ERROR;
 						return;
 					}

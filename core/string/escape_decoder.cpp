@@ -114,3 +114,21 @@ EscapeDecoder::Result EscapeDecoder::decode(NextCharFunc p_next_char, void *p_so
 	r_char = ((unit - 0xd800) << 10) + (trail - 0xdc00) + 0x10000;
 	return OK;
 }
+
+const char *EscapeDecoder::get_error_text(Result p_result) {
+	switch (p_result) {
+		case OK:
+			return "";
+		case UNTERMINATED:
+			return "Unterminated string";
+		case MALFORMED_HEX:
+			return "Malformed hex constant in string";
+		case INVALID_ESCAPE:
+			return "Invalid escape sequence";
+		case UNPAIRED_LEAD:
+			return "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+		case UNPAIRED_TRAIL:
+			return "Invalid UTF-16 sequence in string, unpaired trail surrogate";
+	}
+	return "";
+}

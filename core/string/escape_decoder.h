@@ -45,6 +45,10 @@ struct EscapeDecoder {
 		return decode([](void *p_source) -> char32_t { return (*static_cast<F *>(p_source))(); }, &p_next_char, r_char);
 	}
 
+	// The report text of a failure as the formats word it; a format that words
+	// one otherwise reports its own.
+	static const char *get_error_text(Result p_result);
+
 private:
 	// The unit that the escape introduced by p_escape stands for.
 	Result _decode_unit(char32_t p_escape, NextCharFunc p_next_char, void *p_source, char32_t &r_unit) const;

@@ -130,19 +130,6 @@ static constexpr EscapeDecoder string_escapes = {
 	.other_characters_literal = true,
 };
 
-static const char *_escape_error_text(EscapeDecoder::Result p_result) {
-	switch (p_result) {
-		case EscapeDecoder::MALFORMED_HEX:
-			return "Malformed hex constant in string";
-		case EscapeDecoder::UNPAIRED_LEAD:
-			return "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-		case EscapeDecoder::UNPAIRED_TRAIL:
-			return "Invalid UTF-16 sequence in string, unpaired trail surrogate";
-		default:
-			return "Unterminated string";
-	}
-}
-
 Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &line, String &r_err_str) {
 	bool string_name = false;
 
@@ -274,7 +261,7 @@ Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &line, Stri
 						char32_t res = 0;
 						const EscapeDecoder::Result result = string_escapes.decode(next_char, res);
 						if (result != EscapeDecoder::OK) {
-							r_err_str = _escape_error_text(result);
+							r_err_str = EscapeDecoder::get_error_text(result);
 							r_token.type = TK_ERROR;
 							return ERR_PARSE_ERROR;
 						}
