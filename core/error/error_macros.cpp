@@ -1,18 +1,17 @@
 #include "core/error/error_macros.h"
 
 #include "core/core_globals.h"
-#include "core/object/script_backtrace.h"
-#include "core/object/script_language.h"
 #include "core/os/memory.h"
-#include "core/os/os.h"
 #include "core/string/ustring.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 static ErrorHandlerList *error_handler_list = nullptr;
 static thread_local bool is_printing_error = false;
 static void (*fatal_flush_hook)() = nullptr;
+static std::atomic<ErrorPrintFunc> print_func = nullptr;
 
 static const char *_error_type_label(ErrorHandlerType p_type) {
 	switch (p_type) {
@@ -81,11 +80,9 @@ void _err_print_error(const char *p_function, const char *p_file, int p_line, co
 
 	is_printing_error = true;
 
-	OS *os = OS::get_singleton();
-	if (os) {
-		// The call stacks of the script languages at this moment, without variables.
-		Vector<Ref<ScriptBacktrace>> script_backtraces = ScriptServer::capture_script_backtraces(false);
-		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type, script_backtraces);
+	const ErrorPrintFunc printer = print_func.load(std::memory_order_acquire);
+	if (printer) {
+		printer(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
 	} else {
 		_err_print_plain(p_function, p_file, p_line, p_error, p_message, p_type);
 	}
@@ -153,6 +150,10 @@ void _err_print_index_error_string(const char *p_function, const char *p_file, i
 
 void _err_flush_stdout() {
 	fflush(stdout);
+}
+
+void _err_set_print_func(ErrorPrintFunc p_func) {
+	print_func.store(p_func, std::memory_order_release);
 }
 
 void _err_set_fatal_flush_hook(void (*p_hook)()) {

@@ -28,6 +28,12 @@ struct ErrorHandlerList {
 void add_error_handler(ErrorHandlerList *p_handler);
 void remove_error_handler(const ErrorHandlerList *p_handler);
 
+// The printer of every report, installed by the OS while it is up (it adds the
+// call stacks of the script languages); without one, reports go plainly to
+// standard error. Registered handlers are called either way.
+typedef void (*ErrorPrintFunc)(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type);
+void _err_set_print_func(ErrorPrintFunc p_func);
+
 // Printer forms.
 _COLD_ void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message = "", bool p_editor_notify = false, ErrorHandlerType p_type = ERROR_TYPE_ERROR);
 _COLD_ void _err_print_error_plain(const char *p_function, const char *p_file, int p_line, const char *p_error, bool p_editor_notify = false, ErrorHandlerType p_type = ERROR_TYPE_ERROR);

@@ -3,6 +3,7 @@
 #include "core/io/file_access.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db_binding.h"
+#include "core/string/escape_decoder.h"
 #include "core/templates/sort_array.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -27,27 +28,11 @@ const char *const token_names[JSON::TOKEN_MAX] = {
 	"EOF",
 };
 
-// The four hexadecimal digits of a \u escape after p_index (which is at the
-// "u"); p_index ends on the last digit. Stops at the terminating zero.
-Error _read_hex_unit(const char32_t *p_str, int &p_index, char32_t &r_unit, String &r_err_str) {
-	char32_t unit = 0;
-	for (int j = 0; j < 4; j++) {
-		const char32_t c = p_str[p_index + 1];
-		if (c == 0) {
-			r_err_str = "Unterminated string";
-			return ERR_PARSE_ERROR;
-		}
-		const int digit = hex_char_to_int(c);
-		if (digit < 0) {
-			r_err_str = "Malformed hex constant in string";
-			return ERR_PARSE_ERROR;
-		}
-		unit = (unit << 4) | (char32_t)digit;
-		p_index++;
-	}
-	r_unit = unit;
-	return OK;
-}
+// The escapes of JSON strings: \b \f \n \r \t \" \\ \/ and \uXXXX, a
+// surrogate pair as two \u escapes.
+constexpr EscapeDecoder string_escapes = {
+	.lead_needs_hex_escape = true,
+};
 
 } // namespace
 
@@ -123,68 +108,21 @@ Error JSON::_get_token(const char32_t *p_str, int &p_index, int p_len, Token &r_
 
 					// A backslash.
 					p_index++;
-					const char32_t next = p_str[p_index];
+					auto next_char = [p_str, &p_index]() -> char32_t {
+						const char32_t next = p_str[p_index];
+						if (next != 0) {
+							p_index++;
+						}
+						return next;
+					};
 					char32_t res = 0;
-					switch (next) {
-						case 0: {
-							r_err_str = "Unterminated string";
-							return ERR_PARSE_ERROR;
-						}
-						case 'b':
-							res = 8;
-							break;
-						case 't':
-							res = 9;
-							break;
-						case 'n':
-							res = 10;
-							break;
-						case 'f':
-							res = 12;
-							break;
-						case 'r':
-							res = 13;
-							break;
-						case '"':
-						case '\\':
-						case '/':
-							res = next;
-							break;
-						case 'u': {
-							Error err = _read_hex_unit(p_str, p_index, res, r_err_str);
-							if (err != OK) {
-								return err;
-							}
-							if ((res & 0xfffffc00) == 0xd800) {
-								// A lead surrogate: an escaped trail surrogate must follow.
-								if (p_str[p_index + 1] != '\\' || p_str[p_index + 2] != 'u') {
-									r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-									return ERR_PARSE_ERROR;
-								}
-								p_index += 2;
-								char32_t trail = 0;
-								err = _read_hex_unit(p_str, p_index, trail, r_err_str);
-								if (err != OK) {
-									return err;
-								}
-								if ((trail & 0xfffffc00) != 0xdc00) {
-									r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-									return ERR_PARSE_ERROR;
-								}
-								res = (res << 10UL) + trail - ((0xd800 << 10UL) + 0xdc00 - 0x10000);
-							} else if ((res & 0xfffffc00) == 0xdc00) {
-								r_err_str = "Invalid UTF-16 sequence in string, unpaired trail surrogate";
-								return ERR_PARSE_ERROR;
-							}
-						} break;
-						default: {
-							r_err_str = "Invalid escape sequence";
-							return ERR_PARSE_ERROR;
-						}
+					const EscapeDecoder::Result result = string_escapes.decode(next_char, res);
+					if (result != EscapeDecoder::OK) {
+						r_err_str = EscapeDecoder::get_error_text(result);
+						return ERR_PARSE_ERROR;
 					}
 					// An escaped zero becomes U+FFFD, with a report.
 					str += res;
-					p_index++;
 				}
 				r_token.type = TOKEN_STRING;
 				r_token.value = str;

@@ -1,19 +1,19 @@
 #include "core/io/resource_loader.h"
 
 #include "core/config/engine.h"
-#include "core/core_bind.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
+#include "core/os/mutex.h"
 #include "core/os/os.h"
+#include "core/os/semaphore.h"
 #include "core/os/thread.h"
 #include "core/string/print_string.h"
 #include "core/templates/local_vector.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <thread>
 
 // Every load runs as a load task. A task belongs to one local path and is run
@@ -28,12 +28,34 @@ struct ResourceChangedConnection {
 	uint32_t flags = 0;
 };
 
+// Posts a semaphore when called. The main thread runs it after the calls
+// queued before it; the thread that waits on the semaphore keeps it alive.
+class SemaphorePostCallable : public CallableCustomMethodPointerBase {
+	struct Data {
+		const Semaphore *semaphore;
+	} data;
+	static_assert(sizeof(Data) % 4 == 0);
+
+public:
+	virtual bool is_valid() const override { return true; }
+	virtual ObjectID get_object() const override { return ObjectID(); }
+	virtual void call(const Variant **, int, Variant &, Callable::CallError &r_call_error) const override {
+		r_call_error.error = Callable::CallError::CALL_OK;
+		data.semaphore->post();
+	}
+
+	explicit SemaphorePostCallable(const Semaphore *p_semaphore) {
+		data.semaphore = p_semaphore;
+		_setup((uint32_t *)&data, sizeof(Data));
+	}
+};
+
 } // namespace
 
 struct ResourceLoader::ThreadLoadTask {
 	WorkerThreadPool::TaskID task_id = 0;
 	Thread::ID thread_id = 0;
-	std::condition_variable *wait_condition = nullptr;
+	std::condition_variable_any *wait_condition = nullptr;
 	uint32_t waiter_count = 0;
 	LoadToken *load_token = nullptr;
 	String local_path;
@@ -61,49 +83,16 @@ struct ResourceLoader::ThreadLoadTask {
 
 namespace {
 
-// The loader mutex, taken recursively through a per-thread hold count: the
-// first hold locks it, the last release unlocks it. A thread waits on a task's
-// condition while holding it exactly once.
-std::mutex thread_load_mutex;
-thread_local uint32_t thread_load_mutex_holds = 0;
+// The loader mutex, recursive. A thread waits on a task's condition while
+// holding it exactly once, so that the wait releases it.
+Mutex thread_load_mutex;
 
-class LoaderLock {
-	bool held = false;
-
-public:
-	void lock() {
-		if (thread_load_mutex_holds++ == 0) {
-			thread_load_mutex.lock();
-		}
-		held = true;
-	}
-	void unlock() {
-		held = false;
-		if (--thread_load_mutex_holds == 0) {
-			thread_load_mutex.unlock();
-		}
-	}
-
-	LoaderLock() { lock(); }
-	~LoaderLock() {
-		if (held) {
-			unlock();
-		}
-	}
-	LoaderLock(const LoaderLock &) = delete;
-	LoaderLock &operator=(const LoaderLock &) = delete;
-};
-
-// Gives up one hold for a while (unlocking at the last one), and takes it back.
+// Gives up one hold for a while, and takes it back.
 void _temp_unlock() {
-	if (--thread_load_mutex_holds == 0) {
-		thread_load_mutex.unlock();
-	}
+	thread_load_mutex.unlock();
 }
 void _temp_relock() {
-	if (thread_load_mutex_holds++ == 0) {
-		thread_load_mutex.lock();
-	}
+	thread_load_mutex.lock();
 }
 
 HashMap<String, ResourceLoader::ThreadLoadTask *> thread_load_tasks;
@@ -224,7 +213,7 @@ WorkerThreadPool::TaskID _clear_token_locked(ResourceLoader::LoadToken *p_token)
 void ResourceLoader::LoadToken::clear() {
 	WorkerThreadPool::TaskID task_to_await;
 	{
-		LoaderLock lock;
+		MutexLock lock(thread_load_mutex);
 		task_to_await = _clear_token_locked(this);
 	}
 	// Every pool task is waited for: by a collector, or else here.
@@ -245,7 +234,7 @@ Ref<Resource> ResourceLoader::_load(const String &p_path, const String &p_origin
 	if (!load_paths_stack.is_empty()) {
 		// The enclosing load on this thread counts this one in its progress;
 		// an import redirect loads its own path again and is not added to itself.
-		LoaderLock lock;
+		MutexLock lock(thread_load_mutex);
 		ThreadLoadTask **parent = thread_load_tasks.getptr(load_paths_stack[load_paths_stack.size() - 1]);
 		if (parent && (*parent)->local_path != original_path) {
 			(*parent)->sub_tasks.insert(original_path);
@@ -297,7 +286,7 @@ void ResourceLoader::_run_load_task(void *p_userdata) {
 	LoadToken *token = (LoadToken *)p_userdata;
 	ThreadLoadTask *task = nullptr;
 	{
-		LoaderLock lock;
+		MutexLock lock(thread_load_mutex);
 		task = _find_task(token);
 		if (task && !task->claimed) {
 			task->claimed = true;
@@ -319,7 +308,7 @@ void ResourceLoader::_run_load_task(void *p_userdata) {
 void ResourceLoader::_run_claimed_task(ThreadLoadTask *p_task) {
 	typedef ResourceLoader RL;
 	{
-		LoaderLock lock;
+		MutexLock lock(thread_load_mutex);
 		if (cleaning_tasks) {
 			p_task->status = RL::THREAD_LOAD_FAILED;
 			p_task->need_wait = false;
@@ -381,7 +370,7 @@ void ResourceLoader::_run_claimed_task(ThreadLoadTask *p_task) {
 	}
 
 	{
-		LoaderLock lock;
+		MutexLock lock(thread_load_mutex);
 		p_task->resource = res;
 		p_task->error = load_err;
 		std::atomic_ref<float>(p_task->progress).store(1.0f, std::memory_order_relaxed);
@@ -425,7 +414,7 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 	Ref<LoadToken> load_token;
 	ThreadLoadTask *current_task = nullptr;
 	{
-		LoaderLock lock;
+		MutexLock lock(thread_load_mutex);
 
 		while (true) {
 			if (p_for_user) {
@@ -454,9 +443,9 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 			// (it may need the lock to finish), then the tables are looked at anew.
 			const WorkerThreadPool::TaskID task_to_await = _clear_token_locked(running);
 			if (task_to_await) {
-				lock.unlock();
+				lock.temp_unlock();
 				_wait_for_pool_task(task_to_await);
-				lock.lock();
+				lock.temp_relock();
 			}
 		}
 
@@ -581,7 +570,7 @@ ResourceLoader::ThreadLoadStatus ResourceLoader::load_threaded_get_status(const 
 	bool ensure_progress = false;
 	ThreadLoadStatus status;
 	{
-		LoaderLock lock;
+		MutexLock lock(thread_load_mutex);
 		LoadToken **tokenp = user_load_tokens.getptr(p_path);
 		if (!tokenp) {
 			print_verbose("load_threaded_get_status(): No threaded load for resource path '" + p_path + "' has been initiated or its result has already been collected.");
@@ -620,7 +609,7 @@ Ref<Resource> ResourceLoader::load_threaded_get(const String &p_path, Error *r_e
 	Ref<LoadToken> load_token;
 	Ref<Resource> res;
 	{
-		LoaderLock lock;
+		MutexLock lock(thread_load_mutex);
 		LoadToken **tokenp = user_load_tokens.getptr(p_path);
 		if (!tokenp) {
 			print_verbose("load_threaded_get(): No threaded load for resource path '" + p_path + "' has been initiated or its result has already been collected.");
@@ -642,10 +631,10 @@ Ref<Resource> ResourceLoader::load_threaded_get(const String &p_path, Error *r_e
 			}
 			// Keep the engine moving while the main thread waits.
 			while (task && task->status == THREAD_LOAD_IN_PROGRESS) {
-				lock.unlock();
+				lock.temp_unlock();
 				const bool progressed = _ensure_load_progress();
 				_delay_usec(1000);
-				lock.lock();
+				lock.temp_relock();
 				task = _find_task(load_token.ptr());
 				if (!progressed) {
 					break;
@@ -677,7 +666,7 @@ Ref<Resource> ResourceLoader::finish_load(const Ref<LoadToken> &p_load_token, Er
 		}
 		return Ref<Resource>();
 	}
-	LoaderLock lock;
+	MutexLock lock(thread_load_mutex);
 	return _load_complete_inner(p_load_token.ptr(), r_error);
 }
 
@@ -762,15 +751,10 @@ Ref<Resource> ResourceLoader::_load_complete_inner(LoadToken *p_load_token, Erro
 		// Run by a plain thread, or by a waiter that the pool turned away.
 		if (task && task->status == THREAD_LOAD_IN_PROGRESS && task->need_wait) {
 			if (!task->wait_condition) {
-				task->wait_condition = memnew(std::condition_variable);
+				task->wait_condition = memnew(std::condition_variable_any);
 			}
 			task->waiter_count++;
-			std::condition_variable *condition = task->wait_condition;
-			{
-				std::unique_lock<std::mutex> ul(thread_load_mutex, std::adopt_lock);
-				condition->wait(ul, [task]() { return !task->need_wait; });
-				ul.release();
-			}
+			task->wait_condition->wait(thread_load_mutex, [task]() { return !task->need_wait; });
 			task->waiter_count--;
 			if (task->waiter_count == 0) {
 				memdelete(task->wait_condition);
@@ -823,10 +807,10 @@ Ref<Resource> ResourceLoader::_load_complete_inner(LoadToken *p_load_token, Erro
 						main_queue->push_callable(callable_mp(rcc.source, &Resource::connect_changed), rcc.callable, rcc.flags);
 					}
 				}
-				Ref<CoreBind::Semaphore> done;
-				done.instantiate();
-				main_queue->push_callable(callable_mp(done.ptr(), &CoreBind::Semaphore::post), 1);
-				done->wait();
+				Semaphore done;
+				if (main_queue->push_callable(Callable(memnew(SemaphorePostCallable(&done)))) == OK) {
+					done.wait();
+				}
 			}
 			_temp_relock();
 		}
@@ -836,14 +820,14 @@ Ref<Resource> ResourceLoader::_load_complete_inner(LoadToken *p_load_token, Erro
 }
 
 bool ResourceLoader::is_clearing_tasks() {
-	LoaderLock lock;
+	MutexLock lock(thread_load_mutex);
 	return cleaning_tasks;
 }
 
 void ResourceLoader::clear_load_tasks() {
 	LocalVector<LoadToken *> released;
 	{
-		LoaderLock lock;
+		MutexLock lock(thread_load_mutex);
 		cleaning_tasks = true;
 
 		while (true) {
@@ -865,9 +849,9 @@ void ResourceLoader::clear_load_tasks() {
 			if (!busy) {
 				break;
 			}
-			lock.unlock();
+			lock.temp_unlock();
 			_delay_usec(1000);
-			lock.lock();
+			lock.temp_relock();
 		}
 
 		for (KeyValue<String, LoadToken *> &E : user_load_tokens) {
@@ -927,7 +911,7 @@ Ref<Resource> ResourceLoader::get_ref_override(const String &p_path) {
 /* Deferred "changed" traffic */
 
 void ResourceLoader::resource_changed_connect(Resource *p_source, const Callable &p_callable, uint32_t p_flags) {
-	LoaderLock lock;
+	MutexLock lock(thread_load_mutex);
 	ThreadLoadTask *task = curr_load_task;
 	if (!task) {
 		return;
@@ -945,7 +929,7 @@ void ResourceLoader::resource_changed_connect(Resource *p_source, const Callable
 }
 
 void ResourceLoader::resource_changed_disconnect(Resource *p_source, const Callable &p_callable) {
-	LoaderLock lock;
+	MutexLock lock(thread_load_mutex);
 	ThreadLoadTask *task = curr_load_task;
 	if (!task) {
 		return;
@@ -963,7 +947,7 @@ void ResourceLoader::resource_changed_emit(Resource *p_source) {
 	// The callables are called without the loader lock: one may load.
 	LocalVector<Callable> to_call;
 	{
-		LoaderLock lock;
+		MutexLock lock(thread_load_mutex);
 		ThreadLoadTask *task = curr_load_task;
 		if (!task) {
 			return;

@@ -1,6 +1,7 @@
 #include "core/math/expression.h"
 
 #include "core/object/class_db_binding.h"
+#include "core/string/escape_decoder.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/dictionary.h"
 
@@ -391,6 +392,13 @@ struct DepthScope {
 	~DepthScope() { depth--; }
 };
 
+// Escapes in string constants: \b \f \n \r \t, \uXXXX and \UXXXXXX; any
+// other character after a backslash stands for itself.
+constexpr EscapeDecoder string_escapes = {
+	.long_hex = true,
+	.other_characters_literal = true,
+};
+
 } // namespace
 
 /* Tokenizer */
@@ -545,104 +553,36 @@ void Expression::_get_token(Token &r_token) {
 			case '"':
 			case '\'': {
 				String text;
-				char32_t lead = 0; // A lead surrogate waiting for its trail.
+				auto next_char = [&]() -> char32_t {
+					const char32_t c = GET_CHAR();
+					if (c != 0) {
+						str_ofs++;
+					}
+					return c;
+				};
 				while (true) {
-					const char32_t ch = GET_CHAR();
+					const char32_t ch = next_char();
 					if (ch == 0) {
 						_set_error("Unterminated String");
 						r_token.type = Token::TK_ERROR;
 						return;
 					}
-					str_ofs++;
 					if (ch == cchar) {
 						break;
 					}
 					if (ch != '\\') {
-						if (lead != 0) {
-							_set_error("Invalid UTF-16 sequence in string, unpaired lead surrogate");
-							r_token.type = Token::TK_ERROR;
-							return;
-						}
 						text += ch;
 						continue;
 					}
-
-					const char32_t next = GET_CHAR();
-					if (next == 0) {
-						_set_error("Unterminated String");
-						r_token.type = Token::TK_ERROR;
-						return;
-					}
-					str_ofs++;
 					char32_t res = 0;
-					switch (next) {
-						case 'b':
-							res = 8;
-							break;
-						case 'f':
-							res = 12;
-							break;
-						case 'n':
-							res = 10;
-							break;
-						case 'r':
-							res = 13;
-							break;
-						case 't':
-							res = 9;
-							break;
-						case 'u':
-						case 'U': {
-							const int digits = next == 'u' ? 4 : 6;
-							for (int j = 0; j < digits; j++) {
-								const char32_t c = GET_CHAR();
-								if (c == 0) {
-									_set_error("Unterminated String");
-									r_token.type = Token::TK_ERROR;
-									return;
-								}
-								if (!is_hex_digit(c)) {
-									_set_error("Malformed hex constant in string");
-									r_token.type = Token::TK_ERROR;
-									return;
-								}
-								res = (res << 4) | (char32_t)hex_char_to_int(c);
-								str_ofs++;
-							}
-						} break;
-						default:
-							res = next;
-							break;
-					}
-
-					if (res >= 0xD800 && res <= 0xDBFF) {
-						if (lead != 0) {
-							_set_error("Invalid UTF-16 sequence in string, unpaired lead surrogate");
-							r_token.type = Token::TK_ERROR;
-							return;
-						}
-						lead = res;
-						continue;
-					}
-					if (res >= 0xDC00 && res <= 0xDFFF) {
-						if (lead == 0) {
-							_set_error("Invalid UTF-16 sequence in string, unpaired trail surrogate");
-							r_token.type = Token::TK_ERROR;
-							return;
-						}
-						res = (lead - 0xD800) * 0x400 + (res - 0xDC00) + 0x10000;
-						lead = 0;
-					} else if (lead != 0) {
-						_set_error("Invalid UTF-16 sequence in string, unpaired lead surrogate");
+					const EscapeDecoder::Result result = string_escapes.decode(next_char, res);
+					if (result != EscapeDecoder::OK) {
+						// Worded "String" here, like the tokenizer's own report above.
+						_set_error(result == EscapeDecoder::UNTERMINATED ? "Unterminated String" : EscapeDecoder::get_error_text(result));
 						r_token.type = Token::TK_ERROR;
 						return;
 					}
 					text += res;
-				}
-				if (lead != 0) {
-					_set_error("Invalid UTF-16 sequence in string, unpaired lead surrogate");
-					r_token.type = Token::TK_ERROR;
-					return;
 				}
 				r_token.type = Token::TK_CONSTANT;
 				r_token.value = text;

@@ -7,6 +7,8 @@
 #include "core/io/remote_filesystem_client.h"
 #include "core/math/rect2.h"
 #include "core/math/vector2.h"
+#include "core/object/script_backtrace.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
 #include "core/variant/dictionary.h"
@@ -455,10 +457,22 @@ double OS::get_system_unix_time() const {
 	return (double)now.tv_sec + (double)now.tv_nsec / 1000000000.0;
 }
 
+// Prints a report through the OS with the call stacks of the script languages
+// at this moment, without their variables.
+static void _print_error_with_backtraces(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
+	OS *os = OS::get_singleton();
+	if (!os) {
+		return;
+	}
+	Vector<Ref<ScriptBacktrace>> script_backtraces = ScriptServer::capture_script_backtraces(false);
+	os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type, script_backtraces);
+}
+
 OS::OS() {
 	// The first OS of the process is the singleton; a later one never replaces it.
 	if (singleton == nullptr) {
 		singleton = this;
+		_err_set_print_func(&_print_error_with_backtraces);
 	}
 	Vector<Logger *> loggers;
 	loggers.push_back(memnew(StdLogger));
@@ -471,6 +485,7 @@ OS::~OS() {
 		_logger = nullptr;
 	}
 	if (singleton == this) {
+		_err_set_print_func(nullptr);
 		singleton = nullptr;
 	}
 }

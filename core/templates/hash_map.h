@@ -12,8 +12,6 @@
 
 bool is_print_verbose_enabled();
 
-struct HashTableTestAccess;
-
 template <typename K, typename V>
 struct HashMapElement {
 	HashMapElement *next = nullptr;
@@ -29,8 +27,6 @@ template <typename K, typename V,
 		typename Comparator = HashMapComparatorDefault<K>,
 		typename Allocator = DefaultTypedAllocator<HashMapElement<K, V>>>
 class HashMap {
-	friend struct HashTableTestAccess;
-
 public:
 	static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
 	static constexpr float MAX_OCCUPANCY = 0.75;

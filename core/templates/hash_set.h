@@ -11,14 +11,10 @@
 
 bool is_print_verbose_enabled();
 
-struct HashTableTestAccess;
-
 template <typename TKey,
 		typename Hasher = HashMapHasherDefault,
 		typename Comparator = HashMapComparatorDefault<TKey>>
 class HashSet {
-	friend struct HashTableTestAccess;
-
 public:
 	static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
 	static constexpr float MAX_OCCUPANCY = 0.75;

@@ -1,6 +1,7 @@
 #include "core/variant/variant_parser.h"
 
 #include "core/math/color.h"
+#include "core/string/escape_decoder.h"
 #include "core/string/string_buffer.h"
 #include "core/templates/local_vector.h"
 
@@ -121,6 +122,14 @@ static void _flush_utf8(LocalVector<char> &r_bytes, String &r_str) {
 	}
 }
 
+// Escapes in strings: those of C with \UXXXXXX; any other character after a
+// backslash stands for itself.
+static constexpr EscapeDecoder string_escapes = {
+	.long_hex = true,
+	.bell_and_vertical_tab = true,
+	.other_characters_literal = true,
+};
+
 Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &line, String &r_err_str) {
 	bool string_name = false;
 
@@ -238,7 +247,7 @@ Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &line, Stri
 				// before each escape result and at the end, so that escapes
 				// give their code points unchanged.
 				LocalVector<char> bytes;
-				char32_t prev = 0;
+				auto next_char = [p_stream]() { return p_stream->get_char(); };
 				while (true) {
 					char32_t ch = p_stream->get_char();
 
@@ -247,100 +256,12 @@ Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &line, Stri
 						r_token.type = TK_ERROR;
 						return ERR_PARSE_ERROR;
 					} else if (ch == '"') {
-						if (prev != 0) {
-							r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-							r_token.type = TK_ERROR;
-							return ERR_PARSE_ERROR;
-						}
 						break;
 					} else if (ch == '\\') {
-						// Escaped characters.
-						char32_t next = p_stream->get_char();
-						if (next == 0) {
-							r_err_str = "Unterminated string";
-							r_token.type = TK_ERROR;
-							return ERR_PARSE_ERROR;
-						}
 						char32_t res = 0;
-
-						switch (next) {
-							case 'a':
-								res = 7;
-								break;
-							case 'b':
-								res = 8;
-								break;
-							case 't':
-								res = 9;
-								break;
-							case 'n':
-								res = 10;
-								break;
-							case 'v':
-								res = 11;
-								break;
-							case 'f':
-								res = 12;
-								break;
-							case 'r':
-								res = 13;
-								break;
-							case 'U':
-							case 'u': {
-								// Hexadecimal sequence.
-								const int hex_len = (next == 'U') ? 6 : 4;
-								for (int j = 0; j < hex_len; j++) {
-									char32_t c = p_stream->get_char();
-
-									if (c == 0) {
-										r_err_str = "Unterminated string";
-										r_token.type = TK_ERROR;
-										return ERR_PARSE_ERROR;
-									}
-									if (!is_hex_digit(c)) {
-										r_err_str = "Malformed hex constant in string";
-										r_token.type = TK_ERROR;
-										return ERR_PARSE_ERROR;
-									}
-									char32_t v;
-									if (is_digit(c)) {
-										v = c - '0';
-									} else if (c >= 'a' && c <= 'f') {
-										v = c - 'a' + 10;
-									} else {
-										v = c - 'A' + 10;
-									}
-									res <<= 4;
-									res |= v;
-								}
-							} break;
-							default: {
-								res = next;
-							} break;
-						}
-
-						// Combine surrogate pairs.
-						if ((res & 0xfffffc00) == 0xd800) {
-							if (prev == 0) {
-								prev = res;
-								continue;
-							} else {
-								r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-								r_token.type = TK_ERROR;
-								return ERR_PARSE_ERROR;
-							}
-						} else if ((res & 0xfffffc00) == 0xdc00) {
-							if (prev == 0) {
-								r_err_str = "Invalid UTF-16 sequence in string, unpaired trail surrogate";
-								r_token.type = TK_ERROR;
-								return ERR_PARSE_ERROR;
-							} else {
-								res = (prev << 10UL) + res - ((0xd800 << 10UL) + 0xdc00 - 0x10000);
-								prev = 0;
-							}
-						}
-						if (prev != 0) {
-							r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+						const EscapeDecoder::Result result = string_escapes.decode(next_char, res);
+						if (result != EscapeDecoder::OK) {
+							r_err_str = EscapeDecoder::get_error_text(result);
 							r_token.type = TK_ERROR;
 							return ERR_PARSE_ERROR;
 						}
@@ -349,11 +270,6 @@ Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &line, Stri
 						}
 						str += res;
 					} else {
-						if (prev != 0) {
-							r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-							r_token.type = TK_ERROR;
-							return ERR_PARSE_ERROR;
-						}
 						if (ch == '\n') {
 							line++;
 						}

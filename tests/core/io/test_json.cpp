@@ -344,6 +344,12 @@ TEST_F(JSONTest, ReportsErrorsWithLine) {
 		{ "\"\\ud800\\u0041\"", ERR_PARSE_ERROR, "Invalid UTF-16 sequence in string, unpaired lead surrogate", 0 },
 		{ "\"\\ud800\\ud800\"", ERR_PARSE_ERROR, "Invalid UTF-16 sequence in string, unpaired lead surrogate", 0 },
 		{ "\"\\udc00\"", ERR_PARSE_ERROR, "Invalid UTF-16 sequence in string, unpaired trail surrogate", 0 },
+		// A lead surrogate needs a \u escape at once: anything else, the end included, leaves it unpaired.
+		{ "\"\\ud800", ERR_PARSE_ERROR, "Invalid UTF-16 sequence in string, unpaired lead surrogate", 0 },
+		{ "\"\\ud800\\", ERR_PARSE_ERROR, "Invalid UTF-16 sequence in string, unpaired lead surrogate", 0 },
+		{ "\"\\ud800\\x\"", ERR_PARSE_ERROR, "Invalid UTF-16 sequence in string, unpaired lead surrogate", 0 },
+		{ "\"\\ud800\\u00\"", ERR_PARSE_ERROR, "Malformed hex constant in string", 0 },
+		{ "\"\\U0001F600\"", ERR_PARSE_ERROR, "Invalid escape sequence", 0 },
 		{ "{\"a\" 1}", ERR_PARSE_ERROR, "Expected ':'", 0 },
 		{ "{\"a\": 1 \"b\": 2}", ERR_PARSE_ERROR, "Expected '}' or ','", 0 },
 		{ "[1", ERR_PARSE_ERROR, "Expected ']'", 0 },

@@ -232,6 +232,11 @@ TEST_F(ExpressionTest, ParseErrors) {
 		{ "\"\\uD83Dx\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
 		{ "\"\\uD83D\\n\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
 		{ "\"\\uDE00\"", "Invalid UTF-16 sequence in string, unpaired trail surrogate" },
+		// After a lead surrogate the end of the text is an unterminated string.
+		{ "\"\\uD83D", "Unterminated String" },
+		{ "\"\\uD83D\\", "Unterminated String" },
+		{ "\"\\uD83D\\uD83D\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
+		{ "\"\\U00DE00\"", "Invalid UTF-16 sequence in string, unpaired trail surrogate" },
 		{ "(1", "Expected ')'" },
 		{ "[, 1]", "Expected expression." },
 		{ "[1 2]", "Expected ',' or ']'" },

@@ -2,7 +2,10 @@
 
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "core/core_globals.h"
+#include "core/io/logger.h"
 #include "core/object/script_backtrace.h"
+#include "core/os/os.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +426,49 @@ TEST_F(ScriptServerTest, CaptureScriptBacktracesOnePerLanguage) {
 	Vector<Ref<ScriptBacktrace>> full = ScriptServer::capture_script_backtraces(true);
 	ASSERT_EQ(full.size(), 2);
 	EXPECT_EQ(full[0]->get_global_variable_count(), 1);
+}
+
+namespace {
+
+// Records how many script backtraces came with each report.
+class BacktraceCountingLogger : public Logger {
+public:
+	std::vector<int> *counts = nullptr;
+
+	void log_message(const char *, va_list, bool) override {}
+	void log_error(const char *, const char *, int, const char *, const char *, bool, ErrorHandlerType, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) override {
+		counts->push_back(p_script_backtraces.size());
+	}
+};
+
+} // namespace
+
+TEST_F(ScriptServerTest, ErrorReportsReachTheOSWithOneBacktracePerLanguage) {
+	ASSERT_EQ(OS::get_singleton(), nullptr);
+	ASSERT_EQ(ScriptServer::register_language(make_language("A", "TA", "a")), OK);
+	ASSERT_EQ(ScriptServer::register_language(make_language("B", "TB", "b")), OK);
+	ScriptServer::init_languages();
+
+	std::vector<int> counts;
+	OS *os = memnew(OS);
+	os->set_stderr_enabled(true);
+	BacktraceCountingLogger *logger = memnew(BacktraceCountingLogger);
+	logger->counts = &counts;
+	os->add_logger(logger);
+	CoreGlobals::print_ready = true;
+
+	testing::internal::CaptureStderr();
+	_err_print_error("f", "a.cpp", 1, "with the OS");
+	// A second OS neither takes over the reports nor ends them when it goes.
+	memdelete(memnew(OS));
+	_err_print_error("f", "a.cpp", 2, "after a second OS");
+	memdelete(os);
+	_err_print_error("f", "a.cpp", 3, "without an OS");
+	const std::string err = testing::internal::GetCapturedStderr();
+	CoreGlobals::print_ready = false;
+
+	EXPECT_EQ(counts, (std::vector<int>{ 2, 2 }));
+	EXPECT_NE(err.find("ERROR: without an OS\n   at: f (a.cpp:3)\n"), std::string::npos) << err;
 }
 
 TEST_F(ScriptServerTest, GlobalClassesAndCyclicInheritance) {

@@ -13,23 +13,69 @@
 #include <unordered_set>
 #include <vector>
 
+namespace {
+
+// Reaches the private members below without the containers naming the test:
+// access checks do not apply to the arguments of an explicit instantiation, so
+// instantiating PrivateMember with &Class::member hands that pointer to member
+// out through the friend function member_of(Tag).
+template <typename Tag, typename Tag::Type Member>
+struct PrivateMember {
+	friend constexpr typename Tag::Type member_of(Tag) { return Member; }
+};
+
+#define PRIVATE_MEMBER(m_tag, m_class, m_type, m_member)         \
+	struct m_tag {                                               \
+		using Type = m_type m_class::*;                          \
+		friend constexpr Type member_of(m_tag);                  \
+	};                                                           \
+	template struct PrivateMember<m_tag, &m_class::m_member>
+
+using IntMap = HashMap<int, int>;
+using IntSet = HashSet<int>;
+PRIVATE_MEMBER(MapCapacityIndex, IntMap, uint32_t, _capacity_idx);
+PRIVATE_MEMBER(MapSize, IntMap, uint32_t, _size);
+PRIVATE_MEMBER(MapHashes, IntMap, uint32_t *, _hashes);
+PRIVATE_MEMBER(SetCapacityIndex, IntSet, uint32_t, _capacity_idx);
+PRIVATE_MEMBER(SetSize, IntSet, uint32_t, _size);
+PRIVATE_MEMBER(SetHashes, IntSet, uint32_t *, _hashes);
+#undef PRIVATE_MEMBER
+
+// The tags of each container's members.
+template <typename M>
+struct Members;
+template <>
+struct Members<IntMap> {
+	using CapacityIndex = MapCapacityIndex;
+	using Size = MapSize;
+	using Hashes = MapHashes;
+};
+template <>
+struct Members<IntSet> {
+	using CapacityIndex = SetCapacityIndex;
+	using Size = SetSize;
+	using Hashes = SetHashes;
+};
+
+} // namespace
+
 // Puts a container into the state of a table at its last capacity index and
 // full, without allocating its arrays (which would take tens of gigabytes).
 struct HashTableTestAccess {
 	template <typename M>
 	static void fake_full_last_capacity(M &p_map) {
 		ASSERT_TRUE(p_map.is_empty());
-		p_map._capacity_idx = HASH_TABLE_SIZE_MAX - 1;
-		p_map._size = 1300000000;
+		p_map.*member_of(typename Members<M>::CapacityIndex()) = HASH_TABLE_SIZE_MAX - 1;
+		p_map.*member_of(typename Members<M>::Size()) = 1300000000;
 	}
 	template <typename M>
 	static void restore_empty(M &p_map) {
-		p_map._capacity_idx = M::MIN_CAPACITY_INDEX;
-		p_map._size = 0;
+		p_map.*member_of(typename Members<M>::CapacityIndex()) = M::MIN_CAPACITY_INDEX;
+		p_map.*member_of(typename Members<M>::Size()) = 0;
 	}
 	template <typename M>
 	static bool has_arrays(const M &p_map) {
-		return p_map._hashes != nullptr;
+		return p_map.*member_of(typename Members<M>::Hashes()) != nullptr;
 	}
 };
 

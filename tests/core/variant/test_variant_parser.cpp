@@ -336,6 +336,8 @@ TEST(VariantParser, TokenizerOnTrickyInput) {
 		{ "{}[]():,.=", { { VP::TK_CURLY_BRACKET_OPEN, Variant() }, { VP::TK_CURLY_BRACKET_CLOSE, Variant() }, { VP::TK_BRACKET_OPEN, Variant() }, { VP::TK_BRACKET_CLOSE, Variant() }, { VP::TK_PARENTHESIS_OPEN, Variant() }, { VP::TK_PARENTHESIS_CLOSE, Variant() }, { VP::TK_COLON, Variant() }, { VP::TK_COMMA, Variant() }, { VP::TK_PERIOD, Variant() }, { VP::TK_EQUAL, Variant() } }, 0 },
 		{ "\"two\nlines\" x", { { VP::TK_STRING, "two\nlines" }, { VP::TK_IDENTIFIER, "x" } }, 1 },
 		{ "\"\\u0041\\U01F600\\uD83D\\uDE00\\q\\\"\\\\\"", { { VP::TK_STRING, String::utf8("A\xF0\x9F\x98\x80\xF0\x9F\x98\x80q\"\\") } }, 0 },
+		// The trail of a pair may be written with six digits.
+		{ "\"\\uD83D\\U00DE00\"", { { VP::TK_STRING, String::utf8("\xF0\x9F\x98\x80") } }, 0 },
 		{ "\"\\a\\v\\b\\t\\n\\f\\r\"", { { VP::TK_STRING, String::utf8("\a\v\b\t\n\f\r") } }, 0 },
 		{ "\"\\u00e9\\u4e2d\"", { { VP::TK_STRING, String::utf8("\xC3\xA9\xE4\xB8\xAD") } }, 0 },
 		{ "#12345 ", { { VP::TK_COLOR, Color(0, 0, 0, 1) } }, 0 },
@@ -383,6 +385,11 @@ TEST(VariantParser, TokenizerErrors) {
 		{ "\"\\uD83D\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
 		{ "\"\\uD83Dx\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
 		{ "\"\\uDE00\"", "Invalid UTF-16 sequence in string, unpaired trail surrogate" },
+		// After a lead surrogate the end of the text is an unterminated string.
+		{ "\"\\uD83D", "Unterminated string" },
+		{ "\"\\uD83D\\", "Unterminated string" },
+		{ "\"\\uD83D\\n\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
+		{ "\"\\uD83D\\uD83D\"", "Invalid UTF-16 sequence in string, unpaired lead surrogate" },
 		{ "& \"a\"", "Expected '\"' after '&'" },
 		{ "- 12", "Unexpected character" },
 		{ "+12", "Unexpected character" },
