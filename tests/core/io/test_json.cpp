@@ -1068,9 +1068,9 @@ TEST_F(JSONNative, NestingLimit) {
 }
 
 // Every recursive walk fits in a worker thread's 1 MiB stack at the limit.
-// AddressSanitizer makes frames several times larger, so its builds check
+// The sanitizers make frames several times larger, so their builds check
 // against a larger stack.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr size_t JSON_WORKER_STACK_SIZE = 4 << 20;
 #else
 constexpr size_t JSON_WORKER_STACK_SIZE = 1 << 20;
