@@ -1,7 +1,7 @@
 #include "core/io/resource_loader.h"
 
 #include "core/config/engine.h"
-#include "core/core_bind.h"
+#include "core/core_bind_semaphore.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"

@@ -1,4 +1,4 @@
-#include "core/core_bind.h"
+#include "core/core_bind_marshalls.h"
 
 #include "core/io/encoded_object_as_id.h"
 #include "core/object/class_db.h"
