@@ -3,6 +3,7 @@
 // The scripts' view of the platform layer (the "OS" singleton).
 
 #include "core/object/object.h"
+#include "core/object/ref_counted.h"
 #include "core/os/keyboard.h"
 #include "core/os/mutex.h"
 #include "core/os/thread.h"
