@@ -1,4 +1,4 @@
-#include "core/core_bind.h"
+#include "core/core_bind_marshalls.h"
 
 #include "core/crypto/crypto_core.h"
 #include "core/io/marshalls.h"

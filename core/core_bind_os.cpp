@@ -1,5 +1,6 @@
-#include "core/core_bind.h"
+#include "core/core_bind_os.h"
 
+#include "core/core_bind_logger.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db_binding.h"
 #include "core/object/script_instance.h"

@@ -141,163 +141,36 @@ void Input::_dispatch(const Ref<InputEvent> &p_event) {
 	_lock.lock();
 }
 
+// Each event kind updates its own part of the state; the dispatcher then
+// updates the actions the event drives and hands the event on. Gestures, MIDI,
+// shortcut and action events change no state of their own. Every step runs
+// with `_lock` held.
 void Input::_parse_input_event_impl(const Ref<InputEvent> &p_event, bool p_is_emulated) {
-	const InputEventKind kind = p_event->get_event_kind();
-
-	if (kind == InputEventKind::KEY) {
-		const Ref<InputEventKey> k = p_event;
-		if (!k->is_echo()) {
-			const bool pressed = k->is_pressed();
-			if (k->get_keycode() != Key::NONE) {
-				if (pressed) {
-					keys_pressed.insert(k->get_keycode());
-				} else {
-					keys_pressed.erase(k->get_keycode());
-				}
-			}
-			if (k->get_physical_keycode() != Key::NONE) {
-				if (pressed) {
-					physical_keys_pressed.insert(k->get_physical_keycode());
-				} else {
-					physical_keys_pressed.erase(k->get_physical_keycode());
-				}
-			}
-			if (k->get_key_label() != Key::NONE) {
-				if (pressed) {
-					key_label_pressed.insert(k->get_key_label());
-				} else {
-					key_label_pressed.erase(k->get_key_label());
-				}
-			}
-		}
-	} else if (kind == InputEventKind::MOUSE_BUTTON) {
-		const Ref<InputEventMouseButton> mb = p_event;
-		const MouseButtonMask mask = mouse_button_to_mask(mb->get_button_index());
-		if (mb->is_pressed()) {
-			mouse_button_mask.set_flag(mask);
-		} else {
-			mouse_button_mask.clear_flag(mask);
-		}
-
-		const Vector2 pos = mb->get_global_position();
-		if (mouse_pos != pos) {
-			set_mouse_position(pos);
-		}
-
-		if (event_dispatch_function && !p_is_emulated && emulate_touch_from_mouse && mb->get_button_index() == MouseButton::LEFT) {
-			Ref<InputEventScreenTouch> touch_event;
-			touch_event.instantiate();
-			touch_event->set_pressed(mb->is_pressed());
-			touch_event->set_canceled(mb->is_canceled());
-			touch_event->set_position(mb->get_position());
-			touch_event->set_double_tap(mb->is_double_click());
-			touch_event->set_window_id(mb->get_window_id());
-			touch_event->set_device(InputEvent::DEVICE_ID_EMULATION);
-			_dispatch(touch_event);
-		}
-	} else if (kind == InputEventKind::MOUSE_MOTION) {
-		const Ref<InputEventMouseMotion> mm = p_event;
-		const Vector2 position = mm->get_global_position();
-		if (mouse_pos != position) {
-			set_mouse_position(position);
-		}
-		mouse_velocity_track.update(mm->get_relative(), mm->get_screen_relative());
-
-		if (event_dispatch_function && !p_is_emulated && emulate_touch_from_mouse && mm->get_button_mask().has_flag(MouseButtonMask::LEFT)) {
-			Ref<InputEventScreenDrag> drag_event;
-			drag_event.instantiate();
-			drag_event->set_position(position);
-			drag_event->set_relative(mm->get_relative());
-			drag_event->set_screen_relative(mm->get_screen_relative());
-			drag_event->set_tilt(mm->get_tilt());
-			drag_event->set_pen_inverted(mm->get_pen_inverted());
-			drag_event->set_pressure(mm->get_pressure());
-			drag_event->set_velocity(get_last_mouse_velocity());
-			drag_event->set_screen_velocity(get_last_mouse_screen_velocity());
-			drag_event->set_device(InputEvent::DEVICE_ID_EMULATION);
-			_dispatch(drag_event);
-		}
-	} else if (kind == InputEventKind::SCREEN_TOUCH) {
-		const Ref<InputEventScreenTouch> st = p_event;
-		if (st->is_pressed()) {
-			touch_velocity_track[st->get_index()].reset();
-		} else {
-			touch_velocity_track.erase(st->get_index());
-		}
-
-		if (emulate_mouse_from_touch) {
-			bool translate = false;
-			if (st->is_pressed()) {
-				if (mouse_from_touch_index == -1) {
-					translate = true;
-					mouse_from_touch_index = st->get_index();
-				}
-			} else if (st->get_index() == mouse_from_touch_index) {
-				translate = true;
-				mouse_from_touch_index = -1;
-			}
-
-			if (translate) {
-				Ref<InputEventMouseButton> button_event;
-				button_event.instantiate();
-				button_event->set_device(InputEvent::DEVICE_ID_EMULATION);
-				button_event->set_position(st->get_position());
-				button_event->set_global_position(st->get_position());
-				button_event->set_pressed(st->is_pressed());
-				button_event->set_canceled(st->is_canceled());
-				button_event->set_button_index(MouseButton::LEFT);
-				button_event->set_double_click(st->is_double_tap());
-				button_event->set_window_id(st->get_window_id());
-
-				BitField<MouseButtonMask> ev_bm = mouse_button_mask;
-				if (st->is_pressed()) {
-					ev_bm.set_flag(MouseButtonMask::LEFT);
-				} else {
-					ev_bm.clear_flag(MouseButtonMask::LEFT);
-				}
-				button_event->set_button_mask(ev_bm);
-
-				_parse_input_event_impl(button_event, true);
-			}
-		}
-	} else if (kind == InputEventKind::SCREEN_DRAG) {
-		const Ref<InputEventScreenDrag> sd = p_event;
-		MotionVelocityTrack &track = touch_velocity_track[sd->get_index()];
-		track.update(sd->get_relative(), sd->get_screen_relative());
-		sd->set_velocity(track.velocity);
-		sd->set_screen_velocity(track.screen_velocity);
-
-		if (emulate_mouse_from_touch && sd->get_index() == mouse_from_touch_index) {
-			Ref<InputEventMouseMotion> motion_event;
-			motion_event.instantiate();
-			motion_event->set_device(InputEvent::DEVICE_ID_EMULATION);
-			motion_event->set_tilt(sd->get_tilt());
-			motion_event->set_pen_inverted(sd->get_pen_inverted());
-			motion_event->set_pressure(sd->get_pressure());
-			motion_event->set_position(sd->get_position());
-			motion_event->set_global_position(sd->get_position());
-			motion_event->set_relative(sd->get_relative());
-			motion_event->set_screen_relative(sd->get_screen_relative());
-			motion_event->set_velocity(sd->get_velocity());
-			motion_event->set_screen_velocity(sd->get_screen_velocity());
-			motion_event->set_button_mask(mouse_button_mask);
-			motion_event->set_window_id(sd->get_window_id());
-
-			_parse_input_event_impl(motion_event, true);
-		}
-	} else if (kind == InputEventKind::JOYPAD_BUTTON) {
-		const Ref<InputEventJoypadButton> jb = p_event;
-		const int c = (jb->get_device() << 20) | (int)jb->get_button_index();
-		if (jb->is_pressed()) {
-			joy_buttons_pressed.insert(c);
-		} else {
-			joy_buttons_pressed.erase(c);
-		}
-	} else if (kind == InputEventKind::JOYPAD_MOTION) {
-		const Ref<InputEventJoypadMotion> jm = p_event;
-		store_joy_axis(jm->get_device(), jm->get_axis(), jm->get_axis_value());
+	switch (p_event->get_event_kind()) {
+		case InputEventKind::KEY:
+			_parse_key(p_event);
+			break;
+		case InputEventKind::MOUSE_BUTTON:
+			_parse_mouse_button(p_event, p_is_emulated);
+			break;
+		case InputEventKind::MOUSE_MOTION:
+			_parse_mouse_motion(p_event, p_is_emulated);
+			break;
+		case InputEventKind::SCREEN_TOUCH:
+			_parse_screen_touch(p_event);
+			break;
+		case InputEventKind::SCREEN_DRAG:
+			_parse_screen_drag(p_event);
+			break;
+		case InputEventKind::JOYPAD_BUTTON:
+			_parse_joypad_button(p_event);
+			break;
+		case InputEventKind::JOYPAD_MOTION:
+			_parse_joypad_motion(p_event);
+			break;
+		default:
+			break;
 	}
-	// Gestures change no state; they are dispatched once, below.
 
 	const InputMap *input_map = InputMap::get_singleton();
 	if (input_map) {
@@ -312,41 +185,204 @@ void Input::_parse_input_event_impl(const Ref<InputEvent> &p_event, bool p_is_em
 				_err_print_error_with_detail(FUNCTION_STR, __FILE__, __LINE__, "Condition \"event_index >= (int)MAX_EVENT\" is true.", vformat("Input singleton does not support more than %d events assigned to an action.", MAX_EVENT));
 				continue;
 			}
-
-			const int device_id = p_event->get_device();
-			const bool is_pressed = p_event->is_action_pressed(E.key, true);
-			ActionRecord &action = action_states[E.key];
-
-			DeviceActionSlots &device_state = action.device_states[device_id];
-			device_state.pressed[event_index] = is_pressed;
-			device_state.strength[event_index] = p_event->get_action_strength(E.key);
-			device_state.raw_strength[event_index] = p_event->get_action_raw_strength(E.key);
-
-			// Any event release of the action also ends a press from code.
-			if (!is_pressed) {
-				action.pressed_from_code = false;
-				action.strength_from_code = 0.0f;
-			}
-
-			action.exact = input_map->event_is_action(p_event, E.key, true);
-
-			const bool was_pressed = action.cache_pressed;
-			_update_action_cache(E.key, action);
-			if (action.cache_pressed && !was_pressed) {
-				action.pressed_event_id = p_event->get_instance_id();
-				action.pressed_physics_frame = _physics_frames() + 1;
-				action.pressed_process_frame = _process_frames();
-			}
-			if (!action.cache_pressed && was_pressed) {
-				action.released_event_id = p_event->get_instance_id();
-				action.released_physics_frame = _physics_frames() + 1;
-				action.released_process_frame = _process_frames();
-			}
+			_parse_action_slot(p_event, E.key, event_index);
 		}
 	}
 
 	if (event_dispatch_function) {
 		_dispatch(p_event);
+	}
+}
+
+static void _set_key_pressed(RBSet<Key> &r_set, Key p_key, bool p_pressed) {
+	if (p_key == Key::NONE) {
+		return;
+	}
+	if (p_pressed) {
+		r_set.insert(p_key);
+	} else {
+		r_set.erase(p_key);
+	}
+}
+
+void Input::_parse_key(const Ref<InputEventKey> &p_key) {
+	if (p_key->is_echo()) {
+		return;
+	}
+	const bool pressed = p_key->is_pressed();
+	_set_key_pressed(keys_pressed, p_key->get_keycode(), pressed);
+	_set_key_pressed(physical_keys_pressed, p_key->get_physical_keycode(), pressed);
+	_set_key_pressed(key_label_pressed, p_key->get_key_label(), pressed);
+}
+
+void Input::_parse_mouse_button(const Ref<InputEventMouseButton> &p_button, bool p_is_emulated) {
+	const MouseButtonMask mask = mouse_button_to_mask(p_button->get_button_index());
+	if (p_button->is_pressed()) {
+		mouse_button_mask.set_flag(mask);
+	} else {
+		mouse_button_mask.clear_flag(mask);
+	}
+
+	const Vector2 pos = p_button->get_global_position();
+	if (mouse_pos != pos) {
+		set_mouse_position(pos);
+	}
+
+	if (event_dispatch_function && !p_is_emulated && emulate_touch_from_mouse && p_button->get_button_index() == MouseButton::LEFT) {
+		Ref<InputEventScreenTouch> touch_event;
+		touch_event.instantiate();
+		touch_event->set_pressed(p_button->is_pressed());
+		touch_event->set_canceled(p_button->is_canceled());
+		touch_event->set_position(p_button->get_position());
+		touch_event->set_double_tap(p_button->is_double_click());
+		touch_event->set_window_id(p_button->get_window_id());
+		touch_event->set_device(InputEvent::DEVICE_ID_EMULATION);
+		_dispatch(touch_event);
+	}
+}
+
+void Input::_parse_mouse_motion(const Ref<InputEventMouseMotion> &p_motion, bool p_is_emulated) {
+	const Vector2 position = p_motion->get_global_position();
+	if (mouse_pos != position) {
+		set_mouse_position(position);
+	}
+	mouse_velocity_track.update(p_motion->get_relative(), p_motion->get_screen_relative());
+
+	if (event_dispatch_function && !p_is_emulated && emulate_touch_from_mouse && p_motion->get_button_mask().has_flag(MouseButtonMask::LEFT)) {
+		Ref<InputEventScreenDrag> drag_event;
+		drag_event.instantiate();
+		drag_event->set_position(position);
+		drag_event->set_relative(p_motion->get_relative());
+		drag_event->set_screen_relative(p_motion->get_screen_relative());
+		drag_event->set_tilt(p_motion->get_tilt());
+		drag_event->set_pen_inverted(p_motion->get_pen_inverted());
+		drag_event->set_pressure(p_motion->get_pressure());
+		drag_event->set_velocity(get_last_mouse_velocity());
+		drag_event->set_screen_velocity(get_last_mouse_screen_velocity());
+		drag_event->set_device(InputEvent::DEVICE_ID_EMULATION);
+		_dispatch(drag_event);
+	}
+}
+
+void Input::_parse_screen_touch(const Ref<InputEventScreenTouch> &p_touch) {
+	if (p_touch->is_pressed()) {
+		touch_velocity_track[p_touch->get_index()].reset();
+	} else {
+		touch_velocity_track.erase(p_touch->get_index());
+	}
+
+	if (!emulate_mouse_from_touch) {
+		return;
+	}
+
+	// The first finger down drives the emulated mouse until it lifts.
+	bool translate = false;
+	if (p_touch->is_pressed()) {
+		if (mouse_from_touch_index == -1) {
+			translate = true;
+			mouse_from_touch_index = p_touch->get_index();
+		}
+	} else if (p_touch->get_index() == mouse_from_touch_index) {
+		translate = true;
+		mouse_from_touch_index = -1;
+	}
+	if (!translate) {
+		return;
+	}
+
+	Ref<InputEventMouseButton> button_event;
+	button_event.instantiate();
+	button_event->set_device(InputEvent::DEVICE_ID_EMULATION);
+	button_event->set_position(p_touch->get_position());
+	button_event->set_global_position(p_touch->get_position());
+	button_event->set_pressed(p_touch->is_pressed());
+	button_event->set_canceled(p_touch->is_canceled());
+	button_event->set_button_index(MouseButton::LEFT);
+	button_event->set_double_click(p_touch->is_double_tap());
+	button_event->set_window_id(p_touch->get_window_id());
+
+	BitField<MouseButtonMask> ev_bm = mouse_button_mask;
+	if (p_touch->is_pressed()) {
+		ev_bm.set_flag(MouseButtonMask::LEFT);
+	} else {
+		ev_bm.clear_flag(MouseButtonMask::LEFT);
+	}
+	button_event->set_button_mask(ev_bm);
+
+	_parse_input_event_impl(button_event, true);
+}
+
+void Input::_parse_screen_drag(const Ref<InputEventScreenDrag> &p_drag) {
+	MotionVelocityTrack &track = touch_velocity_track[p_drag->get_index()];
+	track.update(p_drag->get_relative(), p_drag->get_screen_relative());
+	p_drag->set_velocity(track.velocity);
+	p_drag->set_screen_velocity(track.screen_velocity);
+
+	if (!emulate_mouse_from_touch || p_drag->get_index() != mouse_from_touch_index) {
+		return;
+	}
+
+	Ref<InputEventMouseMotion> motion_event;
+	motion_event.instantiate();
+	motion_event->set_device(InputEvent::DEVICE_ID_EMULATION);
+	motion_event->set_tilt(p_drag->get_tilt());
+	motion_event->set_pen_inverted(p_drag->get_pen_inverted());
+	motion_event->set_pressure(p_drag->get_pressure());
+	motion_event->set_position(p_drag->get_position());
+	motion_event->set_global_position(p_drag->get_position());
+	motion_event->set_relative(p_drag->get_relative());
+	motion_event->set_screen_relative(p_drag->get_screen_relative());
+	motion_event->set_velocity(p_drag->get_velocity());
+	motion_event->set_screen_velocity(p_drag->get_screen_velocity());
+	motion_event->set_button_mask(mouse_button_mask);
+	motion_event->set_window_id(p_drag->get_window_id());
+
+	_parse_input_event_impl(motion_event, true);
+}
+
+void Input::_parse_joypad_button(const Ref<InputEventJoypadButton> &p_button) {
+	const int c = (p_button->get_device() << 20) | (int)p_button->get_button_index();
+	if (p_button->is_pressed()) {
+		joy_buttons_pressed.insert(c);
+	} else {
+		joy_buttons_pressed.erase(c);
+	}
+}
+
+void Input::_parse_joypad_motion(const Ref<InputEventJoypadMotion> &p_motion) {
+	store_joy_axis(p_motion->get_device(), p_motion->get_axis(), p_motion->get_axis_value());
+}
+
+void Input::_parse_action_slot(const Ref<InputEvent> &p_event, const StringName &p_action, int p_event_index) {
+	const InputMap *input_map = InputMap::get_singleton();
+	const int device_id = p_event->get_device();
+	const bool is_pressed = p_event->is_action_pressed(p_action, true);
+	ActionRecord &action = action_states[p_action];
+
+	DeviceActionSlots &device_state = action.device_states[device_id];
+	device_state.pressed[p_event_index] = is_pressed;
+	device_state.strength[p_event_index] = p_event->get_action_strength(p_action);
+	device_state.raw_strength[p_event_index] = p_event->get_action_raw_strength(p_action);
+
+	// Any event release of the action also ends a press from code.
+	if (!is_pressed) {
+		action.pressed_from_code = false;
+		action.strength_from_code = 0.0f;
+	}
+
+	action.exact = input_map->event_is_action(p_event, p_action, true);
+
+	const bool was_pressed = action.cache_pressed;
+	_update_action_cache(p_action, action);
+	if (action.cache_pressed && !was_pressed) {
+		action.pressed_event_id = p_event->get_instance_id();
+		action.pressed_physics_frame = _physics_frames() + 1;
+		action.pressed_process_frame = _process_frames();
+	}
+	if (!action.cache_pressed && was_pressed) {
+		action.released_event_id = p_event->get_instance_id();
+		action.released_physics_frame = _physics_frames() + 1;
+		action.released_process_frame = _process_frames();
 	}
 }
 

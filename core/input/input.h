@@ -28,6 +28,13 @@
 #include "core/variant/typed_array.h"
 
 class InputEvent;
+class InputEventJoypadButton;
+class InputEventJoypadMotion;
+class InputEventKey;
+class InputEventMouseButton;
+class InputEventMouseMotion;
+class InputEventScreenDrag;
+class InputEventScreenTouch;
 class Resource;
 
 class Input : public Object {
@@ -200,7 +207,17 @@ private:
 
 	EventDispatchFunction event_dispatch_function = nullptr;
 
+	// One step per event kind; each runs with `_lock` held.
 	void _parse_input_event_impl(const Ref<InputEvent> &p_event, bool p_is_emulated);
+	void _parse_key(const Ref<InputEventKey> &p_key);
+	void _parse_mouse_button(const Ref<InputEventMouseButton> &p_button, bool p_is_emulated);
+	void _parse_mouse_motion(const Ref<InputEventMouseMotion> &p_motion, bool p_is_emulated);
+	void _parse_screen_touch(const Ref<InputEventScreenTouch> &p_touch);
+	void _parse_screen_drag(const Ref<InputEventScreenDrag> &p_drag);
+	void _parse_joypad_button(const Ref<InputEventJoypadButton> &p_button);
+	void _parse_joypad_motion(const Ref<InputEventJoypadMotion> &p_motion);
+	// Records the event in slot `p_event_index` of the action's state.
+	void _parse_action_slot(const Ref<InputEvent> &p_event, const StringName &p_action, int p_event_index);
 	void _update_action_cache(const StringName &p_action_name, ActionRecord &r_action_state);
 	void _dispatch(const Ref<InputEvent> &p_event);
 	static void _midi_event_handler(const Ref<InputEvent> &p_event);

@@ -61,6 +61,67 @@ Error write_replacing(const String &p_path, const uint8_t *p_data, int64_t p_siz
 	return err;
 }
 
+// Sends the magic, the protocol version, the password and this platform's
+// tags.
+void send_header(const Ref<StreamPeerTCP> &p_tcp, const String &p_password) {
+	p_tcp->put_u8('O');
+	p_tcp->put_u8('R');
+	p_tcp->put_u8('F');
+	p_tcp->put_u8('S');
+	p_tcp->put_32(FILESYSTEM_PROTOCOL_VERSION);
+
+	print_verbose("Remote Filesystem: Sending password");
+
+	uint8_t password[PASSWORD_LENGTH]; // Zero-padded; only the low byte of each character.
+	for (int i = 0; i < PASSWORD_LENGTH; i++) {
+		password[i] = i < p_password.length() ? uint8_t(p_password[i] & 0xFF) : 0;
+	}
+	p_tcp->put_data(password, PASSWORD_LENGTH);
+
+	print_verbose("Remote Filesystem: Tags.");
+	Vector<String> tags;
+	tags.push_back(OS::get_singleton()->get_platform_identifier());
+	switch (OS::get_singleton()->get_preferred_texture_format()) {
+		case 0: {
+			tags.push_back("bptc");
+			tags.push_back("s3tc");
+		} break;
+		case 1: {
+			tags.push_back("etc2");
+			tags.push_back("astc");
+		} break;
+		default: {
+		} break;
+	}
+
+	p_tcp->put_32(tags.size());
+	for (int i = 0; i < tags.size(); i++) {
+		p_tcp->put_utf8_string(tags[i]);
+	}
+}
+
+// Reads one file's size and bytes into r_buffer, which grows as the bytes
+// arrive, never ahead of them; false when the connection breaks or the size
+// is too large.
+bool receive_file(const Ref<StreamPeerTCP> &p_tcp, Vector<uint8_t> &r_buffer, uint64_t &r_size) {
+	r_size = p_tcp->get_u64();
+	if (p_tcp->get_status() != StreamPeerSocket::STATUS_CONNECTED || r_size > MAX_FILE_SIZE) {
+		return false;
+	}
+	int64_t received = 0;
+	while (received < int64_t(r_size)) {
+		const int64_t piece = MIN(int64_t(r_size) - received, int64_t(RECEIVE_CHUNK));
+		if (r_buffer.size() < received + piece) {
+			r_buffer.resize(received + piece);
+		}
+		if (p_tcp->get_data(r_buffer.ptrw() + received, int(piece)) != OK) {
+			return false;
+		}
+		received += piece;
+	}
+	return true;
+}
+
 } // namespace
 
 bool RemoteFilesystemClient::is_safe_file_name(const String &p_path) {
@@ -211,42 +272,7 @@ Error RemoteFilesystemClient::_synchronize_with_server(const String &p_host, int
 	// Connection OK, now send the current file state.
 	print_verbose("Remote Filesystem: Sending header");
 
-	tcp_client->put_u8('O');
-	tcp_client->put_u8('R');
-	tcp_client->put_u8('F');
-	tcp_client->put_u8('S');
-	tcp_client->put_32(FILESYSTEM_PROTOCOL_VERSION);
-
-	print_verbose("Remote Filesystem: Sending password");
-
-	uint8_t password[PASSWORD_LENGTH]; // Zero-padded; only the low byte of each character.
-	for (int i = 0; i < PASSWORD_LENGTH; i++) {
-		password[i] = i < p_password.length() ? uint8_t(p_password[i] & 0xFF) : 0;
-	}
-	tcp_client->put_data(password, PASSWORD_LENGTH);
-
-	print_verbose("Remote Filesystem: Tags.");
-	Vector<String> tags;
-	{
-		tags.push_back(OS::get_singleton()->get_platform_identifier());
-		switch (OS::get_singleton()->get_preferred_texture_format()) {
-			case 0: {
-				tags.push_back("bptc");
-				tags.push_back("s3tc");
-			} break;
-			case 1: {
-				tags.push_back("etc2");
-				tags.push_back("astc");
-			} break;
-			default: {
-			} break;
-		}
-	}
-
-	tcp_client->put_32(tags.size());
-	for (int i = 0; i < tags.size(); i++) {
-		tcp_client->put_utf8_string(tags[i]);
-	}
+	send_header(tcp_client, p_password);
 
 	print_verbose("Remote Filesystem: Sending file list");
 
@@ -316,24 +342,8 @@ Error RemoteFilesystemClient::_synchronize_with_server(const String &p_host, int
 			continue;
 		}
 
-		const uint64_t file_size = tcp_client->get_u64();
-		bool read_ok = tcp_client->get_status() == StreamPeerSocket::STATUS_CONNECTED;
-		if (read_ok && file_size > MAX_FILE_SIZE) {
-			read_ok = false;
-		}
-		// The buffer grows as the bytes arrive, never ahead of them.
-		int64_t received = 0;
-		while (read_ok && received < int64_t(file_size)) {
-			const int64_t piece = MIN(int64_t(file_size) - received, int64_t(RECEIVE_CHUNK));
-			if (file_buffer.size() < received + piece) {
-				file_buffer.resize(received + piece);
-			}
-			if (tcp_client->get_data(file_buffer.ptrw() + received, int(piece)) != OK) {
-				read_ok = false;
-				break;
-			}
-			received += piece;
-		}
+		uint64_t file_size = 0;
+		const bool read_ok = receive_file(tcp_client, file_buffer, file_size);
 		if (!read_ok) {
 			ERR_PRINT(vformat("Error retrieving file from remote filesystem: '%s'.", fc.path));
 		}

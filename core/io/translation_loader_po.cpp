@@ -49,6 +49,108 @@ String utf8_of(const uint8_t *p_data, int64_t p_from, int64_t p_to) {
 	return String::utf8((const char *)p_data + p_from, p_to - p_from);
 }
 
+// Reads the string tables of an MO file, whose header has been read up to
+// the version words, into the translation; the entry with an empty source
+// text gives r_config. False when a string lies outside the file.
+bool read_mo_tables(const Ref<FileAccess> &p_file, const Ref<Translation> &p_translation, String &r_config) {
+	const uint32_t num_strings = p_file->get_32();
+	const uint32_t id_table_offset = p_file->get_32();
+	const uint32_t trans_table_offset = p_file->get_32();
+	const uint64_t file_length = p_file->get_length();
+
+	Vector<uint8_t> id_data;
+	Vector<uint8_t> trans_data;
+	for (uint32_t i = 0; i < num_strings; i++) {
+		if (!read_mo_string(p_file, file_length, id_table_offset, i, id_data)) {
+			return false;
+		}
+
+		// Source string: [context 0x04] source [0x00 plural source].
+		String msg_id;
+		String msg_id_plural;
+		String msg_context;
+		const uint8_t *id = id_data.ptr();
+		const int64_t id_length = id_data.size() - 1;
+		int64_t start = 0;
+		bool has_msg_id = false;
+		for (int64_t j = 0; j <= id_length; j++) {
+			if (id[j] == 0x04) {
+				msg_context = utf8_of(id, 0, j);
+				start = j + 1;
+			} else if (id[j] == 0x00) {
+				if (has_msg_id) {
+					msg_id_plural = utf8_of(id, start, j);
+				} else {
+					msg_id = utf8_of(id, start, j);
+					has_msg_id = true;
+				}
+				start = j + 1;
+			}
+		}
+
+		if (!read_mo_string(p_file, file_length, trans_table_offset, i, trans_data)) {
+			return false;
+		}
+		const uint8_t *trans = trans_data.ptr();
+		const int64_t trans_length = trans_data.size() - 1;
+
+		if (msg_id.is_empty()) {
+			r_config = utf8_of(trans, 0, trans_length);
+			apply_plural_rules(p_translation, r_config);
+			continue;
+		}
+
+		// Translated string: the forms in order, separated by zero bytes.
+		Vector<String> forms;
+		start = 0;
+		for (int64_t j = 0; j <= trans_length; j++) {
+			if (trans[j] != 0x00) {
+				continue;
+			}
+			const String piece = utf8_of(trans, start, j);
+			if (msg_id_plural.is_empty()) {
+				p_translation->add_message(msg_id, piece, msg_context);
+			} else {
+				forms.push_back(piece);
+			}
+			start = j + 1;
+		}
+		if (!forms.is_empty()) {
+			p_translation->add_plural_message(msg_id, forms, msg_context);
+		}
+	}
+	return true;
+}
+
+// The position of the first double quote in p_text not escaped by a
+// backslash, or -1.
+int find_closing_quote(const String &p_text) {
+	bool escape_next = false;
+	for (int i = 0; i < p_text.length(); i++) {
+		if (p_text[i] == '"' && !escape_next) {
+			return i;
+		}
+		escape_next = p_text[i] == '\\' && !escape_next;
+	}
+	return -1;
+}
+
+// Sets the translation's locale from the header's "Language" or
+// "X-Language" line; a later line overrides an earlier one.
+void apply_locale(const Ref<Translation> &p_translation, const String &p_config) {
+	for (const String &config_line : p_config.split("\n")) {
+		const String stripped = config_line.strip_edges();
+		const int colon = stripped.find_char(':');
+		if (colon == -1) {
+			continue;
+		}
+		const String name = stripped.substr(0, colon).strip_edges();
+		if (name == "X-Language" || name == "Language") {
+			p_translation->set_locale(stripped.substr(colon + 1).strip_edges());
+		}
+	}
+}
+
 } // namespace
 
 Ref<Resource> TranslationLoaderPO::load_translation(const Ref<FileAccess> &p_file, Error *r_error) {
@@ -67,71 +169,8 @@ Ref<Resource> TranslationLoaderPO::load_translation(const Ref<FileAccess> &p_fil
 		const uint16_t version_min = p_file->get_16();
 		ERR_FAIL_COND_V_MSG(version_maj > 1, Ref<Resource>(), vformat("Unsupported MO file %s, version %d.%d.", path, version_maj, version_min));
 
-		const uint32_t num_strings = p_file->get_32();
-		const uint32_t id_table_offset = p_file->get_32();
-		const uint32_t trans_table_offset = p_file->get_32();
-		const uint64_t file_length = p_file->get_length();
-
-		Vector<uint8_t> id_data;
-		Vector<uint8_t> trans_data;
-		for (uint32_t i = 0; i < num_strings; i++) {
-			if (!read_mo_string(p_file, file_length, id_table_offset, i, id_data)) {
-				return Ref<Resource>();
-			}
-
-			// Source string: [context 0x04] source [0x00 plural source].
-			String msg_id;
-			String msg_id_plural;
-			String msg_context;
-			const uint8_t *id = id_data.ptr();
-			const int64_t id_length = id_data.size() - 1;
-			int64_t start = 0;
-			bool has_msg_id = false;
-			for (int64_t j = 0; j <= id_length; j++) {
-				if (id[j] == 0x04) {
-					msg_context = utf8_of(id, 0, j);
-					start = j + 1;
-				} else if (id[j] == 0x00) {
-					if (has_msg_id) {
-						msg_id_plural = utf8_of(id, start, j);
-					} else {
-						msg_id = utf8_of(id, start, j);
-						has_msg_id = true;
-					}
-					start = j + 1;
-				}
-			}
-
-			if (!read_mo_string(p_file, file_length, trans_table_offset, i, trans_data)) {
-				return Ref<Resource>();
-			}
-			const uint8_t *trans = trans_data.ptr();
-			const int64_t trans_length = trans_data.size() - 1;
-
-			if (msg_id.is_empty()) {
-				config = utf8_of(trans, 0, trans_length);
-				apply_plural_rules(translation, config);
-				continue;
-			}
-
-			// Translated string: the forms in order, separated by zero bytes.
-			Vector<String> forms;
-			start = 0;
-			for (int64_t j = 0; j <= trans_length; j++) {
-				if (trans[j] != 0x00) {
-					continue;
-				}
-				const String piece = utf8_of(trans, start, j);
-				if (msg_id_plural.is_empty()) {
-					translation->add_message(msg_id, piece, msg_context);
-				} else {
-					forms.push_back(piece);
-				}
-				start = j + 1;
-			}
-			if (!forms.is_empty()) {
-				translation->add_plural_message(msg_id, forms, msg_context);
-			}
+		if (!read_mo_tables(p_file, translation, config)) {
+			return Ref<Resource>();
 		}
 	} else {
 		p_file->seek(0);
@@ -250,15 +289,7 @@ Ref<Resource> TranslationLoaderPO::load_translation(const Ref<FileAccess> &p_fil
 
 			l = l.substr(1);
 			// The first quote not escaped by a backslash closes the string.
-			int end_pos = -1;
-			bool escape_next = false;
-			for (int i = 0; i < l.length(); i++) {
-				if (l[i] == '"' && !escape_next) {
-					end_pos = i;
-					break;
-				}
-				escape_next = l[i] == '\\' && !escape_next;
-			}
+			const int end_pos = find_closing_quote(l);
 			ERR_FAIL_COND_V_MSG(end_pos == -1, Ref<Resource>(), vformat("Expected '\"' at end of message while parsing: %s:%d.", path, line));
 
 			l = l.substr(0, end_pos).c_unescape();
@@ -296,17 +327,7 @@ Ref<Resource> TranslationLoaderPO::load_translation(const Ref<FileAccess> &p_fil
 
 	ERR_FAIL_COND_V_MSG(config.is_empty(), Ref<Resource>(), vformat("No config found in file: '%s'.", path));
 
-	for (const String &config_line : config.split("\n")) {
-		const String stripped = config_line.strip_edges();
-		const int colon = stripped.find_char(':');
-		if (colon == -1) {
-			continue;
-		}
-		const String name = stripped.substr(0, colon).strip_edges();
-		if (name == "X-Language" || name == "Language") {
-			translation->set_locale(stripped.substr(colon + 1).strip_edges());
-		}
-	}
+	apply_locale(translation, config);
 
 	if (r_error) {
 		*r_error = OK;

@@ -220,6 +220,10 @@ public:
 	static Orientation get_orientation(const Edge *p_prev, const Edge *p_next, const Point32 &p_s, const Point32 &p_t);
 	Edge *find_max_angle(bool p_ccw, const Vertex *p_start, const Point32 &p_s, const Point64 &p_rxs, const Point64 &p_sxrxs, Rational64 &r_min_cot);
 	void find_edge_for_coplanar_faces(Vertex *p_c0, Vertex *p_c1, Edge *&r_e0, Edge *&r_e1, Vertex *p_stop0, Vertex *p_stop1);
+	// Where the merge band starts at p_c: of its edges that lie in the vertical
+	// plane through the bridge p_s (normal p_normal) and point along p_t, the
+	// outermost one turning towards p_side seen from below; nullptr if none.
+	static Edge *find_start_edge(const Vertex *p_c, const Point32 &p_s, const Point64 &p_normal, const Point64 &p_t, Orientation p_side);
 	bool merge_projection(PartialHull &r_h0, PartialHull &r_h1, Vertex *&r_c0, Vertex *&r_c1);
 	void merge(PartialHull &r_h0, PartialHull &r_h1);
 	void compute_internal(int32_t p_start, int32_t p_end, PartialHull &r_result);
@@ -590,6 +594,25 @@ bool ConvexHullInternal::merge_projection(PartialHull &r_h0, PartialHull &r_h1, 
 	return true;
 }
 
+ConvexHullInternal::Edge *ConvexHullInternal::find_start_edge(const Vertex *p_c, const Point32 &p_s, const Point64 &p_normal, const Point64 &p_t, Orientation p_side) {
+	const Point32 down(0, 0, -1);
+	Edge *start = nullptr;
+	Edge *e = p_c->edges;
+	if (e == nullptr) {
+		return nullptr;
+	}
+	do {
+		const Point32 d = *e->target - *p_c;
+		if (d.dot(p_normal) == 0 && d.dot(p_t) > 0) {
+			if (start == nullptr || get_orientation(start, e, p_s, down) == p_side) {
+				start = e;
+			}
+		}
+		e = e->next;
+	} while (e != p_c->edges);
+	return start;
+}
+
 void ConvexHullInternal::merge(PartialHull &r_h0, PartialHull &r_h1) {
 	if (r_h1.max_xy == nullptr) {
 		return;
@@ -620,33 +643,8 @@ void ConvexHullInternal::merge(PartialHull &r_h0, PartialHull &r_h1) {
 		const Point64 normal = down.cross(s);
 		const Point64 t = s.cross(normal);
 
-		Edge *start0 = nullptr;
-		Edge *e = c0->edges;
-		if (e != nullptr) {
-			do {
-				const Point32 d = *e->target - *c0;
-				if (d.dot(normal) == 0 && d.dot(t) > 0) {
-					if (start0 == nullptr || get_orientation(start0, e, s, down) == CLOCKWISE) {
-						start0 = e;
-					}
-				}
-				e = e->next;
-			} while (e != c0->edges);
-		}
-
-		Edge *start1 = nullptr;
-		e = c1->edges;
-		if (e != nullptr) {
-			do {
-				const Point32 d = *e->target - *c1;
-				if (d.dot(normal) == 0 && d.dot(t) > 0) {
-					if (start1 == nullptr || get_orientation(start1, e, s, down) == COUNTER_CLOCKWISE) {
-						start1 = e;
-					}
-				}
-				e = e->next;
-			} while (e != c1->edges);
-		}
+		Edge *start0 = find_start_edge(c0, s, normal, t, CLOCKWISE);
+		Edge *start1 = find_start_edge(c1, s, normal, t, COUNTER_CLOCKWISE);
 
 		if (start0 != nullptr || start1 != nullptr) {
 			find_edge_for_coplanar_faces(c0, c1, start0, start1, nullptr, nullptr);

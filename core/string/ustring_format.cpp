@@ -115,17 +115,8 @@ _FORCE_INLINE_ bool is_number(const Variant &p_value) {
 	return p_value.get_type() == Variant::INT || p_value.get_type() == Variant::FLOAT;
 }
 
-} // namespace
-
-String String::sprintf(const Array &p_values, bool *r_error) const {
-	const SprintfTexts &texts = sprintf_texts();
-	String formatted;
-	const char32_t *self = get_data();
-	const int len = length();
-	const int value_count = p_values.size();
-	int value_index = 0;
-
-	bool in_format = false;
+// The flags, width and precision read so far for one conversion.
+struct FormatSpec {
 	int min_chars = 0;
 	int min_decimals = 6;
 	bool in_decimals = false;
@@ -133,6 +124,153 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 	bool left_justified = false;
 	bool show_sign = false;
 	bool as_unsigned = false;
+};
+
+// The conversions: each appends the value to r_out and answers nullptr, or
+// answers the error text and appends nothing.
+
+const char *format_integer(const FormatSpec &p_spec, char32_t p_conversion, const Variant &p_value, String &r_out) {
+	if (!is_number(p_value)) {
+		return "a number is required";
+	}
+	int64_t value = p_value;
+	int base = 10;
+	if (p_conversion == 'o') {
+		base = 8;
+	} else if (p_conversion == 'x' || p_conversion == 'X') {
+		base = 16;
+	}
+	const bool capitalize = p_conversion == 'X';
+
+	String digits;
+	bool negative = false;
+	if (p_spec.as_unsigned) {
+		if ((p_conversion == 'x' || p_conversion == 'X') && value >= INT32_MIN && value < 0) {
+			value = (int64_t)(uint32_t)value;
+		}
+		digits = String::num_uint64((uint64_t)value, base, capitalize);
+	} else if (value == INT64_MIN) {
+		digits = String::num_int64(value, base, capitalize).substr(1);
+		negative = true;
+	} else {
+		negative = value < 0;
+		digits = String::num_int64(negative ? -value : value, base, capitalize);
+	}
+
+	const SprintfTexts &texts = sprintf_texts();
+	const bool sign = negative || p_spec.show_sign;
+	r_out += pad_number(digits, p_spec.min_chars, p_spec.pad_with_zeros, p_spec.pad_with_zeros, p_spec.left_justified, sign, negative ? texts.minus : texts.plus);
+	return nullptr;
+}
+
+const char *format_float(const FormatSpec &p_spec, const Variant &p_value, String &r_out) {
+	if (!is_number(p_value)) {
+		return "a number is required";
+	}
+	const double value = p_value;
+	const bool negative = std::signbit(value);
+	const bool finite = std::isfinite(value);
+	String digits = String::num(std::fabs(value), p_spec.min_decimals);
+	if (finite) {
+		digits = digits.pad_decimals(p_spec.min_decimals);
+	}
+
+	const SprintfTexts &texts = sprintf_texts();
+	const bool sign = negative || p_spec.show_sign;
+	r_out += pad_number(digits, p_spec.min_chars, p_spec.pad_with_zeros && finite, p_spec.pad_with_zeros, p_spec.left_justified, sign, negative ? texts.minus : texts.plus);
+	return nullptr;
+}
+
+const char *format_vector(const FormatSpec &p_spec, const Variant &p_value, String &r_out) {
+	const Variant::Type type = p_value.get_type();
+	if (!is_vector_type(type)) {
+		return "%v requires a vector type (Vector2/3/4/2i/3i/4i)";
+	}
+	const Vector4 vec = p_value;
+	int count = 4;
+	if (type == Variant::VECTOR2 || type == Variant::VECTOR2I) {
+		count = 2;
+	} else if (type == Variant::VECTOR3 || type == Variant::VECTOR3I) {
+		count = 3;
+	}
+
+	const SprintfTexts &texts = sprintf_texts();
+	String str = "(";
+	for (int i = 0; i < count; i++) {
+		const float component = vec[i];
+		const bool finite = std::isfinite(component);
+		String digits = String::num(std::fabs(component), p_spec.min_decimals);
+		if (finite) {
+			digits = digits.pad_decimals(p_spec.min_decimals);
+		}
+		const bool negative = component < 0.0f;
+		str += pad_number(digits, p_spec.min_chars, p_spec.pad_with_zeros && finite, p_spec.pad_with_zeros, p_spec.left_justified, negative, texts.minus);
+		if (i < count - 1) {
+			str += ", ";
+		}
+	}
+	str += ")";
+	r_out += str;
+	return nullptr;
+}
+
+void append_justified(const FormatSpec &p_spec, const String &p_str, String &r_out) {
+	const SprintfTexts &texts = sprintf_texts();
+	r_out += p_spec.left_justified ? p_str.rpad(p_spec.min_chars, texts.space) : p_str.lpad(p_spec.min_chars, texts.space);
+}
+
+const char *format_char(const FormatSpec &p_spec, const Variant &p_value, String &r_out) {
+	String str;
+	if (is_number(p_value)) {
+		const int32_t value = p_value;
+		if (value < 0) {
+			return "unsigned integer is lower than minimum";
+		} else if (value >= 0xd800 && value <= 0xdfff) {
+			return "unsigned integer is invalid Unicode character";
+		} else if (value > 0x10ffff) {
+			return "unsigned integer is greater than maximum";
+		}
+		str = String::chr((char32_t)value);
+	} else if (p_value.get_type() == Variant::STRING) {
+		str = p_value;
+		if (str.length() != 1) {
+			return "%c requires number or single-character string";
+		}
+	} else {
+		return "%c requires number or single-character string";
+	}
+	append_justified(p_spec, str, r_out);
+	return nullptr;
+}
+
+// One conversion that consumes a value: d, o, x, X, f, v, s or c.
+const char *format_value(const FormatSpec &p_spec, char32_t p_conversion, const Variant &p_value, String &r_out) {
+	switch (p_conversion) {
+		case 'f':
+			return format_float(p_spec, p_value, r_out);
+		case 'v':
+			return format_vector(p_spec, p_value, r_out);
+		case 's':
+			append_justified(p_spec, p_value, r_out);
+			return nullptr;
+		case 'c':
+			return format_char(p_spec, p_value, r_out);
+		default:
+			return format_integer(p_spec, p_conversion, p_value, r_out);
+	}
+}
+
+} // namespace
+
+String String::sprintf(const Array &p_values, bool *r_error) const {
+	String formatted;
+	const char32_t *self = get_data();
+	const int len = length();
+	const int value_count = p_values.size();
+	int value_index = 0;
+
+	bool in_format = false;
+	FormatSpec spec;
 
 	if (r_error) {
 		*r_error = true;
@@ -143,13 +281,7 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 		if (!in_format) {
 			if (c == '%') {
 				in_format = true;
-				min_chars = 0;
-				min_decimals = 6;
-				pad_with_zeros = false;
-				left_justified = false;
-				show_sign = false;
-				in_decimals = false;
-				as_unsigned = false;
+				spec = FormatSpec();
 			} else {
 				formatted += c;
 			}
@@ -164,145 +296,29 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 			case 'd':
 			case 'o':
 			case 'x':
-			case 'X': {
-				if (value_index >= value_count) {
-					return "not enough arguments for format string";
-				}
-				const Variant &value_v = p_values[value_index];
-				if (!is_number(value_v)) {
-					return "a number is required";
-				}
-				int64_t value = value_v;
-				int base = 10;
-				if (c == 'o') {
-					base = 8;
-				} else if (c == 'x' || c == 'X') {
-					base = 16;
-				}
-				const bool capitalize = c == 'X';
-
-				String digits;
-				bool negative = false;
-				if (as_unsigned) {
-					if ((c == 'x' || c == 'X') && value >= INT32_MIN && value < 0) {
-						value = (int64_t)(uint32_t)value;
-					}
-					digits = String::num_uint64((uint64_t)value, base, capitalize);
-				} else if (value == INT64_MIN) {
-					digits = String::num_int64(value, base, capitalize).substr(1);
-					negative = true;
-				} else {
-					negative = value < 0;
-					digits = String::num_int64(negative ? -value : value, base, capitalize);
-				}
-
-				const bool sign = negative || show_sign;
-				formatted += pad_number(digits, min_chars, pad_with_zeros, pad_with_zeros, left_justified, sign, negative ? texts.minus : texts.plus);
-				value_index++;
-				in_format = false;
-			} break;
-			case 'f': {
-				if (value_index >= value_count) {
-					return "not enough arguments for format string";
-				}
-				const Variant &value_v = p_values[value_index];
-				if (!is_number(value_v)) {
-					return "a number is required";
-				}
-				const double value = value_v;
-				const bool negative = std::signbit(value);
-				const bool finite = std::isfinite(value);
-				String digits = String::num(std::fabs(value), min_decimals);
-				if (finite) {
-					digits = digits.pad_decimals(min_decimals);
-				}
-
-				const bool sign = negative || show_sign;
-				formatted += pad_number(digits, min_chars, pad_with_zeros && finite, pad_with_zeros, left_justified, sign, negative ? texts.minus : texts.plus);
-				value_index++;
-				in_format = false;
-			} break;
-			case 'v': {
-				if (value_index >= value_count) {
-					return "not enough arguments for format string";
-				}
-				const Variant &value_v = p_values[value_index];
-				const Variant::Type type = value_v.get_type();
-				if (!is_vector_type(type)) {
-					return "%v requires a vector type (Vector2/3/4/2i/3i/4i)";
-				}
-				const Vector4 vec = value_v;
-				int count = 4;
-				if (type == Variant::VECTOR2 || type == Variant::VECTOR2I) {
-					count = 2;
-				} else if (type == Variant::VECTOR3 || type == Variant::VECTOR3I) {
-					count = 3;
-				}
-
-				String str = "(";
-				for (int i = 0; i < count; i++) {
-					const float component = vec[i];
-					const bool finite = std::isfinite(component);
-					String digits = String::num(std::fabs(component), min_decimals);
-					if (finite) {
-						digits = digits.pad_decimals(min_decimals);
-					}
-					const bool negative = component < 0.0f;
-					str += pad_number(digits, min_chars, pad_with_zeros && finite, pad_with_zeros, left_justified, negative, texts.minus);
-					if (i < count - 1) {
-						str += ", ";
-					}
-				}
-				str += ")";
-				formatted += str;
-				value_index++;
-				in_format = false;
-			} break;
-			case 's': {
-				if (value_index >= value_count) {
-					return "not enough arguments for format string";
-				}
-				const String str = p_values[value_index];
-				formatted += left_justified ? str.rpad(min_chars, texts.space) : str.lpad(min_chars, texts.space);
-				value_index++;
-				in_format = false;
-			} break;
+			case 'X':
+			case 'f':
+			case 'v':
+			case 's':
 			case 'c': {
 				if (value_index >= value_count) {
 					return "not enough arguments for format string";
 				}
-				const Variant &value_v = p_values[value_index];
-				String str;
-				if (is_number(value_v)) {
-					const int32_t value = value_v;
-					if (value < 0) {
-						return "unsigned integer is lower than minimum";
-					} else if (value >= 0xd800 && value <= 0xdfff) {
-						return "unsigned integer is invalid Unicode character";
-					} else if (value > 0x10ffff) {
-						return "unsigned integer is greater than maximum";
-					}
-					str = String::chr((char32_t)value);
-				} else if (value_v.get_type() == Variant::STRING) {
-					str = value_v;
-					if (str.length() != 1) {
-						return "%c requires number or single-character string";
-					}
-				} else {
-					return "%c requires number or single-character string";
+				const char *error = format_value(spec, c, p_values[value_index], formatted);
+				if (error) {
+					return error;
 				}
-				formatted += left_justified ? str.rpad(min_chars, texts.space) : str.lpad(min_chars, texts.space);
 				value_index++;
 				in_format = false;
 			} break;
 			case '-': {
-				left_justified = true;
+				spec.left_justified = true;
 			} break;
 			case '+': {
-				show_sign = true;
+				spec.show_sign = true;
 			} break;
 			case 'u': {
-				as_unsigned = true;
+				spec.as_unsigned = true;
 			} break;
 			case '0':
 			case '1':
@@ -315,23 +331,23 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 			case '8':
 			case '9': {
 				const int digit = c - '0';
-				if (in_decimals) {
+				if (spec.in_decimals) {
 					// Wrapping arithmetic: an absurd precision is harmless, never undefined.
-					min_decimals = (int)((uint32_t)min_decimals * 10u + (uint32_t)digit);
-				} else if (digit != 0 || min_chars != 0) {
-					min_chars = (int)((uint32_t)min_chars * 10u + (uint32_t)digit);
-				} else if (!left_justified) {
-					pad_with_zeros = true;
+					spec.min_decimals = (int)((uint32_t)spec.min_decimals * 10u + (uint32_t)digit);
+				} else if (digit != 0 || spec.min_chars != 0) {
+					spec.min_chars = (int)((uint32_t)spec.min_chars * 10u + (uint32_t)digit);
+				} else if (!spec.left_justified) {
+					spec.pad_with_zeros = true;
 				} else {
 					WARN_PRINT("'0' flag ignored with '-' flag in string format");
 				}
 			} break;
 			case '.': {
-				if (in_decimals) {
+				if (spec.in_decimals) {
 					return "too many decimal points in format";
 				}
-				in_decimals = true;
-				min_decimals = 0;
+				spec.in_decimals = true;
+				spec.min_decimals = 0;
 			} break;
 			case '*': {
 				if (value_index >= value_count) {
@@ -342,10 +358,10 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 					return "* wants number or vector";
 				}
 				const int size = value_v;
-				if (in_decimals) {
-					min_decimals = size;
+				if (spec.in_decimals) {
+					spec.min_decimals = size;
 				} else {
-					min_chars = size;
+					spec.min_chars = size;
 				}
 				value_index++;
 			} break;

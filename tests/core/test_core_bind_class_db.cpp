@@ -1,4 +1,4 @@
-#include "core/core_bind.h"
+#include "core/core_bind_class_db.h"
 
 #include "core/object/class_db_binding.h"
 #include "core/object/method_bind.h"

@@ -1,4 +1,4 @@
-#include "core/core_bind.h"
+#include "core/core_bind_engine.h"
 
 #include "core/config/engine.h"
 #include "core/core_globals.h"

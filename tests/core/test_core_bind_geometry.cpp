@@ -1,4 +1,5 @@
-#include "core/core_bind.h"
+#include "core/core_bind_geometry_2d.h"
+#include "core/core_bind_geometry_3d.h"
 
 #include "core/math/geometry_2d.h"
 #include "core/math/geometry_3d.h"

@@ -1,4 +1,4 @@
-#include "core/core_bind.h"
+#include "core/core_bind_logger.h"
 
 #include "core/core_globals.h"
 #include "core/object/class_db.h"

@@ -1,7 +1,10 @@
-#include "core/core_bind.h"
+#include "core/core_bind_marshalls.h"
 
 #include "core/io/encoded_object_as_id.h"
+#include "core/math/vector3.h"
 #include "core/object/class_db.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>

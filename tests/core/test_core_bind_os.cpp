@@ -1,4 +1,5 @@
-#include "core/core_bind.h"
+#include "core/core_bind_logger.h"
+#include "core/core_bind_os.h"
 
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"

@@ -1,6 +1,9 @@
-#include "core/core_bind.h"
+#include "core/core_bind_mutex.h"
+#include "core/core_bind_semaphore.h"
+#include "core/core_bind_thread.h"
 
 #include "core/object/class_db.h"
+#include "core/object/method_bind.h"
 #include "core/os/memory.h"
 #include "test_utils.h"
 

@@ -6,7 +6,8 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
-#include "core/core_bind.h"
+#include "core/core_bind_engine.h"
+#include "core/core_bind_os.h"
 #include "core/io/ip.h"
 #include "core/os/os.h"
 #include "core/os/time.h"

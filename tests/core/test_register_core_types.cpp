@@ -5,7 +5,10 @@
 
 #include "core/register_core_types.h"
 
-#include "core/core_bind.h"
+#include "core/core_bind_engine.h"
+#include "core/core_bind_geometry_2d.h"
+#include "core/core_bind_marshalls.h"
+#include "core/core_bind_os.h"
 #include "core/core_string_names.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
