@@ -35,7 +35,7 @@ public:
 	struct ConstructorNode;
 	struct BuiltinFuncNode;
 	struct CallNode;
-	// The tokenizer's tokens.
+	// The tokenizer's tokens; named by the tokenizer's helper functions.
 	struct Token;
 
 private:
