@@ -35,9 +35,12 @@ public:
 	struct ConstructorNode;
 	struct BuiltinFuncNode;
 	struct CallNode;
+	// The tokenizer's tokens; named by the tokenizer's helper functions.
+	struct Token;
 
 private:
-	struct Token;
+	struct ParseItem;
+	struct ParseItems;
 
 	String expression;
 	int str_ofs = 0;
@@ -52,12 +55,21 @@ private:
 	void _set_error(const String &p_err);
 	void _get_token(Token &r_token);
 	ENode *_parse_expression();
+	ENode *_parse_operand(ParseItems &r_items);
+	ENode *_parse_postfix(ENode *p_expr);
+	ENode *_parse_array();
+	ENode *_parse_dictionary();
+	ENode *_parse_constructor(Variant::Type p_type);
+	ENode *_parse_builtin_call(const String &p_name);
+	ENode *_parse_identifier(const String &p_identifier);
 	bool _parse_arguments(Vector<ENode *> &r_arguments);
+	bool _reduce_operators(ParseItems &r_items, bool &r_parser_bug);
 	template <typename T>
 	T *_alloc_node();
 	void _free_nodes();
 
 	bool _execute(const Array &p_inputs, Object *p_instance, ENode *p_node, Variant &r_ret, String &r_error_str, bool p_const_calls_only, int p_depth);
+	bool _execute_call(const Array &p_inputs, Object *p_instance, ENode *p_node, Variant &r_ret, String &r_error_str, bool p_const_calls_only, int p_depth);
 
 protected:
 	static void _bind_methods();

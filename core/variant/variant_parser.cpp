@@ -130,9 +130,246 @@ static constexpr EscapeDecoder string_escapes = {
 	.other_characters_literal = true,
 };
 
-Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &line, String &r_err_str) {
-	bool string_name = false;
+// The token of a character that is a token by itself; false for any other.
+static bool _punctuation_token(char32_t p_char, VariantParser::TokenType &r_type) {
+	switch (p_char) {
+		case '{':
+			r_type = VariantParser::TK_CURLY_BRACKET_OPEN;
+			return true;
+		case '}':
+			r_type = VariantParser::TK_CURLY_BRACKET_CLOSE;
+			return true;
+		case '[':
+			r_type = VariantParser::TK_BRACKET_OPEN;
+			return true;
+		case ']':
+			r_type = VariantParser::TK_BRACKET_CLOSE;
+			return true;
+		case '(':
+			r_type = VariantParser::TK_PARENTHESIS_OPEN;
+			return true;
+		case ')':
+			r_type = VariantParser::TK_PARENTHESIS_CLOSE;
+			return true;
+		case ':':
+			r_type = VariantParser::TK_COLON;
+			return true;
+		case ',':
+			r_type = VariantParser::TK_COMMA;
+			return true;
+		case '.':
+			r_type = VariantParser::TK_PERIOD;
+			return true;
+		case '=':
+			r_type = VariantParser::TK_EQUAL;
+			return true;
+		default:
+			return false;
+	}
+}
 
+// Skips a ';' comment up to and including its line end; false when the
+// stream ends first.
+static bool _skip_comment(VariantParser::Stream *p_stream, int &line) {
+	while (true) {
+		const char32_t ch = p_stream->get_char();
+		if (p_stream->is_eof()) {
+			return false;
+		}
+		if (ch == '\n') {
+			line++;
+			return true;
+		}
+	}
+}
+
+// The hexadecimal digits of a colour after '#'.
+static void _read_color(VariantParser::Stream *p_stream, VariantParser::Token &r_token) {
+	StringBuffer<> color_str;
+	color_str += '#';
+	while (true) {
+		const char32_t ch = p_stream->get_char();
+		if (p_stream->is_eof()) {
+			r_token.type = VariantParser::TK_EOF;
+			return;
+		} else if (is_hex_digit(ch)) {
+			color_str += ch;
+		} else {
+			p_stream->saved = ch;
+			break;
+		}
+	}
+	r_token.value = Color::html(color_str.as_string());
+	r_token.type = VariantParser::TK_COLOR;
+}
+
+// The rest of a quoted string after its opening quote, with its escapes; a
+// StringName when p_string_name.
+static Error _read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token, int &line, String &r_err_str, bool p_string_name) {
+	const bool utf8 = p_stream->is_utf8();
+	String str;
+	// Literal bytes of a UTF-8 source wait here and are decoded before each
+	// escape result and at the end, so that escapes give their code points
+	// unchanged.
+	LocalVector<char> bytes;
+	auto next_char = [p_stream]() { return p_stream->get_char(); };
+	while (true) {
+		const char32_t ch = p_stream->get_char();
+
+		if (ch == 0) {
+			r_err_str = "Unterminated string";
+			r_token.type = VariantParser::TK_ERROR;
+			return ERR_PARSE_ERROR;
+		} else if (ch == '"') {
+			break;
+		} else if (ch == '\\') {
+			char32_t res = 0;
+			const EscapeDecoder::Result result = string_escapes.decode(next_char, res);
+			if (result != EscapeDecoder::OK) {
+				r_err_str = EscapeDecoder::get_error_text(result);
+				r_token.type = VariantParser::TK_ERROR;
+				return ERR_PARSE_ERROR;
+			}
+			if (utf8) {
+				_flush_utf8(bytes, str);
+			}
+			str += res;
+		} else {
+			if (ch == '\n') {
+				line++;
+			}
+			if (utf8) {
+				bytes.push_back((char)(uint8_t)ch);
+			} else {
+				str += ch;
+			}
+		}
+	}
+
+	if (utf8) {
+		_flush_utf8(bytes, str);
+	}
+	if (p_string_name) {
+		r_token.type = VariantParser::TK_STRING_NAME;
+		r_token.value = StringName(str);
+	} else {
+		r_token.type = VariantParser::TK_STRING;
+		r_token.value = str;
+	}
+	return OK;
+}
+
+// A number from its first digit p_char, after the sign already in r_text: an
+// integer, or a float with a fraction or an exponent.
+static void _read_number(VariantParser::Stream *p_stream, char32_t p_char, StringBuffer<> &r_text, VariantParser::Token &r_token) {
+	enum {
+		READING_INT,
+		READING_DEC,
+		READING_EXP,
+		READING_DONE
+	};
+
+	char32_t c = p_char;
+	bool exp_sign = false;
+	bool exp_beg = false;
+	bool is_float = false;
+	int reading = READING_INT;
+
+	while (true) {
+		switch (reading) {
+			case READING_INT: {
+				if (is_digit(c)) {
+					// Stay.
+				} else if (c == '.') {
+					reading = READING_DEC;
+					is_float = true;
+				} else if (c == 'e' || c == 'E') {
+					reading = READING_EXP;
+					is_float = true;
+				} else {
+					reading = READING_DONE;
+				}
+			} break;
+			case READING_DEC: {
+				if (is_digit(c)) {
+					// Stay.
+				} else if (c == 'e' || c == 'E') {
+					reading = READING_EXP;
+				} else {
+					reading = READING_DONE;
+				}
+			} break;
+			case READING_EXP: {
+				if (is_digit(c)) {
+					exp_beg = true;
+				} else if ((c == '-' || c == '+') && !exp_sign && !exp_beg) {
+					exp_sign = true;
+				} else {
+					reading = READING_DONE;
+				}
+			} break;
+		}
+
+		if (reading == READING_DONE) {
+			break;
+		}
+		r_text += c;
+		c = p_stream->get_char();
+	}
+
+	p_stream->saved = c;
+
+	r_token.type = VariantParser::TK_NUMBER;
+	if (is_float) {
+		const double d = r_text.as_double();
+		r_token.value = d;
+		r_token.value_f32 = _number_to_f32(d, r_text.ptr(), r_text.length());
+	} else {
+		const int64_t i = r_text.as_int();
+		r_token.value = i;
+		// "-0" keeps its sign for the float arguments that read it.
+		r_token.value_f32 = (i == 0 && r_text.ptr()[0] == '-') ? -0.0f : (float)i;
+	}
+}
+
+// An identifier from its first character p_char, after any '-' already in r_text.
+static void _read_identifier(VariantParser::Stream *p_stream, char32_t p_char, StringBuffer<> &r_text, VariantParser::Token &r_token) {
+	char32_t cchar = p_char;
+	bool first = true;
+	while (is_ascii_alphabet_char(cchar) || cchar == '_' || (!first && is_digit(cchar))) {
+		r_text += cchar;
+		cchar = p_stream->get_char();
+		first = false;
+	}
+
+	p_stream->saved = cchar;
+
+	r_token.type = VariantParser::TK_IDENTIFIER;
+	r_token.value = r_text.as_string();
+}
+
+// A number or an identifier, either after an optional '-', from p_char.
+static Error _read_word(VariantParser::Stream *p_stream, char32_t p_char, VariantParser::Token &r_token, String &r_err_str) {
+	StringBuffer<> token_text;
+	char32_t cchar = p_char;
+	if (cchar == '-') {
+		token_text += '-';
+		cchar = p_stream->get_char();
+	}
+	if (cchar >= '0' && cchar <= '9') {
+		_read_number(p_stream, cchar, token_text, r_token);
+		return OK;
+	}
+	if (is_ascii_alphabet_char(cchar) || cchar == '_') {
+		_read_identifier(p_stream, cchar, token_text, r_token);
+		return OK;
+	}
+	r_err_str = "Unexpected character";
+	r_token.type = VariantParser::TK_ERROR;
+	return ERR_PARSE_ERROR;
+}
+
+Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &line, String &r_err_str) {
 	while (true) {
 		char32_t cchar;
 		if (p_stream->saved) {
@@ -146,252 +383,40 @@ Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &line, Stri
 			}
 		}
 
+		if (_punctuation_token(cchar, r_token.type)) {
+			return OK;
+		}
 		switch (cchar) {
-			case '\n': {
+			case '\n':
 				line++;
-				break;
-			}
-			case 0: {
+				continue;
+			case 0:
 				r_token.type = TK_EOF;
 				return OK;
-			}
-			case '{': {
-				r_token.type = TK_CURLY_BRACKET_OPEN;
-				return OK;
-			}
-			case '}': {
-				r_token.type = TK_CURLY_BRACKET_CLOSE;
-				return OK;
-			}
-			case '[': {
-				r_token.type = TK_BRACKET_OPEN;
-				return OK;
-			}
-			case ']': {
-				r_token.type = TK_BRACKET_CLOSE;
-				return OK;
-			}
-			case '(': {
-				r_token.type = TK_PARENTHESIS_OPEN;
-				return OK;
-			}
-			case ')': {
-				r_token.type = TK_PARENTHESIS_CLOSE;
-				return OK;
-			}
-			case ':': {
-				r_token.type = TK_COLON;
-				return OK;
-			}
-			case ';': {
-				char32_t ch;
-				while (true) {
-					ch = p_stream->get_char();
-					if (p_stream->is_eof()) {
-						r_token.type = TK_EOF;
-						return OK;
-					}
-					if (ch == '\n') {
-						line++;
-						break;
-					}
+			case ';':
+				if (!_skip_comment(p_stream, line)) {
+					r_token.type = TK_EOF;
+					return OK;
 				}
-				break;
-			}
-			case ',': {
-				r_token.type = TK_COMMA;
+				continue;
+			case '#':
+				_read_color(p_stream, r_token);
 				return OK;
-			}
-			case '.': {
-				r_token.type = TK_PERIOD;
-				return OK;
-			}
-			case '=': {
-				r_token.type = TK_EQUAL;
-				return OK;
-			}
-			case '#': {
-				StringBuffer<> color_str;
-				color_str += '#';
-				while (true) {
-					char32_t ch = p_stream->get_char();
-					if (p_stream->is_eof()) {
-						r_token.type = TK_EOF;
-						return OK;
-					} else if (is_hex_digit(ch)) {
-						color_str += ch;
-					} else {
-						p_stream->saved = ch;
-						break;
-					}
-				}
-				r_token.value = Color::html(color_str.as_string());
-				r_token.type = TK_COLOR;
-				return OK;
-			}
 			case '@':
-			case '&': {
-				char32_t ch = p_stream->get_char();
-				if (ch != '"') {
+			case '&':
+				if (p_stream->get_char() != '"') {
 					r_err_str = "Expected '\"' after '&'";
 					r_token.type = TK_ERROR;
 					return ERR_PARSE_ERROR;
 				}
-				string_name = true;
-				[[fallthrough]];
-			}
-			case '"': {
-				const bool utf8 = p_stream->is_utf8();
-				String str;
-				// Literal bytes of a UTF-8 source wait here and are decoded
-				// before each escape result and at the end, so that escapes
-				// give their code points unchanged.
-				LocalVector<char> bytes;
-				auto next_char = [p_stream]() { return p_stream->get_char(); };
-				while (true) {
-					char32_t ch = p_stream->get_char();
-
-					if (ch == 0) {
-						r_err_str = "Unterminated string";
-						r_token.type = TK_ERROR;
-						return ERR_PARSE_ERROR;
-					} else if (ch == '"') {
-						break;
-					} else if (ch == '\\') {
-						char32_t res = 0;
-						const EscapeDecoder::Result result = string_escapes.decode(next_char, res);
-						if (result != EscapeDecoder::OK) {
-							r_err_str = EscapeDecoder::get_error_text(result);
-							r_token.type = TK_ERROR;
-							return ERR_PARSE_ERROR;
-						}
-						if (utf8) {
-							_flush_utf8(bytes, str);
-						}
-						str += res;
-					} else {
-						if (ch == '\n') {
-							line++;
-						}
-						if (utf8) {
-							bytes.push_back((char)(uint8_t)ch);
-						} else {
-							str += ch;
-						}
-					}
-				}
-
-				if (utf8) {
-					_flush_utf8(bytes, str);
-				}
-				if (string_name) {
-					r_token.type = TK_STRING_NAME;
-					r_token.value = StringName(str);
-				} else {
-					r_token.type = TK_STRING;
-					r_token.value = str;
-				}
-				return OK;
-			}
-			default: {
+				return _read_string(p_stream, r_token, line, r_err_str, true);
+			case '"':
+				return _read_string(p_stream, r_token, line, r_err_str, false);
+			default:
 				if (cchar <= 32) {
-					break;
+					continue;
 				}
-				StringBuffer<> token_text;
-				if (cchar == '-') {
-					token_text += '-';
-					cchar = p_stream->get_char();
-				}
-				if (cchar >= '0' && cchar <= '9') {
-					// A number.
-					enum {
-						READING_INT,
-						READING_DEC,
-						READING_EXP,
-						READING_DONE
-					};
-
-					char32_t c = cchar;
-					bool exp_sign = false;
-					bool exp_beg = false;
-					bool is_float = false;
-					int reading = READING_INT;
-
-					while (true) {
-						switch (reading) {
-							case READING_INT: {
-								if (is_digit(c)) {
-									// Stay.
-								} else if (c == '.') {
-									reading = READING_DEC;
-									is_float = true;
-								} else if (c == 'e' || c == 'E') {
-									reading = READING_EXP;
-									is_float = true;
-								} else {
-									reading = READING_DONE;
-								}
-							} break;
-							case READING_DEC: {
-								if (is_digit(c)) {
-									// Stay.
-								} else if (c == 'e' || c == 'E') {
-									reading = READING_EXP;
-								} else {
-									reading = READING_DONE;
-								}
-							} break;
-							case READING_EXP: {
-								if (is_digit(c)) {
-									exp_beg = true;
-								} else if ((c == '-' || c == '+') && !exp_sign && !exp_beg) {
-									exp_sign = true;
-								} else {
-									reading = READING_DONE;
-								}
-							} break;
-						}
-
-						if (reading == READING_DONE) {
-							break;
-						}
-						token_text += c;
-						c = p_stream->get_char();
-					}
-
-					p_stream->saved = c;
-
-					r_token.type = TK_NUMBER;
-					if (is_float) {
-						const double d = token_text.as_double();
-						r_token.value = d;
-						r_token.value_f32 = _number_to_f32(d, token_text.ptr(), token_text.length());
-					} else {
-						const int64_t i = token_text.as_int();
-						r_token.value = i;
-						// "-0" keeps its sign for the float arguments that read it.
-						r_token.value_f32 = (i == 0 && token_text.ptr()[0] == '-') ? -0.0f : (float)i;
-					}
-					return OK;
-				} else if (is_ascii_alphabet_char(cchar) || cchar == '_') {
-					bool first = true;
-					while (is_ascii_alphabet_char(cchar) || cchar == '_' || (!first && is_digit(cchar))) {
-						token_text += cchar;
-						cchar = p_stream->get_char();
-						first = false;
-					}
-
-					p_stream->saved = cchar;
-
-					r_token.type = TK_IDENTIFIER;
-					r_token.value = token_text.as_string();
-					return OK;
-				} else {
-					r_err_str = "Unexpected character";
-					r_token.type = TK_ERROR;
-					return ERR_PARSE_ERROR;
-				}
-			}
+				return _read_word(p_stream, cchar, r_token, r_err_str);
 		}
 	}
 }

@@ -191,6 +191,16 @@ TEST_F(ExpressionTest, KeywordConstants) {
 	}
 }
 
+TEST_F(ExpressionTest, WordsThatStartOrEndLikeKeywordsAreNames) {
+	// Only the whole word is a keyword: a prefix or an extension of one (and a
+	// word between two keywords in their order) is a member of self.
+	for (const char *text : { "i", "inx", "nul", "nulls", "trueish", "selfie", "o", "an", "andy", "INFINITY", "PIE", "TA", "Z", "aaa", "zzz" }) {
+		EXPECT_EQ(exec_error(text), "self can't be used because instance is null (not passed)") << text;
+	}
+	// The operator words still read as operators beside names.
+	EXPECT_EQ(eval("1 in [1] and not false or false"), Variant(true));
+}
+
 TEST_F(ExpressionTest, StringLiterals) {
 	struct Case {
 		const char *text;
