@@ -1,5 +1,6 @@
-// The JSON reader; what it reads must write back as JSON that reads, and the
-// conversion to engine values must hold for any document.
+// The JSON reader; what it reads must write back (at full precision) as JSON
+// that reads to a value that writes the same text, and the conversion to
+// engine values must hold for any document.
 
 #include "core/io/json.h"
 #include "fuzz_check.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	Ref<JSON> again;
 	again.instantiate();
 	FUZZ_CHECK(again->parse(text) == OK);
+	FUZZ_CHECK(JSON::stringify(again->get_data(), "", true, true) == text);
 	(void)JSON::to_native(value, false);
 	return 0;
 }

@@ -1,5 +1,6 @@
 // The text notation of values (VariantParser), as settings and text
-// resources hold it; what parses must write back as text that parses.
+// resources hold it; what parses must write back as text that parses to a
+// value that writes the same text.
 
 #include "core/variant/variant_parser.h"
 #include "fuzz_check.h"
@@ -25,5 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	}
 	Variant again;
 	FUZZ_CHECK(parse_text(written, again) == OK);
+	String written_again;
+	FUZZ_CHECK(VariantWriter::write_to_string(again, written_again) == OK);
+	FUZZ_CHECK(written_again == written);
 	return 0;
 }
