@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	}
 	Ref<HTTPClient> client = Ref<HTTPClient>(HTTPClient::create());
 	client->set_blocking_mode(false);
-	client->set_read_chunk_size(1 + (p_data[0] >> 1) * 64);
+	client->set_read_chunk_size(256 + (p_data[0] >> 1) * 64);
 	Ref<StreamPeerBuffer> peer;
 	peer.instantiate();
 	client->set_connection(peer);

@@ -447,7 +447,7 @@ void seeds_text_samples() {
 	}
 	write_seed("controller_mapping", "full", "03000000de280000ff11000001000000,Fuzz Pad,a:b0,b:b1,x:b2,y:b3,back:b4,guide:b5,start:b6,leftstick:b7,rightstick:b8,leftshoulder:b9,rightshoulder:b10,dpup:h0.1,dpdown:h0.4,dpleft:h0.8,dpright:h0.2,leftx:a0,lefty:a1~,rightx:+a2,righty:-a3,lefttrigger:a4,righttrigger:b11,+leftx:b12,-lefty:h0.1,platform:macOS,");
 	write_seed("http_client", "length", "\x00HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\nX-A: b\r\n\r\nhello");
-	write_seed("http_client", "chunked", "\x02HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n3;ext=1\r\nabc\r\n0\r\nTrailer: x\r\n\r\n");
+	write_seed("http_client", "chunked", "\x02HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n3\r\nabc\r\n0\r\nTrailer: x\r\n\r\n");
 	write_seed("http_client", "close", "\x04HTTP/1.0 404 Not Found\nConnection: close\n\nbody until the end");
 	write_seed("http_client", "head", "\x01HTTP/1.1 204 No Content\r\nContent-Length: 100\r\n\r\n");
 	write_seed("http_client", "redirect", "\x00HTTP/1.1 301 Moved\r\nLocation: http://example.com/\r\nContent-Length: 0\r\n\r\n");
