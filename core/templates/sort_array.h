@@ -15,6 +15,9 @@
 
 #include "core/error/error_macros.h"
 
+#include <type_traits>
+#include <utility>
+
 template <typename T>
 struct _DefaultComparator {
 	_FORCE_INLINE_ bool operator()(const T &p_a, const T &p_b) const { return p_a < p_b; }
@@ -261,8 +264,20 @@ public:
 	}
 
 	SortArray() = default;
-	// Builds the comparator from the given arguments.
+	// Builds the comparator from the given arguments: through its constructor,
+	// or member by member for an aggregate (which not every compiler accepts in
+	// parentheses).
 	template <typename... Args>
 	explicit SortArray(Args &&...p_args) :
-			compare(std::forward<Args>(p_args)...) {}
+			compare(_make_comparator(std::forward<Args>(p_args)...)) {}
+
+private:
+	template <typename... Args>
+	static Comparator _make_comparator(Args &&...p_args) {
+		if constexpr (std::is_constructible_v<Comparator, Args &&...>) {
+			return Comparator(std::forward<Args>(p_args)...);
+		} else {
+			return Comparator{ std::forward<Args>(p_args)... };
+		}
+	}
 };

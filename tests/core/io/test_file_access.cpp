@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <thread>
 #include <vector>
@@ -543,6 +544,27 @@ TEST(FileAccessTyped, StoreHalfTruncates) {
 	}
 }
 
+// The compiler's half type where it has one (clang 14 has none on x86);
+// elsewhere the value by its definition, exact in a float.
+static float half_reference(uint16_t p_bits) {
+#ifdef __FLT16_MANT_DIG__
+	_Float16 reference;
+	memcpy(&reference, &p_bits, sizeof(p_bits));
+	return (float)reference;
+#else
+	const float sign = (p_bits & 0x8000) ? -1.0f : 1.0f;
+	const int exponent = (p_bits >> 10) & 0x1f;
+	const int mantissa = p_bits & 0x3ff;
+	if (exponent == 0x1f) {
+		return mantissa ? std::numeric_limits<float>::quiet_NaN() : sign * std::numeric_limits<float>::infinity();
+	}
+	if (exponent == 0) {
+		return sign * std::ldexp((float)mantissa, -24);
+	}
+	return sign * std::ldexp((float)(mantissa + 1024), exponent - 25);
+#endif
+}
+
 TEST(FileAccessTyped, GetHalfMatchesTheCompilersHalfType) {
 	Ref<MemoryFile> f = memory_file();
 	for (uint32_t h = 0; h < 0x10000; h++) {
@@ -551,10 +573,7 @@ TEST(FileAccessTyped, GetHalfMatchesTheCompilersHalfType) {
 	f->seek(0);
 	for (uint32_t h = 0; h < 0x10000; h++) {
 		const float value = f->get_half();
-		_Float16 reference;
-		const uint16_t bits = (uint16_t)h;
-		memcpy(&reference, &bits, sizeof(bits));
-		const float expected = (float)reference;
+		const float expected = half_reference((uint16_t)h);
 		if (std::isnan(expected)) {
 			ASSERT_TRUE(std::isnan(value)) << h;
 		} else {

@@ -129,7 +129,7 @@ TEST(StringFormat, Placeholders) {
 	keyed["b"] = 2;
 	EXPECT_EQ(to_std(String("{0} and {1}").format(Array{ "a", "b" })), "a and b");
 	EXPECT_EQ(to_std(String("{a}-{b}").format(keyed)), "1-2");
-	EXPECT_EQ(to_std(String("{x}").format(Array{ Array{ "x", 5 } })), "5");
+	EXPECT_EQ(to_std(String("{x}").format(Array{ Variant(Array{ "x", 5 }) })), "5");
 	EXPECT_EQ(to_std(String("$ and $").format(Array{ 1, 2 }, "$")), "1 and 2");
 	EXPECT_EQ(to_std(String("{0}{0}").format(Array{ "z" })), "zz");
 	// Replacements apply to the growing text: a later key matches text an earlier value inserted.
@@ -137,7 +137,7 @@ TEST(StringFormat, Placeholders) {
 	EXPECT_EQ(to_std(String("{0}").format(Array{ 1 }, "")), "{0}");
 	EXPECT_TRUE(capture.errors.empty());
 
-	EXPECT_EQ(to_std(String("{x}").format(Array{ Array{ "x", 5, 6 } })), "{x}");
+	EXPECT_EQ(to_std(String("{x}").format(Array{ Variant(Array{ "x", 5, 6 }) })), "{x}");
 	EXPECT_EQ(to_std(String("{0}").format(5)), "{0}");
 	ASSERT_EQ(capture.errors.size(), 2u);
 	EXPECT_EQ(capture.errors[0].function, "format");

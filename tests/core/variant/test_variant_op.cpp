@@ -834,7 +834,7 @@ TEST_F(VariantOpTest, StringConcatenationAndFormatting) {
 	EXPECT_TRUE(same(Variant::evaluate(Variant::OP_ADD, StringName(), "x"), "x"));
 	EXPECT_TRUE(same(Variant::evaluate(Variant::OP_MODULE, StringName("%d"), 5), "5"));
 	EXPECT_TRUE(same(Variant::evaluate(Variant::OP_MODULE, "%s-%s", Array{ "a", "b" }), "a-b"));
-	EXPECT_TRUE(same(Variant::evaluate(Variant::OP_MODULE, "%s", Array{ Array{ 1, 2 } }), "[1, 2]"));
+	EXPECT_TRUE(same(Variant::evaluate(Variant::OP_MODULE, "%s", Array{ Variant(Array{ 1, 2 }) }), "[1, 2]"));
 	EXPECT_TRUE(same(Variant::evaluate(Variant::OP_MODULE, "%s", PackedInt32Array{ 1, 2 }), "[1, 2]"));
 	EXPECT_TRUE(same(Variant::evaluate(Variant::OP_MODULE, "%s", Variant()), "<null>"));
 	EXPECT_TRUE(same(Variant::evaluate(Variant::OP_MODULE, "", Array()), ""));
