@@ -97,6 +97,43 @@ struct ResourceFormatBinary {
 		VARIANT_PROJECTION = 52,
 		VARIANT_PACKED_VECTOR4_ARRAY = 53,
 	};
+
+	// The value code of each packed array type. Their elements are read and
+	// written through core/variant/packed_array_layout.h.
+	struct PackedArrayCode {
+		uint32_t code;
+		Variant::Type type;
+	};
+	static constexpr PackedArrayCode PACKED_ARRAY_CODES[] = {
+		{ VARIANT_PACKED_BYTE_ARRAY, Variant::PACKED_BYTE_ARRAY },
+		{ VARIANT_PACKED_INT32_ARRAY, Variant::PACKED_INT32_ARRAY },
+		{ VARIANT_PACKED_INT64_ARRAY, Variant::PACKED_INT64_ARRAY },
+		{ VARIANT_PACKED_FLOAT32_ARRAY, Variant::PACKED_FLOAT32_ARRAY },
+		{ VARIANT_PACKED_FLOAT64_ARRAY, Variant::PACKED_FLOAT64_ARRAY },
+		{ VARIANT_PACKED_STRING_ARRAY, Variant::PACKED_STRING_ARRAY },
+		{ VARIANT_PACKED_VECTOR2_ARRAY, Variant::PACKED_VECTOR2_ARRAY },
+		{ VARIANT_PACKED_VECTOR3_ARRAY, Variant::PACKED_VECTOR3_ARRAY },
+		{ VARIANT_PACKED_COLOR_ARRAY, Variant::PACKED_COLOR_ARRAY },
+		{ VARIANT_PACKED_VECTOR4_ARRAY, Variant::PACKED_VECTOR4_ARRAY },
+	};
+	// NIL for a code that is not a packed array's.
+	static constexpr Variant::Type packed_array_type(uint32_t p_code) {
+		for (const PackedArrayCode &entry : PACKED_ARRAY_CODES) {
+			if (entry.code == p_code) {
+				return entry.type;
+			}
+		}
+		return Variant::NIL;
+	}
+	// 0 for a type that is not a packed array.
+	static constexpr uint32_t packed_array_code(Variant::Type p_type) {
+		for (const PackedArrayCode &entry : PACKED_ARRAY_CODES) {
+			if (entry.type == p_type) {
+				return entry.code;
+			}
+		}
+		return 0;
+	}
 };
 
 class ResourceLoaderBinary {
@@ -161,6 +198,9 @@ class ResourceLoaderBinary {
 	void _advance_padding(uint32_t p_len);
 	Error _read_packed(uint8_t *p_dst, uint64_t p_count, uint32_t p_element_size);
 	Error _read_real_array(real_t *p_dst, uint64_t p_count);
+	// The count and elements of a packed array; Traits is a PackedArrayTraits.
+	template <typename Traits>
+	Error _parse_packed(Variant &r_v);
 	// A path stored in the file: a relative one is taken from the folder of the file.
 	String _resolve_stored_path(const String &p_path) const;
 	Error _parse_object(Variant &r_v);
@@ -246,6 +286,9 @@ class ResourceWriterBinary {
 	void _find_resources(const Variant &p_variant, bool p_main = false, int p_depth = 0);
 	void _gather_properties(const Ref<Resource> &p_resource, ResourceRecord &r_record);
 	static void save_unicode_string(Ref<FileAccess> p_f, const String &p_string, bool p_bit_on_len = false);
+	// The code, count and elements of a packed array; Traits is a PackedArrayTraits.
+	template <typename Traits>
+	static void _store_packed(const Ref<FileAccess> &p_f, const Variant &p_value);
 	int string_table_index(const StringName &p_string);
 
 public:

@@ -24,6 +24,7 @@
 #include "core/math/vector4i.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
+#include "core/variant/packed_array_layout.h"
 
 #include <climits>
 
@@ -91,6 +92,31 @@ void _store_words(const Ref<FileAccess> &p_f, const void *p_data, uint64_t p_cou
 } // namespace
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "Packed arrays are stored as little-endian blocks.");
+
+// A packed array: its code, its count, then its elements. Bytes are padded to
+// a multiple of 4; strings are stored one by one; other elements are their
+// components in the file's byte order, reals as real_t.
+template <typename Traits>
+void ResourceWriterBinary::_store_packed(const Ref<FileAccess> &p_f, const Variant &p_value) {
+	p_f->store_32(RFB::packed_array_code(Traits::type));
+	const typename Traits::Array arr = p_value;
+	const uint32_t len = uint32_t(arr.size());
+	p_f->store_32(len);
+	if constexpr (Traits::is_string) {
+		for (const String &s : arr) {
+			save_unicode_string(p_f, s);
+		}
+	} else if constexpr (Traits::component == PackedComponent::BYTE) {
+		p_f->store_buffer(arr.ptr(), len);
+		const uint32_t extra = 4 - (len % 4);
+		if (extra < 4) {
+			const uint8_t zeros[3] = { 0, 0, 0 };
+			p_f->store_buffer(zeros, extra);
+		}
+	} else {
+		_store_words(p_f, arr.ptr(), uint64_t(len) * Traits::components, Traits::component_size);
+	}
+}
 
 void ResourceWriterBinary::save_unicode_string(Ref<FileAccess> p_f, const String &p_string, bool p_bit_on_len) {
 	const CharString utf8 = p_string.utf8();
@@ -363,76 +389,13 @@ void ResourceWriterBinary::write_variant(Ref<FileAccess> p_f, const Variant &p_p
 				write_variant(p_f, E, p_resource_map, p_external_resources, p_string_map, p_depth + 1);
 			}
 		} break;
-		case Variant::PACKED_BYTE_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_BYTE_ARRAY);
-			const Vector<uint8_t> arr = p_property;
-			const uint32_t len = uint32_t(arr.size());
-			p_f->store_32(len);
-			p_f->store_buffer(arr.ptr(), len);
-			const uint32_t extra = 4 - (len % 4);
-			if (extra < 4) {
-				const uint8_t zeros[3] = { 0, 0, 0 };
-				p_f->store_buffer(zeros, extra);
-			}
-		} break;
-		case Variant::PACKED_INT32_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_INT32_ARRAY);
-			const Vector<int32_t> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), arr.size(), 4);
-		} break;
-		case Variant::PACKED_INT64_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_INT64_ARRAY);
-			const Vector<int64_t> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), arr.size(), 8);
-		} break;
-		case Variant::PACKED_FLOAT32_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_FLOAT32_ARRAY);
-			const Vector<float> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), arr.size(), 4);
-		} break;
-		case Variant::PACKED_FLOAT64_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_FLOAT64_ARRAY);
-			const Vector<double> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), arr.size(), 8);
-		} break;
-		case Variant::PACKED_STRING_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_STRING_ARRAY);
-			const Vector<String> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			for (const String &s : arr) {
-				save_unicode_string(p_f, s);
-			}
-		} break;
-		case Variant::PACKED_VECTOR2_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_VECTOR2_ARRAY);
-			const Vector<Vector2> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), uint64_t(arr.size()) * 2, sizeof(real_t));
-		} break;
-		case Variant::PACKED_VECTOR3_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_VECTOR3_ARRAY);
-			const Vector<Vector3> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), uint64_t(arr.size()) * 3, sizeof(real_t));
-		} break;
-		case Variant::PACKED_COLOR_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_COLOR_ARRAY);
-			const Vector<Color> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), uint64_t(arr.size()) * 4, 4);
-		} break;
-		case Variant::PACKED_VECTOR4_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_VECTOR4_ARRAY);
-			const Vector<Vector4> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), uint64_t(arr.size()) * 4, sizeof(real_t));
-		} break;
 		default: {
-			ERR_FAIL_MSG("Invalid variant.");
+			const bool packed = visit_packed_array_type(p_property.get_type(), [&](auto p_traits) {
+				_store_packed<decltype(p_traits)>(p_f, p_property);
+			});
+			if (!packed) {
+				ERR_FAIL_MSG("Invalid variant.");
+			}
 		}
 	}
 }

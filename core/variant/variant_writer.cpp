@@ -29,6 +29,7 @@
 #include "core/templates/sort_array.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/packed_array_layout.h"
 #include "core/variant/variant_internal.h"
 
 #include <cfloat>
@@ -275,7 +276,7 @@ bool _container_type_text(uint32_t p_builtin, const StringName &p_class_name, co
 // The elements' components are read as one run of reals.
 static_assert(sizeof(Vector2) == 2 * sizeof(real_t) && sizeof(Vector3) == 3 * sizeof(real_t) && sizeof(Vector4) == 4 * sizeof(real_t) && sizeof(Color) == 4 * sizeof(real_t));
 
-void _write_packed_reals(const char *p_prefix, const real_t *p_values, int64_t p_elements, int p_width, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+void _write_packed_reals(const String &p_prefix, const real_t *p_values, int64_t p_elements, int p_width, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
 	p_store_string_func(p_store_string_ud, p_prefix);
 	for (int64_t i = 0; i < p_elements; i++) {
 		if (i > 0) {
@@ -293,7 +294,7 @@ void _write_packed_reals(const char *p_prefix, const real_t *p_values, int64_t p
 }
 
 template <typename T>
-void _write_packed_ints(const char *p_prefix, const Vector<T> &p_data, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+void _write_packed_ints(const String &p_prefix, const Vector<T> &p_data, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
 	p_store_string_func(p_store_string_ud, p_prefix);
 	const T *ptr = p_data.ptr();
 	const int64_t size = p_data.size();
@@ -304,6 +305,63 @@ void _write_packed_ints(const char *p_prefix, const Vector<T> &p_data, VariantWr
 		p_store_string_func(p_store_string_ud, int64_to_string((int64_t)ptr[i]));
 	}
 	p_store_string_func(p_store_string_ud, ")");
+}
+
+// Bytes as Base64 in one string (numbers in the compatible form), 64-bit
+// floats in their own digits, strings quoted and escaped.
+template <typename Traits>
+void _write_packed_others(const String &p_prefix, const typename Traits::Array &data, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+	const int64_t size = data.size();
+	p_store_string_func(p_store_string_ud, p_prefix);
+	if constexpr (Traits::component == PackedComponent::BYTE) {
+		if (p_compat) {
+			const uint8_t *ptr = data.ptr();
+			for (int64_t i = 0; i < size; i++) {
+				if (i > 0) {
+					p_store_string_func(p_store_string_ud, ", ");
+				}
+				p_store_string_func(p_store_string_ud, int64_to_string(ptr[i]));
+			}
+		} else if (size > 0) {
+			p_store_string_func(p_store_string_ud, "\"");
+			p_store_string_func(p_store_string_ud, CryptoCore::b64_encode_str(data.ptr(), size));
+			p_store_string_func(p_store_string_ud, "\"");
+		}
+	} else if constexpr (Traits::component == PackedComponent::FLOAT64) {
+		const double *ptr = data.ptr();
+		for (int64_t i = 0; i < size; i++) {
+			if (i > 0) {
+				p_store_string_func(p_store_string_ud, ", ");
+			}
+			p_store_string_func(p_store_string_ud, _real_text_64(ptr[i], p_compat));
+		}
+	} else {
+		static_assert(Traits::is_string);
+		const String *ptr = data.ptr();
+		for (int64_t i = 0; i < size; i++) {
+			if (i > 0) {
+				p_store_string_func(p_store_string_ud, ", ");
+			}
+			p_store_string_func(p_store_string_ud, "\"" + ptr[i].c_escape() + "\"");
+		}
+	}
+	p_store_string_func(p_store_string_ud, ")");
+}
+
+// "TypeName(" the elements joined by ", " ")": integers and 32-bit numbers
+// component after component, the rest as _write_packed_others writes them.
+template <typename Traits>
+void _write_packed(const Variant &p_variant, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+	const String prefix = Variant::get_type_name(Traits::type) + "(";
+	const typename Traits::Array data = p_variant;
+	const int64_t size = data.size();
+	if constexpr (Traits::component == PackedComponent::INT32 || Traits::component == PackedComponent::INT64) {
+		_write_packed_ints(prefix, data, p_store_string_func, p_store_string_ud);
+	} else if constexpr (Traits::component == PackedComponent::FLOAT32 || Traits::component == PackedComponent::REAL) {
+		_write_packed_reals(prefix, Traits::scalars(data.ptr()), size, Traits::components, p_compat, p_store_string_func, p_store_string_ud);
+	} else {
+		_write_packed_others<Traits>(prefix, data, p_compat, p_store_string_func, p_store_string_ud);
+	}
 }
 
 } // namespace
@@ -627,80 +685,14 @@ Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_str
 
 		/* packed arrays */
 
-		case Variant::PACKED_BYTE_ARRAY: {
-			p_store_string_func(p_store_string_ud, "PackedByteArray(");
-			const PackedByteArray data = p_variant;
-			const int64_t size = data.size();
-			if (p_compat) {
-				const uint8_t *ptr = data.ptr();
-				for (int64_t i = 0; i < size; i++) {
-					if (i > 0) {
-						p_store_string_func(p_store_string_ud, ", ");
-					}
-					p_store_string_func(p_store_string_ud, int64_to_string(ptr[i]));
-				}
-			} else if (size > 0) {
-				p_store_string_func(p_store_string_ud, "\"");
-				p_store_string_func(p_store_string_ud, CryptoCore::b64_encode_str(data.ptr(), size));
-				p_store_string_func(p_store_string_ud, "\"");
-			}
-			p_store_string_func(p_store_string_ud, ")");
-		} break;
-		case Variant::PACKED_INT32_ARRAY: {
-			_write_packed_ints("PackedInt32Array(", p_variant.operator PackedInt32Array(), p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_INT64_ARRAY: {
-			_write_packed_ints("PackedInt64Array(", p_variant.operator PackedInt64Array(), p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_FLOAT32_ARRAY: {
-			const PackedFloat32Array data = p_variant;
-			_write_packed_reals("PackedFloat32Array(", data.ptr(), data.size(), 1, p_compat, p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_FLOAT64_ARRAY: {
-			p_store_string_func(p_store_string_ud, "PackedFloat64Array(");
-			const PackedFloat64Array data = p_variant;
-			const double *ptr = data.ptr();
-			const int64_t size = data.size();
-			for (int64_t i = 0; i < size; i++) {
-				if (i > 0) {
-					p_store_string_func(p_store_string_ud, ", ");
-				}
-				p_store_string_func(p_store_string_ud, _real_text_64(ptr[i], p_compat));
-			}
-			p_store_string_func(p_store_string_ud, ")");
-		} break;
-		case Variant::PACKED_STRING_ARRAY: {
-			p_store_string_func(p_store_string_ud, "PackedStringArray(");
-			const PackedStringArray data = p_variant;
-			const String *ptr = data.ptr();
-			const int64_t size = data.size();
-			for (int64_t i = 0; i < size; i++) {
-				if (i > 0) {
-					p_store_string_func(p_store_string_ud, ", ");
-				}
-				p_store_string_func(p_store_string_ud, "\"" + ptr[i].c_escape() + "\"");
-			}
-			p_store_string_func(p_store_string_ud, ")");
-		} break;
-		case Variant::PACKED_VECTOR2_ARRAY: {
-			const PackedVector2Array data = p_variant;
-			_write_packed_reals("PackedVector2Array(", data.is_empty() ? nullptr : data.ptr()->coord, data.size(), 2, p_compat, p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_VECTOR3_ARRAY: {
-			const PackedVector3Array data = p_variant;
-			_write_packed_reals("PackedVector3Array(", data.is_empty() ? nullptr : data.ptr()->coord, data.size(), 3, p_compat, p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_COLOR_ARRAY: {
-			const PackedColorArray data = p_variant;
-			_write_packed_reals("PackedColorArray(", data.is_empty() ? nullptr : data.ptr()->components, data.size(), 4, p_compat, p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_VECTOR4_ARRAY: {
-			const PackedVector4Array data = p_variant;
-			_write_packed_reals("PackedVector4Array(", data.is_empty() ? nullptr : data.ptr()->coord, data.size(), 4, p_compat, p_store_string_func, p_store_string_ud);
-		} break;
 		default: {
-			ERR_PRINT("Unknown variant type");
-			return ERR_BUG;
+			const bool packed = visit_packed_array_type(p_variant.get_type(), [&](auto p_traits) {
+				_write_packed<decltype(p_traits)>(p_variant, p_compat, p_store_string_func, p_store_string_ud);
+			});
+			if (!packed) {
+				ERR_PRINT("Unknown variant type");
+				return ERR_BUG;
+			}
 		}
 	}
 	return OK;

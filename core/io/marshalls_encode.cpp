@@ -1,0 +1,575 @@
+#include "core/io/marshalls.h"
+
+#include "core/io/marshalls_wire.h"
+
+#include "core/io/encoded_object_as_id.h"
+#include "core/math/aabb.h"
+#include "core/math/basis.h"
+#include "core/math/color.h"
+#include "core/math/plane.h"
+#include "core/math/projection.h"
+#include "core/math/quaternion.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/object/class_db.h"
+#include "core/object/script_language.h"
+#include "core/templates/list.h"
+#include "core/templates/rid.h"
+#include "core/variant/array.h"
+#include "core/variant/container_type_validate.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/packed_array_layout.h"
+#include "core/variant/variant.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+// The writing half of the value encoding (core/io/marshalls.h); the reading
+// half is in marshalls.cpp.
+
+using namespace variant_wire;
+
+namespace {
+
+// The output cursor is null while measuring: then only the length grows.
+
+void _write_u32(uint8_t *&r_buf, int &r_len, uint32_t p_value) {
+	if (r_buf) {
+		r_buf += encode_uint32(p_value, r_buf);
+	}
+	r_len += 4;
+}
+
+void _write_u64(uint8_t *&r_buf, int &r_len, uint64_t p_value) {
+	if (r_buf) {
+		r_buf += encode_uint64(p_value, r_buf);
+	}
+	r_len += 8;
+}
+
+// p_size bytes, then zero bytes up to a multiple of 4.
+void _write_padded(uint8_t *&r_buf, int &r_len, const void *p_data, int p_size) {
+	int pad = (4 - p_size % 4) % 4;
+	if (r_buf) {
+		if (p_size > 0) {
+			memcpy(r_buf, p_data, p_size);
+		}
+		memset(r_buf + p_size, 0, pad);
+		r_buf += p_size + pad;
+	}
+	r_len += p_size + pad;
+}
+
+// Reals always go out as 32-bit floats.
+void _write_reals(uint8_t *&r_buf, int &r_len, const real_t *p_reals, int p_count) {
+	if (r_buf) {
+		for (int i = 0; i < p_count; i++) {
+			r_buf += encode_float((float)p_reals[i], r_buf);
+		}
+	}
+	r_len += 4 * p_count;
+}
+
+void _encode_string(const String &p_string, uint8_t *&buf, int &r_len) {
+	CharString utf8 = p_string.utf8();
+	_write_u32(buf, r_len, utf8.length());
+	_write_padded(buf, r_len, utf8.get_data(), utf8.length());
+}
+
+uint32_t _container_type_kind(const ContainerType &p_type, bool p_full_objects) {
+	if (p_type.builtin_type == Variant::NIL) {
+		return CONTAINER_TYPE_KIND_NONE;
+	}
+	if (p_type.script.is_valid()) {
+		return p_full_objects ? CONTAINER_TYPE_KIND_SCRIPT : CONTAINER_TYPE_KIND_CLASS_NAME;
+	}
+	if (p_type.class_name != StringName()) {
+		return CONTAINER_TYPE_KIND_CLASS_NAME;
+	}
+	return CONTAINER_TYPE_KIND_BUILTIN;
+}
+
+Error _encode_container_type(const ContainerType &p_type, uint8_t *&buf, int &r_len, bool p_full_objects) {
+	if (p_type.builtin_type == Variant::NIL) {
+		return OK;
+	}
+	if (p_type.script.is_valid()) {
+		if (p_full_objects) {
+			String path = p_type.script->get_path();
+			ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://"), ERR_UNAVAILABLE, "Failed to encode a path to a custom script for a container type.");
+			_encode_string(path, buf, r_len);
+		} else {
+			_encode_string(EncodedObjectAsID::get_class_static(), buf, r_len);
+		}
+	} else if (p_type.class_name == StringName()) {
+		_write_u32(buf, r_len, p_type.builtin_type);
+	} else if (p_full_objects) {
+		_encode_string(p_type.class_name, buf, r_len);
+	} else {
+		_encode_string(EncodedObjectAsID::get_class_static(), buf, r_len);
+	}
+	return OK;
+}
+
+// The components of a real-based math value, in wire order; their count.
+int _get_reals(const Variant &p_variant, real_t *r_reals) {
+	int n = 0;
+	auto put = [&](real_t p_value) { r_reals[n++] = p_value; };
+	switch (p_variant.get_type()) {
+		case Variant::VECTOR2: {
+			Vector2 v = p_variant;
+			put(v.x);
+			put(v.y);
+		} break;
+		case Variant::RECT2: {
+			Rect2 r = p_variant;
+			put(r.position.x);
+			put(r.position.y);
+			put(r.size.x);
+			put(r.size.y);
+		} break;
+		case Variant::VECTOR3: {
+			Vector3 v = p_variant;
+			put(v.x);
+			put(v.y);
+			put(v.z);
+		} break;
+		case Variant::TRANSFORM2D: {
+			Transform2D t = p_variant;
+			for (int i = 0; i < 3; i++) {
+				put(t.columns[i].x);
+				put(t.columns[i].y);
+			}
+		} break;
+		case Variant::VECTOR4: {
+			Vector4 v = p_variant;
+			put(v.x);
+			put(v.y);
+			put(v.z);
+			put(v.w);
+		} break;
+		case Variant::PLANE: {
+			Plane p = p_variant;
+			put(p.normal.x);
+			put(p.normal.y);
+			put(p.normal.z);
+			put(p.d);
+		} break;
+		case Variant::QUATERNION: {
+			Quaternion q = p_variant;
+			put(q.x);
+			put(q.y);
+			put(q.z);
+			put(q.w);
+		} break;
+		case Variant::AABB: {
+			::AABB b = p_variant;
+			put(b.position.x);
+			put(b.position.y);
+			put(b.position.z);
+			put(b.size.x);
+			put(b.size.y);
+			put(b.size.z);
+		} break;
+		case Variant::BASIS: {
+			Basis b = p_variant;
+			for (int i = 0; i < 3; i++) {
+				put(b.rows[i].x);
+				put(b.rows[i].y);
+				put(b.rows[i].z);
+			}
+		} break;
+		case Variant::TRANSFORM3D: {
+			Transform3D t = p_variant;
+			for (int i = 0; i < 3; i++) {
+				put(t.basis.rows[i].x);
+				put(t.basis.rows[i].y);
+				put(t.basis.rows[i].z);
+			}
+			put(t.origin.x);
+			put(t.origin.y);
+			put(t.origin.z);
+		} break;
+		case Variant::PROJECTION: {
+			Projection p = p_variant;
+			for (int i = 0; i < 4; i++) {
+				put(p.columns[i].x);
+				put(p.columns[i].y);
+				put(p.columns[i].z);
+				put(p.columns[i].w);
+			}
+		} break;
+		default:
+			break;
+	}
+	return n;
+}
+
+// Numbers whose stored form is the wire form: one copy on a little-endian host.
+template <typename S>
+void _write_scalars(uint8_t *&r_buf, int &r_len, const S *p_data, int p_count) {
+	static_assert(sizeof(S) == 1 || sizeof(S) == 4 || sizeof(S) == 8);
+	const int bytes = p_count * (int)sizeof(S);
+	if (r_buf && p_count > 0) {
+		if constexpr (HOST_LITTLE_ENDIAN || sizeof(S) == 1) {
+			memcpy(r_buf, p_data, (size_t)bytes);
+		} else if constexpr (sizeof(S) == 4) {
+			for (int i = 0; i < p_count; i++) {
+				encode_uint32(std::bit_cast<uint32_t>(p_data[i]), r_buf + i * 4);
+			}
+		} else {
+			for (int i = 0; i < p_count; i++) {
+				encode_uint64(std::bit_cast<uint64_t>(p_data[i]), r_buf + i * 8);
+			}
+		}
+		r_buf += bytes;
+	}
+	r_len += bytes;
+}
+
+// A packed array: its element count, then the elements. Bytes are padded to a
+// multiple of 4; each string carries its terminating zero byte; every other
+// element goes out as its components in memory order (reals as 32-bit floats).
+template <typename Traits>
+void _encode_packed(const Variant &p_variant, uint8_t *&buf, int &r_len) {
+	const typename Traits::Array data = p_variant;
+	_write_u32(buf, r_len, data.size());
+	if constexpr (Traits::is_string) {
+		for (int i = 0; i < data.size(); i++) {
+			CharString utf8 = data[i].utf8();
+			// The element's count includes its terminating zero byte.
+			_write_u32(buf, r_len, utf8.length() + 1);
+			_write_padded(buf, r_len, utf8.get_data(), utf8.length() + 1);
+		}
+	} else if constexpr (Traits::component == PackedComponent::BYTE) {
+		_write_padded(buf, r_len, data.ptr(), data.size());
+	} else {
+		static_assert(!Traits::is_real || sizeof(real_t) == 4, "Reals travel as 32-bit floats.");
+		_write_scalars(buf, r_len, Traits::scalars(data.ptr()), data.size() * Traits::components);
+	}
+}
+
+// Writes the payload of the types without nested values. Containers and
+// Writes the payload of the types without nested values. Containers and
+// objects are written by encode_variant itself.
+void _encode_flat_payload(const Variant &p_variant, uint8_t *&buf, int &r_len, uint32_t p_header) {
+	switch (p_variant.get_type()) {
+		case Variant::BOOL: {
+			_write_u32(buf, r_len, p_variant.operator bool() ? 1 : 0);
+		} break;
+		case Variant::INT: {
+			int64_t value = p_variant;
+			if (p_header & HEADER_DATA_FLAG_64) {
+				_write_u64(buf, r_len, (uint64_t)value);
+			} else {
+				_write_u32(buf, r_len, (uint32_t)value);
+			}
+		} break;
+		case Variant::FLOAT: {
+			double value = p_variant;
+			if (p_header & HEADER_DATA_FLAG_64) {
+				_write_u64(buf, r_len, std::bit_cast<uint64_t>(value));
+			} else {
+				_write_u32(buf, r_len, std::bit_cast<uint32_t>((float)value));
+			}
+		} break;
+		case Variant::STRING: {
+			_encode_string(p_variant.operator String(), buf, r_len);
+		} break;
+		case Variant::STRING_NAME: {
+			_encode_string(String(p_variant.operator StringName()), buf, r_len);
+		} break;
+		case Variant::VECTOR2I: {
+			Vector2i v = p_variant;
+			_write_u32(buf, r_len, v.x);
+			_write_u32(buf, r_len, v.y);
+		} break;
+		case Variant::RECT2I: {
+			Rect2i r = p_variant;
+			_write_u32(buf, r_len, r.position.x);
+			_write_u32(buf, r_len, r.position.y);
+			_write_u32(buf, r_len, r.size.x);
+			_write_u32(buf, r_len, r.size.y);
+		} break;
+		case Variant::VECTOR3I: {
+			Vector3i v = p_variant;
+			_write_u32(buf, r_len, v.x);
+			_write_u32(buf, r_len, v.y);
+			_write_u32(buf, r_len, v.z);
+		} break;
+		case Variant::VECTOR4I: {
+			Vector4i v = p_variant;
+			_write_u32(buf, r_len, v.x);
+			_write_u32(buf, r_len, v.y);
+			_write_u32(buf, r_len, v.z);
+			_write_u32(buf, r_len, v.w);
+		} break;
+		case Variant::VECTOR2:
+		case Variant::RECT2:
+		case Variant::VECTOR3:
+		case Variant::TRANSFORM2D:
+		case Variant::VECTOR4:
+		case Variant::PLANE:
+		case Variant::QUATERNION:
+		case Variant::AABB:
+		case Variant::BASIS:
+		case Variant::TRANSFORM3D:
+		case Variant::PROJECTION: {
+			real_t reals[16];
+			int count = _get_reals(p_variant, reals);
+			_write_reals(buf, r_len, reals, count);
+		} break;
+		case Variant::COLOR: {
+			Color c = p_variant;
+			_write_u32(buf, r_len, std::bit_cast<uint32_t>(c.r));
+			_write_u32(buf, r_len, std::bit_cast<uint32_t>(c.g));
+			_write_u32(buf, r_len, std::bit_cast<uint32_t>(c.b));
+			_write_u32(buf, r_len, std::bit_cast<uint32_t>(c.a));
+		} break;
+		case Variant::NODE_PATH: {
+			NodePath np = p_variant;
+			_write_u32(buf, r_len, (uint32_t)np.get_name_count() | NODE_PATH_NEW_FORMAT);
+			_write_u32(buf, r_len, np.get_subname_count());
+			_write_u32(buf, r_len, np.is_absolute() ? NODE_PATH_FLAG_ABSOLUTE : 0);
+			for (int i = 0; i < np.get_name_count(); i++) {
+				_encode_string(np.get_name(i), buf, r_len);
+			}
+			for (int i = 0; i < np.get_subname_count(); i++) {
+				_encode_string(np.get_subname(i), buf, r_len);
+			}
+		} break;
+		case Variant::RID: {
+			::RID rid = p_variant;
+			_write_u64(buf, r_len, rid.get_id());
+		} break;
+		case Variant::SIGNAL: {
+			Signal signal = p_variant;
+			_encode_string(signal.get_name(), buf, r_len);
+			_write_u64(buf, r_len, (uint64_t)signal.get_object_id());
+		} break;
+		default: {
+			visit_packed_array_type(p_variant.get_type(), [&](auto p_traits) {
+				_encode_packed<decltype(p_traits)>(p_variant, buf, r_len);
+			});
+		} break;
+	}
+}
+
+} // namespace
+
+Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_full_objects, int p_depth) {
+	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Potential infinite recursion detected. Bailing.");
+
+	uint8_t *buf = r_buffer;
+	r_len = 0;
+
+	const Variant::Type type = p_variant.get_type();
+	uint32_t header = type;
+	Object *obj = nullptr;
+
+	switch (type) {
+		case Variant::INT: {
+			int64_t val = p_variant;
+			if (val != (int64_t)(int32_t)val) {
+				header |= HEADER_DATA_FLAG_64;
+			}
+		} break;
+		case Variant::FLOAT: {
+			// A NaN never equals itself, so it always goes out as a double. A
+			// finite value beyond the float range is not narrowed at all.
+			double d = p_variant;
+			if ((std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) || (double)(float)d != d) {
+				header |= HEADER_DATA_FLAG_64;
+			}
+		} break;
+		case Variant::OBJECT: {
+			obj = p_variant.get_validated_object();
+			if (!obj) {
+				// A null or freed object goes out as nil.
+				if (buf) {
+					encode_uint32(Variant::NIL, buf);
+				}
+				r_len = 4;
+				return OK;
+			}
+			if (!p_full_objects) {
+				header |= HEADER_DATA_FLAG_OBJECT_AS_ID;
+			}
+		} break;
+		case Variant::DICTIONARY: {
+			const Dictionary dict = p_variant;
+			header |= _container_type_kind(dict.get_key_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_DICTIONARY_KEY_SHIFT;
+			header |= _container_type_kind(dict.get_value_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_SHIFT;
+		} break;
+		case Variant::ARRAY: {
+			const Array array = p_variant;
+			header |= _container_type_kind(array.get_element_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
+		} break;
+		default: {
+		} break;
+	}
+
+	_write_u32(buf, r_len, header);
+
+	switch (type) {
+		case Variant::NIL:
+		case Variant::CALLABLE: {
+			// No payload; a callable's target is not sent.
+		} break;
+		case Variant::BOOL:
+		case Variant::INT:
+		case Variant::FLOAT:
+		case Variant::STRING:
+		case Variant::VECTOR2:
+		case Variant::VECTOR2I:
+		case Variant::RECT2:
+		case Variant::RECT2I:
+		case Variant::VECTOR3:
+		case Variant::VECTOR3I:
+		case Variant::TRANSFORM2D:
+		case Variant::VECTOR4:
+		case Variant::VECTOR4I:
+		case Variant::PLANE:
+		case Variant::QUATERNION:
+		case Variant::AABB:
+		case Variant::BASIS:
+		case Variant::TRANSFORM3D:
+		case Variant::PROJECTION:
+		case Variant::COLOR:
+		case Variant::STRING_NAME:
+		case Variant::NODE_PATH:
+		case Variant::RID:
+		case Variant::SIGNAL:
+#define ORVEX_PACKED_CASE(m_type, m_element) case Variant::m_type:
+			ORVEX_VARIANT_PACKED_TYPES(ORVEX_PACKED_CASE)
+#undef ORVEX_PACKED_CASE
+		{
+			_encode_flat_payload(p_variant, buf, r_len, header);
+		} break;
+		case Variant::OBJECT: {
+			if (!p_full_objects) {
+				_write_u64(buf, r_len, (uint64_t)obj->get_instance_id());
+				break;
+			}
+
+			ERR_FAIL_COND_V(!ClassDB::can_instantiate(obj->get_class()), ERR_INVALID_PARAMETER);
+
+			_encode_string(obj->get_class(), buf, r_len);
+
+			List<PropertyInfo> props;
+			obj->get_property_list(&props);
+
+			uint32_t prop_count = 0;
+			for (const PropertyInfo &pi : props) {
+				if (pi.usage & PROPERTY_USAGE_STORAGE) {
+					prop_count++;
+				}
+			}
+			_write_u32(buf, r_len, prop_count);
+
+			for (const PropertyInfo &pi : props) {
+				if (!(pi.usage & PROPERTY_USAGE_STORAGE)) {
+					continue;
+				}
+
+				_encode_string(pi.name, buf, r_len);
+
+				Variant value;
+				if (pi.name == "script") {
+					Ref<Script> script = Object::cast_to<Script>(obj->get_script().get_validated_object());
+					if (script.is_valid()) {
+						String path = script->get_path();
+						ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://"), ERR_UNAVAILABLE, "Failed to encode a path to a custom script.");
+						value = path;
+					}
+				} else {
+					value = obj->get(pi.name);
+				}
+
+				int len;
+				Error err = encode_variant(value, buf, len, true, p_depth + 1);
+				ERR_FAIL_COND_V(err, err);
+				ERR_FAIL_COND_V(len % 4, ERR_BUG);
+				r_len += len;
+				if (buf) {
+					buf += len;
+				}
+			}
+		} break;
+		case Variant::DICTIONARY: {
+			const Dictionary dict = p_variant;
+
+			{
+				Error err = _encode_container_type(dict.get_key_type(), buf, r_len, p_full_objects);
+				if (err) {
+					return err;
+				}
+			}
+			{
+				Error err = _encode_container_type(dict.get_value_type(), buf, r_len, p_full_objects);
+				if (err) {
+					return err;
+				}
+			}
+
+			_write_u32(buf, r_len, dict.size());
+
+			for (const KeyValue<Variant, Variant> &kv : dict) {
+				int len;
+				Error err = encode_variant(kv.key, buf, len, p_full_objects, p_depth + 1);
+				ERR_FAIL_COND_V(err, err);
+				ERR_FAIL_COND_V(len % 4, ERR_BUG);
+				r_len += len;
+				if (buf) {
+					buf += len;
+				}
+
+				err = encode_variant(kv.value, buf, len, p_full_objects, p_depth + 1);
+				ERR_FAIL_COND_V(err, err);
+				ERR_FAIL_COND_V(len % 4, ERR_BUG);
+				r_len += len;
+				if (buf) {
+					buf += len;
+				}
+			}
+		} break;
+		case Variant::ARRAY: {
+			const Array array = p_variant;
+
+			{
+				Error err = _encode_container_type(array.get_element_type(), buf, r_len, p_full_objects);
+				if (err) {
+					return err;
+				}
+			}
+
+			_write_u32(buf, r_len, array.size());
+
+			for (int i = 0; i < array.size(); i++) {
+				int len;
+				Error err = encode_variant(array[i], buf, len, p_full_objects, p_depth + 1);
+				ERR_FAIL_COND_V(err, err);
+				ERR_FAIL_COND_V(len % 4, ERR_BUG);
+				r_len += len;
+				if (buf) {
+					buf += len;
+				}
+			}
+		} break;
+		default: {
+			ERR_FAIL_V(ERR_BUG);
+		}
+	}
+
+	return OK;
+}
+
