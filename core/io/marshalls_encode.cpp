@@ -364,19 +364,114 @@ void _encode_flat_payload(const Variant &p_variant, uint8_t *&buf, int &r_len, u
 	}
 }
 
-} // namespace
+/* Values that hold other values */
 
-Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_full_objects, int p_depth) {
-	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Potential infinite recursion detected. Bailing.");
+// One nested value at buf; moves past it.
+Error _encode_nested(const Variant &p_value, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
+	int len;
+	Error err = encode_variant(p_value, buf, len, p_full_objects, p_depth + 1);
+	ERR_FAIL_COND_V(err, err);
+	ERR_FAIL_COND_V(len % 4, ERR_BUG);
+	r_len += len;
+	if (buf) {
+		buf += len;
+	}
+	return OK;
+}
 
-	uint8_t *buf = r_buffer;
-	r_len = 0;
+// An object sent in full: its class, then its stored properties (a script
+// as its path).
+_NO_INLINE_ Error _encode_full_object(Object *p_object, uint8_t *&buf, int &r_len, int p_depth) {
+	Object *obj = p_object; // The name the report gives.
+	ERR_FAIL_COND_V(!ClassDB::can_instantiate(obj->get_class()), ERR_INVALID_PARAMETER);
 
-	const Variant::Type type = p_variant.get_type();
-	uint32_t header = type;
-	Object *obj = nullptr;
+	_encode_string(p_object->get_class(), buf, r_len);
 
-	switch (type) {
+	List<PropertyInfo> props;
+	p_object->get_property_list(&props);
+
+	uint32_t prop_count = 0;
+	for (const PropertyInfo &pi : props) {
+		if (pi.usage & PROPERTY_USAGE_STORAGE) {
+			prop_count++;
+		}
+	}
+	_write_u32(buf, r_len, prop_count);
+
+	for (const PropertyInfo &pi : props) {
+		if (!(pi.usage & PROPERTY_USAGE_STORAGE)) {
+			continue;
+		}
+
+		_encode_string(pi.name, buf, r_len);
+
+		Variant value;
+		if (pi.name == "script") {
+			Ref<Script> script = Object::cast_to<Script>(p_object->get_script().get_validated_object());
+			if (script.is_valid()) {
+				String path = script->get_path();
+				ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://"), ERR_UNAVAILABLE, "Failed to encode a path to a custom script.");
+				value = path;
+			}
+		} else {
+			value = p_object->get(pi.name);
+		}
+
+		Error err = _encode_nested(value, buf, r_len, true, p_depth);
+		if (err) {
+			return err;
+		}
+	}
+	return OK;
+}
+
+_NO_INLINE_ Error _encode_dictionary(const Dictionary &p_dict, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
+	Error err = _encode_container_type(p_dict.get_key_type(), buf, r_len, p_full_objects);
+	if (err) {
+		return err;
+	}
+	err = _encode_container_type(p_dict.get_value_type(), buf, r_len, p_full_objects);
+	if (err) {
+		return err;
+	}
+
+	_write_u32(buf, r_len, p_dict.size());
+
+	for (const KeyValue<Variant, Variant> &kv : p_dict) {
+		err = _encode_nested(kv.key, buf, r_len, p_full_objects, p_depth);
+		if (err) {
+			return err;
+		}
+		err = _encode_nested(kv.value, buf, r_len, p_full_objects, p_depth);
+		if (err) {
+			return err;
+		}
+	}
+	return OK;
+}
+
+_NO_INLINE_ Error _encode_array(const Array &p_array, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
+	Error err = _encode_container_type(p_array.get_element_type(), buf, r_len, p_full_objects);
+	if (err) {
+		return err;
+	}
+
+	_write_u32(buf, r_len, p_array.size());
+
+	for (int i = 0; i < p_array.size(); i++) {
+		err = _encode_nested(p_array[i], buf, r_len, p_full_objects, p_depth);
+		if (err) {
+			return err;
+		}
+	}
+	return OK;
+}
+
+// The header word: the type number with the flags that say how the payload
+// is laid out.
+uint32_t _encode_header(const Variant &p_variant, bool p_full_objects) {
+	uint32_t header = p_variant.get_type();
+	switch (p_variant.get_type()) {
 		case Variant::INT: {
 			int64_t val = p_variant;
 			if (val != (int64_t)(int32_t)val) {
@@ -392,15 +487,6 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bo
 			}
 		} break;
 		case Variant::OBJECT: {
-			obj = p_variant.get_validated_object();
-			if (!obj) {
-				// A null or freed object goes out as nil.
-				if (buf) {
-					encode_uint32(Variant::NIL, buf);
-				}
-				r_len = 4;
-				return OK;
-			}
 			if (!p_full_objects) {
 				header |= HEADER_DATA_FLAG_OBJECT_AS_ID;
 			}
@@ -417,7 +503,32 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bo
 		default: {
 		} break;
 	}
+	return header;
+}
 
+} // namespace
+
+Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_full_objects, int p_depth) {
+	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Potential infinite recursion detected. Bailing.");
+
+	uint8_t *buf = r_buffer;
+	r_len = 0;
+
+	const Variant::Type type = p_variant.get_type();
+	Object *obj = nullptr;
+	if (type == Variant::OBJECT) {
+		obj = p_variant.get_validated_object();
+		if (!obj) {
+			// A null or freed object goes out as nil.
+			if (buf) {
+				encode_uint32(Variant::NIL, buf);
+			}
+			r_len = 4;
+			return OK;
+		}
+	}
+
+	const uint32_t header = _encode_header(p_variant, p_full_objects);
 	_write_u32(buf, r_len, header);
 
 	switch (type) {
@@ -425,151 +536,24 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bo
 		case Variant::CALLABLE: {
 			// No payload; a callable's target is not sent.
 		} break;
-		case Variant::BOOL:
-		case Variant::INT:
-		case Variant::FLOAT:
-		case Variant::STRING:
-		case Variant::VECTOR2:
-		case Variant::VECTOR2I:
-		case Variant::RECT2:
-		case Variant::RECT2I:
-		case Variant::VECTOR3:
-		case Variant::VECTOR3I:
-		case Variant::TRANSFORM2D:
-		case Variant::VECTOR4:
-		case Variant::VECTOR4I:
-		case Variant::PLANE:
-		case Variant::QUATERNION:
-		case Variant::AABB:
-		case Variant::BASIS:
-		case Variant::TRANSFORM3D:
-		case Variant::PROJECTION:
-		case Variant::COLOR:
-		case Variant::STRING_NAME:
-		case Variant::NODE_PATH:
-		case Variant::RID:
-		case Variant::SIGNAL:
-#define ORVEX_PACKED_CASE(m_type, m_element) case Variant::m_type:
-			ORVEX_VARIANT_PACKED_TYPES(ORVEX_PACKED_CASE)
-#undef ORVEX_PACKED_CASE
-		{
-			_encode_flat_payload(p_variant, buf, r_len, header);
-		} break;
 		case Variant::OBJECT: {
 			if (!p_full_objects) {
 				_write_u64(buf, r_len, (uint64_t)obj->get_instance_id());
 				break;
 			}
-
-			ERR_FAIL_COND_V(!ClassDB::can_instantiate(obj->get_class()), ERR_INVALID_PARAMETER);
-
-			_encode_string(obj->get_class(), buf, r_len);
-
-			List<PropertyInfo> props;
-			obj->get_property_list(&props);
-
-			uint32_t prop_count = 0;
-			for (const PropertyInfo &pi : props) {
-				if (pi.usage & PROPERTY_USAGE_STORAGE) {
-					prop_count++;
-				}
-			}
-			_write_u32(buf, r_len, prop_count);
-
-			for (const PropertyInfo &pi : props) {
-				if (!(pi.usage & PROPERTY_USAGE_STORAGE)) {
-					continue;
-				}
-
-				_encode_string(pi.name, buf, r_len);
-
-				Variant value;
-				if (pi.name == "script") {
-					Ref<Script> script = Object::cast_to<Script>(obj->get_script().get_validated_object());
-					if (script.is_valid()) {
-						String path = script->get_path();
-						ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://"), ERR_UNAVAILABLE, "Failed to encode a path to a custom script.");
-						value = path;
-					}
-				} else {
-					value = obj->get(pi.name);
-				}
-
-				int len;
-				Error err = encode_variant(value, buf, len, true, p_depth + 1);
-				ERR_FAIL_COND_V(err, err);
-				ERR_FAIL_COND_V(len % 4, ERR_BUG);
-				r_len += len;
-				if (buf) {
-					buf += len;
-				}
-			}
-		} break;
-		case Variant::DICTIONARY: {
-			const Dictionary dict = p_variant;
-
-			{
-				Error err = _encode_container_type(dict.get_key_type(), buf, r_len, p_full_objects);
-				if (err) {
-					return err;
-				}
-			}
-			{
-				Error err = _encode_container_type(dict.get_value_type(), buf, r_len, p_full_objects);
-				if (err) {
-					return err;
-				}
-			}
-
-			_write_u32(buf, r_len, dict.size());
-
-			for (const KeyValue<Variant, Variant> &kv : dict) {
-				int len;
-				Error err = encode_variant(kv.key, buf, len, p_full_objects, p_depth + 1);
-				ERR_FAIL_COND_V(err, err);
-				ERR_FAIL_COND_V(len % 4, ERR_BUG);
-				r_len += len;
-				if (buf) {
-					buf += len;
-				}
-
-				err = encode_variant(kv.value, buf, len, p_full_objects, p_depth + 1);
-				ERR_FAIL_COND_V(err, err);
-				ERR_FAIL_COND_V(len % 4, ERR_BUG);
-				r_len += len;
-				if (buf) {
-					buf += len;
-				}
-			}
-		} break;
-		case Variant::ARRAY: {
-			const Array array = p_variant;
-
-			{
-				Error err = _encode_container_type(array.get_element_type(), buf, r_len, p_full_objects);
-				if (err) {
-					return err;
-				}
-			}
-
-			_write_u32(buf, r_len, array.size());
-
-			for (int i = 0; i < array.size(); i++) {
-				int len;
-				Error err = encode_variant(array[i], buf, len, p_full_objects, p_depth + 1);
-				ERR_FAIL_COND_V(err, err);
-				ERR_FAIL_COND_V(len % 4, ERR_BUG);
-				r_len += len;
-				if (buf) {
-					buf += len;
-				}
-			}
-		} break;
-		default: {
-			ERR_FAIL_V(ERR_BUG);
+			return _encode_full_object(obj, buf, r_len, p_depth);
 		}
+		case Variant::DICTIONARY: {
+			return _encode_dictionary(p_variant, buf, r_len, p_full_objects, p_depth);
+		}
+		case Variant::ARRAY: {
+			return _encode_array(p_variant, buf, r_len, p_full_objects, p_depth);
+		}
+		default: {
+			// Every other type is flat: no value inside it.
+			_encode_flat_payload(p_variant, buf, r_len, header);
+		} break;
 	}
 
 	return OK;
 }
-
