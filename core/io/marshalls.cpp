@@ -27,6 +27,7 @@
 #include "core/variant/array.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/math_type_layout.h"
 #include "core/variant/packed_array_layout.h"
 #include "core/variant/variant.h"
 
@@ -41,70 +42,13 @@ using namespace variant_wire;
 
 namespace {
 
-// The value of a real-based type from its components in wire order.
-Variant _make_from_reals(Variant::Type p_type, const real_t *p) {
-	switch (p_type) {
-		case Variant::VECTOR2:
-			return Vector2(p[0], p[1]);
-		case Variant::RECT2:
-			return Rect2(p[0], p[1], p[2], p[3]);
-		case Variant::VECTOR3:
-			return Vector3(p[0], p[1], p[2]);
-		case Variant::TRANSFORM2D: {
-			Transform2D t;
-			for (int i = 0; i < 3; i++) {
-				t.columns[i] = Vector2(p[i * 2], p[i * 2 + 1]);
-			}
-			return t;
-		}
-		case Variant::VECTOR4:
-			return Vector4(p[0], p[1], p[2], p[3]);
-		case Variant::PLANE:
-			return Plane(Vector3(p[0], p[1], p[2]), p[3]);
-		case Variant::QUATERNION: {
-			Quaternion q;
-			q.x = p[0];
-			q.y = p[1];
-			q.z = p[2];
-			q.w = p[3];
-			return q;
-		}
-		case Variant::AABB:
-			return ::AABB(Vector3(p[0], p[1], p[2]), Vector3(p[3], p[4], p[5]));
-		case Variant::BASIS: {
-			Basis b;
-			for (int i = 0; i < 3; i++) {
-				b.rows[i] = Vector3(p[i * 3], p[i * 3 + 1], p[i * 3 + 2]);
-			}
-			return b;
-		}
-		case Variant::TRANSFORM3D: {
-			Transform3D t;
-			for (int i = 0; i < 3; i++) {
-				t.basis.rows[i] = Vector3(p[i * 3], p[i * 3 + 1], p[i * 3 + 2]);
-			}
-			t.origin = Vector3(p[9], p[10], p[11]);
-			return t;
-		}
-		case Variant::PROJECTION: {
-			Projection m;
-			for (int i = 0; i < 4; i++) {
-				m.columns[i] = Vector4(p[i * 4], p[i * 4 + 1], p[i * 4 + 2], p[i * 4 + 3]);
-			}
-			return m;
-		}
-		default:
-			return Variant();
-	}
-}
-
 // p_count reals, 64-bit ones narrowed to the engine's real type.
 Variant _read_reals(Variant::Type p_type, const uint8_t *p_buf, int p_count, bool p_64) {
-	real_t reals[16];
+	real_t reals[MATH_VALUE_MAX_NUMBERS];
 	for (int i = 0; i < p_count; i++) {
 		reals[i] = p_64 ? (real_t)decode_double(p_buf + i * 8) : (real_t)decode_float(p_buf + i * 4);
 	}
-	return _make_from_reals(p_type, reals);
+	return make_math_value(p_type, reals);
 }
 
 Error _decode_string(const uint8_t *&buf, int &len, int *r_len, String &r_string) {
@@ -282,7 +226,7 @@ _NO_INLINE_ Error _decode_bool_int_float(const uint8_t *buf, int len, int *r_len
 
 // The integer math types and COLOR: a fixed number of 32-bit words.
 _NO_INLINE_ Error _decode_words_math(const uint8_t *buf, int len, int *r_len, Variant::Type p_type, Variant &r_value) {
-	const int count = p_type == Variant::COLOR ? 4 : int_component_count(p_type);
+	const int count = p_type == Variant::COLOR ? 4 : math_int_count(p_type);
 	if (len < 4 * count) [[unlikely]] {
 		_report_condition(FUNCTION_STR, __LINE__, "len < 4 * %d", count);
 		return ERR_INVALID_DATA;
@@ -291,22 +235,10 @@ _NO_INLINE_ Error _decode_words_math(const uint8_t *buf, int len, int *r_len, Va
 	for (int i = 0; i < count; i++) {
 		v[i] = (int32_t)decode_uint32(buf + i * 4);
 	}
-	switch (p_type) {
-		case Variant::VECTOR2I:
-			r_value = Vector2i(v[0], v[1]);
-			break;
-		case Variant::RECT2I:
-			r_value = Rect2i(v[0], v[1], v[2], v[3]);
-			break;
-		case Variant::VECTOR3I:
-			r_value = Vector3i(v[0], v[1], v[2]);
-			break;
-		case Variant::VECTOR4I:
-			r_value = Vector4i(v[0], v[1], v[2], v[3]);
-			break;
-		default:
-			r_value = Color(decode_float(buf), decode_float(buf + 4), decode_float(buf + 8), decode_float(buf + 12));
-			break;
+	if (p_type == Variant::COLOR) {
+		r_value = Color(decode_float(buf), decode_float(buf + 4), decode_float(buf + 8), decode_float(buf + 12));
+	} else {
+		r_value = make_math_value(p_type, v);
 	}
 	_count(r_len, 4 * count);
 	return OK;
@@ -314,7 +246,7 @@ _NO_INLINE_ Error _decode_words_math(const uint8_t *buf, int len, int *r_len, Va
 
 // The real-based math types: their reals, 32 or 64 bits each.
 _NO_INLINE_ Error _decode_reals_math(const uint8_t *buf, int len, int *r_len, Variant::Type p_type, bool p_64, Variant &r_value) {
-	const int count = real_component_count(p_type);
+	const int count = math_real_count(p_type);
 	if ((size_t)len < (p_64 ? sizeof(double) : sizeof(float)) * count) [[unlikely]] {
 		_report_condition(FUNCTION_STR, __LINE__, "(size_t)len < sizeof(%s) * %d", p_64 ? "double" : "float", count);
 		return ERR_INVALID_DATA;

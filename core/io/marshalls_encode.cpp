@@ -26,6 +26,7 @@
 #include "core/variant/array.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/math_type_layout.h"
 #include "core/variant/packed_array_layout.h"
 #include "core/variant/variant.h"
 
@@ -120,100 +121,6 @@ Error _encode_container_type(const ContainerType &p_type, uint8_t *&buf, int &r_
 	return OK;
 }
 
-// The components of a real-based math value, in wire order; their count.
-int _get_reals(const Variant &p_variant, real_t *r_reals) {
-	int n = 0;
-	auto put = [&](real_t p_value) { r_reals[n++] = p_value; };
-	switch (p_variant.get_type()) {
-		case Variant::VECTOR2: {
-			Vector2 v = p_variant;
-			put(v.x);
-			put(v.y);
-		} break;
-		case Variant::RECT2: {
-			Rect2 r = p_variant;
-			put(r.position.x);
-			put(r.position.y);
-			put(r.size.x);
-			put(r.size.y);
-		} break;
-		case Variant::VECTOR3: {
-			Vector3 v = p_variant;
-			put(v.x);
-			put(v.y);
-			put(v.z);
-		} break;
-		case Variant::TRANSFORM2D: {
-			Transform2D t = p_variant;
-			for (int i = 0; i < 3; i++) {
-				put(t.columns[i].x);
-				put(t.columns[i].y);
-			}
-		} break;
-		case Variant::VECTOR4: {
-			Vector4 v = p_variant;
-			put(v.x);
-			put(v.y);
-			put(v.z);
-			put(v.w);
-		} break;
-		case Variant::PLANE: {
-			Plane p = p_variant;
-			put(p.normal.x);
-			put(p.normal.y);
-			put(p.normal.z);
-			put(p.d);
-		} break;
-		case Variant::QUATERNION: {
-			Quaternion q = p_variant;
-			put(q.x);
-			put(q.y);
-			put(q.z);
-			put(q.w);
-		} break;
-		case Variant::AABB: {
-			::AABB b = p_variant;
-			put(b.position.x);
-			put(b.position.y);
-			put(b.position.z);
-			put(b.size.x);
-			put(b.size.y);
-			put(b.size.z);
-		} break;
-		case Variant::BASIS: {
-			Basis b = p_variant;
-			for (int i = 0; i < 3; i++) {
-				put(b.rows[i].x);
-				put(b.rows[i].y);
-				put(b.rows[i].z);
-			}
-		} break;
-		case Variant::TRANSFORM3D: {
-			Transform3D t = p_variant;
-			for (int i = 0; i < 3; i++) {
-				put(t.basis.rows[i].x);
-				put(t.basis.rows[i].y);
-				put(t.basis.rows[i].z);
-			}
-			put(t.origin.x);
-			put(t.origin.y);
-			put(t.origin.z);
-		} break;
-		case Variant::PROJECTION: {
-			Projection p = p_variant;
-			for (int i = 0; i < 4; i++) {
-				put(p.columns[i].x);
-				put(p.columns[i].y);
-				put(p.columns[i].z);
-				put(p.columns[i].w);
-			}
-		} break;
-		default:
-			break;
-	}
-	return n;
-}
-
 // Numbers whose stored form is the wire form: one copy on a little-endian host.
 template <typename S>
 void _write_scalars(uint8_t *&r_buf, int &r_len, const S *p_data, int p_count) {
@@ -288,30 +195,15 @@ void _encode_flat_payload(const Variant &p_variant, uint8_t *&buf, int &r_len, u
 		case Variant::STRING_NAME: {
 			_encode_string(String(p_variant.operator StringName()), buf, r_len);
 		} break;
-		case Variant::VECTOR2I: {
-			Vector2i v = p_variant;
-			_write_u32(buf, r_len, v.x);
-			_write_u32(buf, r_len, v.y);
-		} break;
-		case Variant::RECT2I: {
-			Rect2i r = p_variant;
-			_write_u32(buf, r_len, r.position.x);
-			_write_u32(buf, r_len, r.position.y);
-			_write_u32(buf, r_len, r.size.x);
-			_write_u32(buf, r_len, r.size.y);
-		} break;
-		case Variant::VECTOR3I: {
-			Vector3i v = p_variant;
-			_write_u32(buf, r_len, v.x);
-			_write_u32(buf, r_len, v.y);
-			_write_u32(buf, r_len, v.z);
-		} break;
+		case Variant::VECTOR2I:
+		case Variant::RECT2I:
+		case Variant::VECTOR3I:
 		case Variant::VECTOR4I: {
-			Vector4i v = p_variant;
-			_write_u32(buf, r_len, v.x);
-			_write_u32(buf, r_len, v.y);
-			_write_u32(buf, r_len, v.z);
-			_write_u32(buf, r_len, v.w);
+			int32_t ints[4];
+			const int count = get_math_ints(p_variant, ints);
+			for (int i = 0; i < count; i++) {
+				_write_u32(buf, r_len, ints[i]);
+			}
 		} break;
 		case Variant::VECTOR2:
 		case Variant::RECT2:
@@ -324,8 +216,8 @@ void _encode_flat_payload(const Variant &p_variant, uint8_t *&buf, int &r_len, u
 		case Variant::BASIS:
 		case Variant::TRANSFORM3D:
 		case Variant::PROJECTION: {
-			real_t reals[16];
-			int count = _get_reals(p_variant, reals);
+			real_t reals[MATH_VALUE_MAX_NUMBERS];
+			const int count = get_math_reals(p_variant, reals);
 			_write_reals(buf, r_len, reals, count);
 		} break;
 		case Variant::COLOR: {

@@ -39,46 +39,4 @@ constexpr uint32_t CONTAINER_COUNT_MASK = 0x7FFFFFFF;
 
 constexpr bool HOST_LITTLE_ENDIAN = std::endian::native == std::endian::little;
 
-// The real-based math types travel as this many reals, 32-bit floats unless
-// the header carries HEADER_DATA_FLAG_64; 0 for every other type.
-constexpr int real_component_count(Variant::Type p_type) {
-	switch (p_type) {
-		case Variant::VECTOR2:
-			return 2;
-		case Variant::VECTOR3:
-			return 3;
-		case Variant::RECT2:
-		case Variant::VECTOR4:
-		case Variant::PLANE:
-		case Variant::QUATERNION:
-			return 4;
-		case Variant::TRANSFORM2D:
-		case Variant::AABB:
-			return 6;
-		case Variant::BASIS:
-			return 9;
-		case Variant::TRANSFORM3D:
-			return 12;
-		case Variant::PROJECTION:
-			return 16;
-		default:
-			return 0;
-	}
-}
-
-// The integer math types travel as this many 32-bit integers; 0 for others.
-constexpr int int_component_count(Variant::Type p_type) {
-	switch (p_type) {
-		case Variant::VECTOR2I:
-			return 2;
-		case Variant::VECTOR3I:
-			return 3;
-		case Variant::RECT2I:
-		case Variant::VECTOR4I:
-			return 4;
-		default:
-			return 0;
-	}
-}
-
 } // namespace variant_wire

@@ -98,13 +98,31 @@ struct ResourceFormatBinary {
 		VARIANT_PACKED_VECTOR4_ARRAY = 53,
 	};
 
-	// The value code of each packed array type. Their elements are read and
-	// written through core/variant/packed_array_layout.h.
-	struct PackedArrayCode {
+	// The value codes of the types stored through a shared description: the
+	// fixed-size math types (core/variant/math_type_layout.h) and the packed
+	// arrays (core/variant/packed_array_layout.h).
+	struct TypeCode {
 		uint32_t code;
 		Variant::Type type;
 	};
-	static constexpr PackedArrayCode PACKED_ARRAY_CODES[] = {
+	static constexpr TypeCode MATH_VALUE_CODES[] = {
+		{ VARIANT_VECTOR2, Variant::VECTOR2 },
+		{ VARIANT_VECTOR2I, Variant::VECTOR2I },
+		{ VARIANT_RECT2, Variant::RECT2 },
+		{ VARIANT_RECT2I, Variant::RECT2I },
+		{ VARIANT_VECTOR3, Variant::VECTOR3 },
+		{ VARIANT_VECTOR3I, Variant::VECTOR3I },
+		{ VARIANT_TRANSFORM2D, Variant::TRANSFORM2D },
+		{ VARIANT_VECTOR4, Variant::VECTOR4 },
+		{ VARIANT_VECTOR4I, Variant::VECTOR4I },
+		{ VARIANT_PLANE, Variant::PLANE },
+		{ VARIANT_QUATERNION, Variant::QUATERNION },
+		{ VARIANT_AABB, Variant::AABB },
+		{ VARIANT_BASIS, Variant::BASIS },
+		{ VARIANT_TRANSFORM3D, Variant::TRANSFORM3D },
+		{ VARIANT_PROJECTION, Variant::PROJECTION },
+	};
+	static constexpr TypeCode PACKED_ARRAY_CODES[] = {
 		{ VARIANT_PACKED_BYTE_ARRAY, Variant::PACKED_BYTE_ARRAY },
 		{ VARIANT_PACKED_INT32_ARRAY, Variant::PACKED_INT32_ARRAY },
 		{ VARIANT_PACKED_INT64_ARRAY, Variant::PACKED_INT64_ARRAY },
@@ -116,18 +134,20 @@ struct ResourceFormatBinary {
 		{ VARIANT_PACKED_COLOR_ARRAY, Variant::PACKED_COLOR_ARRAY },
 		{ VARIANT_PACKED_VECTOR4_ARRAY, Variant::PACKED_VECTOR4_ARRAY },
 	};
-	// NIL for a code that is not a packed array's.
-	static constexpr Variant::Type packed_array_type(uint32_t p_code) {
-		for (const PackedArrayCode &entry : PACKED_ARRAY_CODES) {
+	// The type of p_code in p_table; NIL when it is not there.
+	template <size_t N>
+	static constexpr Variant::Type type_of_code(const TypeCode (&p_table)[N], uint32_t p_code) {
+		for (const TypeCode &entry : p_table) {
 			if (entry.code == p_code) {
 				return entry.type;
 			}
 		}
 		return Variant::NIL;
 	}
-	// 0 for a type that is not a packed array.
-	static constexpr uint32_t packed_array_code(Variant::Type p_type) {
-		for (const PackedArrayCode &entry : PACKED_ARRAY_CODES) {
+	// The code of p_type in p_table; 0 when it is not there.
+	template <size_t N>
+	static constexpr uint32_t code_of_type(const TypeCode (&p_table)[N], Variant::Type p_type) {
+		for (const TypeCode &entry : p_table) {
 			if (entry.type == p_type) {
 				return entry.code;
 			}

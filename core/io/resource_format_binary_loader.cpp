@@ -24,6 +24,7 @@
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
 #include "core/object/class_db.h"
+#include "core/variant/math_type_layout.h"
 #include "core/variant/packed_array_layout.h"
 #include "core/version.h"
 
@@ -298,129 +299,6 @@ Error ResourceLoaderBinary::parse_variant(Variant &r_v) {
 			}
 			r_v = StringName(s);
 		} break;
-		case RFB::VARIANT_VECTOR2: {
-			Vector2 v;
-			v.x = f->get_real();
-			v.y = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_VECTOR2I: {
-			Vector2i v;
-			v.x = int32_t(f->get_32());
-			v.y = int32_t(f->get_32());
-			r_v = v;
-		} break;
-		case RFB::VARIANT_RECT2: {
-			Rect2 v;
-			v.position.x = f->get_real();
-			v.position.y = f->get_real();
-			v.size.x = f->get_real();
-			v.size.y = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_RECT2I: {
-			Rect2i v;
-			v.position.x = int32_t(f->get_32());
-			v.position.y = int32_t(f->get_32());
-			v.size.x = int32_t(f->get_32());
-			v.size.y = int32_t(f->get_32());
-			r_v = v;
-		} break;
-		case RFB::VARIANT_VECTOR3: {
-			Vector3 v;
-			v.x = f->get_real();
-			v.y = f->get_real();
-			v.z = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_VECTOR3I: {
-			Vector3i v;
-			v.x = int32_t(f->get_32());
-			v.y = int32_t(f->get_32());
-			v.z = int32_t(f->get_32());
-			r_v = v;
-		} break;
-		case RFB::VARIANT_VECTOR4: {
-			Vector4 v;
-			v.x = f->get_real();
-			v.y = f->get_real();
-			v.z = f->get_real();
-			v.w = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_VECTOR4I: {
-			Vector4i v;
-			v.x = int32_t(f->get_32());
-			v.y = int32_t(f->get_32());
-			v.z = int32_t(f->get_32());
-			v.w = int32_t(f->get_32());
-			r_v = v;
-		} break;
-		case RFB::VARIANT_PLANE: {
-			Plane v;
-			v.normal.x = f->get_real();
-			v.normal.y = f->get_real();
-			v.normal.z = f->get_real();
-			v.d = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_QUATERNION: {
-			Quaternion v;
-			v.x = f->get_real();
-			v.y = f->get_real();
-			v.z = f->get_real();
-			v.w = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_AABB: {
-			AABB v;
-			v.position.x = f->get_real();
-			v.position.y = f->get_real();
-			v.position.z = f->get_real();
-			v.size.x = f->get_real();
-			v.size.y = f->get_real();
-			v.size.z = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_TRANSFORM2D: {
-			Transform2D v;
-			for (int i = 0; i < 3; i++) {
-				v.columns[i].x = f->get_real();
-				v.columns[i].y = f->get_real();
-			}
-			r_v = v;
-		} break;
-		case RFB::VARIANT_BASIS: {
-			Basis v;
-			for (int i = 0; i < 3; i++) {
-				v.rows[i].x = f->get_real();
-				v.rows[i].y = f->get_real();
-				v.rows[i].z = f->get_real();
-			}
-			r_v = v;
-		} break;
-		case RFB::VARIANT_TRANSFORM3D: {
-			Transform3D v;
-			for (int i = 0; i < 3; i++) {
-				v.basis.rows[i].x = f->get_real();
-				v.basis.rows[i].y = f->get_real();
-				v.basis.rows[i].z = f->get_real();
-			}
-			v.origin.x = f->get_real();
-			v.origin.y = f->get_real();
-			v.origin.z = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_PROJECTION: {
-			Projection v;
-			for (int i = 0; i < 4; i++) {
-				v.columns[i].x = f->get_real();
-				v.columns[i].y = f->get_real();
-				v.columns[i].z = f->get_real();
-				v.columns[i].w = f->get_real();
-			}
-			r_v = v;
-		} break;
 		case RFB::VARIANT_COLOR: {
 			Color v;
 			v.r = f->get_float();
@@ -522,8 +400,25 @@ Error ResourceLoaderBinary::parse_variant(Variant &r_v) {
 			r_v = a;
 		} break;
 		default: {
+			const Variant::Type math = RFB::type_of_code(RFB::MATH_VALUE_CODES, prop_type);
+			if (const int count = math_real_count(math)) {
+				real_t reals[MATH_VALUE_MAX_NUMBERS];
+				for (int i = 0; i < count; i++) {
+					reals[i] = f->get_real();
+				}
+				r_v = make_math_value(math, reals);
+				return OK;
+			}
+			if (const int count = math_int_count(math)) {
+				int32_t ints[4];
+				for (int i = 0; i < count; i++) {
+					ints[i] = int32_t(f->get_32());
+				}
+				r_v = make_math_value(math, ints);
+				return OK;
+			}
 			Error err = OK;
-			const bool packed = visit_packed_array_type(RFB::packed_array_type(prop_type), [&](auto p_traits) {
+			const bool packed = visit_packed_array_type(RFB::type_of_code(RFB::PACKED_ARRAY_CODES, prop_type), [&](auto p_traits) {
 				err = _parse_packed<decltype(p_traits)>(r_v);
 			});
 			if (!packed) {
