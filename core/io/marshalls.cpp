@@ -4,22 +4,7 @@
 
 #include "core/io/encoded_object_as_id.h"
 #include "core/io/resource_loader.h"
-#include "core/math/aabb.h"
-#include "core/math/basis.h"
 #include "core/math/color.h"
-#include "core/math/plane.h"
-#include "core/math/projection.h"
-#include "core/math/quaternion.h"
-#include "core/math/rect2.h"
-#include "core/math/rect2i.h"
-#include "core/math/transform_2d.h"
-#include "core/math/transform_3d.h"
-#include "core/math/vector2.h"
-#include "core/math/vector2i.h"
-#include "core/math/vector3.h"
-#include "core/math/vector3i.h"
-#include "core/math/vector4.h"
-#include "core/math/vector4i.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/templates/list.h"
@@ -603,25 +588,8 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int
 				value = StringName(str);
 			}
 		} break;
-		case Variant::VECTOR2I:
-		case Variant::RECT2I:
-		case Variant::VECTOR3I:
-		case Variant::VECTOR4I:
 		case Variant::COLOR: {
 			err = _decode_words_math(buf, len, r_len, type, value);
-		} break;
-		case Variant::VECTOR2:
-		case Variant::RECT2:
-		case Variant::VECTOR3:
-		case Variant::TRANSFORM2D:
-		case Variant::VECTOR4:
-		case Variant::PLANE:
-		case Variant::QUATERNION:
-		case Variant::AABB:
-		case Variant::BASIS:
-		case Variant::TRANSFORM3D:
-		case Variant::PROJECTION: {
-			err = _decode_reals_math(buf, len, r_len, type, is_64, value);
 		} break;
 		case Variant::NODE_PATH: {
 			err = _decode_node_path(buf, len, r_len, value);
@@ -648,6 +616,15 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int
 			err = _decode_array(buf, len, r_len, header, p_allow_objects, p_depth, value);
 		} break;
 		default: {
+			// The fixed-size math types (math_type_layout.h), then the packed arrays.
+			if (math_int_count(type) > 0) {
+				err = _decode_words_math(buf, len, r_len, type, value);
+				break;
+			}
+			if (math_real_count(type) > 0) {
+				err = _decode_reals_math(buf, len, r_len, type, is_64, value);
+				break;
+			}
 			const bool packed = visit_packed_array_type(type, [&](auto p_traits) {
 				err = _decode_packed<decltype(p_traits)>(buf, len, r_len, is_64, value);
 			});

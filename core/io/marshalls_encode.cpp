@@ -3,22 +3,7 @@
 #include "core/io/marshalls_wire.h"
 
 #include "core/io/encoded_object_as_id.h"
-#include "core/math/aabb.h"
-#include "core/math/basis.h"
 #include "core/math/color.h"
-#include "core/math/plane.h"
-#include "core/math/projection.h"
-#include "core/math/quaternion.h"
-#include "core/math/rect2.h"
-#include "core/math/rect2i.h"
-#include "core/math/transform_2d.h"
-#include "core/math/transform_3d.h"
-#include "core/math/vector2.h"
-#include "core/math/vector2i.h"
-#include "core/math/vector3.h"
-#include "core/math/vector3i.h"
-#include "core/math/vector4.h"
-#include "core/math/vector4i.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/templates/list.h"
@@ -195,31 +180,6 @@ void _encode_flat_payload(const Variant &p_variant, uint8_t *&buf, int &r_len, u
 		case Variant::STRING_NAME: {
 			_encode_string(String(p_variant.operator StringName()), buf, r_len);
 		} break;
-		case Variant::VECTOR2I:
-		case Variant::RECT2I:
-		case Variant::VECTOR3I:
-		case Variant::VECTOR4I: {
-			int32_t ints[4];
-			const int count = get_math_ints(p_variant, ints);
-			for (int i = 0; i < count; i++) {
-				_write_u32(buf, r_len, ints[i]);
-			}
-		} break;
-		case Variant::VECTOR2:
-		case Variant::RECT2:
-		case Variant::VECTOR3:
-		case Variant::TRANSFORM2D:
-		case Variant::VECTOR4:
-		case Variant::PLANE:
-		case Variant::QUATERNION:
-		case Variant::AABB:
-		case Variant::BASIS:
-		case Variant::TRANSFORM3D:
-		case Variant::PROJECTION: {
-			real_t reals[MATH_VALUE_MAX_NUMBERS];
-			const int count = get_math_reals(p_variant, reals);
-			_write_reals(buf, r_len, reals, count);
-		} break;
 		case Variant::COLOR: {
 			Color c = p_variant;
 			_write_u32(buf, r_len, std::bit_cast<uint32_t>(c.r));
@@ -249,9 +209,22 @@ void _encode_flat_payload(const Variant &p_variant, uint8_t *&buf, int &r_len, u
 			_write_u64(buf, r_len, (uint64_t)signal.get_object_id());
 		} break;
 		default: {
-			visit_packed_array_type(p_variant.get_type(), [&](auto p_traits) {
-				_encode_packed<decltype(p_traits)>(p_variant, buf, r_len);
-			});
+			// The fixed-size math types (math_type_layout.h), then the packed arrays.
+			if (math_real_count(p_variant.get_type()) > 0) {
+				real_t reals[MATH_VALUE_MAX_NUMBERS];
+				const int count = get_math_reals(p_variant, reals);
+				_write_reals(buf, r_len, reals, count);
+			} else if (math_int_count(p_variant.get_type()) > 0) {
+				int32_t ints[4];
+				const int count = get_math_ints(p_variant, ints);
+				for (int i = 0; i < count; i++) {
+					_write_u32(buf, r_len, ints[i]);
+				}
+			} else {
+				visit_packed_array_type(p_variant.get_type(), [&](auto p_traits) {
+					_encode_packed<decltype(p_traits)>(p_variant, buf, r_len);
+				});
+			}
 		} break;
 	}
 }

@@ -13,6 +13,10 @@
 // (variant_type_list.h) and, for a new element type, one PackedElementLayout
 // specialization below.
 
+#include "core/math/color.h"
+#include "core/math/vector2.h"
+#include "core/math/vector3.h"
+#include "core/math/vector4.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_type_list.h"
 

@@ -808,43 +808,40 @@ static Error _expect(VariantParser::Stream *p_stream, VariantParser::Token &r_to
 	return OK;
 }
 
-// The names of the packed array types in text, with the older names still read.
+// The packed array type named p_id: its type name, or an older name still read.
 static Variant::Type _packed_array_type_named(const String &p_id) {
+#define ORVEX_PACKED_NAME(m_type, m_element)                        \
+	if (p_id == Variant::get_type_name(Variant::m_type)) {          \
+		return Variant::m_type;                                      \
+	}
+	ORVEX_VARIANT_PACKED_TYPES(ORVEX_PACKED_NAME)
+#undef ORVEX_PACKED_NAME
+
 	struct Name {
 		const char *name;
 		Variant::Type type;
 	};
-	static const Name names[] = {
-		{ "PackedByteArray", Variant::PACKED_BYTE_ARRAY },
+	static const Name older_names[] = {
 		{ "PoolByteArray", Variant::PACKED_BYTE_ARRAY },
 		{ "ByteArray", Variant::PACKED_BYTE_ARRAY },
-		{ "PackedInt32Array", Variant::PACKED_INT32_ARRAY },
 		{ "PackedIntArray", Variant::PACKED_INT32_ARRAY },
 		{ "PoolIntArray", Variant::PACKED_INT32_ARRAY },
 		{ "IntArray", Variant::PACKED_INT32_ARRAY },
-		{ "PackedInt64Array", Variant::PACKED_INT64_ARRAY },
-		{ "PackedFloat32Array", Variant::PACKED_FLOAT32_ARRAY },
 		{ "PackedRealArray", Variant::PACKED_FLOAT32_ARRAY },
 		{ "PoolRealArray", Variant::PACKED_FLOAT32_ARRAY },
 		{ "FloatArray", Variant::PACKED_FLOAT32_ARRAY },
-		{ "PackedFloat64Array", Variant::PACKED_FLOAT64_ARRAY },
-		{ "PackedStringArray", Variant::PACKED_STRING_ARRAY },
 		{ "PoolStringArray", Variant::PACKED_STRING_ARRAY },
 		{ "StringArray", Variant::PACKED_STRING_ARRAY },
-		{ "PackedVector2Array", Variant::PACKED_VECTOR2_ARRAY },
 		{ "PoolVector2Array", Variant::PACKED_VECTOR2_ARRAY },
 		{ "Vector2Array", Variant::PACKED_VECTOR2_ARRAY },
-		{ "PackedVector3Array", Variant::PACKED_VECTOR3_ARRAY },
 		{ "PoolVector3Array", Variant::PACKED_VECTOR3_ARRAY },
 		{ "Vector3Array", Variant::PACKED_VECTOR3_ARRAY },
-		{ "PackedVector4Array", Variant::PACKED_VECTOR4_ARRAY },
 		{ "PoolVector4Array", Variant::PACKED_VECTOR4_ARRAY },
 		{ "Vector4Array", Variant::PACKED_VECTOR4_ARRAY },
-		{ "PackedColorArray", Variant::PACKED_COLOR_ARRAY },
 		{ "PoolColorArray", Variant::PACKED_COLOR_ARRAY },
 		{ "ColorArray", Variant::PACKED_COLOR_ARRAY },
 	};
-	for (const Name &entry : names) {
+	for (const Name &entry : older_names) {
 		if (p_id == entry.name) {
 			return entry.type;
 		}
