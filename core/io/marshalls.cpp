@@ -291,7 +291,7 @@ _NO_INLINE_ Error _decode_signal(const uint8_t *buf, int len, int *r_len, Varian
 }
 
 // One nested value at buf; moves past it.
-Error _decode_nested(const uint8_t *&buf, int &len, int *r_len, bool p_allow_objects, int p_depth, Variant &r_value) {
+_FORCE_INLINE_ Error _decode_nested(const uint8_t *&buf, int &len, int *r_len, bool p_allow_objects, int p_depth, Variant &r_value) {
 	int used = 0;
 	Error err = decode_variant(r_value, buf, len, &used, p_allow_objects, p_depth + 1);
 	if (err) {

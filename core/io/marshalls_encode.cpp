@@ -232,7 +232,7 @@ void _encode_flat_payload(const Variant &p_variant, uint8_t *&buf, int &r_len, u
 /* Values that hold other values */
 
 // One nested value at buf; moves past it.
-Error _encode_nested(const Variant &p_value, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
+_FORCE_INLINE_ Error _encode_nested(const Variant &p_value, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
 	int len;
 	Error err = encode_variant(p_value, buf, len, p_full_objects, p_depth + 1);
 	ERR_FAIL_COND_V(err, err);
@@ -290,7 +290,7 @@ _NO_INLINE_ Error _encode_full_object(Object *p_object, uint8_t *&buf, int &r_le
 	return OK;
 }
 
-_NO_INLINE_ Error _encode_dictionary(const Dictionary &p_dict, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
+Error _encode_dictionary(const Dictionary &p_dict, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
 	Error err = _encode_container_type(p_dict.get_key_type(), buf, r_len, p_full_objects);
 	if (err) {
 		return err;
@@ -315,7 +315,7 @@ _NO_INLINE_ Error _encode_dictionary(const Dictionary &p_dict, uint8_t *&buf, in
 	return OK;
 }
 
-_NO_INLINE_ Error _encode_array(const Array &p_array, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
+Error _encode_array(const Array &p_array, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
 	Error err = _encode_container_type(p_array.get_element_type(), buf, r_len, p_full_objects);
 	if (err) {
 		return err;
