@@ -10,8 +10,9 @@
 // description; each format keeps its own byte layout, checks and reports.
 //
 // Adding a packed type is adding a row to ORVEX_VARIANT_PACKED_TYPES
-// (variant_type_list.h) and, for a new element type, one PackedElementLayout
-// specialization below.
+// (variant_type_list.h), for a new element type one PackedElementLayout
+// specialization below, and its code in the one format that numbers types
+// its own way (PACKED_ARRAY_CODES in resource_format_binary.h).
 
 #include "core/math/color.h"
 #include "core/math/vector2.h"
@@ -80,26 +81,6 @@ struct PackedArrayTraits : PackedElementLayout<T> {
 	}
 };
 
-// The same description as a value, for code that only needs the numbers.
-struct PackedArrayLayout {
-	Variant::Type type = Variant::NIL;
-	PackedComponent component = PackedComponent::BYTE;
-	int components = 0;
-	int component_size = 0;
-};
-
-constexpr bool is_packed_array_type(Variant::Type p_type) {
-	switch (p_type) {
-#define ORVEX_PACKED_CASE(m_type, m_element) \
-	case Variant::m_type:                    \
-		return true;
-		ORVEX_VARIANT_PACKED_TYPES(ORVEX_PACKED_CASE)
-#undef ORVEX_PACKED_CASE
-		default:
-			return false;
-	}
-}
-
 // Calls p_visitor with a PackedArrayTraits<...>() value for p_type and returns
 // true; returns false without calling it when p_type is not a packed array.
 template <typename F>
@@ -113,19 +94,5 @@ bool visit_packed_array_type(Variant::Type p_type, F &&p_visitor) {
 #undef ORVEX_PACKED_CASE
 		default:
 			return false;
-	}
-}
-
-constexpr PackedArrayLayout get_packed_array_layout(Variant::Type p_type) {
-	switch (p_type) {
-#define ORVEX_PACKED_CASE(m_type, m_element)                                   \
-	case Variant::m_type: {                                                    \
-		using Traits = PackedArrayTraits<Variant::m_type, m_element>;          \
-		return { Variant::m_type, Traits::component, Traits::components, Traits::component_size }; \
-	}
-		ORVEX_VARIANT_PACKED_TYPES(ORVEX_PACKED_CASE)
-#undef ORVEX_PACKED_CASE
-		default:
-			return {};
 	}
 }
