@@ -26,6 +26,7 @@
 #include "core/variant/callable.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/packed_array_layout.h"
 
 #include <cmath>
 
@@ -86,6 +87,34 @@ Vector<T> _unplain(const Array &p_args) {
 		w[i] = p_args[i];
 	}
 	return ret;
+}
+
+// The "args" of a packed array: its elements, or their components in order.
+template <typename Traits>
+Array _packed_args(const Variant &p_variant) {
+	if constexpr (Traits::components == 1) {
+		return _plain(p_variant.operator typename Traits::Array());
+	} else {
+		return _flatten<typename Traits::Element, Traits::components>(p_variant);
+	}
+}
+
+// A packed array from its "args"; components must come in whole elements.
+template <typename Traits>
+Variant _packed_from_args(const Dictionary &dict) {
+	ERR_FAIL_COND_V(!dict.has("args"), Variant());
+	const Array args = dict["args"];
+	if constexpr (Traits::components == 1) {
+		return _unplain<typename Traits::Element>(args);
+	} else {
+		if (args.size() % Traits::components != 0) [[unlikely]] {
+			// Worded as the check of a container's args reads.
+			const String condition = "Condition \"args.size() % (" + String::num_int64(Traits::components) + ") != 0\" is true. Returning: Variant()";
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, condition.utf8().get_data());
+			return Variant();
+		}
+		return _unflatten<typename Traits::Element, Traits::components>(args);
+	}
 }
 
 // Frees an object under construction unless released first. Only for
@@ -276,57 +305,18 @@ _NO_INLINE_ Variant JSON::_from_native(const Variant &p_variant) {
 			return _typed_args(Variant::COLOR, { c.r, c.g, c.b, c.a });
 		}
 
-		case Variant::PACKED_BYTE_ARRAY:
-		case Variant::PACKED_INT32_ARRAY:
-		case Variant::PACKED_INT64_ARRAY:
-		case Variant::PACKED_FLOAT32_ARRAY:
-		case Variant::PACKED_FLOAT64_ARRAY:
-		case Variant::PACKED_STRING_ARRAY:
-		case Variant::PACKED_VECTOR2_ARRAY:
-		case Variant::PACKED_VECTOR3_ARRAY:
-		case Variant::PACKED_COLOR_ARRAY:
-		case Variant::PACKED_VECTOR4_ARRAY: {
+		default: {
 			Array args;
-			switch (p_variant.get_type()) {
-				case Variant::PACKED_BYTE_ARRAY:
-					args = _plain(p_variant.operator PackedByteArray());
-					break;
-				case Variant::PACKED_INT32_ARRAY:
-					args = _plain(p_variant.operator PackedInt32Array());
-					break;
-				case Variant::PACKED_INT64_ARRAY:
-					args = _plain(p_variant.operator PackedInt64Array());
-					break;
-				case Variant::PACKED_FLOAT32_ARRAY:
-					args = _plain(p_variant.operator PackedFloat32Array());
-					break;
-				case Variant::PACKED_FLOAT64_ARRAY:
-					args = _plain(p_variant.operator PackedFloat64Array());
-					break;
-				case Variant::PACKED_STRING_ARRAY:
-					args = _plain(p_variant.operator PackedStringArray());
-					break;
-				case Variant::PACKED_VECTOR2_ARRAY:
-					args = _flatten<Vector2, 2>(p_variant);
-					break;
-				case Variant::PACKED_VECTOR3_ARRAY:
-					args = _flatten<Vector3, 3>(p_variant);
-					break;
-				case Variant::PACKED_COLOR_ARRAY:
-					args = _flatten<Color, 4>(p_variant);
-					break;
-				default:
-					args = _flatten<Vector4, 4>(p_variant);
-					break;
+			const bool packed = visit_packed_array_type(p_variant.get_type(), [&](auto p_traits) {
+				args = _packed_args<decltype(p_traits)>(p_variant);
+			});
+			if (!packed) {
+				return p_variant;
 			}
 			Dictionary ret;
 			ret["type"] = Variant::get_type_name(p_variant.get_type());
 			ret["args"] = args;
 			return ret;
-		}
-
-		default: {
-			return p_variant;
 		}
 	}
 }
@@ -689,49 +679,12 @@ _NO_INLINE_ Variant JSON::_to_native(Variant::Type p_type, const Dictionary &p_d
 			return Color(args[0], args[1], args[2], args[3]);
 		}
 
-		case Variant::PACKED_BYTE_ARRAY: {
-			LOAD_ARGS();
-			return _unplain<uint8_t>(args);
-		}
-		case Variant::PACKED_INT32_ARRAY: {
-			LOAD_ARGS();
-			return _unplain<int32_t>(args);
-		}
-		case Variant::PACKED_INT64_ARRAY: {
-			LOAD_ARGS();
-			return _unplain<int64_t>(args);
-		}
-		case Variant::PACKED_FLOAT32_ARRAY: {
-			LOAD_ARGS();
-			return _unplain<float>(args);
-		}
-		case Variant::PACKED_FLOAT64_ARRAY: {
-			LOAD_ARGS();
-			return _unplain<double>(args);
-		}
-		case Variant::PACKED_STRING_ARRAY: {
-			LOAD_ARGS();
-			return _unplain<String>(args);
-		}
-		case Variant::PACKED_VECTOR2_ARRAY: {
-			LOAD_ARGS_CHECK_FACTOR(2);
-			return _unflatten<Vector2, 2>(args);
-		}
-		case Variant::PACKED_VECTOR3_ARRAY: {
-			LOAD_ARGS_CHECK_FACTOR(3);
-			return _unflatten<Vector3, 3>(args);
-		}
-		case Variant::PACKED_COLOR_ARRAY: {
-			LOAD_ARGS_CHECK_FACTOR(4);
-			return _unflatten<Color, 4>(args);
-		}
-		case Variant::PACKED_VECTOR4_ARRAY: {
-			LOAD_ARGS_CHECK_FACTOR(4);
-			return _unflatten<Vector4, 4>(args);
-		}
-
 		default: {
-			return Variant();
+			Variant ret;
+			visit_packed_array_type(p_type, [&](auto p_traits) {
+				ret = _packed_from_args<decltype(p_traits)>(dict);
+			});
+			return ret;
 		}
 	}
 }

@@ -97,6 +97,63 @@ struct ResourceFormatBinary {
 		VARIANT_PROJECTION = 52,
 		VARIANT_PACKED_VECTOR4_ARRAY = 53,
 	};
+
+	// The value codes of the types stored through a shared description: the
+	// fixed-size math types (core/variant/math_type_layout.h) and the packed
+	// arrays (core/variant/packed_array_layout.h).
+	struct TypeCode {
+		uint32_t code;
+		Variant::Type type;
+	};
+	static constexpr TypeCode MATH_VALUE_CODES[] = {
+		{ VARIANT_VECTOR2, Variant::VECTOR2 },
+		{ VARIANT_VECTOR2I, Variant::VECTOR2I },
+		{ VARIANT_RECT2, Variant::RECT2 },
+		{ VARIANT_RECT2I, Variant::RECT2I },
+		{ VARIANT_VECTOR3, Variant::VECTOR3 },
+		{ VARIANT_VECTOR3I, Variant::VECTOR3I },
+		{ VARIANT_TRANSFORM2D, Variant::TRANSFORM2D },
+		{ VARIANT_VECTOR4, Variant::VECTOR4 },
+		{ VARIANT_VECTOR4I, Variant::VECTOR4I },
+		{ VARIANT_PLANE, Variant::PLANE },
+		{ VARIANT_QUATERNION, Variant::QUATERNION },
+		{ VARIANT_AABB, Variant::AABB },
+		{ VARIANT_BASIS, Variant::BASIS },
+		{ VARIANT_TRANSFORM3D, Variant::TRANSFORM3D },
+		{ VARIANT_PROJECTION, Variant::PROJECTION },
+	};
+	static constexpr TypeCode PACKED_ARRAY_CODES[] = {
+		{ VARIANT_PACKED_BYTE_ARRAY, Variant::PACKED_BYTE_ARRAY },
+		{ VARIANT_PACKED_INT32_ARRAY, Variant::PACKED_INT32_ARRAY },
+		{ VARIANT_PACKED_INT64_ARRAY, Variant::PACKED_INT64_ARRAY },
+		{ VARIANT_PACKED_FLOAT32_ARRAY, Variant::PACKED_FLOAT32_ARRAY },
+		{ VARIANT_PACKED_FLOAT64_ARRAY, Variant::PACKED_FLOAT64_ARRAY },
+		{ VARIANT_PACKED_STRING_ARRAY, Variant::PACKED_STRING_ARRAY },
+		{ VARIANT_PACKED_VECTOR2_ARRAY, Variant::PACKED_VECTOR2_ARRAY },
+		{ VARIANT_PACKED_VECTOR3_ARRAY, Variant::PACKED_VECTOR3_ARRAY },
+		{ VARIANT_PACKED_COLOR_ARRAY, Variant::PACKED_COLOR_ARRAY },
+		{ VARIANT_PACKED_VECTOR4_ARRAY, Variant::PACKED_VECTOR4_ARRAY },
+	};
+	// The type of p_code in p_table; NIL when it is not there.
+	template <size_t N>
+	static constexpr Variant::Type type_of_code(const TypeCode (&p_table)[N], uint32_t p_code) {
+		for (const TypeCode &entry : p_table) {
+			if (entry.code == p_code) {
+				return entry.type;
+			}
+		}
+		return Variant::NIL;
+	}
+	// The code of p_type in p_table; 0 when it is not there.
+	template <size_t N>
+	static constexpr uint32_t code_of_type(const TypeCode (&p_table)[N], Variant::Type p_type) {
+		for (const TypeCode &entry : p_table) {
+			if (entry.type == p_type) {
+				return entry.code;
+			}
+		}
+		return 0;
+	}
 };
 
 class ResourceLoaderBinary {
@@ -161,6 +218,9 @@ class ResourceLoaderBinary {
 	void _advance_padding(uint32_t p_len);
 	Error _read_packed(uint8_t *p_dst, uint64_t p_count, uint32_t p_element_size);
 	Error _read_real_array(real_t *p_dst, uint64_t p_count);
+	// The count and elements of a packed array; Traits is a PackedArrayTraits.
+	template <typename Traits>
+	Error _parse_packed(Variant &r_v);
 	// A path stored in the file: a relative one is taken from the folder of the file.
 	String _resolve_stored_path(const String &p_path) const;
 	Error _parse_object(Variant &r_v);
@@ -246,6 +306,9 @@ class ResourceWriterBinary {
 	void _find_resources(const Variant &p_variant, bool p_main = false, int p_depth = 0);
 	void _gather_properties(const Ref<Resource> &p_resource, ResourceRecord &r_record);
 	static void save_unicode_string(Ref<FileAccess> p_f, const String &p_string, bool p_bit_on_len = false);
+	// The code, count and elements of a packed array; Traits is a PackedArrayTraits.
+	template <typename Traits>
+	static void _store_packed(const Ref<FileAccess> &p_f, const Variant &p_value);
 	int string_table_index(const StringName &p_string);
 
 public:

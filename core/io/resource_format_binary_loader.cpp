@@ -24,6 +24,8 @@
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
 #include "core/object/class_db.h"
+#include "core/variant/math_type_layout.h"
+#include "core/variant/packed_array_layout.h"
 #include "core/version.h"
 
 #include <atomic>
@@ -297,129 +299,6 @@ Error ResourceLoaderBinary::parse_variant(Variant &r_v) {
 			}
 			r_v = StringName(s);
 		} break;
-		case RFB::VARIANT_VECTOR2: {
-			Vector2 v;
-			v.x = f->get_real();
-			v.y = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_VECTOR2I: {
-			Vector2i v;
-			v.x = int32_t(f->get_32());
-			v.y = int32_t(f->get_32());
-			r_v = v;
-		} break;
-		case RFB::VARIANT_RECT2: {
-			Rect2 v;
-			v.position.x = f->get_real();
-			v.position.y = f->get_real();
-			v.size.x = f->get_real();
-			v.size.y = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_RECT2I: {
-			Rect2i v;
-			v.position.x = int32_t(f->get_32());
-			v.position.y = int32_t(f->get_32());
-			v.size.x = int32_t(f->get_32());
-			v.size.y = int32_t(f->get_32());
-			r_v = v;
-		} break;
-		case RFB::VARIANT_VECTOR3: {
-			Vector3 v;
-			v.x = f->get_real();
-			v.y = f->get_real();
-			v.z = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_VECTOR3I: {
-			Vector3i v;
-			v.x = int32_t(f->get_32());
-			v.y = int32_t(f->get_32());
-			v.z = int32_t(f->get_32());
-			r_v = v;
-		} break;
-		case RFB::VARIANT_VECTOR4: {
-			Vector4 v;
-			v.x = f->get_real();
-			v.y = f->get_real();
-			v.z = f->get_real();
-			v.w = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_VECTOR4I: {
-			Vector4i v;
-			v.x = int32_t(f->get_32());
-			v.y = int32_t(f->get_32());
-			v.z = int32_t(f->get_32());
-			v.w = int32_t(f->get_32());
-			r_v = v;
-		} break;
-		case RFB::VARIANT_PLANE: {
-			Plane v;
-			v.normal.x = f->get_real();
-			v.normal.y = f->get_real();
-			v.normal.z = f->get_real();
-			v.d = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_QUATERNION: {
-			Quaternion v;
-			v.x = f->get_real();
-			v.y = f->get_real();
-			v.z = f->get_real();
-			v.w = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_AABB: {
-			AABB v;
-			v.position.x = f->get_real();
-			v.position.y = f->get_real();
-			v.position.z = f->get_real();
-			v.size.x = f->get_real();
-			v.size.y = f->get_real();
-			v.size.z = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_TRANSFORM2D: {
-			Transform2D v;
-			for (int i = 0; i < 3; i++) {
-				v.columns[i].x = f->get_real();
-				v.columns[i].y = f->get_real();
-			}
-			r_v = v;
-		} break;
-		case RFB::VARIANT_BASIS: {
-			Basis v;
-			for (int i = 0; i < 3; i++) {
-				v.rows[i].x = f->get_real();
-				v.rows[i].y = f->get_real();
-				v.rows[i].z = f->get_real();
-			}
-			r_v = v;
-		} break;
-		case RFB::VARIANT_TRANSFORM3D: {
-			Transform3D v;
-			for (int i = 0; i < 3; i++) {
-				v.basis.rows[i].x = f->get_real();
-				v.basis.rows[i].y = f->get_real();
-				v.basis.rows[i].z = f->get_real();
-			}
-			v.origin.x = f->get_real();
-			v.origin.y = f->get_real();
-			v.origin.z = f->get_real();
-			r_v = v;
-		} break;
-		case RFB::VARIANT_PROJECTION: {
-			Projection v;
-			for (int i = 0; i < 4; i++) {
-				v.columns[i].x = f->get_real();
-				v.columns[i].y = f->get_real();
-				v.columns[i].z = f->get_real();
-				v.columns[i].w = f->get_real();
-			}
-			r_v = v;
-		} break;
 		case RFB::VARIANT_COLOR: {
 			Color v;
 			v.r = f->get_float();
@@ -520,119 +399,88 @@ Error ResourceLoaderBinary::parse_variant(Variant &r_v) {
 			depth--;
 			r_v = a;
 		} break;
-		case RFB::VARIANT_PACKED_BYTE_ARRAY: {
-			const uint32_t len = f->get_32();
-			if (!_fits(len, 1)) {
-				ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': A packed array holds more elements than the file.", local_path));
-			}
-			Vector<uint8_t> array;
-			array.resize_uninitialized(len); // Every element is read below.
-			if (_read_packed(array.ptrw(), len, 1) != OK) {
-				ERR_FAIL_V(ERR_FILE_CORRUPT);
-			}
-			_advance_padding(len);
-			r_v = array;
-		} break;
-		case RFB::VARIANT_PACKED_INT32_ARRAY:
-		case RFB::VARIANT_PACKED_FLOAT32_ARRAY:
-		case RFB::VARIANT_PACKED_INT64_ARRAY:
-		case RFB::VARIANT_PACKED_FLOAT64_ARRAY:
-		case RFB::VARIANT_PACKED_COLOR_ARRAY: {
-			const uint32_t len = f->get_32();
-			const uint32_t size = (prop_type == RFB::VARIANT_PACKED_INT64_ARRAY || prop_type == RFB::VARIANT_PACKED_FLOAT64_ARRAY) ? 8 : 4;
-			const uint32_t per = prop_type == RFB::VARIANT_PACKED_COLOR_ARRAY ? 4 : 1;
-			if (!_fits(uint64_t(len) * per, size)) {
-				ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': A packed array holds more elements than the file.", local_path));
-			}
-			Error err = OK;
-			switch (prop_type) {
-				case RFB::VARIANT_PACKED_INT32_ARRAY: {
-					Vector<int32_t> array;
-					array.resize_uninitialized(len);
-					err = _read_packed(reinterpret_cast<uint8_t *>(array.ptrw()), len, 4);
-					r_v = array;
-				} break;
-				case RFB::VARIANT_PACKED_FLOAT32_ARRAY: {
-					Vector<float> array;
-					array.resize_uninitialized(len);
-					err = _read_packed(reinterpret_cast<uint8_t *>(array.ptrw()), len, 4);
-					r_v = array;
-				} break;
-				case RFB::VARIANT_PACKED_INT64_ARRAY: {
-					Vector<int64_t> array;
-					array.resize_uninitialized(len);
-					err = _read_packed(reinterpret_cast<uint8_t *>(array.ptrw()), len, 8);
-					r_v = array;
-				} break;
-				case RFB::VARIANT_PACKED_FLOAT64_ARRAY: {
-					Vector<double> array;
-					array.resize_uninitialized(len);
-					err = _read_packed(reinterpret_cast<uint8_t *>(array.ptrw()), len, 8);
-					r_v = array;
-				} break;
-				default: {
-					Vector<Color> array;
-					array.resize_uninitialized(len);
-					err = _read_packed(reinterpret_cast<uint8_t *>(array.ptrw()), uint64_t(len) * 4, 4);
-					r_v = array;
-				} break;
-			}
-			if (err != OK) {
-				r_v = Variant();
-				ERR_FAIL_V(ERR_FILE_CORRUPT);
-			}
-		} break;
-		case RFB::VARIANT_PACKED_STRING_ARRAY: {
-			const uint32_t len = f->get_32();
-			if (!_fits(len, 4)) {
-				ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': A packed array holds more elements than the file.", local_path));
-			}
-			Vector<String> array;
-			array.resize(len);
-			String *w = array.ptrw();
-			for (uint32_t i = 0; i < len && !bad_data; i++) {
-				w[i] = read_unicode_string();
-			}
-			if (bad_data) {
-				ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': A string runs past the end of the file.", local_path));
-			}
-			r_v = array;
-		} break;
-		case RFB::VARIANT_PACKED_VECTOR2_ARRAY:
-		case RFB::VARIANT_PACKED_VECTOR3_ARRAY:
-		case RFB::VARIANT_PACKED_VECTOR4_ARRAY: {
-			const uint32_t len = f->get_32();
-			const uint32_t per = prop_type == RFB::VARIANT_PACKED_VECTOR2_ARRAY ? 2 : (prop_type == RFB::VARIANT_PACKED_VECTOR3_ARRAY ? 3 : 4);
-			if (!_fits(uint64_t(len) * per, real64 ? 8 : 4)) {
-				ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': A packed array holds more elements than the file.", local_path));
-			}
-			Error err = OK;
-			if (per == 2) {
-				Vector<Vector2> array;
-				array.resize_uninitialized(len);
-				err = _read_real_array(reinterpret_cast<real_t *>(array.ptrw()), uint64_t(len) * 2);
-				r_v = array;
-			} else if (per == 3) {
-				Vector<Vector3> array;
-				array.resize_uninitialized(len);
-				err = _read_real_array(reinterpret_cast<real_t *>(array.ptrw()), uint64_t(len) * 3);
-				r_v = array;
-			} else {
-				Vector<Vector4> array;
-				array.resize_uninitialized(len);
-				err = _read_real_array(reinterpret_cast<real_t *>(array.ptrw()), uint64_t(len) * 4);
-				r_v = array;
-			}
-			if (err != OK) {
-				r_v = Variant();
-				ERR_FAIL_V(ERR_FILE_CORRUPT);
-			}
-		} break;
 		default: {
-			ERR_FAIL_V(ERR_FILE_CORRUPT);
+			const Variant::Type math = RFB::type_of_code(RFB::MATH_VALUE_CODES, prop_type);
+			if (const int count = math_real_count(math)) {
+				real_t reals[MATH_VALUE_MAX_NUMBERS];
+				for (int i = 0; i < count; i++) {
+					reals[i] = f->get_real();
+				}
+				r_v = make_math_value(math, reals);
+				return OK;
+			}
+			if (const int count = math_int_count(math)) {
+				int32_t ints[4];
+				for (int i = 0; i < count; i++) {
+					ints[i] = int32_t(f->get_32());
+				}
+				r_v = make_math_value(math, ints);
+				return OK;
+			}
+			Error err = OK;
+			const bool packed = visit_packed_array_type(RFB::type_of_code(RFB::PACKED_ARRAY_CODES, prop_type), [&](auto p_traits) {
+				err = _parse_packed<decltype(p_traits)>(r_v);
+			});
+			if (!packed) {
+				ERR_FAIL_V(ERR_FILE_CORRUPT);
+			}
+			return err;
 		}
 	}
 
+	return OK;
+}
+
+template <typename Traits>
+Error ResourceLoaderBinary::_parse_packed(Variant &r_v) {
+	const uint32_t len = f->get_32();
+	if constexpr (Traits::is_string) {
+		if (!_fits(len, 4)) {
+			ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': A packed array holds more elements than the file.", local_path));
+		}
+		Vector<String> array;
+		array.resize(len);
+		String *w = array.ptrw();
+		for (uint32_t i = 0; i < len && !bad_data; i++) {
+			w[i] = read_unicode_string();
+		}
+		if (bad_data) {
+			ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': A string runs past the end of the file.", local_path));
+		}
+		r_v = array;
+	} else if constexpr (Traits::component == PackedComponent::BYTE) {
+		if (!_fits(len, 1)) {
+			ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': A packed array holds more elements than the file.", local_path));
+		}
+		Vector<uint8_t> array;
+		array.resize_uninitialized(len); // Every element is read below.
+		if (_read_packed(array.ptrw(), len, 1) != OK) {
+			ERR_FAIL_V(ERR_FILE_CORRUPT);
+		}
+		// Padded to a multiple of 4 bytes.
+		_advance_padding(len);
+		r_v = array;
+	} else {
+		// Reals are 64-bit in a file saved with them; other numbers have their own width.
+		const uint64_t scalars = uint64_t(len) * Traits::components;
+		const uint32_t width = Traits::is_real ? (real64 ? 8 : 4) : Traits::component_size;
+		if (!_fits(scalars, width)) {
+			ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': A packed array holds more elements than the file.", local_path));
+		}
+		typename Traits::Array array;
+		array.resize_uninitialized(len); // Every element is read below.
+		Error err;
+		if constexpr (Traits::is_real) {
+			err = _read_real_array(Traits::scalars(array.ptrw()), scalars);
+		} else {
+			err = _read_packed(reinterpret_cast<uint8_t *>(array.ptrw()), scalars, Traits::component_size);
+		}
+		if (err != OK) {
+			r_v = Variant();
+			ERR_FAIL_V(ERR_FILE_CORRUPT);
+		}
+		r_v = array;
+	}
 	return OK;
 }
 

@@ -24,6 +24,8 @@
 #include "core/math/vector4i.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
+#include "core/variant/math_type_layout.h"
+#include "core/variant/packed_array_layout.h"
 
 #include <climits>
 
@@ -92,6 +94,31 @@ void _store_words(const Ref<FileAccess> &p_f, const void *p_data, uint64_t p_cou
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "Packed arrays are stored as little-endian blocks.");
 
+// A packed array: its code, its count, then its elements. Bytes are padded to
+// a multiple of 4; strings are stored one by one; other elements are their
+// components in the file's byte order, reals as real_t.
+template <typename Traits>
+void ResourceWriterBinary::_store_packed(const Ref<FileAccess> &p_f, const Variant &p_value) {
+	p_f->store_32(RFB::code_of_type(RFB::PACKED_ARRAY_CODES, Traits::type));
+	const typename Traits::Array arr = p_value;
+	const uint32_t len = uint32_t(arr.size());
+	p_f->store_32(len);
+	if constexpr (Traits::is_string) {
+		for (const String &s : arr) {
+			save_unicode_string(p_f, s);
+		}
+	} else if constexpr (Traits::component == PackedComponent::BYTE) {
+		p_f->store_buffer(arr.ptr(), len);
+		const uint32_t extra = 4 - (len % 4);
+		if (extra < 4) {
+			const uint8_t zeros[3] = { 0, 0, 0 };
+			p_f->store_buffer(zeros, extra);
+		}
+	} else {
+		_store_words(p_f, arr.ptr(), uint64_t(len) * Traits::components, Traits::component_size);
+	}
+}
+
 void ResourceWriterBinary::save_unicode_string(Ref<FileAccess> p_f, const String &p_string, bool p_bit_on_len) {
 	const CharString utf8 = p_string.utf8();
 	const uint32_t len = uint32_t(utf8.length() + 1);
@@ -144,129 +171,6 @@ void ResourceWriterBinary::write_variant(Ref<FileAccess> p_f, const Variant &p_p
 		case Variant::STRING: {
 			p_f->store_32(RFB::VARIANT_STRING);
 			save_unicode_string(p_f, p_property);
-		} break;
-		case Variant::VECTOR2: {
-			p_f->store_32(RFB::VARIANT_VECTOR2);
-			const Vector2 val = p_property;
-			p_f->store_real(val.x);
-			p_f->store_real(val.y);
-		} break;
-		case Variant::VECTOR2I: {
-			p_f->store_32(RFB::VARIANT_VECTOR2I);
-			const Vector2i val = p_property;
-			p_f->store_32(uint32_t(val.x));
-			p_f->store_32(uint32_t(val.y));
-		} break;
-		case Variant::RECT2: {
-			p_f->store_32(RFB::VARIANT_RECT2);
-			const Rect2 val = p_property;
-			p_f->store_real(val.position.x);
-			p_f->store_real(val.position.y);
-			p_f->store_real(val.size.x);
-			p_f->store_real(val.size.y);
-		} break;
-		case Variant::RECT2I: {
-			p_f->store_32(RFB::VARIANT_RECT2I);
-			const Rect2i val = p_property;
-			p_f->store_32(uint32_t(val.position.x));
-			p_f->store_32(uint32_t(val.position.y));
-			p_f->store_32(uint32_t(val.size.x));
-			p_f->store_32(uint32_t(val.size.y));
-		} break;
-		case Variant::VECTOR3: {
-			p_f->store_32(RFB::VARIANT_VECTOR3);
-			const Vector3 val = p_property;
-			p_f->store_real(val.x);
-			p_f->store_real(val.y);
-			p_f->store_real(val.z);
-		} break;
-		case Variant::VECTOR3I: {
-			p_f->store_32(RFB::VARIANT_VECTOR3I);
-			const Vector3i val = p_property;
-			p_f->store_32(uint32_t(val.x));
-			p_f->store_32(uint32_t(val.y));
-			p_f->store_32(uint32_t(val.z));
-		} break;
-		case Variant::VECTOR4: {
-			p_f->store_32(RFB::VARIANT_VECTOR4);
-			const Vector4 val = p_property;
-			p_f->store_real(val.x);
-			p_f->store_real(val.y);
-			p_f->store_real(val.z);
-			p_f->store_real(val.w);
-		} break;
-		case Variant::VECTOR4I: {
-			p_f->store_32(RFB::VARIANT_VECTOR4I);
-			const Vector4i val = p_property;
-			p_f->store_32(uint32_t(val.x));
-			p_f->store_32(uint32_t(val.y));
-			p_f->store_32(uint32_t(val.z));
-			p_f->store_32(uint32_t(val.w));
-		} break;
-		case Variant::PLANE: {
-			p_f->store_32(RFB::VARIANT_PLANE);
-			const Plane val = p_property;
-			p_f->store_real(val.normal.x);
-			p_f->store_real(val.normal.y);
-			p_f->store_real(val.normal.z);
-			p_f->store_real(val.d);
-		} break;
-		case Variant::QUATERNION: {
-			p_f->store_32(RFB::VARIANT_QUATERNION);
-			const Quaternion val = p_property;
-			p_f->store_real(val.x);
-			p_f->store_real(val.y);
-			p_f->store_real(val.z);
-			p_f->store_real(val.w);
-		} break;
-		case Variant::AABB: {
-			p_f->store_32(RFB::VARIANT_AABB);
-			const AABB val = p_property;
-			p_f->store_real(val.position.x);
-			p_f->store_real(val.position.y);
-			p_f->store_real(val.position.z);
-			p_f->store_real(val.size.x);
-			p_f->store_real(val.size.y);
-			p_f->store_real(val.size.z);
-		} break;
-		case Variant::TRANSFORM2D: {
-			p_f->store_32(RFB::VARIANT_TRANSFORM2D);
-			const Transform2D val = p_property;
-			for (int i = 0; i < 3; i++) {
-				p_f->store_real(val.columns[i].x);
-				p_f->store_real(val.columns[i].y);
-			}
-		} break;
-		case Variant::BASIS: {
-			p_f->store_32(RFB::VARIANT_BASIS);
-			const Basis val = p_property;
-			for (int i = 0; i < 3; i++) {
-				p_f->store_real(val.rows[i].x);
-				p_f->store_real(val.rows[i].y);
-				p_f->store_real(val.rows[i].z);
-			}
-		} break;
-		case Variant::TRANSFORM3D: {
-			p_f->store_32(RFB::VARIANT_TRANSFORM3D);
-			const Transform3D val = p_property;
-			for (int i = 0; i < 3; i++) {
-				p_f->store_real(val.basis.rows[i].x);
-				p_f->store_real(val.basis.rows[i].y);
-				p_f->store_real(val.basis.rows[i].z);
-			}
-			p_f->store_real(val.origin.x);
-			p_f->store_real(val.origin.y);
-			p_f->store_real(val.origin.z);
-		} break;
-		case Variant::PROJECTION: {
-			p_f->store_32(RFB::VARIANT_PROJECTION);
-			const Projection val = p_property;
-			for (int i = 0; i < 4; i++) {
-				p_f->store_real(val.columns[i].x);
-				p_f->store_real(val.columns[i].y);
-				p_f->store_real(val.columns[i].z);
-				p_f->store_real(val.columns[i].w);
-			}
 		} break;
 		case Variant::COLOR: {
 			p_f->store_32(RFB::VARIANT_COLOR);
@@ -363,76 +267,32 @@ void ResourceWriterBinary::write_variant(Ref<FileAccess> p_f, const Variant &p_p
 				write_variant(p_f, E, p_resource_map, p_external_resources, p_string_map, p_depth + 1);
 			}
 		} break;
-		case Variant::PACKED_BYTE_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_BYTE_ARRAY);
-			const Vector<uint8_t> arr = p_property;
-			const uint32_t len = uint32_t(arr.size());
-			p_f->store_32(len);
-			p_f->store_buffer(arr.ptr(), len);
-			const uint32_t extra = 4 - (len % 4);
-			if (extra < 4) {
-				const uint8_t zeros[3] = { 0, 0, 0 };
-				p_f->store_buffer(zeros, extra);
-			}
-		} break;
-		case Variant::PACKED_INT32_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_INT32_ARRAY);
-			const Vector<int32_t> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), arr.size(), 4);
-		} break;
-		case Variant::PACKED_INT64_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_INT64_ARRAY);
-			const Vector<int64_t> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), arr.size(), 8);
-		} break;
-		case Variant::PACKED_FLOAT32_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_FLOAT32_ARRAY);
-			const Vector<float> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), arr.size(), 4);
-		} break;
-		case Variant::PACKED_FLOAT64_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_FLOAT64_ARRAY);
-			const Vector<double> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), arr.size(), 8);
-		} break;
-		case Variant::PACKED_STRING_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_STRING_ARRAY);
-			const Vector<String> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			for (const String &s : arr) {
-				save_unicode_string(p_f, s);
-			}
-		} break;
-		case Variant::PACKED_VECTOR2_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_VECTOR2_ARRAY);
-			const Vector<Vector2> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), uint64_t(arr.size()) * 2, sizeof(real_t));
-		} break;
-		case Variant::PACKED_VECTOR3_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_VECTOR3_ARRAY);
-			const Vector<Vector3> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), uint64_t(arr.size()) * 3, sizeof(real_t));
-		} break;
-		case Variant::PACKED_COLOR_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_COLOR_ARRAY);
-			const Vector<Color> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), uint64_t(arr.size()) * 4, 4);
-		} break;
-		case Variant::PACKED_VECTOR4_ARRAY: {
-			p_f->store_32(RFB::VARIANT_PACKED_VECTOR4_ARRAY);
-			const Vector<Vector4> arr = p_property;
-			p_f->store_32(uint32_t(arr.size()));
-			_store_words(p_f, arr.ptr(), uint64_t(arr.size()) * 4, sizeof(real_t));
-		} break;
 		default: {
-			ERR_FAIL_MSG("Invalid variant.");
+			const Variant::Type type = p_property.get_type();
+			if (math_real_count(type) > 0) {
+				p_f->store_32(RFB::code_of_type(RFB::MATH_VALUE_CODES, type));
+				real_t reals[MATH_VALUE_MAX_NUMBERS];
+				const int count = get_math_reals(p_property, reals);
+				for (int i = 0; i < count; i++) {
+					p_f->store_real(reals[i]);
+				}
+				break;
+			}
+			if (math_int_count(type) > 0) {
+				p_f->store_32(RFB::code_of_type(RFB::MATH_VALUE_CODES, type));
+				int32_t ints[4];
+				const int count = get_math_ints(p_property, ints);
+				for (int i = 0; i < count; i++) {
+					p_f->store_32(uint32_t(ints[i]));
+				}
+				break;
+			}
+			const bool packed = visit_packed_array_type(type, [&](auto p_traits) {
+				_store_packed<decltype(p_traits)>(p_f, p_property);
+			});
+			if (!packed) {
+				ERR_FAIL_MSG("Invalid variant.");
+			}
 		}
 	}
 }

@@ -24,6 +24,7 @@
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/templates/rid.h"
+#include "core/variant/packed_array_layout.h"
 #include "core/variant/typed_array.h"
 
 #include <cmath>
@@ -807,6 +808,104 @@ static Error _expect(VariantParser::Stream *p_stream, VariantParser::Token &r_to
 	return OK;
 }
 
+// The packed array type named p_id: its type name, or an older name still read.
+static Variant::Type _packed_array_type_named(const String &p_id) {
+#define ORVEX_PACKED_NAME(m_type, m_element)                        \
+	if (p_id == Variant::get_type_name(Variant::m_type)) {          \
+		return Variant::m_type;                                      \
+	}
+	ORVEX_VARIANT_PACKED_TYPES(ORVEX_PACKED_NAME)
+#undef ORVEX_PACKED_NAME
+
+	struct Name {
+		const char *name;
+		Variant::Type type;
+	};
+	static const Name older_names[] = {
+		{ "PoolByteArray", Variant::PACKED_BYTE_ARRAY },
+		{ "ByteArray", Variant::PACKED_BYTE_ARRAY },
+		{ "PackedIntArray", Variant::PACKED_INT32_ARRAY },
+		{ "PoolIntArray", Variant::PACKED_INT32_ARRAY },
+		{ "IntArray", Variant::PACKED_INT32_ARRAY },
+		{ "PackedRealArray", Variant::PACKED_FLOAT32_ARRAY },
+		{ "PoolRealArray", Variant::PACKED_FLOAT32_ARRAY },
+		{ "FloatArray", Variant::PACKED_FLOAT32_ARRAY },
+		{ "PoolStringArray", Variant::PACKED_STRING_ARRAY },
+		{ "StringArray", Variant::PACKED_STRING_ARRAY },
+		{ "PoolVector2Array", Variant::PACKED_VECTOR2_ARRAY },
+		{ "Vector2Array", Variant::PACKED_VECTOR2_ARRAY },
+		{ "PoolVector3Array", Variant::PACKED_VECTOR3_ARRAY },
+		{ "Vector3Array", Variant::PACKED_VECTOR3_ARRAY },
+		{ "PoolVector4Array", Variant::PACKED_VECTOR4_ARRAY },
+		{ "Vector4Array", Variant::PACKED_VECTOR4_ARRAY },
+		{ "PoolColorArray", Variant::PACKED_COLOR_ARRAY },
+		{ "ColorArray", Variant::PACKED_COLOR_ARRAY },
+	};
+	for (const Name &entry : older_names) {
+		if (p_id == entry.name) {
+			return entry.type;
+		}
+	}
+	return Variant::NIL;
+}
+
+// "(" the elements ")": bytes as Base64 or numbers, strings as quoted strings,
+// other elements as their components in order (an incomplete last element is
+// dropped).
+template <typename Traits>
+Error VariantParser::_parse_packed(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str) {
+	if constexpr (Traits::is_string) {
+		Error err = _expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str);
+		if (err) {
+			return err;
+		}
+		Vector<String> cs;
+		while (true) {
+			get_token(p_stream, token, line, r_err_str);
+			if (token.type != TK_STRING) {
+				r_err_str = "Expected string";
+				break;
+			}
+			cs.push_back(token.value);
+			get_token(p_stream, token, line, r_err_str);
+			if (token.type != TK_COMMA) {
+				r_err_str = "Expected ',' or ')'";
+				break;
+			}
+		}
+		if (token.type != TK_PARENTHESIS_CLOSE) {
+			return ERR_PARSE_ERROR;
+		}
+		value = cs;
+	} else if constexpr (Traits::component == PackedComponent::BYTE) {
+		Vector<uint8_t> args;
+		Error err = _parse_byte_array(p_stream, args, line, r_err_str);
+		if (err) {
+			return err;
+		}
+		value = args;
+	} else {
+		using Scalar = typename Traits::Scalar;
+		Vector<Scalar> args;
+		Error err = _parse_construct<Scalar>(p_stream, args, line, r_err_str);
+		if (err) {
+			return err;
+		}
+		if constexpr (Traits::components == 1) {
+			value = args;
+		} else {
+			typename Traits::Array arr;
+			const int len = args.size() / Traits::components;
+			arr.resize(len);
+			if (len > 0) {
+				memcpy((void *)Traits::scalars(arr.ptrw()), args.ptr(), sizeof(Scalar) * len * Traits::components);
+			}
+			value = arr;
+		}
+	}
+	return OK;
+}
+
 Error VariantParser::parse_value(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
 	if (token.type == TK_CURLY_BRACKET_OPEN) {
 		Dictionary d;
@@ -1012,110 +1111,13 @@ Error VariantParser::parse_value(Token &token, Variant &value, Stream *p_stream,
 		return _parse_typed_dictionary(token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
 	} else if (id == "Array") {
 		return _parse_typed_array(token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
-	} else if (id == "PackedByteArray" || id == "PoolByteArray" || id == "ByteArray") {
-		Vector<uint8_t> args;
-		if ((err = _parse_byte_array(p_stream, args, line, r_err_str))) {
+	} else if (const Variant::Type packed = _packed_array_type_named(id); packed != Variant::NIL) {
+		visit_packed_array_type(packed, [&](auto p_traits) {
+			err = _parse_packed<decltype(p_traits)>(token, value, p_stream, line, r_err_str);
+		});
+		if (err) {
 			return err;
 		}
-		value = args;
-	} else if (id == "PackedInt32Array" || id == "PackedIntArray" || id == "PoolIntArray" || id == "IntArray") {
-		Vector<int32_t> args;
-		if ((err = _parse_construct<int32_t>(p_stream, args, line, r_err_str))) {
-			return err;
-		}
-		value = args;
-	} else if (id == "PackedInt64Array") {
-		Vector<int64_t> args;
-		if ((err = _parse_construct<int64_t>(p_stream, args, line, r_err_str))) {
-			return err;
-		}
-		value = args;
-	} else if (id == "PackedFloat32Array" || id == "PackedRealArray" || id == "PoolRealArray" || id == "FloatArray") {
-		Vector<float> args;
-		if ((err = _parse_construct<float>(p_stream, args, line, r_err_str))) {
-			return err;
-		}
-		value = args;
-	} else if (id == "PackedFloat64Array") {
-		Vector<double> args;
-		if ((err = _parse_construct<double>(p_stream, args, line, r_err_str))) {
-			return err;
-		}
-		value = args;
-	} else if (id == "PackedStringArray" || id == "PoolStringArray" || id == "StringArray") {
-		if ((err = _expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str))) {
-			return err;
-		}
-		Vector<String> cs;
-		while (true) {
-			get_token(p_stream, token, line, r_err_str);
-			if (token.type != TK_STRING) {
-				r_err_str = "Expected string";
-				break;
-			}
-			cs.push_back(token.value);
-			get_token(p_stream, token, line, r_err_str);
-			if (token.type != TK_COMMA) {
-				r_err_str = "Expected ',' or ')'";
-				break;
-			}
-		}
-		if (token.type != TK_PARENTHESIS_CLOSE) {
-			return ERR_PARSE_ERROR;
-		}
-		value = cs;
-	} else if (id == "PackedVector2Array" || id == "PoolVector2Array" || id == "Vector2Array") {
-		Vector<float> args;
-		if ((err = _parse_construct<float>(p_stream, args, line, r_err_str))) {
-			return err;
-		}
-		Vector<Vector2> arr;
-		const int len = args.size() / 2;
-		arr.resize(len);
-		Vector2 *w = arr.ptrw();
-		for (int i = 0; i < len; i++) {
-			w[i] = Vector2(args[i * 2 + 0], args[i * 2 + 1]);
-		}
-		value = arr;
-	} else if (id == "PackedVector3Array" || id == "PoolVector3Array" || id == "Vector3Array") {
-		Vector<float> args;
-		if ((err = _parse_construct<float>(p_stream, args, line, r_err_str))) {
-			return err;
-		}
-		Vector<Vector3> arr;
-		const int len = args.size() / 3;
-		arr.resize(len);
-		Vector3 *w = arr.ptrw();
-		for (int i = 0; i < len; i++) {
-			w[i] = Vector3(args[i * 3 + 0], args[i * 3 + 1], args[i * 3 + 2]);
-		}
-		value = arr;
-	} else if (id == "PackedVector4Array" || id == "PoolVector4Array" || id == "Vector4Array") {
-		Vector<float> args;
-		if ((err = _parse_construct<float>(p_stream, args, line, r_err_str))) {
-			return err;
-		}
-		Vector<Vector4> arr;
-		const int len = args.size() / 4;
-		arr.resize(len);
-		Vector4 *w = arr.ptrw();
-		for (int i = 0; i < len; i++) {
-			w[i] = Vector4(args[i * 4 + 0], args[i * 4 + 1], args[i * 4 + 2], args[i * 4 + 3]);
-		}
-		value = arr;
-	} else if (id == "PackedColorArray" || id == "PoolColorArray" || id == "ColorArray") {
-		Vector<float> args;
-		if ((err = _parse_construct<float>(p_stream, args, line, r_err_str))) {
-			return err;
-		}
-		Vector<Color> arr;
-		const int len = args.size() / 4;
-		arr.resize(len);
-		Color *w = arr.ptrw();
-		for (int i = 0; i < len; i++) {
-			w[i] = Color(args[i * 4 + 0], args[i * 4 + 1], args[i * 4 + 2], args[i * 4 + 3]);
-		}
-		value = arr;
 	} else {
 		r_err_str = vformat("Unexpected identifier '%s'", id);
 		return ERR_PARSE_ERROR;

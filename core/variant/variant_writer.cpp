@@ -29,6 +29,8 @@
 #include "core/templates/sort_array.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/math_type_layout.h"
+#include "core/variant/packed_array_layout.h"
 #include "core/variant/variant_internal.h"
 
 #include <cfloat>
@@ -99,7 +101,7 @@ String _float_text(double p_value, bool p_compat) {
 }
 
 // "Name(" the reals joined by ", " ")".
-String _reals_text(const char *p_prefix, const real_t *p_values, int p_count, bool p_compat) {
+String _reals_text(const String &p_prefix, const real_t *p_values, int p_count, bool p_compat) {
 	String text = p_prefix;
 	for (int i = 0; i < p_count; i++) {
 		if (i > 0) {
@@ -111,7 +113,7 @@ String _reals_text(const char *p_prefix, const real_t *p_values, int p_count, bo
 	return text;
 }
 
-String _ints_text(const char *p_prefix, const int32_t *p_values, int p_count) {
+String _ints_text(const String &p_prefix, const int32_t *p_values, int p_count) {
 	String text = p_prefix;
 	for (int i = 0; i < p_count; i++) {
 		if (i > 0) {
@@ -121,15 +123,6 @@ String _ints_text(const char *p_prefix, const int32_t *p_values, int p_count) {
 	}
 	text += ")";
 	return text;
-}
-
-// The components of a Basis row by row: x.x, y.x, z.x, x.y, ...
-void _basis_rows(const Basis &p_basis, real_t *r_values) {
-	for (int row = 0; row < 3; row++) {
-		for (int column = 0; column < 3; column++) {
-			r_values[row * 3 + column] = p_basis.rows[row][column];
-		}
-	}
 }
 
 /* Dictionary key order */
@@ -275,7 +268,7 @@ bool _container_type_text(uint32_t p_builtin, const StringName &p_class_name, co
 // The elements' components are read as one run of reals.
 static_assert(sizeof(Vector2) == 2 * sizeof(real_t) && sizeof(Vector3) == 3 * sizeof(real_t) && sizeof(Vector4) == 4 * sizeof(real_t) && sizeof(Color) == 4 * sizeof(real_t));
 
-void _write_packed_reals(const char *p_prefix, const real_t *p_values, int64_t p_elements, int p_width, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+void _write_packed_reals(const String &p_prefix, const real_t *p_values, int64_t p_elements, int p_width, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
 	p_store_string_func(p_store_string_ud, p_prefix);
 	for (int64_t i = 0; i < p_elements; i++) {
 		if (i > 0) {
@@ -293,7 +286,7 @@ void _write_packed_reals(const char *p_prefix, const real_t *p_values, int64_t p
 }
 
 template <typename T>
-void _write_packed_ints(const char *p_prefix, const Vector<T> &p_data, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+void _write_packed_ints(const String &p_prefix, const Vector<T> &p_data, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
 	p_store_string_func(p_store_string_ud, p_prefix);
 	const T *ptr = p_data.ptr();
 	const int64_t size = p_data.size();
@@ -304,6 +297,63 @@ void _write_packed_ints(const char *p_prefix, const Vector<T> &p_data, VariantWr
 		p_store_string_func(p_store_string_ud, int64_to_string((int64_t)ptr[i]));
 	}
 	p_store_string_func(p_store_string_ud, ")");
+}
+
+// Bytes as Base64 in one string (numbers in the compatible form), 64-bit
+// floats in their own digits, strings quoted and escaped.
+template <typename Traits>
+void _write_packed_others(const String &p_prefix, const typename Traits::Array &data, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+	const int64_t size = data.size();
+	p_store_string_func(p_store_string_ud, p_prefix);
+	if constexpr (Traits::component == PackedComponent::BYTE) {
+		if (p_compat) {
+			const uint8_t *ptr = data.ptr();
+			for (int64_t i = 0; i < size; i++) {
+				if (i > 0) {
+					p_store_string_func(p_store_string_ud, ", ");
+				}
+				p_store_string_func(p_store_string_ud, int64_to_string(ptr[i]));
+			}
+		} else if (size > 0) {
+			p_store_string_func(p_store_string_ud, "\"");
+			p_store_string_func(p_store_string_ud, CryptoCore::b64_encode_str(data.ptr(), size));
+			p_store_string_func(p_store_string_ud, "\"");
+		}
+	} else if constexpr (Traits::component == PackedComponent::FLOAT64) {
+		const double *ptr = data.ptr();
+		for (int64_t i = 0; i < size; i++) {
+			if (i > 0) {
+				p_store_string_func(p_store_string_ud, ", ");
+			}
+			p_store_string_func(p_store_string_ud, _real_text_64(ptr[i], p_compat));
+		}
+	} else {
+		static_assert(Traits::is_string);
+		const String *ptr = data.ptr();
+		for (int64_t i = 0; i < size; i++) {
+			if (i > 0) {
+				p_store_string_func(p_store_string_ud, ", ");
+			}
+			p_store_string_func(p_store_string_ud, "\"" + ptr[i].c_escape() + "\"");
+		}
+	}
+	p_store_string_func(p_store_string_ud, ")");
+}
+
+// "TypeName(" the elements joined by ", " ")": integers and 32-bit numbers
+// component after component, the rest as _write_packed_others writes them.
+template <typename Traits>
+void _write_packed(const Variant &p_variant, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+	const String prefix = Variant::get_type_name(Traits::type) + "(";
+	const typename Traits::Array data = p_variant;
+	const int64_t size = data.size();
+	if constexpr (Traits::component == PackedComponent::INT32 || Traits::component == PackedComponent::INT64) {
+		_write_packed_ints(prefix, data, p_store_string_func, p_store_string_ud);
+	} else if constexpr (Traits::component == PackedComponent::FLOAT32 || Traits::component == PackedComponent::REAL) {
+		_write_packed_reals(prefix, Traits::scalars(data.ptr()), size, Traits::components, p_compat, p_store_string_func, p_store_string_ud);
+	} else {
+		_write_packed_others<Traits>(prefix, data, p_compat, p_store_string_func, p_store_string_ud);
+	}
 }
 
 } // namespace
@@ -377,84 +427,6 @@ Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_str
 
 		/* math types */
 
-		case Variant::VECTOR2: {
-			const Vector2 v = p_variant;
-			p_store_string_func(p_store_string_ud, _reals_text("Vector2(", v.coord, 2, p_compat));
-		} break;
-		case Variant::VECTOR2I: {
-			const Vector2i v = p_variant;
-			p_store_string_func(p_store_string_ud, _ints_text("Vector2i(", v.coord, 2));
-		} break;
-		case Variant::RECT2: {
-			const Rect2 r = p_variant;
-			const real_t values[4] = { r.position.x, r.position.y, r.size.x, r.size.y };
-			p_store_string_func(p_store_string_ud, _reals_text("Rect2(", values, 4, p_compat));
-		} break;
-		case Variant::RECT2I: {
-			const Rect2i r = p_variant;
-			const int32_t values[4] = { r.position.x, r.position.y, r.size.x, r.size.y };
-			p_store_string_func(p_store_string_ud, _ints_text("Rect2i(", values, 4));
-		} break;
-		case Variant::VECTOR3: {
-			const Vector3 v = p_variant;
-			p_store_string_func(p_store_string_ud, _reals_text("Vector3(", v.coord, 3, p_compat));
-		} break;
-		case Variant::VECTOR3I: {
-			const Vector3i v = p_variant;
-			p_store_string_func(p_store_string_ud, _ints_text("Vector3i(", v.coord, 3));
-		} break;
-		case Variant::TRANSFORM2D: {
-			const Transform2D t = p_variant;
-			const real_t values[6] = { t.columns[0].x, t.columns[0].y, t.columns[1].x, t.columns[1].y, t.columns[2].x, t.columns[2].y };
-			p_store_string_func(p_store_string_ud, _reals_text("Transform2D(", values, 6, p_compat));
-		} break;
-		case Variant::VECTOR4: {
-			const Vector4 v = p_variant;
-			p_store_string_func(p_store_string_ud, _reals_text("Vector4(", v.coord, 4, p_compat));
-		} break;
-		case Variant::VECTOR4I: {
-			const Vector4i v = p_variant;
-			p_store_string_func(p_store_string_ud, _ints_text("Vector4i(", v.coord, 4));
-		} break;
-		case Variant::PLANE: {
-			const Plane p = p_variant;
-			const real_t values[4] = { p.normal.x, p.normal.y, p.normal.z, p.d };
-			p_store_string_func(p_store_string_ud, _reals_text("Plane(", values, 4, p_compat));
-		} break;
-		case Variant::QUATERNION: {
-			const Quaternion q = p_variant;
-			const real_t values[4] = { q.x, q.y, q.z, q.w };
-			p_store_string_func(p_store_string_ud, _reals_text("Quaternion(", values, 4, p_compat));
-		} break;
-		case Variant::AABB: {
-			const ::AABB aabb = p_variant;
-			const real_t values[6] = { aabb.position.x, aabb.position.y, aabb.position.z, aabb.size.x, aabb.size.y, aabb.size.z };
-			p_store_string_func(p_store_string_ud, _reals_text("AABB(", values, 6, p_compat));
-		} break;
-		case Variant::BASIS: {
-			real_t values[9];
-			_basis_rows(p_variant.operator Basis(), values);
-			p_store_string_func(p_store_string_ud, _reals_text("Basis(", values, 9, p_compat));
-		} break;
-		case Variant::TRANSFORM3D: {
-			const Transform3D t = p_variant;
-			real_t values[12];
-			_basis_rows(t.basis, values);
-			values[9] = t.origin.x;
-			values[10] = t.origin.y;
-			values[11] = t.origin.z;
-			p_store_string_func(p_store_string_ud, _reals_text("Transform3D(", values, 12, p_compat));
-		} break;
-		case Variant::PROJECTION: {
-			const Projection p = p_variant;
-			real_t values[16];
-			for (int column = 0; column < 4; column++) {
-				for (int i = 0; i < 4; i++) {
-					values[column * 4 + i] = p.columns[column][i];
-				}
-			}
-			p_store_string_func(p_store_string_ud, _reals_text("Projection(", values, 16, p_compat));
-		} break;
 		case Variant::COLOR: {
 			const Color c = p_variant;
 			const real_t values[4] = { c.r, c.g, c.b, c.a };
@@ -627,80 +599,27 @@ Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_str
 
 		/* packed arrays */
 
-		case Variant::PACKED_BYTE_ARRAY: {
-			p_store_string_func(p_store_string_ud, "PackedByteArray(");
-			const PackedByteArray data = p_variant;
-			const int64_t size = data.size();
-			if (p_compat) {
-				const uint8_t *ptr = data.ptr();
-				for (int64_t i = 0; i < size; i++) {
-					if (i > 0) {
-						p_store_string_func(p_store_string_ud, ", ");
-					}
-					p_store_string_func(p_store_string_ud, int64_to_string(ptr[i]));
-				}
-			} else if (size > 0) {
-				p_store_string_func(p_store_string_ud, "\"");
-				p_store_string_func(p_store_string_ud, CryptoCore::b64_encode_str(data.ptr(), size));
-				p_store_string_func(p_store_string_ud, "\"");
-			}
-			p_store_string_func(p_store_string_ud, ")");
-		} break;
-		case Variant::PACKED_INT32_ARRAY: {
-			_write_packed_ints("PackedInt32Array(", p_variant.operator PackedInt32Array(), p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_INT64_ARRAY: {
-			_write_packed_ints("PackedInt64Array(", p_variant.operator PackedInt64Array(), p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_FLOAT32_ARRAY: {
-			const PackedFloat32Array data = p_variant;
-			_write_packed_reals("PackedFloat32Array(", data.ptr(), data.size(), 1, p_compat, p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_FLOAT64_ARRAY: {
-			p_store_string_func(p_store_string_ud, "PackedFloat64Array(");
-			const PackedFloat64Array data = p_variant;
-			const double *ptr = data.ptr();
-			const int64_t size = data.size();
-			for (int64_t i = 0; i < size; i++) {
-				if (i > 0) {
-					p_store_string_func(p_store_string_ud, ", ");
-				}
-				p_store_string_func(p_store_string_ud, _real_text_64(ptr[i], p_compat));
-			}
-			p_store_string_func(p_store_string_ud, ")");
-		} break;
-		case Variant::PACKED_STRING_ARRAY: {
-			p_store_string_func(p_store_string_ud, "PackedStringArray(");
-			const PackedStringArray data = p_variant;
-			const String *ptr = data.ptr();
-			const int64_t size = data.size();
-			for (int64_t i = 0; i < size; i++) {
-				if (i > 0) {
-					p_store_string_func(p_store_string_ud, ", ");
-				}
-				p_store_string_func(p_store_string_ud, "\"" + ptr[i].c_escape() + "\"");
-			}
-			p_store_string_func(p_store_string_ud, ")");
-		} break;
-		case Variant::PACKED_VECTOR2_ARRAY: {
-			const PackedVector2Array data = p_variant;
-			_write_packed_reals("PackedVector2Array(", data.is_empty() ? nullptr : data.ptr()->coord, data.size(), 2, p_compat, p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_VECTOR3_ARRAY: {
-			const PackedVector3Array data = p_variant;
-			_write_packed_reals("PackedVector3Array(", data.is_empty() ? nullptr : data.ptr()->coord, data.size(), 3, p_compat, p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_COLOR_ARRAY: {
-			const PackedColorArray data = p_variant;
-			_write_packed_reals("PackedColorArray(", data.is_empty() ? nullptr : data.ptr()->components, data.size(), 4, p_compat, p_store_string_func, p_store_string_ud);
-		} break;
-		case Variant::PACKED_VECTOR4_ARRAY: {
-			const PackedVector4Array data = p_variant;
-			_write_packed_reals("PackedVector4Array(", data.is_empty() ? nullptr : data.ptr()->coord, data.size(), 4, p_compat, p_store_string_func, p_store_string_ud);
-		} break;
 		default: {
-			ERR_PRINT("Unknown variant type");
-			return ERR_BUG;
+			const Variant::Type type = p_variant.get_type();
+			if (math_real_count(type) > 0) {
+				real_t values[MATH_VALUE_MAX_NUMBERS];
+				const int count = get_math_reals(p_variant, values);
+				p_store_string_func(p_store_string_ud, _reals_text(Variant::get_type_name(type) + "(", values, count, p_compat));
+				break;
+			}
+			if (math_int_count(type) > 0) {
+				int32_t values[4];
+				const int count = get_math_ints(p_variant, values);
+				p_store_string_func(p_store_string_ud, _ints_text(Variant::get_type_name(type) + "(", values, count));
+				break;
+			}
+			const bool packed = visit_packed_array_type(type, [&](auto p_traits) {
+				_write_packed<decltype(p_traits)>(p_variant, p_compat, p_store_string_func, p_store_string_ud);
+			});
+			if (!packed) {
+				ERR_PRINT("Unknown variant type");
+				return ERR_BUG;
+			}
 		}
 	}
 	return OK;
