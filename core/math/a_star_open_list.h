@@ -75,3 +75,63 @@ void astar_heap_improve(LocalVector<T *> &p_heap, T *p_point) {
 		}
 	}
 }
+
+// Puts the start point of a search into the empty open list: no cost so far,
+// p_estimate (the cost estimate from a point to the end) still to go.
+template <typename T, typename Estimate>
+_FORCE_INLINE_ void astar_open_begin(LocalVector<T *> &p_heap, T *p_begin, const Estimate &p_estimate) {
+	p_begin->g_score = 0;
+	p_begin->f_score = p_estimate(p_begin);
+	p_begin->partial_g = 0;
+	p_begin->partial_h = p_estimate(p_begin);
+	p_heap.push_back(p_begin);
+}
+
+// Takes the best open point and closes it in search pass p_pass, keeping in
+// r_closest the point of the least estimate to the end seen so far (of equal
+// estimates the one reached more cheaply: where a partial path ends). Null
+// when the list is empty, or when the best point is p_end: r_found is then set.
+template <typename T>
+_FORCE_INLINE_ T *astar_take_best(LocalVector<T *> &p_heap, T *&r_closest, const T *p_end, uint64_t p_pass, bool &r_found) {
+	if (p_heap.is_empty()) {
+		return nullptr;
+	}
+	T *p = p_heap[0];
+	if (r_closest == nullptr || r_closest->partial_h > p->partial_h ||
+			(r_closest->partial_h == p->partial_h && r_closest->partial_g > p->partial_g)) {
+		r_closest = p;
+	}
+	if (p == p_end) {
+		r_found = true;
+		return nullptr;
+	}
+	astar_heap_pop(p_heap);
+	p->closed_in_pass = p_pass;
+	return p;
+}
+
+// Reaches p_to from p_from at the cost p_g_score: opens it in search pass
+// p_pass, or moves it up when this route is cheaper than its known one.
+template <typename T, typename Estimate>
+_FORCE_INLINE_ void astar_reach(LocalVector<T *> &p_heap, T *p_from, T *p_to, real_t p_g_score, uint64_t p_pass, const Estimate &p_estimate) {
+	bool new_point = false;
+	if (p_to->opened_in_pass != p_pass) {
+		p_to->opened_in_pass = p_pass;
+		p_heap.push_back(p_to);
+		new_point = true;
+	} else if (p_g_score >= p_to->g_score) {
+		return;
+	}
+
+	p_to->came_from = p_from;
+	p_to->g_score = p_g_score;
+	p_to->f_score = p_to->g_score + p_estimate(p_to);
+	p_to->partial_g = p_g_score;
+	p_to->partial_h = p_to->f_score - p_to->g_score;
+
+	if (new_point) {
+		astar_heap_sift_up(p_heap, p_heap.size() - 1, p_to);
+	} else {
+		astar_heap_improve(p_heap, p_to);
+	}
+}
