@@ -284,26 +284,11 @@ bool Variant::is_zero() const {
 			return VariantInternal::get_dictionary(this)->is_empty();
 		case ARRAY:
 			return VariantInternal::get_array(this)->is_empty();
-		case PACKED_BYTE_ARRAY:
-			return VariantInternal::get_byte_array(this)->is_empty();
-		case PACKED_INT32_ARRAY:
-			return VariantInternal::get_int32_array(this)->is_empty();
-		case PACKED_INT64_ARRAY:
-			return VariantInternal::get_int64_array(this)->is_empty();
-		case PACKED_FLOAT32_ARRAY:
-			return VariantInternal::get_float32_array(this)->is_empty();
-		case PACKED_FLOAT64_ARRAY:
-			return VariantInternal::get_float64_array(this)->is_empty();
-		case PACKED_STRING_ARRAY:
-			return VariantInternal::get_string_array(this)->is_empty();
-		case PACKED_VECTOR2_ARRAY:
-			return VariantInternal::get_vector2_array(this)->is_empty();
-		case PACKED_VECTOR3_ARRAY:
-			return VariantInternal::get_vector3_array(this)->is_empty();
-		case PACKED_COLOR_ARRAY:
-			return VariantInternal::get_color_array(this)->is_empty();
-		case PACKED_VECTOR4_ARRAY:
-			return VariantInternal::get_vector4_array(this)->is_empty();
+#define PACKED_IS_EMPTY(m_type, m_elem) \
+		case Variant::m_type: \
+			return VariantInternal::get_packed_array<m_elem>(this)->is_empty();
+		ORVEX_VARIANT_PACKED_TYPES(PACKED_IS_EMPTY)
+#undef PACKED_IS_EMPTY
 		default:
 			break;
 	}
@@ -419,16 +404,7 @@ void Variant::_clear_internal() {
 		case OBJECT:
 			VariantInternal::get_obj_data(this)->unref();
 			break;
-		case PACKED_BYTE_ARRAY:
-		case PACKED_INT32_ARRAY:
-		case PACKED_INT64_ARRAY:
-		case PACKED_FLOAT32_ARRAY:
-		case PACKED_FLOAT64_ARRAY:
-		case PACKED_STRING_ARRAY:
-		case PACKED_VECTOR2_ARRAY:
-		case PACKED_VECTOR3_ARRAY:
-		case PACKED_COLOR_ARRAY:
-		case PACKED_VECTOR4_ARRAY:
+		ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE)
 			PackedArrayRefBase::destroy(reinterpret_cast<PackedArrayRefBase *>(_data._ptr));
 			_data._ptr = nullptr;
 			break;
@@ -518,36 +494,12 @@ void Variant::reference(const Variant &p_variant) {
 		case ARRAY:
 			memnew_placement(_data._mem, Array(*VariantInternal::get_array(&p_variant)));
 			break;
-		case PACKED_BYTE_ARRAY:
-			_data._ptr = _share_packed<uint8_t>(p_variant._data._ptr);
+#define PACKED_SHARE(m_type, m_elem) \
+		case Variant::m_type: \
+			_data._ptr = _share_packed<m_elem>(p_variant._data._ptr); \
 			break;
-		case PACKED_INT32_ARRAY:
-			_data._ptr = _share_packed<int32_t>(p_variant._data._ptr);
-			break;
-		case PACKED_INT64_ARRAY:
-			_data._ptr = _share_packed<int64_t>(p_variant._data._ptr);
-			break;
-		case PACKED_FLOAT32_ARRAY:
-			_data._ptr = _share_packed<float>(p_variant._data._ptr);
-			break;
-		case PACKED_FLOAT64_ARRAY:
-			_data._ptr = _share_packed<double>(p_variant._data._ptr);
-			break;
-		case PACKED_STRING_ARRAY:
-			_data._ptr = _share_packed<String>(p_variant._data._ptr);
-			break;
-		case PACKED_VECTOR2_ARRAY:
-			_data._ptr = _share_packed<Vector2>(p_variant._data._ptr);
-			break;
-		case PACKED_VECTOR3_ARRAY:
-			_data._ptr = _share_packed<Vector3>(p_variant._data._ptr);
-			break;
-		case PACKED_COLOR_ARRAY:
-			_data._ptr = _share_packed<Color>(p_variant._data._ptr);
-			break;
-		case PACKED_VECTOR4_ARRAY:
-			_data._ptr = _share_packed<Vector4>(p_variant._data._ptr);
-			break;
+		ORVEX_VARIANT_PACKED_TYPES(PACKED_SHARE)
+#undef PACKED_SHARE
 		default:
 			break;
 	}
@@ -637,16 +589,7 @@ void Variant::operator=(const Variant &p_variant) {
 		case ARRAY:
 			*VariantInternal::get_array(this) = *VariantInternal::get_array(&p_variant);
 			break;
-		case PACKED_BYTE_ARRAY:
-		case PACKED_INT32_ARRAY:
-		case PACKED_INT64_ARRAY:
-		case PACKED_FLOAT32_ARRAY:
-		case PACKED_FLOAT64_ARRAY:
-		case PACKED_STRING_ARRAY:
-		case PACKED_VECTOR2_ARRAY:
-		case PACKED_VECTOR3_ARRAY:
-		case PACKED_COLOR_ARRAY:
-		case PACKED_VECTOR4_ARRAY:
+		ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE)
 			_assign_packed(_data._ptr, p_variant._data._ptr);
 			break;
 		default:
@@ -1006,36 +949,12 @@ void VariantInternal::_initialize_allocated(Variant *v, Variant::Type p_type) {
 		case Variant::ARRAY:
 			memnew_placement(v->_data._mem, Array);
 			break;
-		case Variant::PACKED_BYTE_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<uint8_t>::create();
+#define PACKED_CREATE(m_type, m_elem) \
+		case Variant::m_type: \
+			v->_data._ptr = Variant::PackedArrayRef<m_elem>::create(); \
 			break;
-		case Variant::PACKED_INT32_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<int32_t>::create();
-			break;
-		case Variant::PACKED_INT64_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<int64_t>::create();
-			break;
-		case Variant::PACKED_FLOAT32_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<float>::create();
-			break;
-		case Variant::PACKED_FLOAT64_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<double>::create();
-			break;
-		case Variant::PACKED_STRING_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<String>::create();
-			break;
-		case Variant::PACKED_VECTOR2_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<Vector2>::create();
-			break;
-		case Variant::PACKED_VECTOR3_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<Vector3>::create();
-			break;
-		case Variant::PACKED_COLOR_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<Color>::create();
-			break;
-		case Variant::PACKED_VECTOR4_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<Vector4>::create();
-			break;
+		ORVEX_VARIANT_PACKED_TYPES(PACKED_CREATE)
+#undef PACKED_CREATE
 		default:
 			break;
 	}
@@ -1051,26 +970,11 @@ void *VariantInternal::get_opaque_pointer(Variant *v) {
 		case Variant::TRANSFORM3D:
 		case Variant::PROJECTION:
 			return v->_data._ptr;
-		case Variant::PACKED_BYTE_ARRAY:
-			return get_byte_array(v);
-		case Variant::PACKED_INT32_ARRAY:
-			return get_int32_array(v);
-		case Variant::PACKED_INT64_ARRAY:
-			return get_int64_array(v);
-		case Variant::PACKED_FLOAT32_ARRAY:
-			return get_float32_array(v);
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return get_float64_array(v);
-		case Variant::PACKED_STRING_ARRAY:
-			return get_string_array(v);
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return get_vector2_array(v);
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return get_vector3_array(v);
-		case Variant::PACKED_COLOR_ARRAY:
-			return get_color_array(v);
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return get_vector4_array(v);
+#define PACKED_OPAQUE(m_type, m_elem) \
+		case Variant::m_type: \
+			return get_packed_array<m_elem>(v);
+		ORVEX_VARIANT_PACKED_TYPES(PACKED_OPAQUE)
+#undef PACKED_OPAQUE
 		default:
 			// Inline payloads, the object slot included.
 			return v->_data._mem;
@@ -1111,23 +1015,6 @@ static String stringify_quoted(const Variant &p_variant, int recursion_count) {
 	}
 }
 
-template <typename T>
-static _FORCE_INLINE_ Variant _element_as_variant(const T &p_element) {
-	return Variant(p_element);
-}
-static _FORCE_INLINE_ const Variant &_element_as_variant(const Variant &p_element) {
-	return p_element;
-}
-static _FORCE_INLINE_ Variant _element_as_variant(const uint8_t &p_element) {
-	return Variant((int64_t)p_element);
-}
-static _FORCE_INLINE_ Variant _element_as_variant(const int32_t &p_element) {
-	return Variant((int64_t)p_element);
-}
-static _FORCE_INLINE_ Variant _element_as_variant(const float &p_element) {
-	return Variant((double)p_element);
-}
-
 // "[" + the quoted element texts joined by ", " + "]"; every element at the given depth.
 template <typename C>
 static String stringify_elements(const C &p_container, int recursion_count) {
@@ -1137,7 +1024,7 @@ static String stringify_elements(const C &p_container, int recursion_count) {
 		if (i > 0) {
 			text += ", ";
 		}
-		text += stringify_quoted(_element_as_variant(p_container[i]), recursion_count);
+		text += stringify_quoted(variant_from_element(p_container[i]), recursion_count);
 	}
 	text += "]";
 	return text;
@@ -1237,26 +1124,11 @@ String Variant::stringify(int recursion_count) const {
 			ERR_FAIL_COND_V_MSG(recursion_count > 100, "[...]", "Maximum array recursion reached!");
 			return stringify_elements(Array(*VariantInternal::get_array(this)), recursion_count + 1);
 		}
-		case PACKED_BYTE_ARRAY:
-			return stringify_elements(*VariantInternal::get_byte_array(this), recursion_count);
-		case PACKED_INT32_ARRAY:
-			return stringify_elements(*VariantInternal::get_int32_array(this), recursion_count);
-		case PACKED_INT64_ARRAY:
-			return stringify_elements(*VariantInternal::get_int64_array(this), recursion_count);
-		case PACKED_FLOAT32_ARRAY:
-			return stringify_elements(*VariantInternal::get_float32_array(this), recursion_count);
-		case PACKED_FLOAT64_ARRAY:
-			return stringify_elements(*VariantInternal::get_float64_array(this), recursion_count);
-		case PACKED_STRING_ARRAY:
-			return stringify_elements(*VariantInternal::get_string_array(this), recursion_count);
-		case PACKED_VECTOR2_ARRAY:
-			return stringify_elements(*VariantInternal::get_vector2_array(this), recursion_count);
-		case PACKED_VECTOR3_ARRAY:
-			return stringify_elements(*VariantInternal::get_vector3_array(this), recursion_count);
-		case PACKED_COLOR_ARRAY:
-			return stringify_elements(*VariantInternal::get_color_array(this), recursion_count);
-		case PACKED_VECTOR4_ARRAY:
-			return stringify_elements(*VariantInternal::get_vector4_array(this), recursion_count);
+#define PACKED_STRINGIFY(m_type, m_elem) \
+		case Variant::m_type: \
+			return stringify_elements(*VariantInternal::get_packed_array<m_elem>(this), recursion_count);
+		ORVEX_VARIANT_PACKED_TYPES(PACKED_STRINGIFY)
+#undef PACKED_STRINGIFY
 		default:
 			break;
 	}
