@@ -651,46 +651,33 @@ bool Array::operator>=(const Array &p_array) const {
 	return !operator<(p_array);
 }
 
-Variant Array::min() const {
-	const int array_size = size();
-	if (array_size == 0) {
+// The element that p_op (less or greater) ranks first, the earliest of equals;
+// nil for an empty array or one whose elements do not all compare.
+static Variant _array_extreme(const Variant *p_elements, int p_size, Variant::Operator p_op) {
+	if (p_size == 0) {
 		return Variant();
 	}
-	const Variant *elements = _p->array.ptr();
-	int min_index = 0;
-	Variant is_less;
-	for (int i = 1; i < array_size; i++) {
+	int best_index = 0;
+	Variant is_better;
+	for (int i = 1; i < p_size; i++) {
 		bool valid = false;
-		Variant::evaluate(Variant::OP_LESS, elements[i], elements[min_index], is_less, valid);
+		Variant::evaluate(p_op, p_elements[i], p_elements[best_index], is_better, valid);
 		if (!valid) {
 			return Variant(); // Not all elements are comparable.
 		}
-		if (is_less.booleanize()) {
-			min_index = i;
+		if (is_better.booleanize()) {
+			best_index = i;
 		}
 	}
-	return elements[min_index];
+	return p_elements[best_index];
+}
+
+Variant Array::min() const {
+	return _array_extreme(_p->array.ptr(), size(), Variant::OP_LESS);
 }
 
 Variant Array::max() const {
-	const int array_size = size();
-	if (array_size == 0) {
-		return Variant();
-	}
-	const Variant *elements = _p->array.ptr();
-	int max_index = 0;
-	Variant is_greater;
-	for (int i = 1; i < array_size; i++) {
-		bool valid = false;
-		Variant::evaluate(Variant::OP_GREATER, elements[i], elements[max_index], is_greater, valid);
-		if (!valid) {
-			return Variant(); // Not all elements are comparable.
-		}
-		if (is_greater.booleanize()) {
-			max_index = i;
-		}
-	}
-	return elements[max_index];
+	return _array_extreme(_p->array.ptr(), size(), Variant::OP_GREATER);
 }
 
 void Array::sort() {
