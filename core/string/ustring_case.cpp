@@ -5,36 +5,29 @@
 
 /* case mapping */
 
-String String::to_upper() const {
-	if (is_empty()) {
-		return *this;
+// p_str with every character mapped through a case table.
+static String _case_mapped(const String &p_str, const CharPair *p_table, int p_rows) {
+	if (p_str.is_empty()) {
+		return p_str;
 	}
-	const int len = length();
-	String upper;
-	upper.resize_uninitialized(len + 1);
-	const char32_t *src = ptr();
-	char32_t *dst = upper.ptrw();
+	const int len = p_str.length();
+	String mapped;
+	mapped.resize_uninitialized(len + 1);
+	const char32_t *src = p_str.ptr();
+	char32_t *dst = mapped.ptrw();
 	for (int i = 0; i < len; i++) {
-		dst[i] = char_table_lookup(lower_to_upper_table, LOWER_TO_UPPER_TABLE_SIZE, src[i]);
+		dst[i] = char_table_lookup(p_table, p_rows, src[i]);
 	}
 	dst[len] = 0;
-	return upper;
+	return mapped;
+}
+
+String String::to_upper() const {
+	return _case_mapped(*this, lower_to_upper_table, LOWER_TO_UPPER_TABLE_SIZE);
 }
 
 String String::to_lower() const {
-	if (is_empty()) {
-		return *this;
-	}
-	const int len = length();
-	String lower;
-	lower.resize_uninitialized(len + 1);
-	const char32_t *src = ptr();
-	char32_t *dst = lower.ptrw();
-	for (int i = 0; i < len; i++) {
-		dst[i] = char_table_lookup(upper_to_lower_table, UPPER_TO_LOWER_TABLE_SIZE, src[i]);
-	}
-	dst[len] = 0;
-	return lower;
+	return _case_mapped(*this, upper_to_lower_table, UPPER_TO_LOWER_TABLE_SIZE);
 }
 
 /* comparison orders */
@@ -58,6 +51,22 @@ _FORCE_INLINE_ char32_t fold_upper(char32_t p_char, bool p_case_insensitive) {
 	return p_case_insensitive ? char_table_lookup(lower_to_upper_table, LOWER_TO_UPPER_TABLE_SIZE, p_char) : p_char;
 }
 
+// Orders the current characters of both cursors (folded when case-insensitive):
+// -1 or 1 where they differ; 0 where they are equal, both cursors moved on.
+_FORCE_INLINE_ signed char compare_step(CmpCursor &a, CmpCursor &b, bool p_case_insensitive) {
+	const char32_t ca = fold_upper(*a.pos, p_case_insensitive);
+	const char32_t cb = fold_upper(*b.pos, p_case_insensitive);
+	if (ca < cb) {
+		return -1;
+	}
+	if (ca > cb) {
+		return 1;
+	}
+	a.pos++;
+	b.pos++;
+	return 0;
+}
+
 signed char plain_compare(const String &p_this, const String &p_that, bool p_case_insensitive) {
 	CmpCursor a(p_this);
 	CmpCursor b(p_that);
@@ -74,16 +83,9 @@ signed char plain_compare(const String &p_this, const String &p_that, bool p_cas
 		if (a.ended()) {
 			return -1;
 		}
-		const char32_t ca = fold_upper(*a.pos, p_case_insensitive);
-		const char32_t cb = fold_upper(*b.pos, p_case_insensitive);
-		if (ca < cb) {
-			return -1;
+		if (const signed char order = compare_step(a, b, p_case_insensitive)) {
+			return order;
 		}
-		if (ca > cb) {
-			return 1;
-		}
-		a.pos++;
-		b.pos++;
 	}
 }
 
@@ -148,16 +150,9 @@ signed char natural_compare(CmpCursor &a, CmpCursor &b, bool p_case_insensitive)
 		if (is_digit(*b.pos)) {
 			return 1;
 		}
-		const char32_t ca = fold_upper(*a.pos, p_case_insensitive);
-		const char32_t cb = fold_upper(*b.pos, p_case_insensitive);
-		if (ca < cb) {
-			return -1;
+		if (const signed char order = compare_step(a, b, p_case_insensitive)) {
+			return order;
 		}
-		if (ca > cb) {
-			return 1;
-		}
-		a.pos++;
-		b.pos++;
 	}
 	return b.ended() ? 0 : -1;
 }
