@@ -348,11 +348,29 @@ bool AStar3D::run_search(const Owner *p_owner, Point *p_begin, Point *p_end, boo
 	const uint64_t pass = search_pass;
 	bool found_route = false;
 
-	const auto estimate = [p_owner, p_end](const Point *p_point) { return p_owner->_estimate_cost_of(p_point->id, p_end->id); };
 	LocalVector<Point *> open_list;
-	astar_open_begin(open_list, p_begin, estimate);
+	p_begin->g_score = 0;
+	p_begin->f_score = p_owner->_estimate_cost_of(p_begin->id, p_end->id);
+	p_begin->partial_g = 0;
+	p_begin->partial_h = p_owner->_estimate_cost_of(p_begin->id, p_end->id);
+	open_list.push_back(p_begin);
 
-	while (Point *p = astar_take_best(open_list, closest_point, p_end, pass, found_route)) {
+	while (!open_list.is_empty()) {
+		Point *p = open_list[0];
+
+		if (closest_point == nullptr || closest_point->partial_h > p->partial_h ||
+				(closest_point->partial_h == p->partial_h && closest_point->partial_g > p->partial_g)) {
+			closest_point = p;
+		}
+
+		if (p == p_end) {
+			found_route = true;
+			break;
+		}
+
+		astar_heap_pop(open_list);
+		p->closed_in_pass = pass;
+
 		// Walked by index: a callback may connect or disconnect points, which
 		// changes this map while it is walked.
 		for (uint32_t i = 0; i < p->neighbors.size(); i++) {
@@ -366,7 +384,27 @@ bool AStar3D::run_search(const Owner *p_owner, Point *p_begin, Point *p_end, boo
 			}
 
 			const real_t tentative_g_score = p->g_score + p_owner->_compute_cost_of(p->id, e->id) * e->weight_scale;
-			astar_reach(open_list, p, e, tentative_g_score, pass, estimate);
+
+			bool new_point = false;
+			if (e->opened_in_pass != pass) {
+				e->opened_in_pass = pass;
+				open_list.push_back(e);
+				new_point = true;
+			} else if (tentative_g_score >= e->g_score) {
+				continue;
+			}
+
+			e->came_from = p;
+			e->g_score = tentative_g_score;
+			e->f_score = e->g_score + p_owner->_estimate_cost_of(e->id, p_end->id);
+			e->partial_g = tentative_g_score;
+			e->partial_h = e->f_score - e->g_score;
+
+			if (new_point) {
+				astar_heap_sift_up(open_list, open_list.size() - 1, e);
+			} else {
+				astar_heap_improve(open_list, e);
+			}
 		}
 	}
 

@@ -430,13 +430,31 @@ bool AStarGrid2D::run_search(GridPoint *p_begin, GridPoint *p_end, bool p_allow_
 	LocalVector<GridPoint *> open_list;
 	LocalVector<GridPoint *> nbors;
 
-	const auto estimate = [this, p_end](const GridPoint *p_point) { return _estimate_cost(p_point->id, p_end->id); };
-	astar_open_begin(open_list, p_begin, estimate);
+	p_begin->g_score = 0;
+	p_begin->f_score = _estimate_cost(p_begin->id, p_end->id);
+	p_begin->partial_g = 0;
+	p_begin->partial_h = _estimate_cost(p_begin->id, p_end->id);
+	open_list.push_back(p_begin);
 	target_point = p_end;
 	target_x = _local_x(p_end);
 	target_y = _local_y(p_end);
 
-	while (GridPoint *p = astar_take_best(open_list, closest_point, p_end, pass, found_route)) {
+	while (!open_list.is_empty()) {
+		GridPoint *p = open_list[0];
+
+		if (closest_point == nullptr || closest_point->partial_h > p->partial_h ||
+				(closest_point->partial_h == p->partial_h && closest_point->partial_g > p->partial_g)) {
+			closest_point = p;
+		}
+
+		if (p == p_end) {
+			found_route = true;
+			break;
+		}
+
+		astar_heap_pop(open_list);
+		p->closed_in_pass = pass;
+
 		nbors.clear();
 		collect_neighbors(p, nbors);
 
@@ -458,7 +476,27 @@ bool AStarGrid2D::run_search(GridPoint *p_begin, GridPoint *p_end, bool p_allow_
 			}
 
 			const real_t tentative_g_score = p->g_score + weight_scale * _compute_cost(p->id, e->id);
-			astar_reach(open_list, p, e, tentative_g_score, pass, estimate);
+
+			bool new_point = false;
+			if (e->opened_in_pass != pass) {
+				e->opened_in_pass = pass;
+				open_list.push_back(e);
+				new_point = true;
+			} else if (tentative_g_score >= e->g_score) {
+				continue;
+			}
+
+			e->came_from = p;
+			e->g_score = tentative_g_score;
+			e->f_score = e->g_score + _estimate_cost(e->id, p_end->id);
+			e->partial_g = tentative_g_score;
+			e->partial_h = e->f_score - e->g_score;
+
+			if (new_point) {
+				astar_heap_sift_up(open_list, open_list.size() - 1, e);
+			} else {
+				astar_heap_improve(open_list, e);
+			}
 		}
 	}
 
