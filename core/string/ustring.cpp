@@ -526,21 +526,15 @@ int String::find(const char *p_str, int p_from) const {
 	return -1;
 }
 
-// Turns a search start counted from the end (negative) into an index; false
-// when it lies outside a string of p_len characters.
-static _FORCE_INLINE_ bool _char_search_start(int p_len, int &r_from) {
-	if (r_from < 0) {
-		r_from += p_len;
-		if (r_from < 0) {
-			return false;
-		}
-	}
-	return p_len != 0 && r_from < p_len;
-}
-
 int String::find_char(char32_t p_char, int p_from) const {
 	const int len = length();
-	if (!_char_search_start(len, p_from)) {
+	if (p_from < 0) {
+		p_from += len;
+		if (p_from < 0) {
+			return -1;
+		}
+	}
+	if (len == 0 || p_from >= len) {
 		return -1;
 	}
 	const char32_t *src = get_data();
@@ -554,7 +548,13 @@ int String::find_char(char32_t p_char, int p_from) const {
 
 int String::rfind_char(char32_t p_char, int p_from) const {
 	const int len = length();
-	if (!_char_search_start(len, p_from)) {
+	if (p_from < 0) {
+		p_from += len;
+		if (p_from < 0) {
+			return -1;
+		}
+	}
+	if (len == 0 || p_from >= len) {
 		return -1;
 	}
 	const char32_t *src = get_data();

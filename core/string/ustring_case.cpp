@@ -6,7 +6,7 @@
 /* case mapping */
 
 // p_str with every character mapped through a case table.
-static String _case_mapped(const String &p_str, const CharPair *p_table, int p_rows) {
+static _FORCE_INLINE_ String _case_mapped(const String &p_str, const CharPair *p_table, int p_rows) {
 	if (p_str.is_empty()) {
 		return p_str;
 	}
@@ -51,22 +51,6 @@ _FORCE_INLINE_ char32_t fold_upper(char32_t p_char, bool p_case_insensitive) {
 	return p_case_insensitive ? char_table_lookup(lower_to_upper_table, LOWER_TO_UPPER_TABLE_SIZE, p_char) : p_char;
 }
 
-// Orders the current characters of both cursors (folded when case-insensitive):
-// -1 or 1 where they differ; 0 where they are equal, both cursors moved on.
-_FORCE_INLINE_ signed char compare_step(CmpCursor &a, CmpCursor &b, bool p_case_insensitive) {
-	const char32_t ca = fold_upper(*a.pos, p_case_insensitive);
-	const char32_t cb = fold_upper(*b.pos, p_case_insensitive);
-	if (ca < cb) {
-		return -1;
-	}
-	if (ca > cb) {
-		return 1;
-	}
-	a.pos++;
-	b.pos++;
-	return 0;
-}
-
 signed char plain_compare(const String &p_this, const String &p_that, bool p_case_insensitive) {
 	CmpCursor a(p_this);
 	CmpCursor b(p_that);
@@ -83,9 +67,16 @@ signed char plain_compare(const String &p_this, const String &p_that, bool p_cas
 		if (a.ended()) {
 			return -1;
 		}
-		if (const signed char order = compare_step(a, b, p_case_insensitive)) {
-			return order;
+		const char32_t ca = fold_upper(*a.pos, p_case_insensitive);
+		const char32_t cb = fold_upper(*b.pos, p_case_insensitive);
+		if (ca < cb) {
+			return -1;
 		}
+		if (ca > cb) {
+			return 1;
+		}
+		a.pos++;
+		b.pos++;
 	}
 }
 
@@ -150,9 +141,16 @@ signed char natural_compare(CmpCursor &a, CmpCursor &b, bool p_case_insensitive)
 		if (is_digit(*b.pos)) {
 			return 1;
 		}
-		if (const signed char order = compare_step(a, b, p_case_insensitive)) {
-			return order;
+		const char32_t ca = fold_upper(*a.pos, p_case_insensitive);
+		const char32_t cb = fold_upper(*b.pos, p_case_insensitive);
+		if (ca < cb) {
+			return -1;
 		}
+		if (ca > cb) {
+			return 1;
+		}
+		a.pos++;
+		b.pos++;
 	}
 	return b.ended() ? 0 : -1;
 }

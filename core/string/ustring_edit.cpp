@@ -59,7 +59,7 @@ String String::erase(int p_pos, int p_chars) const {
 // p_this without its code points from p_first on that p_drop matches; the one
 // at p_first is known to match. p_this itself when out of memory.
 template <typename Drop>
-static String _remove_from(const String &p_this, int p_first, const Drop &p_drop) {
+static _FORCE_INLINE_ String _remove_from(const String &p_this, int p_first, const Drop &p_drop) {
 	const int len = p_this.length();
 	const char32_t *src = p_this.get_data();
 	String ret;
