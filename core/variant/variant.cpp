@@ -33,6 +33,7 @@
 #include "core/variant/variant_parser.h"
 
 #include <cstddef>
+#include <iterator>
 
 // The payload pools exist before any value and outlive every value: they are
 // built ahead of ordinary static objects and destroyed after them.
@@ -92,90 +93,55 @@ const bool Variant::needs_release[Variant::VARIANT_MAX] = {
 
 /* Type names. */
 
+// The type names, in type-number order.
+static const char *const _type_names[] = {
+	"Nil", // NIL
+	"bool", // BOOL
+	"int", // INT
+	"float", // FLOAT
+	"String", // STRING
+	"Vector2", // VECTOR2
+	"Vector2i", // VECTOR2I
+	"Rect2", // RECT2
+	"Rect2i", // RECT2I
+	"Vector3", // VECTOR3
+	"Vector3i", // VECTOR3I
+	"Transform2D", // TRANSFORM2D
+	"Vector4", // VECTOR4
+	"Vector4i", // VECTOR4I
+	"Plane", // PLANE
+	"Quaternion", // QUATERNION
+	"AABB", // AABB
+	"Basis", // BASIS
+	"Transform3D", // TRANSFORM3D
+	"Projection", // PROJECTION
+	"Color", // COLOR
+	"StringName", // STRING_NAME
+	"NodePath", // NODE_PATH
+	"RID", // RID
+	"Object", // OBJECT
+	"Callable", // CALLABLE
+	"Signal", // SIGNAL
+	"Dictionary", // DICTIONARY
+	"Array", // ARRAY
+	"PackedByteArray", // PACKED_BYTE_ARRAY
+	"PackedInt32Array", // PACKED_INT32_ARRAY
+	"PackedInt64Array", // PACKED_INT64_ARRAY
+	"PackedFloat32Array", // PACKED_FLOAT32_ARRAY
+	"PackedFloat64Array", // PACKED_FLOAT64_ARRAY
+	"PackedStringArray", // PACKED_STRING_ARRAY
+	"PackedVector2Array", // PACKED_VECTOR2_ARRAY
+	"PackedVector3Array", // PACKED_VECTOR3_ARRAY
+	"PackedColorArray", // PACKED_COLOR_ARRAY
+	"PackedVector4Array", // PACKED_VECTOR4_ARRAY
+};
+static_assert(std::size(_type_names) == Variant::VARIANT_MAX);
+
 String Variant::get_type_name(Variant::Type p_type) {
-	switch (p_type) {
-		case NIL:
-			return "Nil";
-		case BOOL:
-			return "bool";
-		case INT:
-			return "int";
-		case FLOAT:
-			return "float";
-		case STRING:
-			return "String";
-		case VECTOR2:
-			return "Vector2";
-		case VECTOR2I:
-			return "Vector2i";
-		case RECT2:
-			return "Rect2";
-		case RECT2I:
-			return "Rect2i";
-		case VECTOR3:
-			return "Vector3";
-		case VECTOR3I:
-			return "Vector3i";
-		case TRANSFORM2D:
-			return "Transform2D";
-		case VECTOR4:
-			return "Vector4";
-		case VECTOR4I:
-			return "Vector4i";
-		case PLANE:
-			return "Plane";
-		case QUATERNION:
-			return "Quaternion";
-		case AABB:
-			return "AABB";
-		case BASIS:
-			return "Basis";
-		case TRANSFORM3D:
-			return "Transform3D";
-		case PROJECTION:
-			return "Projection";
-		case COLOR:
-			return "Color";
-		case STRING_NAME:
-			return "StringName";
-		case NODE_PATH:
-			return "NodePath";
-		case RID:
-			return "RID";
-		case OBJECT:
-			return "Object";
-		case CALLABLE:
-			return "Callable";
-		case SIGNAL:
-			return "Signal";
-		case DICTIONARY:
-			return "Dictionary";
-		case ARRAY:
-			return "Array";
-		case PACKED_BYTE_ARRAY:
-			return "PackedByteArray";
-		case PACKED_INT32_ARRAY:
-			return "PackedInt32Array";
-		case PACKED_INT64_ARRAY:
-			return "PackedInt64Array";
-		case PACKED_FLOAT32_ARRAY:
-			return "PackedFloat32Array";
-		case PACKED_FLOAT64_ARRAY:
-			return "PackedFloat64Array";
-		case PACKED_STRING_ARRAY:
-			return "PackedStringArray";
-		case PACKED_VECTOR2_ARRAY:
-			return "PackedVector2Array";
-		case PACKED_VECTOR3_ARRAY:
-			return "PackedVector3Array";
-		case PACKED_COLOR_ARRAY:
-			return "PackedColorArray";
-		case PACKED_VECTOR4_ARRAY:
-			return "PackedVector4Array";
-		default:
-			break;
+	if ((uint32_t)p_type >= (uint32_t)VARIANT_MAX) {
+		return String();
 	}
-	return String();
+	return _type_names[p_type];
 }
 
 Variant::Type Variant::get_type_by_name(const String &p_type_name) {
