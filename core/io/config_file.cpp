@@ -200,16 +200,31 @@ Error ConfigFile::load(const String &p_path) {
 	return _load_from(p_path, f);
 }
 
-Error ConfigFile::load_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
-	Error err = OK;
-	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
+// The encrypted file at p_path opened for reading with p_key, or else with
+// p_password; null on failure, with the reason in r_err.
+static Ref<FileAccess> _open_encrypted_for_reading(const String &p_path, const Vector<uint8_t> *p_key, const String *p_password, Error &r_err) {
+	r_err = OK;
+	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &r_err);
 	if (f.is_null()) {
-		return err;
+		return Ref<FileAccess>();
 	}
 	Ref<FileAccessEncrypted> fae;
 	fae.instantiate();
-	err = fae->open_and_parse(f, p_key, FileAccessEncrypted::MODE_READ);
-	if (err != OK) {
+	if (p_key != nullptr) {
+		r_err = fae->open_and_parse(f, *p_key, FileAccessEncrypted::MODE_READ);
+	} else {
+		r_err = fae->open_and_parse_password(f, *p_password, FileAccessEncrypted::MODE_READ);
+	}
+	if (r_err != OK) {
+		return Ref<FileAccess>();
+	}
+	return fae;
+}
+
+Error ConfigFile::load_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
+	Error err = OK;
+	Ref<FileAccess> fae = _open_encrypted_for_reading(p_path, &p_key, nullptr, err);
+	if (fae.is_null()) {
 		return err;
 	}
 	return _load_from(p_path, fae);
@@ -217,14 +232,8 @@ Error ConfigFile::load_encrypted(const String &p_path, const Vector<uint8_t> &p_
 
 Error ConfigFile::load_encrypted_pass(const String &p_path, const String &p_password) {
 	Error err = OK;
-	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
-	if (f.is_null()) {
-		return err;
-	}
-	Ref<FileAccessEncrypted> fae;
-	fae.instantiate();
-	err = fae->open_and_parse_password(f, p_password, FileAccessEncrypted::MODE_READ);
-	if (err != OK) {
+	Ref<FileAccess> fae = _open_encrypted_for_reading(p_path, nullptr, &p_password, err);
+	if (fae.is_null()) {
 		return err;
 	}
 	return _load_from(p_path, fae);

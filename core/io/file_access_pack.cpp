@@ -66,6 +66,30 @@ bool PackedData::is_pack_path(const String &p_path) {
 	return FileAccess::path_stays_inside_root(path, "");
 }
 
+// The tree node of the directory that holds p_relative (a path below the
+// pack root); missing directories are made when p_create, else null.
+static PackedData::PackedDirNode *_pack_dir_of(PackedData::PackedDirNode *p_root, const String &p_relative, bool p_create) {
+	PackedData::PackedDirNode *cd = p_root;
+	if (!p_relative.contains("/")) {
+		return cd;
+	}
+	const Vector<String> ds = p_relative.get_base_dir().split("/");
+	for (const String &part : ds) {
+		PackedData::PackedDirNode **child = cd->subdirs.getptr(part);
+		if (child) {
+			cd = *child;
+		} else if (p_create) {
+			PackedData::PackedDirNode *pd = memnew(PackedData::PackedDirNode);
+			pd->name = part;
+			pd->parent = cd;
+			cd->subdirs.insert(part, pd);
+			cd = pd;
+		} else {
+			return nullptr;
+		}
+	}
+	return cd;
+}
 void PackedData::add_path(const String &p_pack_path, const String &p_path, uint64_t p_ofs, uint64_t p_size, const uint8_t *p_md5, PackSource *p_src, bool p_replace_files, bool p_encrypted, bool p_bundle, bool p_delta) {
 	ERR_FAIL_COND_MSG(!is_pack_path(p_path), vformat("Refusing entry '%s' of pack '%s': packs serve only paths inside \"res://\".", p_path, p_pack_path));
 	const String relative = _relative_pack_path(p_path);
@@ -102,22 +126,7 @@ void PackedData::add_path(const String &p_pack_path, const String &p_path, uint6
 		return;
 	}
 	// A new path: add its directories and its name to the tree.
-	PackedDirNode *cd = root;
-	if (relative.contains("/")) {
-		const Vector<String> ds = relative.get_base_dir().split("/");
-		for (const String &part : ds) {
-			PackedDirNode **child = cd->subdirs.getptr(part);
-			if (child) {
-				cd = *child;
-			} else {
-				PackedDirNode *pd = memnew(PackedDirNode);
-				pd->name = part;
-				pd->parent = cd;
-				cd->subdirs.insert(part, pd);
-				cd = pd;
-			}
-		}
-	}
+	PackedDirNode *cd = _pack_dir_of(root, relative, true);
 	const String filename = relative.get_file();
 	if (!filename.is_empty()) {
 		cd->files.insert(filename);
@@ -133,16 +142,9 @@ void PackedData::remove_path(const String &p_path) {
 	if (!files.has(key)) {
 		return;
 	}
-	PackedDirNode *cd = root;
-	if (relative.contains("/")) {
-		const Vector<String> ds = relative.get_base_dir().split("/");
-		for (const String &part : ds) {
-			PackedDirNode **child = cd->subdirs.getptr(part);
-			if (!child) {
-				return;
-			}
-			cd = *child;
-		}
+	PackedDirNode *cd = _pack_dir_of(root, relative, false);
+	if (!cd) {
+		return;
 	}
 	cd->files.erase(relative.get_file());
 	// Directories stay, and so do the patches of the path.

@@ -12,6 +12,7 @@
 #include "core/variant/array.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
 
 void (*Resource::configuration_warning_hook)() = nullptr;
 Node *(*Resource::local_scene_provider)() = nullptr;
@@ -348,6 +349,28 @@ public:
 
 #define HIDE_DUPLICATION_SCOPE DuplicationScopeHider scope_hider(thread_duplicate_remap_cache, thread_duplicate_remap_cache_needs_deallocation)
 
+// Opens a duplication scope on the calling thread for its lifetime, unless
+// one is open already (then the copy joins the outer one).
+class DuplicationScope {
+	Resource::DuplicateRemapCacheT remap_cache;
+	Resource::DuplicateRemapCacheT *&scope;
+	const bool starts_scope;
+
+public:
+	DuplicationScope(Resource::DuplicateRemapCacheT *&r_scope, bool &r_needs_deallocation) :
+			scope(r_scope), starts_scope(r_scope == nullptr) {
+		if (starts_scope) {
+			scope = &remap_cache;
+			r_needs_deallocation = false;
+		}
+	}
+	~DuplicationScope() {
+		if (starts_scope) {
+			scope = nullptr;
+		}
+	}
+};
+
 // Node derives from Object first, so both share the address.
 Object *_node_as_object(Node *p_node) {
 	return reinterpret_cast<Object *>(p_node);
@@ -516,16 +539,7 @@ Variant Resource::_duplicate_value(const Variant &p_value, const DuplicationPara
 			return copy;
 		}
 
-		case Variant::PACKED_BYTE_ARRAY:
-		case Variant::PACKED_INT32_ARRAY:
-		case Variant::PACKED_INT64_ARRAY:
-		case Variant::PACKED_FLOAT32_ARRAY:
-		case Variant::PACKED_FLOAT64_ARRAY:
-		case Variant::PACKED_STRING_ARRAY:
-		case Variant::PACKED_VECTOR2_ARRAY:
-		case Variant::PACKED_VECTOR3_ARRAY:
-		case Variant::PACKED_COLOR_ARRAY:
-		case Variant::PACKED_VECTOR4_ARRAY:
+		ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE)
 			return p_value.duplicate();
 
 		default:
@@ -534,43 +548,20 @@ Variant Resource::_duplicate_value(const Variant &p_value, const DuplicationPara
 }
 
 Ref<Resource> Resource::duplicate(bool p_deep) const {
-	DuplicateRemapCacheT remap_cache;
-	const bool starts_scope = thread_duplicate_remap_cache == nullptr;
-	if (starts_scope) {
-		thread_duplicate_remap_cache = &remap_cache;
-		thread_duplicate_remap_cache_needs_deallocation = false;
-	}
-
+	DuplicationScope duplication_scope(thread_duplicate_remap_cache, thread_duplicate_remap_cache_needs_deallocation);
 	DuplicationParams params;
 	params.deep = p_deep;
 	params.subres_mode = DEEP_DUPLICATE_INTERNAL;
-	Ref<Resource> copy = _duplicate(params);
-
-	if (starts_scope) {
-		thread_duplicate_remap_cache = nullptr;
-	}
-	return copy;
+	return _duplicate(params);
 }
 
 Ref<Resource> Resource::duplicate_deep(DeepDuplicateMode p_deep_subresources_mode) const {
 	ERR_FAIL_INDEX_V(p_deep_subresources_mode, RESOURCE_DEEP_DUPLICATE_MAX, Ref<Resource>());
-
-	DuplicateRemapCacheT remap_cache;
-	const bool starts_scope = thread_duplicate_remap_cache == nullptr;
-	if (starts_scope) {
-		thread_duplicate_remap_cache = &remap_cache;
-		thread_duplicate_remap_cache_needs_deallocation = false;
-	}
-
+	DuplicationScope duplication_scope(thread_duplicate_remap_cache, thread_duplicate_remap_cache_needs_deallocation);
 	DuplicationParams params;
 	params.deep = true;
 	params.subres_mode = p_deep_subresources_mode;
-	Ref<Resource> copy = _duplicate(params);
-
-	if (starts_scope) {
-		thread_duplicate_remap_cache = nullptr;
-	}
-	return copy;
+	return _duplicate(params);
 }
 
 Ref<Resource> Resource::duplicate_from_value(bool p_deep, DeepDuplicateMode p_deep_subresources_mode, int p_recursion_count) const {

@@ -33,6 +33,31 @@ inline String _utf8_unescaped(const uint8_t *p_from, const uint8_t *p_to) {
 	return text;
 }
 
+// The text from p_start up to the next '>' or the end; r_cursor moves past that '>'.
+inline String _text_to_close(const uint8_t *p_start, const uint8_t *p_end, const uint8_t *&r_cursor) {
+	const uint8_t *p = p_start;
+	while (!_at_end(p, p_end) && *p != '>') {
+		p++;
+	}
+	r_cursor = _at_end(p, p_end) ? p : p + 1;
+	return _utf8(p_start, p);
+}
+
+// The text from p_start up to p_mark p_mark '>' ("]]>", "-->") or the end;
+// r_cursor moves past that ending.
+inline String _text_to_ending(const uint8_t *p_start, const uint8_t *p_end, uint8_t p_mark, const uint8_t *&r_cursor) {
+	const uint8_t *p = p_start;
+	while (!_at_end(p, p_end)) {
+		if (*p == p_mark && p + 2 < p_end && p[1] == p_mark && p[2] == '>') {
+			r_cursor = p + 3;
+			return _utf8(p_start, p);
+		}
+		p++;
+	}
+	r_cursor = p;
+	return _utf8(p_start, p);
+}
+
 } // namespace
 
 void XMLParser::_parse_closing_tag(const uint8_t *p_end) {
@@ -40,26 +65,14 @@ void XMLParser::_parse_closing_tag(const uint8_t *p_end) {
 	empty_element = false;
 	attributes.clear();
 
-	const uint8_t *name = cursor + 1; // Past the slash.
-	const uint8_t *p = name;
-	while (!_at_end(p, p_end) && *p != '>') {
-		p++;
-	}
-	node_name = _utf8(name, p);
-	cursor = _at_end(p, p_end) ? p : p + 1;
+	node_name = _text_to_close(cursor + 1, p_end, cursor); // Past the slash.
 }
 
 void XMLParser::_parse_instruction(const uint8_t *p_end) {
 	node_type = NODE_UNKNOWN;
 
 	// The text keeps the question marks at both ends.
-	const uint8_t *start = cursor;
-	const uint8_t *p = start;
-	while (!_at_end(p, p_end) && *p != '>') {
-		p++;
-	}
-	node_name = _utf8(start, p);
-	cursor = _at_end(p, p_end) ? p : p + 1;
+	node_name = _text_to_close(cursor, p_end, cursor);
 }
 
 void XMLParser::_parse_cdata(const uint8_t *p_end) {
@@ -76,17 +89,7 @@ void XMLParser::_parse_cdata(const uint8_t *p_end) {
 		p++;
 	}
 
-	const uint8_t *start = p;
-	while (!_at_end(p, p_end)) {
-		if (*p == ']' && p + 2 < p_end && p[1] == ']' && p[2] == '>') {
-			node_name = _utf8(start, p);
-			cursor = p + 3;
-			return;
-		}
-		p++;
-	}
-	node_name = _utf8(start, p);
-	cursor = p;
+	node_name = _text_to_ending(p, p_end, ']', cursor);
 }
 
 void XMLParser::_parse_comment(const uint8_t *p_end) {
@@ -94,18 +97,7 @@ void XMLParser::_parse_comment(const uint8_t *p_end) {
 
 	const uint8_t *p = cursor + 1; // Past the exclamation mark.
 	if (p + 1 < p_end && p[0] == '-' && p[1] == '-') {
-		const uint8_t *start = p + 2;
-		p = start;
-		while (!_at_end(p, p_end)) {
-			if (*p == '-' && p + 2 < p_end && p[1] == '-' && p[2] == '>') {
-				node_name = _utf8(start, p);
-				cursor = p + 3;
-				return;
-			}
-			p++;
-		}
-		node_name = _utf8(start, p);
-		cursor = p;
+		node_name = _text_to_ending(p + 2, p_end, '-', cursor);
 		return;
 	}
 

@@ -219,6 +219,10 @@ public:
 	void remove_edge_pair(Edge *p_edge);
 	static Orientation get_orientation(const Edge *p_prev, const Edge *p_next, const Point32 &p_s, const Point32 &p_t);
 	Edge *find_max_angle(bool p_ccw, const Vertex *p_start, const Point32 &p_s, const Point64 &p_rxs, const Point64 &p_sxrxs, Rational64 &r_min_cot);
+	// Moves r_edge on around its face (backwards when p_backwards) while the next
+	// target stays on the plane side, is not new and climbs along p_perp; returns
+	// the highest dot product along p_perp.
+	int64_t climb_coplanar(Edge *&r_edge, Point32 &r_target, Vertex *p_stop, const Point64 &p_normal, int64_t p_dist, const Point64 &p_perp, bool p_backwards);
 	void find_edge_for_coplanar_faces(Vertex *p_c0, Vertex *p_c1, Edge *&r_e0, Edge *&r_e1, Vertex *p_stop0, Vertex *p_stop1);
 	// Where the merge band starts at p_c: of its edges that lie in the vertical
 	// plane through the bridge p_s (normal p_normal) and point along p_t, the
@@ -316,6 +320,30 @@ ConvexHullInternal::Edge *ConvexHullInternal::find_max_angle(bool p_ccw, const V
 	return min_edge;
 }
 
+int64_t ConvexHullInternal::climb_coplanar(Edge *&r_edge, Point32 &r_target, Vertex *p_stop, const Point64 &p_normal, int64_t p_dist, const Point64 &p_perp, bool p_backwards) {
+	int64_t max_dot = r_target.dot(p_perp);
+	if (r_edge == nullptr) {
+		return max_dot;
+	}
+	while (r_edge->target != p_stop) {
+		Edge *e = p_backwards ? r_edge->reverse->prev : r_edge->reverse->next;
+		if (e->target->point.dot(p_normal) < p_dist) {
+			break;
+		}
+		if (e->copy == merge_stamp) {
+			break;
+		}
+		const int64_t dot = e->target->point.dot(p_perp);
+		if (dot <= max_dot) {
+			break;
+		}
+		max_dot = dot;
+		r_edge = e;
+		r_target = e->target->point;
+	}
+	return max_dot;
+}
+
 void ConvexHullInternal::find_edge_for_coplanar_faces(Vertex *p_c0, Vertex *p_c1, Edge *&r_e0, Edge *&r_e1, Vertex *p_stop0, Vertex *p_stop1) {
 	Edge *start0 = r_e0;
 	Edge *start1 = r_e1;
@@ -326,45 +354,8 @@ void ConvexHullInternal::find_edge_for_coplanar_faces(Vertex *p_c0, Vertex *p_c1
 	const int64_t dist = p_c0->point.dot(normal);
 	const Point64 perp = s.cross(normal);
 
-	int64_t max_dot0 = et0.dot(perp);
-	if (r_e0 != nullptr) {
-		while (r_e0->target != p_stop0) {
-			Edge *e = r_e0->reverse->prev;
-			if (e->target->point.dot(normal) < dist) {
-				break;
-			}
-			if (e->copy == merge_stamp) {
-				break;
-			}
-			const int64_t dot = e->target->point.dot(perp);
-			if (dot <= max_dot0) {
-				break;
-			}
-			max_dot0 = dot;
-			r_e0 = e;
-			et0 = e->target->point;
-		}
-	}
-
-	int64_t max_dot1 = et1.dot(perp);
-	if (r_e1 != nullptr) {
-		while (r_e1->target != p_stop1) {
-			Edge *e = r_e1->reverse->next;
-			if (e->target->point.dot(normal) < dist) {
-				break;
-			}
-			if (e->copy == merge_stamp) {
-				break;
-			}
-			const int64_t dot = e->target->point.dot(perp);
-			if (dot <= max_dot1) {
-				break;
-			}
-			max_dot1 = dot;
-			r_e1 = e;
-			et1 = e->target->point;
-		}
-	}
+	const int64_t max_dot0 = climb_coplanar(r_e0, et0, p_stop0, normal, dist, perp, true);
+	const int64_t max_dot1 = climb_coplanar(r_e1, et1, p_stop1, normal, dist, perp, false);
 
 	int64_t dx = max_dot1 - max_dot0;
 	if (dx > 0) {

@@ -60,77 +60,76 @@ void remove_print_handler(const PrintHandlerList *p_handler) {
 	ERR_FAIL_NULL(l);
 }
 
-void print_line(const String &p_string) {
-	if (!CoreGlobals::print_line_enabled) {
-		return;
-	}
+namespace {
+
+// Where a print goes: the OS stream (and the print handlers, but for raw text).
+enum class PrintStream {
+	LINE,
+	ERROR_LINE,
+	RAW,
+	RICH,
+};
+
+// Prints p_output through the OS when it is ready and nothing prints on this
+// thread already, then tells the handlers about p_string. A print nested in
+// another goes to the C streams after a notice, as does any before the OS.
+void _print_to(PrintStream p_stream, const String &p_string, const String &p_output) {
 	OS *os = _ready_os();
 	if (os && !is_printing) {
 		is_printing = true;
-		os->print("%s\n", p_string.utf8().get_data());
-		_call_print_handlers(p_string, false, false);
+		switch (p_stream) {
+			case PrintStream::LINE:
+				os->print("%s\n", p_output.utf8().get_data());
+				break;
+			case PrintStream::ERROR_LINE:
+				os->printerr("%s\n", p_output.utf8().get_data());
+				break;
+			case PrintStream::RAW:
+				os->print("%s", p_output.utf8().get_data());
+				break;
+			case PrintStream::RICH:
+				os->print_rich("%s\n", p_output.utf8().get_data());
+				break;
+		}
+		if (p_stream != PrintStream::RAW) {
+			_call_print_handlers(p_string, p_stream == PrintStream::ERROR_LINE, p_stream == PrintStream::RICH);
+		}
 		is_printing = false;
 		return;
 	}
-	if (os) {
+	const bool to_stdout = p_stream == PrintStream::LINE || p_stream == PrintStream::RICH;
+	if (os && to_stdout) {
 		fputs(_nested_print_notice, stdout);
+	} else if (os) {
+		fputs(_nested_print_notice, stderr);
+		fprintf(stderr, "%s\n", p_output.utf8().get_data());
+		return;
 	}
-	printf("%s\n", p_string.utf8().get_data());
+	printf("%s\n", p_output.utf8().get_data());
+}
+
+} // namespace
+
+void print_line(const String &p_string) {
+	if (CoreGlobals::print_line_enabled) {
+		_print_to(PrintStream::LINE, p_string, p_string);
+	}
 }
 
 void print_error(const String &p_string) {
-	if (!CoreGlobals::print_error_enabled) {
-		return;
+	if (CoreGlobals::print_error_enabled) {
+		_print_to(PrintStream::ERROR_LINE, p_string, p_string);
 	}
-	OS *os = _ready_os();
-	if (os && !is_printing) {
-		is_printing = true;
-		os->printerr("%s\n", p_string.utf8().get_data());
-		_call_print_handlers(p_string, true, false);
-		is_printing = false;
-		return;
-	}
-	if (os) {
-		fputs(_nested_print_notice, stderr);
-		fprintf(stderr, "%s\n", p_string.utf8().get_data());
-		return;
-	}
-	printf("%s\n", p_string.utf8().get_data());
 }
 
 void print_raw(const String &p_string) {
-	OS *os = _ready_os();
-	if (os && !is_printing) {
-		is_printing = true;
-		os->print("%s", p_string.utf8().get_data());
-		is_printing = false;
-		return;
-	}
-	if (os) {
-		fputs(_nested_print_notice, stderr);
-		fprintf(stderr, "%s\n", p_string.utf8().get_data());
-		return;
-	}
-	printf("%s\n", p_string.utf8().get_data());
+	_print_to(PrintStream::RAW, p_string, p_string);
 }
 
 void print_line_rich(const String &p_string) {
-	if (!CoreGlobals::print_line_enabled) {
-		return;
+	if (CoreGlobals::print_line_enabled) {
+		_print_to(PrintStream::RICH, p_string, rich_text_to_terminal(p_string));
 	}
-	const String output = rich_text_to_terminal(p_string);
-	OS *os = _ready_os();
-	if (os && !is_printing) {
-		is_printing = true;
-		os->print_rich("%s\n", output.utf8().get_data());
-		_call_print_handlers(p_string, false, true);
-		is_printing = false;
-		return;
-	}
-	if (os) {
-		fputs(_nested_print_notice, stdout);
-	}
-	printf("%s\n", output.utf8().get_data());
 }
 
 bool is_print_verbose_enabled() {

@@ -586,20 +586,6 @@ bool String::begins_with(const char *p_string) const {
 	return *p_string == 0;
 }
 
-int String::get_slice_count(const char *p_splitter) const {
-	if (is_empty() || !p_splitter || !*p_splitter) {
-		return 0;
-	}
-	const int splitter_len = (int)strlen(p_splitter);
-	int pos = 0;
-	int slices = 1;
-	while ((pos = find(p_splitter, pos)) >= 0) {
-		slices++;
-		pos += splitter_len;
-	}
-	return slices;
-}
-
 String String::quote(const String &p_quote) const {
 	return p_quote + *this + p_quote;
 }

@@ -5,36 +5,29 @@
 
 /* case mapping */
 
-String String::to_upper() const {
-	if (is_empty()) {
-		return *this;
+// p_str with every character mapped through a case table.
+static _FORCE_INLINE_ String _case_mapped(const String &p_str, const CharPair *p_table, int p_rows) {
+	if (p_str.is_empty()) {
+		return p_str;
 	}
-	const int len = length();
-	String upper;
-	upper.resize_uninitialized(len + 1);
-	const char32_t *src = ptr();
-	char32_t *dst = upper.ptrw();
+	const int len = p_str.length();
+	String mapped;
+	mapped.resize_uninitialized(len + 1);
+	const char32_t *src = p_str.ptr();
+	char32_t *dst = mapped.ptrw();
 	for (int i = 0; i < len; i++) {
-		dst[i] = char_table_lookup(lower_to_upper_table, LOWER_TO_UPPER_TABLE_SIZE, src[i]);
+		dst[i] = char_table_lookup(p_table, p_rows, src[i]);
 	}
 	dst[len] = 0;
-	return upper;
+	return mapped;
+}
+
+String String::to_upper() const {
+	return _case_mapped(*this, lower_to_upper_table, LOWER_TO_UPPER_TABLE_SIZE);
 }
 
 String String::to_lower() const {
-	if (is_empty()) {
-		return *this;
-	}
-	const int len = length();
-	String lower;
-	lower.resize_uninitialized(len + 1);
-	const char32_t *src = ptr();
-	char32_t *dst = lower.ptrw();
-	for (int i = 0; i < len; i++) {
-		dst[i] = char_table_lookup(upper_to_lower_table, UPPER_TO_LOWER_TABLE_SIZE, src[i]);
-	}
-	dst[len] = 0;
-	return lower;
+	return _case_mapped(*this, upper_to_lower_table, UPPER_TO_LOWER_TABLE_SIZE);
 }
 
 /* comparison orders */

@@ -56,6 +56,32 @@ String String::erase(int p_pos, int p_chars) const {
 /*  Removing and replacing code points                                   */
 /*************************************************************************/
 
+// p_this without its code points from p_first on that p_drop matches; the one
+// at p_first is known to match. p_this itself when out of memory.
+template <typename Drop>
+static _FORCE_INLINE_ String _remove_from(const String &p_this, int p_first, const Drop &p_drop) {
+	const int len = p_this.length();
+	const char32_t *src = p_this.get_data();
+	String ret;
+	if (ret.resize_uninitialized(len + 1) != OK) {
+		return p_this;
+	}
+	char32_t *w = ret.ptrw();
+	memcpy(w, src, p_first * sizeof(char32_t));
+	int n = p_first;
+	for (int i = p_first + 1; i < len; i++) {
+		if (!p_drop(src[i])) {
+			w[n++] = src[i];
+		}
+	}
+	w[n] = 0;
+	if (n == 0) {
+		return String();
+	}
+	ret.resize_uninitialized(n + 1);
+	return ret;
+}
+
 String String::remove_char(char32_t p_what) const {
 	if (p_what == 0) {
 		return *this;
@@ -64,23 +90,7 @@ String String::remove_char(char32_t p_what) const {
 	if (first == -1) {
 		return *this;
 	}
-	const int len = length();
-	const char32_t *src = get_data();
-	String ret;
-	if (ret.resize_uninitialized(len + 1) != OK) {
-		return *this;
-	}
-	char32_t *w = ret.ptrw();
-	memcpy(w, src, first * sizeof(char32_t));
-	int n = first;
-	for (int i = first + 1; i < len; i++) {
-		if (src[i] != p_what) {
-			w[n++] = src[i];
-		}
-	}
-	w[n] = 0;
-	ret.resize_uninitialized(n + 1);
-	return ret;
+	return _remove_from(*this, first, [p_what](char32_t c) { return c == p_what; });
 }
 
 // Whether c occurs among the p_count code points of p_set.
@@ -103,24 +113,7 @@ static String _remove_set(const String &p_this, const char32_t *p_set, int p_cou
 	if (first == len) {
 		return p_this;
 	}
-	String ret;
-	if (ret.resize_uninitialized(len + 1) != OK) {
-		return p_this;
-	}
-	char32_t *w = ret.ptrw();
-	memcpy(w, src, first * sizeof(char32_t));
-	int n = first;
-	for (int i = first + 1; i < len; i++) {
-		if (!_in_set(p_set, p_count, src[i])) {
-			w[n++] = src[i];
-		}
-	}
-	w[n] = 0;
-	if (n == 0) {
-		return String();
-	}
-	ret.resize_uninitialized(n + 1);
-	return ret;
+	return _remove_from(p_this, first, [p_set, p_count](char32_t c) { return _in_set(p_set, p_count, c); });
 }
 
 String String::remove_chars(const String &p_chars) const {

@@ -88,58 +88,42 @@ String String::num(double p_num, int p_decimals) {
 	return s;
 }
 
-String String::num_real(double p_num, bool p_trailing) {
+// A whole value as an integer (with ".0" when p_trailing); any other with as
+// many decimals as the type's p_digits leave beside the integer digits.
+template <typename T>
+static String _num_real(T p_num, bool p_trailing, int p_digits) {
 	if (std::isnan(p_num) || std::isinf(p_num)) {
-		return num(p_num, 0);
+		return String::num(p_num, 0);
 	}
 	int64_t as_int;
-	if (p_num >= 9223372036854775807.0) {
+	if (p_num >= (T)9223372036854775807.0) {
 		as_int = INT64_MAX;
-	} else if (p_num <= -9223372036854775808.0) {
+	} else if (p_num <= (T)-9223372036854775808.0) {
 		as_int = INT64_MIN;
 	} else {
 		as_int = (int64_t)p_num;
 	}
-	if ((double)as_int == p_num) {
-		String s = num_int64(as_int);
+	if ((T)as_int == p_num) {
+		String s = String::num_int64(as_int);
 		if (p_trailing) {
 			s += ".0";
 		}
 		return s;
 	}
-	int decimals = 14;
-	const double abs_num = std::fabs(p_num);
+	int decimals = p_digits;
+	const T abs_num = std::fabs(p_num);
 	if (abs_num > 10) {
 		decimals -= (int)std::floor(std::log10(abs_num));
 	}
-	return num(p_num, decimals);
+	return String::num(p_num, decimals);
+}
+
+String String::num_real(double p_num, bool p_trailing) {
+	return _num_real(p_num, p_trailing, 14);
 }
 
 String String::num_real(float p_num, bool p_trailing) {
-	if (std::isnan(p_num) || std::isinf(p_num)) {
-		return num(p_num, 0);
-	}
-	int64_t as_int;
-	if (p_num >= 9223372036854775807.0f) {
-		as_int = INT64_MAX;
-	} else if (p_num <= -9223372036854775808.0f) {
-		as_int = INT64_MIN;
-	} else {
-		as_int = (int64_t)p_num;
-	}
-	if ((float)as_int == p_num) {
-		String s = num_int64(as_int);
-		if (p_trailing) {
-			s += ".0";
-		}
-		return s;
-	}
-	int decimals = 6;
-	const float abs_num = std::fabs(p_num);
-	if (abs_num > 10) {
-		decimals -= (int)std::floor(log10f(abs_num));
-	}
-	return num(p_num, decimals);
+	return _num_real(p_num, p_trailing, 6);
 }
 
 /*************************************************************************/

@@ -6,22 +6,37 @@
 
 #include "core/error/error_macros.h"
 
+#include <cstring>
+
 /*************************************************************************/
 /*  Slices                                                               */
 /*************************************************************************/
+
+// The pieces of p_str between the occurrences of a non-empty splitter of
+// p_splitter_len characters.
+template <typename S>
+static int _slice_count(const String &p_str, const S &p_splitter, int p_splitter_len) {
+	int pos = 0;
+	int slices = 1;
+	while ((pos = p_str.find(p_splitter, pos)) >= 0) {
+		slices++;
+		pos += p_splitter_len;
+	}
+	return slices;
+}
 
 int String::get_slice_count(const String &p_splitter) const {
 	if (is_empty() || p_splitter.is_empty()) {
 		return 0;
 	}
-	const int splitter_len = p_splitter.length();
-	int pos = 0;
-	int slices = 1;
-	while ((pos = find(p_splitter, pos)) >= 0) {
-		slices++;
-		pos += splitter_len;
+	return _slice_count(*this, p_splitter, p_splitter.length());
+}
+
+int String::get_slice_count(const char *p_splitter) const {
+	if (is_empty() || !p_splitter || !*p_splitter) {
+		return 0;
 	}
-	return slices;
+	return _slice_count(*this, p_splitter, (int)strlen(p_splitter));
 }
 
 String String::get_slice(const String &p_splitter, int p_slice) const {

@@ -651,46 +651,33 @@ bool Array::operator>=(const Array &p_array) const {
 	return !operator<(p_array);
 }
 
-Variant Array::min() const {
-	const int array_size = size();
-	if (array_size == 0) {
+// The element that p_op (less or greater) ranks first, the earliest of equals;
+// nil for an empty array or one whose elements do not all compare.
+static Variant _array_extreme(const Variant *p_elements, int p_size, Variant::Operator p_op) {
+	if (p_size == 0) {
 		return Variant();
 	}
-	const Variant *elements = _p->array.ptr();
-	int min_index = 0;
-	Variant is_less;
-	for (int i = 1; i < array_size; i++) {
+	int best_index = 0;
+	Variant is_better;
+	for (int i = 1; i < p_size; i++) {
 		bool valid = false;
-		Variant::evaluate(Variant::OP_LESS, elements[i], elements[min_index], is_less, valid);
+		Variant::evaluate(p_op, p_elements[i], p_elements[best_index], is_better, valid);
 		if (!valid) {
 			return Variant(); // Not all elements are comparable.
 		}
-		if (is_less.booleanize()) {
-			min_index = i;
+		if (is_better.booleanize()) {
+			best_index = i;
 		}
 	}
-	return elements[min_index];
+	return p_elements[best_index];
+}
+
+Variant Array::min() const {
+	return _array_extreme(_p->array.ptr(), size(), Variant::OP_LESS);
 }
 
 Variant Array::max() const {
-	const int array_size = size();
-	if (array_size == 0) {
-		return Variant();
-	}
-	const Variant *elements = _p->array.ptr();
-	int max_index = 0;
-	Variant is_greater;
-	for (int i = 1; i < array_size; i++) {
-		bool valid = false;
-		Variant::evaluate(Variant::OP_GREATER, elements[i], elements[max_index], is_greater, valid);
-		if (!valid) {
-			return Variant(); // Not all elements are comparable.
-		}
-		if (is_greater.booleanize()) {
-			max_index = i;
-		}
-	}
-	return elements[max_index];
+	return _array_extreme(_p->array.ptr(), size(), Variant::OP_GREATER);
 }
 
 void Array::sort() {
@@ -732,6 +719,19 @@ int Array::bsearch_custom(const Variant &p_value, const Callable &p_callable, bo
 // callable gets pointers to the elements themselves, and a change that it makes
 // to this array goes to a copy of the storage instead of moving them.
 
+// Calls p_callable with p_element into r_result; false on a failed call, with
+// the call error's text in r_error for the caller's report.
+static bool _call_with_element(const Callable &p_callable, const Variant &p_element, Variant &r_result, String &r_error) {
+	const Variant *argptrs[1] = { &p_element };
+	Callable::CallError ce;
+	p_callable.callp(argptrs, 1, r_result, ce);
+	if (ce.error != Callable::CallError::CALL_OK) {
+		r_error = Variant::get_callable_error_text(p_callable, argptrs, 1, ce);
+		return false;
+	}
+	return true;
+}
+
 Array Array::filter(const Callable &p_callable) const {
 	const Vector<Variant> elements = _p->array;
 	const int n = elements.size();
@@ -740,14 +740,11 @@ Array Array::filter(const Callable &p_callable) const {
 	new_arr._p->typed = _p->typed;
 	int accepted_count = 0;
 
-	const Variant *argptrs[1];
 	for (int i = 0; i < n; i++) {
-		argptrs[0] = &elements[i];
 		Variant result;
-		Callable::CallError ce;
-		p_callable.callp(argptrs, 1, result, ce);
-		if (ce.error != Callable::CallError::CALL_OK) {
-			ERR_FAIL_V_MSG(Array(), vformat("Error calling method from 'filter': %s.", Variant::get_callable_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		if (!_call_with_element(p_callable, elements[i], result, error)) {
+			ERR_FAIL_V_MSG(Array(), vformat("Error calling method from 'filter': %s.", error));
 		}
 		if (result.booleanize()) {
 			new_arr._p->array.write[accepted_count] = elements[i];
@@ -765,13 +762,10 @@ Array Array::map(const Callable &p_callable) const {
 	Array new_arr;
 	new_arr.resize(n);
 
-	const Variant *argptrs[1];
 	for (int i = 0; i < n; i++) {
-		argptrs[0] = &elements[i];
-		Callable::CallError ce;
-		p_callable.callp(argptrs, 1, new_arr._p->array.write[i], ce);
-		if (ce.error != Callable::CallError::CALL_OK) {
-			ERR_FAIL_V_MSG(Array(), vformat("Error calling method from 'map': %s.", Variant::get_callable_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		if (!_call_with_element(p_callable, elements[i], new_arr._p->array.write[i], error)) {
+			ERR_FAIL_V_MSG(Array(), vformat("Error calling method from 'map': %s.", error));
 		}
 	}
 	return new_arr;
@@ -805,14 +799,11 @@ Variant Array::reduce(const Callable &p_callable, const Variant &p_accum) const 
 bool Array::any(const Callable &p_callable) const {
 	const Vector<Variant> elements = _p->array;
 	const int n = elements.size();
-	const Variant *argptrs[1];
 	for (int i = 0; i < n; i++) {
-		argptrs[0] = &elements[i];
 		Variant result;
-		Callable::CallError ce;
-		p_callable.callp(argptrs, 1, result, ce);
-		if (ce.error != Callable::CallError::CALL_OK) {
-			ERR_FAIL_V_MSG(false, vformat("Error calling method from 'any': %s.", Variant::get_callable_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		if (!_call_with_element(p_callable, elements[i], result, error)) {
+			ERR_FAIL_V_MSG(false, vformat("Error calling method from 'any': %s.", error));
 		}
 		if (result.booleanize()) {
 			return true; // Known as soon as one is true.
@@ -824,14 +815,11 @@ bool Array::any(const Callable &p_callable) const {
 bool Array::all(const Callable &p_callable) const {
 	const Vector<Variant> elements = _p->array;
 	const int n = elements.size();
-	const Variant *argptrs[1];
 	for (int i = 0; i < n; i++) {
-		argptrs[0] = &elements[i];
 		Variant result;
-		Callable::CallError ce;
-		p_callable.callp(argptrs, 1, result, ce);
-		if (ce.error != Callable::CallError::CALL_OK) {
-			ERR_FAIL_V_MSG(false, vformat("Error calling method from 'all': %s.", Variant::get_callable_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		if (!_call_with_element(p_callable, elements[i], result, error)) {
+			ERR_FAIL_V_MSG(false, vformat("Error calling method from 'all': %s.", error));
 		}
 		if (!result.booleanize()) {
 			return false; // Known as soon as one is false.
@@ -848,14 +836,11 @@ int Array::find_custom(const Callable &p_callable, int p_from) const {
 		return ret;
 	}
 
-	const Variant *argptrs[1];
 	for (int i = p_from; i < n; i++) {
-		argptrs[0] = &elements[i];
 		Variant res;
-		Callable::CallError ce;
-		p_callable.callp(argptrs, 1, res, ce);
-		if (ce.error != Callable::CallError::CALL_OK) {
-			ERR_FAIL_V_MSG(ret, vformat("Error calling method from 'find_custom': %s.", Variant::get_callable_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		if (!_call_with_element(p_callable, elements[i], res, error)) {
+			ERR_FAIL_V_MSG(ret, vformat("Error calling method from 'find_custom': %s.", error));
 		}
 		ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, ret, "Error on method from 'find_custom': Return type of callable must be boolean.");
 		if (res.booleanize()) {
@@ -880,14 +865,11 @@ int Array::rfind_custom(const Callable &p_callable, int p_from) const {
 		p_from = n - 1;
 	}
 
-	const Variant *argptrs[1];
 	for (int i = p_from; i >= 0; i--) {
-		argptrs[0] = &elements[i];
 		Variant res;
-		Callable::CallError ce;
-		p_callable.callp(argptrs, 1, res, ce);
-		if (ce.error != Callable::CallError::CALL_OK) {
-			ERR_FAIL_V_MSG(-1, vformat("Error calling method from 'rfind_custom': %s.", Variant::get_callable_error_text(p_callable, argptrs, 1, ce)));
+		String error;
+		if (!_call_with_element(p_callable, elements[i], res, error)) {
+			ERR_FAIL_V_MSG(-1, vformat("Error calling method from 'rfind_custom': %s.", error));
 		}
 		ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, -1, "Error on method from 'rfind_custom': Return type of callable must be boolean.");
 		if (res.booleanize()) {

@@ -595,38 +595,31 @@ void Dictionary::reserve(int p_new_capacity) {
 	_p->variant_map.reserve(p_new_capacity);
 }
 
-Array Dictionary::keys() const {
+// Every key (p_keys) or every value, in insertion order, in an array typed like them.
+static Array _dictionary_column(const DictionaryPrivate *p, bool p_keys) {
+	const ContainerTypeValidate &typed = p_keys ? p->typed_key : p->typed_value;
 	Array varr;
-	if (is_typed_key()) {
-		varr.set_typed(_p->typed_key.type, _p->typed_key.class_name, ContainerTypeValidate::script_to_variant(_p->typed_key.script));
+	if (typed.type != Variant::NIL) {
+		varr.set_typed(typed.type, typed.class_name, ContainerTypeValidate::script_to_variant(typed.script));
 	}
-	if (_p->variant_map.is_empty()) {
+	if (p->variant_map.is_empty()) {
 		return varr;
 	}
-	varr.resize(size());
+	varr.resize(p->variant_map.size());
 	int i = 0;
-	for (const KeyValue<Variant, Variant> &E : _p->variant_map) {
-		varr[i] = E.key;
+	for (const KeyValue<Variant, Variant> &E : p->variant_map) {
+		varr[i] = p_keys ? E.key : E.value;
 		i++;
 	}
 	return varr;
 }
 
+Array Dictionary::keys() const {
+	return _dictionary_column(_p, true);
+}
+
 Array Dictionary::values() const {
-	Array varr;
-	if (is_typed_value()) {
-		varr.set_typed(_p->typed_value.type, _p->typed_value.class_name, ContainerTypeValidate::script_to_variant(_p->typed_value.script));
-	}
-	if (_p->variant_map.is_empty()) {
-		return varr;
-	}
-	varr.resize(size());
-	int i = 0;
-	for (const KeyValue<Variant, Variant> &E : _p->variant_map) {
-		varr[i] = E.value;
-		i++;
-	}
-	return varr;
+	return _dictionary_column(_p, false);
 }
 
 /* key and value typing */

@@ -33,6 +33,7 @@
 #include "core/variant/variant_parser.h"
 
 #include <cstddef>
+#include <iterator>
 
 // The payload pools exist before any value and outlive every value: they are
 // built ahead of ordinary static objects and destroyed after them.
@@ -92,90 +93,55 @@ const bool Variant::needs_release[Variant::VARIANT_MAX] = {
 
 /* Type names. */
 
+// The type names, in type-number order.
+static const char *const _type_names[] = {
+	"Nil", // NIL
+	"bool", // BOOL
+	"int", // INT
+	"float", // FLOAT
+	"String", // STRING
+	"Vector2", // VECTOR2
+	"Vector2i", // VECTOR2I
+	"Rect2", // RECT2
+	"Rect2i", // RECT2I
+	"Vector3", // VECTOR3
+	"Vector3i", // VECTOR3I
+	"Transform2D", // TRANSFORM2D
+	"Vector4", // VECTOR4
+	"Vector4i", // VECTOR4I
+	"Plane", // PLANE
+	"Quaternion", // QUATERNION
+	"AABB", // AABB
+	"Basis", // BASIS
+	"Transform3D", // TRANSFORM3D
+	"Projection", // PROJECTION
+	"Color", // COLOR
+	"StringName", // STRING_NAME
+	"NodePath", // NODE_PATH
+	"RID", // RID
+	"Object", // OBJECT
+	"Callable", // CALLABLE
+	"Signal", // SIGNAL
+	"Dictionary", // DICTIONARY
+	"Array", // ARRAY
+	"PackedByteArray", // PACKED_BYTE_ARRAY
+	"PackedInt32Array", // PACKED_INT32_ARRAY
+	"PackedInt64Array", // PACKED_INT64_ARRAY
+	"PackedFloat32Array", // PACKED_FLOAT32_ARRAY
+	"PackedFloat64Array", // PACKED_FLOAT64_ARRAY
+	"PackedStringArray", // PACKED_STRING_ARRAY
+	"PackedVector2Array", // PACKED_VECTOR2_ARRAY
+	"PackedVector3Array", // PACKED_VECTOR3_ARRAY
+	"PackedColorArray", // PACKED_COLOR_ARRAY
+	"PackedVector4Array", // PACKED_VECTOR4_ARRAY
+};
+static_assert(std::size(_type_names) == Variant::VARIANT_MAX);
+
 String Variant::get_type_name(Variant::Type p_type) {
-	switch (p_type) {
-		case NIL:
-			return "Nil";
-		case BOOL:
-			return "bool";
-		case INT:
-			return "int";
-		case FLOAT:
-			return "float";
-		case STRING:
-			return "String";
-		case VECTOR2:
-			return "Vector2";
-		case VECTOR2I:
-			return "Vector2i";
-		case RECT2:
-			return "Rect2";
-		case RECT2I:
-			return "Rect2i";
-		case VECTOR3:
-			return "Vector3";
-		case VECTOR3I:
-			return "Vector3i";
-		case TRANSFORM2D:
-			return "Transform2D";
-		case VECTOR4:
-			return "Vector4";
-		case VECTOR4I:
-			return "Vector4i";
-		case PLANE:
-			return "Plane";
-		case QUATERNION:
-			return "Quaternion";
-		case AABB:
-			return "AABB";
-		case BASIS:
-			return "Basis";
-		case TRANSFORM3D:
-			return "Transform3D";
-		case PROJECTION:
-			return "Projection";
-		case COLOR:
-			return "Color";
-		case STRING_NAME:
-			return "StringName";
-		case NODE_PATH:
-			return "NodePath";
-		case RID:
-			return "RID";
-		case OBJECT:
-			return "Object";
-		case CALLABLE:
-			return "Callable";
-		case SIGNAL:
-			return "Signal";
-		case DICTIONARY:
-			return "Dictionary";
-		case ARRAY:
-			return "Array";
-		case PACKED_BYTE_ARRAY:
-			return "PackedByteArray";
-		case PACKED_INT32_ARRAY:
-			return "PackedInt32Array";
-		case PACKED_INT64_ARRAY:
-			return "PackedInt64Array";
-		case PACKED_FLOAT32_ARRAY:
-			return "PackedFloat32Array";
-		case PACKED_FLOAT64_ARRAY:
-			return "PackedFloat64Array";
-		case PACKED_STRING_ARRAY:
-			return "PackedStringArray";
-		case PACKED_VECTOR2_ARRAY:
-			return "PackedVector2Array";
-		case PACKED_VECTOR3_ARRAY:
-			return "PackedVector3Array";
-		case PACKED_COLOR_ARRAY:
-			return "PackedColorArray";
-		case PACKED_VECTOR4_ARRAY:
-			return "PackedVector4Array";
-		default:
-			break;
+	if ((uint32_t)p_type >= (uint32_t)VARIANT_MAX) {
+		return String();
 	}
-	return String();
+	return _type_names[p_type];
 }
 
 Variant::Type Variant::get_type_by_name(const String &p_type_name) {
@@ -284,26 +250,11 @@ bool Variant::is_zero() const {
 			return VariantInternal::get_dictionary(this)->is_empty();
 		case ARRAY:
 			return VariantInternal::get_array(this)->is_empty();
-		case PACKED_BYTE_ARRAY:
-			return VariantInternal::get_byte_array(this)->is_empty();
-		case PACKED_INT32_ARRAY:
-			return VariantInternal::get_int32_array(this)->is_empty();
-		case PACKED_INT64_ARRAY:
-			return VariantInternal::get_int64_array(this)->is_empty();
-		case PACKED_FLOAT32_ARRAY:
-			return VariantInternal::get_float32_array(this)->is_empty();
-		case PACKED_FLOAT64_ARRAY:
-			return VariantInternal::get_float64_array(this)->is_empty();
-		case PACKED_STRING_ARRAY:
-			return VariantInternal::get_string_array(this)->is_empty();
-		case PACKED_VECTOR2_ARRAY:
-			return VariantInternal::get_vector2_array(this)->is_empty();
-		case PACKED_VECTOR3_ARRAY:
-			return VariantInternal::get_vector3_array(this)->is_empty();
-		case PACKED_COLOR_ARRAY:
-			return VariantInternal::get_color_array(this)->is_empty();
-		case PACKED_VECTOR4_ARRAY:
-			return VariantInternal::get_vector4_array(this)->is_empty();
+#define PACKED_IS_EMPTY(m_type, m_elem) \
+		case Variant::m_type: \
+			return VariantInternal::get_packed_array<m_elem>(this)->is_empty();
+		ORVEX_VARIANT_PACKED_TYPES(PACKED_IS_EMPTY)
+#undef PACKED_IS_EMPTY
 		default:
 			break;
 	}
@@ -419,16 +370,7 @@ void Variant::_clear_internal() {
 		case OBJECT:
 			VariantInternal::get_obj_data(this)->unref();
 			break;
-		case PACKED_BYTE_ARRAY:
-		case PACKED_INT32_ARRAY:
-		case PACKED_INT64_ARRAY:
-		case PACKED_FLOAT32_ARRAY:
-		case PACKED_FLOAT64_ARRAY:
-		case PACKED_STRING_ARRAY:
-		case PACKED_VECTOR2_ARRAY:
-		case PACKED_VECTOR3_ARRAY:
-		case PACKED_COLOR_ARRAY:
-		case PACKED_VECTOR4_ARRAY:
+		ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE)
 			PackedArrayRefBase::destroy(reinterpret_cast<PackedArrayRefBase *>(_data._ptr));
 			_data._ptr = nullptr;
 			break;
@@ -518,36 +460,12 @@ void Variant::reference(const Variant &p_variant) {
 		case ARRAY:
 			memnew_placement(_data._mem, Array(*VariantInternal::get_array(&p_variant)));
 			break;
-		case PACKED_BYTE_ARRAY:
-			_data._ptr = _share_packed<uint8_t>(p_variant._data._ptr);
+#define PACKED_SHARE(m_type, m_elem) \
+		case Variant::m_type: \
+			_data._ptr = _share_packed<m_elem>(p_variant._data._ptr); \
 			break;
-		case PACKED_INT32_ARRAY:
-			_data._ptr = _share_packed<int32_t>(p_variant._data._ptr);
-			break;
-		case PACKED_INT64_ARRAY:
-			_data._ptr = _share_packed<int64_t>(p_variant._data._ptr);
-			break;
-		case PACKED_FLOAT32_ARRAY:
-			_data._ptr = _share_packed<float>(p_variant._data._ptr);
-			break;
-		case PACKED_FLOAT64_ARRAY:
-			_data._ptr = _share_packed<double>(p_variant._data._ptr);
-			break;
-		case PACKED_STRING_ARRAY:
-			_data._ptr = _share_packed<String>(p_variant._data._ptr);
-			break;
-		case PACKED_VECTOR2_ARRAY:
-			_data._ptr = _share_packed<Vector2>(p_variant._data._ptr);
-			break;
-		case PACKED_VECTOR3_ARRAY:
-			_data._ptr = _share_packed<Vector3>(p_variant._data._ptr);
-			break;
-		case PACKED_COLOR_ARRAY:
-			_data._ptr = _share_packed<Color>(p_variant._data._ptr);
-			break;
-		case PACKED_VECTOR4_ARRAY:
-			_data._ptr = _share_packed<Vector4>(p_variant._data._ptr);
-			break;
+		ORVEX_VARIANT_PACKED_TYPES(PACKED_SHARE)
+#undef PACKED_SHARE
 		default:
 			break;
 	}
@@ -637,16 +555,7 @@ void Variant::operator=(const Variant &p_variant) {
 		case ARRAY:
 			*VariantInternal::get_array(this) = *VariantInternal::get_array(&p_variant);
 			break;
-		case PACKED_BYTE_ARRAY:
-		case PACKED_INT32_ARRAY:
-		case PACKED_INT64_ARRAY:
-		case PACKED_FLOAT32_ARRAY:
-		case PACKED_FLOAT64_ARRAY:
-		case PACKED_STRING_ARRAY:
-		case PACKED_VECTOR2_ARRAY:
-		case PACKED_VECTOR3_ARRAY:
-		case PACKED_COLOR_ARRAY:
-		case PACKED_VECTOR4_ARRAY:
+		ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE)
 			_assign_packed(_data._ptr, p_variant._data._ptr);
 			break;
 		default:
@@ -1006,36 +915,12 @@ void VariantInternal::_initialize_allocated(Variant *v, Variant::Type p_type) {
 		case Variant::ARRAY:
 			memnew_placement(v->_data._mem, Array);
 			break;
-		case Variant::PACKED_BYTE_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<uint8_t>::create();
+#define PACKED_CREATE(m_type, m_elem) \
+		case Variant::m_type: \
+			v->_data._ptr = Variant::PackedArrayRef<m_elem>::create(); \
 			break;
-		case Variant::PACKED_INT32_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<int32_t>::create();
-			break;
-		case Variant::PACKED_INT64_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<int64_t>::create();
-			break;
-		case Variant::PACKED_FLOAT32_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<float>::create();
-			break;
-		case Variant::PACKED_FLOAT64_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<double>::create();
-			break;
-		case Variant::PACKED_STRING_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<String>::create();
-			break;
-		case Variant::PACKED_VECTOR2_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<Vector2>::create();
-			break;
-		case Variant::PACKED_VECTOR3_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<Vector3>::create();
-			break;
-		case Variant::PACKED_COLOR_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<Color>::create();
-			break;
-		case Variant::PACKED_VECTOR4_ARRAY:
-			v->_data._ptr = Variant::PackedArrayRef<Vector4>::create();
-			break;
+		ORVEX_VARIANT_PACKED_TYPES(PACKED_CREATE)
+#undef PACKED_CREATE
 		default:
 			break;
 	}
@@ -1051,26 +936,11 @@ void *VariantInternal::get_opaque_pointer(Variant *v) {
 		case Variant::TRANSFORM3D:
 		case Variant::PROJECTION:
 			return v->_data._ptr;
-		case Variant::PACKED_BYTE_ARRAY:
-			return get_byte_array(v);
-		case Variant::PACKED_INT32_ARRAY:
-			return get_int32_array(v);
-		case Variant::PACKED_INT64_ARRAY:
-			return get_int64_array(v);
-		case Variant::PACKED_FLOAT32_ARRAY:
-			return get_float32_array(v);
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return get_float64_array(v);
-		case Variant::PACKED_STRING_ARRAY:
-			return get_string_array(v);
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return get_vector2_array(v);
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return get_vector3_array(v);
-		case Variant::PACKED_COLOR_ARRAY:
-			return get_color_array(v);
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return get_vector4_array(v);
+#define PACKED_OPAQUE(m_type, m_elem) \
+		case Variant::m_type: \
+			return get_packed_array<m_elem>(v);
+		ORVEX_VARIANT_PACKED_TYPES(PACKED_OPAQUE)
+#undef PACKED_OPAQUE
 		default:
 			// Inline payloads, the object slot included.
 			return v->_data._mem;
@@ -1111,23 +981,6 @@ static String stringify_quoted(const Variant &p_variant, int recursion_count) {
 	}
 }
 
-template <typename T>
-static _FORCE_INLINE_ Variant _element_as_variant(const T &p_element) {
-	return Variant(p_element);
-}
-static _FORCE_INLINE_ const Variant &_element_as_variant(const Variant &p_element) {
-	return p_element;
-}
-static _FORCE_INLINE_ Variant _element_as_variant(const uint8_t &p_element) {
-	return Variant((int64_t)p_element);
-}
-static _FORCE_INLINE_ Variant _element_as_variant(const int32_t &p_element) {
-	return Variant((int64_t)p_element);
-}
-static _FORCE_INLINE_ Variant _element_as_variant(const float &p_element) {
-	return Variant((double)p_element);
-}
-
 // "[" + the quoted element texts joined by ", " + "]"; every element at the given depth.
 template <typename C>
 static String stringify_elements(const C &p_container, int recursion_count) {
@@ -1137,7 +990,7 @@ static String stringify_elements(const C &p_container, int recursion_count) {
 		if (i > 0) {
 			text += ", ";
 		}
-		text += stringify_quoted(_element_as_variant(p_container[i]), recursion_count);
+		text += stringify_quoted(variant_from_element(p_container[i]), recursion_count);
 	}
 	text += "]";
 	return text;
@@ -1237,26 +1090,11 @@ String Variant::stringify(int recursion_count) const {
 			ERR_FAIL_COND_V_MSG(recursion_count > 100, "[...]", "Maximum array recursion reached!");
 			return stringify_elements(Array(*VariantInternal::get_array(this)), recursion_count + 1);
 		}
-		case PACKED_BYTE_ARRAY:
-			return stringify_elements(*VariantInternal::get_byte_array(this), recursion_count);
-		case PACKED_INT32_ARRAY:
-			return stringify_elements(*VariantInternal::get_int32_array(this), recursion_count);
-		case PACKED_INT64_ARRAY:
-			return stringify_elements(*VariantInternal::get_int64_array(this), recursion_count);
-		case PACKED_FLOAT32_ARRAY:
-			return stringify_elements(*VariantInternal::get_float32_array(this), recursion_count);
-		case PACKED_FLOAT64_ARRAY:
-			return stringify_elements(*VariantInternal::get_float64_array(this), recursion_count);
-		case PACKED_STRING_ARRAY:
-			return stringify_elements(*VariantInternal::get_string_array(this), recursion_count);
-		case PACKED_VECTOR2_ARRAY:
-			return stringify_elements(*VariantInternal::get_vector2_array(this), recursion_count);
-		case PACKED_VECTOR3_ARRAY:
-			return stringify_elements(*VariantInternal::get_vector3_array(this), recursion_count);
-		case PACKED_COLOR_ARRAY:
-			return stringify_elements(*VariantInternal::get_color_array(this), recursion_count);
-		case PACKED_VECTOR4_ARRAY:
-			return stringify_elements(*VariantInternal::get_vector4_array(this), recursion_count);
+#define PACKED_STRINGIFY(m_type, m_elem) \
+		case Variant::m_type: \
+			return stringify_elements(*VariantInternal::get_packed_array<m_elem>(this), recursion_count);
+		ORVEX_VARIANT_PACKED_TYPES(PACKED_STRINGIFY)
+#undef PACKED_STRINGIFY
 		default:
 			break;
 	}

@@ -182,16 +182,7 @@ bool Variant::identity_compare(const Variant &p_variant) const {
 			return VariantInternal::get_dictionary(this)->id() == VariantInternal::get_dictionary(&p_variant)->id();
 		case ARRAY:
 			return VariantInternal::get_array(this)->id() == VariantInternal::get_array(&p_variant)->id();
-		case PACKED_BYTE_ARRAY:
-		case PACKED_INT32_ARRAY:
-		case PACKED_INT64_ARRAY:
-		case PACKED_FLOAT32_ARRAY:
-		case PACKED_FLOAT64_ARRAY:
-		case PACKED_STRING_ARRAY:
-		case PACKED_VECTOR2_ARRAY:
-		case PACKED_VECTOR3_ARRAY:
-		case PACKED_COLOR_ARRAY:
-		case PACKED_VECTOR4_ARRAY:
+		ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE)
 			// The same holder: copies of one packed value.
 			return _data._ptr == p_variant._data._ptr;
 		default:

@@ -83,16 +83,7 @@ static bool _can_convert_common(Variant::Type p_from, Variant::Type p_to) {
 			return p_from == Variant::OBJECT;
 		case Variant::ARRAY:
 			return _is_packed_array_type(p_from);
-		case Variant::PACKED_BYTE_ARRAY:
-		case Variant::PACKED_INT32_ARRAY:
-		case Variant::PACKED_INT64_ARRAY:
-		case Variant::PACKED_FLOAT32_ARRAY:
-		case Variant::PACKED_FLOAT64_ARRAY:
-		case Variant::PACKED_STRING_ARRAY:
-		case Variant::PACKED_VECTOR2_ARRAY:
-		case Variant::PACKED_VECTOR3_ARRAY:
-		case Variant::PACKED_COLOR_ARRAY:
-		case Variant::PACKED_VECTOR4_ARRAY:
+		ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE)
 			return p_from == Variant::ARRAY;
 		default:
 			// PLANE, AABB, OBJECT, CALLABLE, SIGNAL and DICTIONARY accept nothing else.
@@ -722,25 +713,6 @@ Variant::operator Signal() const {
 
 /* Arrays and packed arrays. */
 
-// How one element of a container becomes a value: a packed element is wrapped
-// in its value type, an Array element is taken as it is.
-template <typename T>
-static _FORCE_INLINE_ Variant _wrap_element(const T &p_element) {
-	return Variant(p_element);
-}
-static _FORCE_INLINE_ const Variant &_wrap_element(const Variant &p_element) {
-	return p_element;
-}
-static _FORCE_INLINE_ Variant _wrap_element(const uint8_t &p_element) {
-	return Variant((int64_t)p_element);
-}
-static _FORCE_INLINE_ Variant _wrap_element(const int32_t &p_element) {
-	return Variant((int64_t)p_element);
-}
-static _FORCE_INLINE_ Variant _wrap_element(const float &p_element) {
-	return Variant((double)p_element);
-}
-
 // The destination element from a wrapped value (the conversion of the element type).
 template <typename D>
 static _FORCE_INLINE_ D _element_from(const Variant &p_value) {
@@ -758,14 +730,14 @@ static D _convert_elements(const S &p_source) {
 	if constexpr (std::is_same_v<D, Array>) {
 		result.resize((int)size);
 		for (int64_t i = 0; i < size; i++) {
-			result.set((int)i, _wrap_element(p_source[i]));
+			result.set((int)i, variant_from_element(p_source[i]));
 		}
 	} else {
 		typedef std::remove_cvref_t<decltype(result[0])> Element;
 		result.resize(size);
 		Element *w = result.ptrw();
 		for (int64_t i = 0; i < size; i++) {
-			w[i] = _element_from<Element>(_wrap_element(p_source[i]));
+			w[i] = _element_from<Element>(variant_from_element(p_source[i]));
 		}
 	}
 	return result;

@@ -13,6 +13,11 @@
 #include "core/templates/paged_allocator.h"
 #include "core/templates/safe_refcount.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_type_list.h"
+
+// A `case` label for one packed array type; a switch that treats all ten alike
+// writes ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE).
+#define VARIANT_PACKED_CASE(m_type, m_elem) case Variant::m_type:
 
 /* Payload pools for the math types that do not fit the 16-byte payload. */
 
@@ -199,6 +204,10 @@ public:
 	_FORCE_INLINE_ static const Array *get_array(const Variant *v) { return _inline<Array>(v); }
 
 	// The array inside the value's holder; writes are seen by every value sharing the holder.
+	template <typename T>
+	_FORCE_INLINE_ static Vector<T> *get_packed_array(Variant *v) { return _packed<T>(v); }
+	template <typename T>
+	_FORCE_INLINE_ static const Vector<T> *get_packed_array(const Variant *v) { return _packed<T>(v); }
 	_FORCE_INLINE_ static PackedByteArray *get_byte_array(Variant *v) { return _packed<uint8_t>(v); }
 	_FORCE_INLINE_ static const PackedByteArray *get_byte_array(const Variant *v) { return _packed<uint8_t>(v); }
 	_FORCE_INLINE_ static PackedInt32Array *get_int32_array(Variant *v) { return _packed<int32_t>(v); }
@@ -258,16 +267,7 @@ public:
 			case Variant::PROJECTION:
 			case Variant::DICTIONARY:
 			case Variant::ARRAY:
-			case Variant::PACKED_BYTE_ARRAY:
-			case Variant::PACKED_INT32_ARRAY:
-			case Variant::PACKED_INT64_ARRAY:
-			case Variant::PACKED_FLOAT32_ARRAY:
-			case Variant::PACKED_FLOAT64_ARRAY:
-			case Variant::PACKED_STRING_ARRAY:
-			case Variant::PACKED_VECTOR2_ARRAY:
-			case Variant::PACKED_VECTOR3_ARRAY:
-			case Variant::PACKED_COLOR_ARRAY:
-			case Variant::PACKED_VECTOR4_ARRAY:
+			ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE)
 				_initialize_allocated(v, p_type);
 				break;
 			default:
@@ -361,3 +361,23 @@ struct VariantTypeChanger {
 		}
 	}
 };
+
+// How one element of a container becomes a value: a packed element is wrapped
+// in its value type (narrow integers as INT, float as FLOAT), an Array element
+// is taken as it is.
+template <typename T>
+_FORCE_INLINE_ Variant variant_from_element(const T &p_element) {
+	return Variant(p_element);
+}
+_FORCE_INLINE_ const Variant &variant_from_element(const Variant &p_element) {
+	return p_element;
+}
+_FORCE_INLINE_ Variant variant_from_element(const uint8_t &p_element) {
+	return Variant((int64_t)p_element);
+}
+_FORCE_INLINE_ Variant variant_from_element(const int32_t &p_element) {
+	return Variant((int64_t)p_element);
+}
+_FORCE_INLINE_ Variant variant_from_element(const float &p_element) {
+	return Variant((double)p_element);
+}

@@ -341,55 +341,44 @@ _FORCE_INLINE_ void variant_op_store_nz(Variant *r_ret, const R &p_value) {
 	op_ret<R>(r_ret) = p_value;
 }
 
-// Division with the zero-divisor test in the checked form. The validated and
-// pointer forms test nothing: a zero divisor gives 0.
-template <typename R, typename A, typename B>
-class OperatorEvaluatorDivNZ {
+// Division (MOD false) or remainder (MOD true) with the zero-divisor test in
+// the checked form. The validated and pointer forms test nothing: a zero
+// divisor gives 0 as quotient and the dividend as remainder.
+template <typename R, typename A, typename B, bool MOD>
+class OperatorEvaluatorDivModNZ {
+	static _FORCE_INLINE_ R compute(const A &a, const B &b) {
+		if constexpr (MOD) {
+			return VariantOp::modulo<R>(a, b);
+		} else {
+			return VariantOp::divide<R>(a, b);
+		}
+	}
+
 public:
 	static constexpr Variant::Type get_return_type() { return VariantGetInternalPtr<R>::type; }
 	static void evaluate(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid) {
 		const B &b = op_arg<B>(&p_right);
 		if (VariantOp::is_zero_divisor<A>(b)) {
-			*r_ret = "Division by zero error";
+			*r_ret = MOD ? "Modulo by zero error" : "Division by zero error";
 			r_valid = false;
 			return;
 		}
-		*r_ret = Variant(VariantOp::divide<R>(op_arg<A>(&p_left), b));
+		*r_ret = Variant(compute(op_arg<A>(&p_left), b));
 		r_valid = true;
 	}
 	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
-		const R value = VariantOp::divide<R>(op_arg<A>(p_left), op_arg<B>(p_right));
+		const R value = compute(op_arg<A>(p_left), op_arg<B>(p_right));
 		variant_op_store_nz<R, A, B>(r_ret, value);
 	}
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
-		*(R *)r_ret = VariantOp::divide<R>(*(const A *)p_left, *(const B *)p_right);
+		*(R *)r_ret = compute(*(const A *)p_left, *(const B *)p_right);
 	}
 };
 
-// Remainder with the zero-divisor test in the checked form. The validated and
-// pointer forms test nothing: a zero divisor gives the dividend.
 template <typename R, typename A, typename B>
-class OperatorEvaluatorModNZ {
-public:
-	static constexpr Variant::Type get_return_type() { return VariantGetInternalPtr<R>::type; }
-	static void evaluate(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid) {
-		const B &b = op_arg<B>(&p_right);
-		if (VariantOp::is_zero_divisor<A>(b)) {
-			*r_ret = "Modulo by zero error";
-			r_valid = false;
-			return;
-		}
-		*r_ret = Variant(VariantOp::modulo<R>(op_arg<A>(&p_left), b));
-		r_valid = true;
-	}
-	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
-		const R value = VariantOp::modulo<R>(op_arg<A>(p_left), op_arg<B>(p_right));
-		variant_op_store_nz<R, A, B>(r_ret, value);
-	}
-	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
-		*(R *)r_ret = VariantOp::modulo<R>(*(const A *)p_left, *(const B *)p_right);
-	}
-};
+using OperatorEvaluatorDivNZ = OperatorEvaluatorDivModNZ<R, A, B, false>;
+template <typename R, typename A, typename B>
+using OperatorEvaluatorModNZ = OperatorEvaluatorDivModNZ<R, A, B, true>;
 
 // Power through the C library's pow; INT ** INT converts back by saturating truncation.
 template <typename R, typename A, typename B>
