@@ -96,10 +96,11 @@ Error FileAccessCompressed::open_after_magic(Ref<FileAccess> p_base) {
 	const uint64_t expansion = _max_expansion(cmode);
 	for (uint64_t i = 0; i < bc; i++) {
 		const uint64_t expected = (i == bc - 1) ? read_total % block_size : block_size;
-		if (expected > uint64_t(blocks[i].csize) * expansion) {
+		const uint32_t csize = blocks[i].csize; // read before the table is freed
+		if (expected > uint64_t(csize) * expansion) {
 			read_blocks.clear();
 			f.unref();
-			ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("Compressed file is corrupt: block %d declares %d bytes, more than its %d compressed bytes can hold.", int64_t(i), int64_t(expected), int64_t(blocks[i].csize)));
+			ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("Compressed file is corrupt: block %d declares %d bytes, more than its %d compressed bytes can hold.", int64_t(i), int64_t(expected), int64_t(csize)));
 		}
 	}
 

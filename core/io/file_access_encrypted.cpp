@@ -130,9 +130,11 @@ void FileAccessEncrypted::_close() {
 		ERR_FAIL_COND(CryptoCore::md5(data.ptr(), data.size(), hash) != OK);
 
 		compressed.resize(len);
-		memset(compressed.ptrw(), 0, len);
-		if (data.size() > 0) {
-			memcpy(compressed.ptrw(), data.ptr(), data.size());
+		if (len > 0) {
+			memset(compressed.ptrw(), 0, len);
+			if (data.size() > 0) {
+				memcpy(compressed.ptrw(), data.ptr(), data.size());
+			}
 		}
 
 		CryptoCore::AESContext ctx;

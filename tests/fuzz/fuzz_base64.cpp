@@ -1,7 +1,7 @@
 // Base64 decoding: CryptoCore's decoder over raw bytes, and the Marshalls
 // decoders (bytes, UTF-8 text, and values without objects) over the text.
 
-#include "core/core_bind.h"
+#include "core/core_bind_marshalls.h"
 #include "core/crypto/crypto_core.h"
 #include "fuzz_check.h"
 #include "fuzz_harness.h"

@@ -7,7 +7,7 @@
 // Usage: fuzz_seeds <folder>; each target's seeds go to <folder>/<target>/.
 
 #include "core/config/project_settings.h"
-#include "core/core_bind.h"
+#include "core/core_bind_marshalls.h"
 #include "core/input/controller_mapping.h"
 #include "core/io/compression.h"
 #include "core/io/config_file.h"
