@@ -29,6 +29,7 @@
 #include "core/math/rect2.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
+#include "core/math/vector2i.h"
 #include "core/math/vector4i.h"
 #include "core/input/input_event.h"
 #include "core/string/optimized_translation.h"
