@@ -64,7 +64,9 @@ struct Sample {
 
 	uint64_t bits(int p_index) const {
 		uint64_t v = 0;
-		memcpy(&v, numbers.data() + (size_t)p_index * type->width, type->width);
+		if (type->width > 0) { // string elements have no numbers
+			memcpy(&v, numbers.data() + (size_t)p_index * type->width, type->width);
+		}
 		return v;
 	}
 
