@@ -9,7 +9,9 @@
 
 class String;
 
-enum ErrorHandlerType {
+// A fixed underlying type: values from outside (scripts, files, the wire) may lie
+// outside the enumerators; range checks then read a defined value and refuse it.
+enum ErrorHandlerType : unsigned int {
 	ERROR_TYPE_ERROR,
 	ERROR_TYPE_WARNING,
 	ERROR_TYPE_SCRIPT,

@@ -28,7 +28,9 @@ class AStarGrid2D : public RefCounted {
 	OVCLASS(AStarGrid2D, RefCounted);
 
 public:
-	enum DiagonalMode {
+	// A fixed underlying type: values from outside (scripts, files, the wire) may lie
+	// outside the enumerators; range checks then read a defined value and refuse it.
+	enum DiagonalMode : unsigned int {
 		DIAGONAL_MODE_ALWAYS,
 		DIAGONAL_MODE_NEVER,
 		DIAGONAL_MODE_AT_LEAST_ONE_WALKABLE,
@@ -36,7 +38,7 @@ public:
 		DIAGONAL_MODE_MAX,
 	};
 
-	enum Heuristic {
+	enum Heuristic : unsigned int {
 		HEURISTIC_EUCLIDEAN,
 		HEURISTIC_MANHATTAN,
 		HEURISTIC_OCTILE,
@@ -44,7 +46,7 @@ public:
 		HEURISTIC_MAX,
 	};
 
-	enum CellShape {
+	enum CellShape : unsigned int {
 		CELL_SHAPE_SQUARE,
 		CELL_SHAPE_ISOMETRIC_RIGHT,
 		CELL_SHAPE_ISOMETRIC_DOWN,

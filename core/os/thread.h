@@ -20,7 +20,9 @@ public:
 	static constexpr ID MAIN_ID = 1;
 	static constexpr size_t STACK_SIZE = 1024 * 1024;
 
-	enum Priority {
+	// A fixed underlying type: values from outside (scripts, files, the wire) may lie
+	// outside the enumerators; range checks then read a defined value and refuse it.
+	enum Priority : unsigned int {
 		PRIORITY_LOW,
 		PRIORITY_NORMAL,
 		PRIORITY_HIGH,

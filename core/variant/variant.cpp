@@ -148,7 +148,7 @@ Variant::Type Variant::get_type_by_name(const String &p_type_name) {
 	// Built once, on first use; read-only afterwards.
 	static const HashMap<String, Type> type_names = [] {
 		HashMap<String, Type> names;
-		for (int i = 0; i < VARIANT_MAX; i++) {
+		for (int i = 0; i < int(VARIANT_MAX); i++) {
 			names.insert(get_type_name((Type)i), (Type)i);
 		}
 		return names;

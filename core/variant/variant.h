@@ -64,7 +64,9 @@ enum ResourceDeepDuplicateMode : int {
 
 class Variant {
 public:
-	enum Type {
+	// A fixed underlying type: values from outside (scripts, files, the wire) may lie
+	// outside the enumerators; range checks then read a defined value and refuse it.
+	enum Type : unsigned int {
 		NIL,
 
 		// atomic types

@@ -22,7 +22,7 @@ String Variant::get_call_error_text(Object *p_base, const StringName &p_method, 
 		case Callable::CallError::CALL_ERROR_INVALID_ARGUMENT: {
 			int64_t errorarg = ce.argument;
 			// Out-of-range type numbers have no name (and must not be cast to a type).
-			String expected = (ce.expected >= 0 && ce.expected < Variant::VARIANT_MAX) ? Variant::get_type_name(Variant::Type(ce.expected)) : String();
+			String expected = (ce.expected >= 0 && ce.expected < int(Variant::VARIANT_MAX)) ? Variant::get_type_name(Variant::Type(ce.expected)) : String();
 			// The record may come from code that did not see these pointers:
 			// only an index inside the list names a value.
 			if (p_argptrs && errorarg >= 0 && errorarg < p_argcount && p_argptrs[errorarg]) {

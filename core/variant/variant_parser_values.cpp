@@ -182,7 +182,7 @@ Error VariantParser::_parse_byte_array(Stream *p_stream, Vector<uint8_t> &r_cons
 static const HashMap<String, Variant::Type> &_builtin_types_by_string() {
 	static const HashMap<String, Variant::Type> table = [] {
 		HashMap<String, Variant::Type> t;
-		for (int i = 1; i < Variant::VARIANT_MAX; i++) {
+		for (int i = 1; i < int(Variant::VARIANT_MAX); i++) {
 			t[Variant::get_type_name((Variant::Type)i)] = (Variant::Type)i;
 		}
 		return t;
@@ -193,7 +193,7 @@ static const HashMap<String, Variant::Type> &_builtin_types_by_string() {
 static const HashMap<StringName, Variant::Type> &_builtin_types_by_name() {
 	static const HashMap<StringName, Variant::Type> table = [] {
 		HashMap<StringName, Variant::Type> t;
-		for (int i = 1; i < Variant::VARIANT_MAX; i++) {
+		for (int i = 1; i < int(Variant::VARIANT_MAX); i++) {
 			t[StringName(Variant::get_type_name((Variant::Type)i))] = (Variant::Type)i;
 		}
 		return t;

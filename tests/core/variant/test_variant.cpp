@@ -397,7 +397,7 @@ TEST(Variant, TypeNames) {
 		"Color", "StringName", "NodePath", "RID", "Object", "Callable", "Signal", "Dictionary", "Array", "PackedByteArray",
 		"PackedInt32Array", "PackedInt64Array", "PackedFloat32Array", "PackedFloat64Array", "PackedStringArray", "PackedVector2Array", "PackedVector3Array", "PackedColorArray", "PackedVector4Array"
 	};
-	for (int i = 0; i < Variant::VARIANT_MAX; i++) {
+	for (int i = 0; i < int(Variant::VARIANT_MAX); i++) {
 		EXPECT_EQ(to_std(Variant::get_type_name((Variant::Type)i)), names[i]);
 		EXPECT_EQ(Variant::get_type_by_name(names[i]), (Variant::Type)i);
 	}
@@ -483,7 +483,7 @@ TEST(Variant, IsZero) {
 }
 
 TEST(Variant, SharedTypes) {
-	for (int i = 0; i <= Variant::VARIANT_MAX; i++) {
+	for (int i = 0; i <= int(Variant::VARIANT_MAX); i++) {
 		const Variant::Type t = (Variant::Type)i;
 		EXPECT_EQ(Variant::is_type_shared(t), t == Variant::OBJECT || t == Variant::ARRAY || t == Variant::DICTIONARY) << i;
 	}
@@ -500,7 +500,7 @@ TEST(Variant, BuiltinMethodQueryChecksTheType) {
 }
 
 TEST(Variant, InitializeGivesEachTypesDefault) {
-	for (int i = 0; i < Variant::VARIANT_MAX; i++) {
+	for (int i = 0; i < int(Variant::VARIANT_MAX); i++) {
 		const Variant::Type t = (Variant::Type)i;
 		Variant v("previous payload");
 		VariantInternal::initialize(&v, t);

@@ -192,7 +192,7 @@ TEST_F(VariantConstruct, RegistrationTable) {
 		total += (int)row.constructors.size();
 	}
 	// Each packed array type: empty, copy, from an Array.
-	for (int t = Variant::PACKED_BYTE_ARRAY; t < Variant::VARIANT_MAX; t++) {
+	for (int t = Variant::PACKED_BYTE_ARRAY; t < int(Variant::VARIANT_MAX); t++) {
 		const Variant::Type type = (Variant::Type)t;
 		ASSERT_EQ(Variant::get_constructor_count(type), 3) << type_name(type);
 		EXPECT_EQ(signature(type, 0), "");
@@ -531,7 +531,7 @@ TEST_F(VariantConstruct, ThreeFormsAgree) {
 	};
 
 	ErrorCapture capture;
-	for (int t = 0; t < Variant::VARIANT_MAX; t++) {
+	for (int t = 0; t < int(Variant::VARIANT_MAX); t++) {
 		const Variant::Type type = (Variant::Type)t;
 		for (int c = 0; c < Variant::get_constructor_count(type); c++) {
 			std::vector<Variant> args;

@@ -54,7 +54,7 @@ std::set<V::Type> listed_sources(V::Type p_to, bool p_strict) {
 				return { V::STRING_NAME, V::NODE_PATH };
 			}
 			std::set<V::Type> all;
-			for (int i = V::BOOL; i < V::VARIANT_MAX; i++) {
+			for (int i = V::BOOL; i < int(V::VARIANT_MAX); i++) {
 				if (i != V::OBJECT) {
 					all.insert((V::Type)i);
 				}
@@ -96,7 +96,7 @@ std::set<V::Type> listed_sources(V::Type p_to, bool p_strict) {
 			return { V::OBJECT };
 		case V::ARRAY: {
 			std::set<V::Type> packed;
-			for (int i = V::PACKED_BYTE_ARRAY; i < V::VARIANT_MAX; i++) {
+			for (int i = V::PACKED_BYTE_ARRAY; i < int(V::VARIANT_MAX); i++) {
 				packed.insert((V::Type)i);
 			}
 			return packed;
@@ -123,8 +123,8 @@ bool expected_convert(V::Type p_from, V::Type p_to, bool p_strict) {
 }
 
 TEST(VariantConv, ConversionTables) {
-	for (int from = 0; from <= V::VARIANT_MAX; from++) {
-		for (int to = 0; to <= V::VARIANT_MAX + 1; to++) {
+	for (int from = 0; from <= int(V::VARIANT_MAX); from++) {
+		for (int to = 0; to <= int(V::VARIANT_MAX) + 1; to++) {
 			SCOPED_TRACE(to_std(V::get_type_name((V::Type)from) + " -> " + V::get_type_name((V::Type)to)) + " " + std::to_string(from) + " " + std::to_string(to));
 			EXPECT_EQ(V::can_convert((V::Type)from, (V::Type)to), expected_convert((V::Type)from, (V::Type)to, false));
 			EXPECT_EQ(V::can_convert_strict((V::Type)from, (V::Type)to), expected_convert((V::Type)from, (V::Type)to, true));

@@ -393,8 +393,8 @@ TEST_F(VariantOpTest, MatrixMatchesTheRules) {
 	std::set<Variant::ValidatedOperatorEvaluator> instances;
 	for (int op = 0; op < Variant::OP_MAX; op++) {
 		int rows = 0;
-		for (int a = 0; a < Variant::VARIANT_MAX; a++) {
-			for (int b = 0; b < Variant::VARIANT_MAX; b++) {
+		for (int a = 0; a < int(Variant::VARIANT_MAX); a++) {
+			for (int b = 0; b < int(Variant::VARIANT_MAX); b++) {
 				const VT expected = expected_return((VO)op, (VT)a, (VT)b);
 				const VT ret = Variant::get_operator_return_type((VO)op, (VT)a, (VT)b);
 				Variant::ValidatedOperatorEvaluator validated = Variant::get_validated_operator_evaluator((VO)op, (VT)a, (VT)b);
@@ -421,8 +421,8 @@ TEST_F(VariantOpTest, MatrixMatchesTheRules) {
 // tests on objects run the object's getters, which may report on their own.)
 TEST_F(VariantOpTest, EveryRowInAllThreeForms) {
 	for (int op = 0; op < Variant::OP_MAX; op++) {
-		for (int a = 0; a < Variant::VARIANT_MAX; a++) {
-			for (int b = 0; b < Variant::VARIANT_MAX; b++) {
+		for (int a = 0; a < int(Variant::VARIANT_MAX); a++) {
+			for (int b = 0; b < int(Variant::VARIANT_MAX); b++) {
 				ErrorCapture capture;
 				const bool property_test = op == Variant::OP_IN && b == Variant::OBJECT;
 				const Variant left = sample((VT)a);
@@ -915,7 +915,7 @@ TEST_F(VariantOpTest, ValidatedFormsLeaveSharedHoldersAlone) {
 /* Destructors. */
 
 TEST_F(VariantOpTest, DestructorTable) {
-	for (int t = 0; t < Variant::VARIANT_MAX; t++) {
+	for (int t = 0; t < int(Variant::VARIANT_MAX); t++) {
 		const VT type = (VT)t;
 		const bool owns = type == Variant::STRING || type == Variant::STRING_NAME || type == Variant::NODE_PATH || type == Variant::CALLABLE ||
 				type == Variant::SIGNAL || type == Variant::DICTIONARY || type == Variant::ARRAY || is_packed(type);
