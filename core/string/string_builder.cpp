@@ -33,8 +33,8 @@ String StringBuilder::as_string() const {
 	}
 	char32_t *dst = result.ptrw();
 
-	int64_t string_elem = 0;
-	int64_t c_string_elem = 0;
+	uint32_t string_elem = 0;
+	uint32_t c_string_elem = 0;
 	const String *string_pieces = strings.ptr();
 	const char *const *c_string_pieces = c_strings.ptr();
 	for (int32_t entry : appended_strings) {

@@ -13,6 +13,210 @@
 /*  Floats as decimal text                                               */
 /*************************************************************************/
 
+// The text of "%.<p_decimals>lf" (round half to even on exact ties, as the C
+// library does), computed exactly from the value's bits instead of through
+// snprintf. The value is m × 2^e with a 53-bit m.
+
+static const char _digit_pairs[201] =
+		"00010203040506070809"
+		"10111213141516171819"
+		"20212223242526272829"
+		"30313233343536373839"
+		"40414243444546474849"
+		"50515253545556575859"
+		"60616263646566676869"
+		"70717273747576777879"
+		"80818283848586878889"
+		"90919293949596979899";
+
+// p_value in decimal, without leading zeros; returns the end.
+static char *_write_u64(char *p_out, uint64_t p_value) {
+	char tmp[20];
+	char *t = tmp + 20;
+	while (p_value >= 100) {
+		const uint64_t pair = p_value % 100;
+		p_value /= 100;
+		t -= 2;
+		memcpy(t, _digit_pairs + pair * 2, 2);
+	}
+	if (p_value >= 10) {
+		t -= 2;
+		memcpy(t, _digit_pairs + p_value * 2, 2);
+	} else {
+		*--t = (char)('0' + p_value);
+	}
+	const size_t n = (size_t)(tmp + 20 - t);
+	memcpy(p_out, t, n);
+	return p_out + n;
+}
+
+// p_value as exactly p_count decimal digits, zero-padded on the left.
+static void _write_u64_padded(char *p_out, uint64_t p_value, int p_count) {
+	int i = p_count;
+	while (i >= 2) {
+		const uint64_t pair = p_value % 100;
+		p_value /= 100;
+		i -= 2;
+		memcpy(p_out + i, _digit_pairs + pair * 2, 2);
+	}
+	if (i == 1) {
+		p_out[0] = (char)('0' + p_value);
+	}
+}
+
+static constexpr uint64_t _pow10_64[20] = {
+	1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
+	10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+	1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+	10000000000000000000ULL
+};
+
+// 2^(32 k) for k = 0 .. 31 in base 10^9, least significant limb first: the
+// exact integers above 2^64 are m × 2^r × 2^(32 k) with r < 32.
+struct _Pow2Limbs {
+	static constexpr int COUNT = 32;
+	static constexpr int MAX_LIMBS = 36;
+	uint32_t limbs[COUNT][MAX_LIMBS] = {};
+	uint8_t sizes[COUNT] = {};
+
+	constexpr _Pow2Limbs() {
+		uint32_t cur[MAX_LIMBS] = { 1 };
+		int n = 1;
+		for (int k = 0; k < COUNT; k++) {
+			for (int i = 0; i < n; i++) {
+				limbs[k][i] = cur[i];
+			}
+			sizes[k] = (uint8_t)n;
+			uint64_t carry = 0;
+			for (int i = 0; i < n; i++) {
+				const uint64_t v = ((uint64_t)cur[i] << 32) + carry;
+				cur[i] = (uint32_t)(v % 1000000000ULL);
+				carry = v / 1000000000ULL;
+			}
+			while (carry) {
+				cur[n++] = (uint32_t)(carry % 1000000000ULL);
+				carry /= 1000000000ULL;
+			}
+		}
+	}
+};
+static constexpr _Pow2Limbs _pow2_limbs;
+
+// The decimal digits of p_m × 2^p_e (p_e > 0, at most the largest double).
+static char *_write_big_integer(char *p_out, uint64_t p_m, int p_e) {
+	const int k = p_e >> 5;
+	const unsigned __int128 head = (unsigned __int128)p_m << (p_e & 31); // Below 2^85.
+	uint32_t h[3];
+	h[0] = (uint32_t)(head % 1000000000U);
+	const unsigned __int128 rest = head / 1000000000U;
+	h[1] = (uint32_t)(rest % 1000000000U);
+	h[2] = (uint32_t)(rest / 1000000000U); // Below 10^9: head < 10^27.
+
+	const uint32_t *table = _pow2_limbs.limbs[k];
+	const int tn = _pow2_limbs.sizes[k];
+	uint64_t columns[_Pow2Limbs::MAX_LIMBS + 4] = {};
+	for (int j = 0; j < 3; j++) {
+		if (h[j] == 0) {
+			continue;
+		}
+		for (int i = 0; i < tn; i++) {
+			columns[i + j] += (uint64_t)h[j] * table[i]; // Three terms below 10^18 each.
+		}
+	}
+	uint32_t limbs[_Pow2Limbs::MAX_LIMBS + 4];
+	int n = tn + 3;
+	uint64_t carry = 0;
+	for (int i = 0; i < n; i++) {
+		const uint64_t v = columns[i] + carry;
+		limbs[i] = (uint32_t)(v % 1000000000U);
+		carry = v / 1000000000U;
+	}
+	while (n > 1 && limbs[n - 1] == 0) {
+		n--;
+	}
+	p_out = _write_u64(p_out, limbs[n - 1]);
+	for (int i = n - 2; i >= 0; i--) {
+		_write_u64_padded(p_out, limbs[i], 9);
+		p_out += 9;
+	}
+	return p_out;
+}
+
+// Writes "%.<p_decimals>lf" of a finite p_num into r_buf (at least 360 bytes);
+// returns the length.
+static int _format_fixed(double p_num, int p_decimals, char *r_buf) {
+	char *out = r_buf;
+	if (std::signbit(p_num)) {
+		*out++ = '-';
+	}
+	uint64_t bits;
+	memcpy(&bits, &p_num, sizeof(bits));
+	const int biased_e = (int)((bits >> 52) & 0x7ff);
+	uint64_t m = bits & ((1ULL << 52) - 1);
+	int e = -1074;
+	if (biased_e != 0) {
+		m |= 1ULL << 52;
+		e = biased_e - 1075;
+	}
+
+	if (e > 0 && 64 - __builtin_clzll(m) + e > 64) {
+		// From 2^64 on every value is an integer of up to 309 digits.
+		out = _write_big_integer(out, m, e);
+		if (p_decimals > 0) {
+			*out++ = '.';
+			memset(out, '0', p_decimals);
+			out += p_decimals;
+		}
+		return (int)(out - r_buf);
+	}
+	if (e >= 0 || m == 0) {
+		out = _write_u64(out, m << (e > 0 ? e : 0));
+		if (p_decimals > 0) {
+			*out++ = '.';
+			memset(out, '0', p_decimals);
+			out += p_decimals;
+		}
+		return (int)(out - r_buf);
+	}
+	if (p_decimals > 19) {
+		// The decimals no longer fit one 64-bit word: the library's exact
+		// conversion (the same text as printf's).
+		const std::to_chars_result res = std::to_chars(out, r_buf + 360, std::fabs(p_num), std::chars_format::fixed, p_decimals);
+		return (int)(res.ptr - r_buf);
+	}
+
+	// value = ip + fr / 2^s with fr < 2^s.
+	const int s = -e;
+	const uint64_t ip = s < 64 ? m >> s : 0;
+	const uint64_t fr = s < 64 ? m & ((1ULL << s) - 1) : m;
+	// The fraction scaled to the decimals: q + r / 2^s, rounded half to even.
+	const unsigned __int128 scaled = (unsigned __int128)fr * _pow10_64[p_decimals]; // Below 2^117.
+	uint64_t q = 0;
+	bool up = false;
+	if (s < 128) {
+		q = (uint64_t)(scaled >> s);
+		const unsigned __int128 r = scaled & (((unsigned __int128)1 << s) - 1);
+		const unsigned __int128 half = (unsigned __int128)1 << (s - 1);
+		const bool odd = p_decimals > 0 ? (q & 1) : (ip & 1);
+		up = r > half || (r == half && odd);
+	}
+	uint64_t int_part = ip;
+	if (up) {
+		q++;
+		if (q == _pow10_64[p_decimals]) {
+			q = 0;
+			int_part++;
+		}
+	}
+	out = _write_u64(out, int_part);
+	if (p_decimals > 0) {
+		*out++ = '.';
+		_write_u64_padded(out, q, p_decimals);
+		out += p_decimals;
+	}
+	return (int)(out - r_buf);
+}
+
 String String::num(double p_num, int p_decimals) {
 	if (std::isnan(p_num)) {
 		return "nan";
@@ -35,52 +239,23 @@ String String::num(double p_num, int p_decimals) {
 	if (p_decimals > 32) {
 		p_decimals = 32;
 	}
-
-	char fmt[7];
-	fmt[0] = '%';
-	fmt[1] = '.';
 	if (p_decimals < 0) {
-		fmt[1] = 'l';
-		fmt[2] = 'f';
-		fmt[3] = 0;
-	} else if (p_decimals < 10) {
-		fmt[2] = '0' + p_decimals;
-		fmt[3] = 'l';
-		fmt[4] = 'f';
-		fmt[5] = 0;
-	} else {
-		fmt[2] = '0' + (p_decimals / 10);
-		fmt[3] = '0' + (p_decimals % 10);
-		fmt[4] = 'l';
-		fmt[5] = 'f';
-		fmt[6] = 0;
+		// No precision at all: printf's default of six decimals.
+		p_decimals = 6;
 	}
-	// Large enough for the longest %lf text of a double (DBL_MAX: 309 digits,
-	// sign, point and six decimals) and for 32 decimals of small values.
-	char buf[325];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-	snprintf(buf, sizeof(buf), fmt, p_num);
-#pragma GCC diagnostic pop
-	buf[sizeof(buf) - 1] = 0;
+
+	// The longest text: sign, 309 integer digits, point and 32 decimals.
+	char buf[360];
+	int len = _format_fixed(p_num, p_decimals, buf);
 
 	// Drop trailing zeros of the fraction, keeping one digit after the point.
-	int len = (int)strlen(buf);
-	bool has_point = false;
-	for (int i = 0; i < len; i++) {
-		if (buf[i] == '.') {
-			has_point = true;
-			break;
-		}
-	}
-	if (has_point && len >= 2) {
+	if (p_decimals > 0) {
 		while (len > 1 && buf[len - 1] == '0') {
 			len--;
 		}
 		if (buf[len - 1] == '.') {
 			buf[len++] = '0';
 		}
-		buf[len] = 0;
 	}
 
 	String s;
