@@ -50,6 +50,17 @@ static char *_write_u64(char *p_out, uint64_t p_value) {
 	return p_out + n;
 }
 
+// A base-10^9 limb as exactly nine digits, in 32-bit arithmetic.
+static _FORCE_INLINE_ void _write_limb9(char *p_out, uint32_t p_value) {
+	p_out[8] = (char)('0' + p_value % 10);
+	p_value /= 10;
+	for (int i = 6; i >= 0; i -= 2) {
+		const uint32_t pair = p_value % 100;
+		p_value /= 100;
+		memcpy(p_out + i, _digit_pairs + pair * 2, 2);
+	}
+}
+
 // p_value as exactly p_count decimal digits, zero-padded on the left.
 static void _write_u64_padded(char *p_out, uint64_t p_value, int p_count) {
 	int i = p_count;
@@ -136,7 +147,7 @@ static char *_write_big_integer(char *p_out, uint64_t p_m, int p_e) {
 	}
 	p_out = _write_u64(p_out, limbs[n - 1]);
 	for (int i = n - 2; i >= 0; i--) {
-		_write_u64_padded(p_out, limbs[i], 9);
+		_write_limb9(p_out, limbs[i]);
 		p_out += 9;
 	}
 	return p_out;
@@ -258,8 +269,16 @@ String String::num(double p_num, int p_decimals) {
 		}
 	}
 
+	// Digits, signs and points only: widened straight into the result.
 	String s;
-	s.append_latin1(buf, len);
+	if (s.resize_uninitialized(len + 1) != OK) {
+		return s;
+	}
+	char32_t *dst = s.ptrw();
+	for (int i = 0; i < len; i++) {
+		dst[i] = (uint8_t)buf[i];
+	}
+	dst[len] = 0;
 	return s;
 }
 
@@ -945,12 +964,16 @@ double built_in_strtod(const char32_t *p_string, char32_t **r_end) {
 	int64_t mant = 0; // All digits.
 	int64_t dp = -1; // Digits before the point.
 	int64_t leading_zeros = 0; // Digits before the first non-zero one.
+	uint64_t first_digits = 0; // The first 19 stored digits as an integer.
 	for (;; p++) {
 		const char32_t c = *p;
 		if (is_digit(c)) {
 			if (kept == 0 && c == '0') {
 				leading_zeros++;
 			} else if (kept < _STRTOD_MAX_DIGITS) {
+				if (kept < 19) {
+					first_digits = first_digits * 10 + (uint64_t)(c - '0');
+				}
 				digits[kept++] = (char)c;
 			} else if (c != '0') {
 				cut_nonzero = true;
@@ -1015,7 +1038,14 @@ double built_in_strtod(const char32_t *p_string, char32_t **r_end) {
 	// value = 0.d1d2d3... × 10^magnitude.
 	const int64_t magnitude = dp - leading_zeros + exp;
 	double value;
-	if (magnitude > 310) {
+	static constexpr double exact_powers[23] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+		1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+	const int64_t digits_exp = magnitude - kept; // value = digits × 10^digits_exp.
+	if (kept <= 19 && first_digits <= (1ULL << 53) && digits_exp >= -22 && digits_exp <= 22) {
+		// Both factors are exact doubles, so one multiplication or division
+		// rounds correctly.
+		value = digits_exp >= 0 ? (double)first_digits * exact_powers[digits_exp] : (double)first_digits / exact_powers[-digits_exp];
+	} else if (magnitude > 310) {
 		value = INFINITY;
 	} else if (magnitude < -330) {
 		value = 0.0;

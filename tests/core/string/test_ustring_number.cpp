@@ -554,6 +554,31 @@ TEST(StringNumber, ToFloatMatchesStrtod) {
 	}
 }
 
+// Short texts (up to 19 digits, small exponents) take the reader's exact
+// one-step path: it must round like the C library, also next to 2^53.
+TEST(StringNumber, ShortDecimalTextMatchesStrtod) {
+	std::mt19937_64 rng(909);
+	for (int iter = 0; iter < 300000; iter++) {
+		uint64_t digits = rng() >> (rng() % 64);
+		if (iter % 8 == 0) {
+			digits = (1ULL << 53) + (rng() % 9) - 4;
+		}
+		std::string s = std::to_string(digits);
+		if (rng() % 2) {
+			const size_t point = rng() % (s.size() + 1);
+			s.insert(point, ".");
+		}
+		if (rng() % 2) {
+			s += "e" + std::to_string((int)(rng() % 61) - 30);
+		}
+		if (rng() % 3 == 0) {
+			s.insert(0, "-");
+		}
+		const double ours = String(s.c_str()).to_float();
+		ASSERT_EQ(bits_of(ours), bits_of(c_strtod(s))) << s;
+	}
+}
+
 // Text written by num also reads back as the C library reads it.
 TEST(StringNumber, NumTextReadsLikeStrtod) {
 	std::mt19937_64 rng(5);
