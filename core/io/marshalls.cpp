@@ -55,7 +55,23 @@ Error _decode_string(const uint8_t *&buf, int &len, int *r_len, String &r_string
 	ERR_FAIL_COND_V(strlen < 0 || strlen + pad > len, ERR_FILE_EOF);
 
 	String str;
-	ERR_FAIL_COND_V(str.append_utf8((const char *)buf, strlen) != OK, ERR_INVALID_DATA);
+	// Plain ASCII without zero bytes is its own UTF-8 decoding: widened
+	// straight, without the decoder's per-byte checks.
+	uint8_t all_or = 0;
+	bool has_zero = false;
+	for (int32_t i = 0; i < strlen; i++) {
+		all_or |= buf[i];
+		has_zero |= buf[i] == 0;
+	}
+	if (strlen > 0 && all_or < 0x80 && !has_zero && str.resize_uninitialized((int64_t)strlen + 1) == OK) {
+		char32_t *dst = str.ptrw();
+		for (int32_t i = 0; i < strlen; i++) {
+			dst[i] = buf[i];
+		}
+		dst[strlen] = 0;
+	} else {
+		ERR_FAIL_COND_V(str.append_utf8((const char *)buf, strlen) != OK, ERR_INVALID_DATA);
+	}
 	r_string = std::move(str);
 
 	buf += strlen + pad;
