@@ -942,6 +942,12 @@ double String::to_float() const {
 // rounds exactly like the whole text.
 static constexpr int _STRTOD_MAX_DIGITS = 800;
 
+// Texts up to this length are handed to the library reader as they stand.
+static constexpr int _STRTOD_DIRECT_CHARS = 120;
+
+static constexpr double _exact_powers_of_ten[23] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+	1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+
 double built_in_strtod(const char32_t *p_string, char32_t **r_end) {
 	const char32_t *p = p_string;
 
@@ -958,36 +964,21 @@ double built_in_strtod(const char32_t *p_string, char32_t **r_end) {
 	}
 
 	// Mantissa: digits with at most one point.
-	char digits[_STRTOD_MAX_DIGITS + 32];
-	int kept = 0; // Significant digits stored.
-	bool cut_nonzero = false; // A non-zero digit was cut after the stored ones.
-	int64_t mant = 0; // All digits.
-	int64_t dp = -1; // Digits before the point.
-	int64_t leading_zeros = 0; // Digits before the first non-zero one.
-	uint64_t first_digits = 0; // The first 19 stored digits as an integer.
-	for (;; p++) {
-		const char32_t c = *p;
-		if (is_digit(c)) {
-			if (kept == 0 && c == '0') {
-				leading_zeros++;
-			} else if (kept < _STRTOD_MAX_DIGITS) {
-				if (kept < 19) {
-					first_digits = first_digits * 10 + (uint64_t)(c - '0');
-				}
-				digits[kept++] = (char)c;
-			} else if (c != '0') {
-				cut_nonzero = true;
-			}
-			mant++;
-		} else if (c == '.' && dp < 0) {
-			dp = mant;
-		} else {
-			break;
+	const char32_t *mant_begin = p;
+	const char32_t *int_end = p;
+	while (is_digit(*int_end)) {
+		int_end++;
+	}
+	const char32_t *mant_end = int_end;
+	if (*int_end == '.') {
+		mant_end++;
+		while (is_digit(*mant_end)) {
+			mant_end++;
 		}
 	}
-	if (dp < 0) {
-		dp = mant;
-	}
+	const int64_t dp = int_end - mant_begin; // Digits before the point.
+	const int64_t mant = dp + (mant_end - int_end) - (mant_end != int_end ? 1 : 0); // All digits.
+	p = mant_end;
 
 	if (mant == 0) {
 		if (r_end) {
@@ -1031,25 +1022,66 @@ double built_in_strtod(const char32_t *p_string, char32_t **r_end) {
 		WARN_PRINT("Exponent too high");
 	}
 
-	if (kept == 0) {
+	// The i-th digit of the mantissa, the point skipped.
+	auto digit_at = [&](int64_t p_index) -> char32_t {
+		return mant_begin[p_index < dp ? p_index : p_index + 1];
+	};
+	int64_t leading_zeros = 0; // Digits before the first non-zero one.
+	while (leading_zeros < mant && digit_at(leading_zeros) == '0') {
+		leading_zeros++;
+	}
+	const int64_t significant = mant - leading_zeros;
+	if (significant == 0) {
 		return negative ? -0.0 : 0.0;
 	}
 
-	// value = 0.d1d2d3... × 10^magnitude.
+	// value = 0.d1d2d3... × 10^magnitude = digits × 10^digits_exp.
 	const int64_t magnitude = dp - leading_zeros + exp;
+	const int64_t digits_exp = magnitude - significant;
 	double value;
-	static constexpr double exact_powers[23] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-		1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
-	const int64_t digits_exp = magnitude - kept; // value = digits × 10^digits_exp.
-	if (kept <= 19 && first_digits <= (1ULL << 53) && digits_exp >= -22 && digits_exp <= 22) {
-		// Both factors are exact doubles, so one multiplication or division
-		// rounds correctly.
-		value = digits_exp >= 0 ? (double)first_digits * exact_powers[digits_exp] : (double)first_digits / exact_powers[-digits_exp];
-	} else if (magnitude > 310) {
+	if (significant <= 19 && digits_exp >= -22 && digits_exp <= 22) {
+		uint64_t digits = 0;
+		for (int64_t i = leading_zeros; i < mant; i++) {
+			digits = digits * 10 + (uint64_t)(digit_at(i) - '0');
+		}
+		if (digits <= (1ULL << 53)) {
+			// Both factors are exact doubles, so one multiplication or
+			// division rounds correctly.
+			value = digits_exp >= 0 ? (double)digits * _exact_powers_of_ten[digits_exp] : (double)digits / _exact_powers_of_ten[-digits_exp];
+			return negative ? -value : value;
+		}
+	}
+	if (magnitude > 310) {
 		value = INFINITY;
 	} else if (magnitude < -330) {
 		value = 0.0;
+	} else if (p - mant_begin <= _STRTOD_DIRECT_CHARS) {
+		// The text is in the library reader's own grammar (unsigned): read
+		// it as it stands, correctly rounded.
+		char text[_STRTOD_DIRECT_CHARS];
+		const int len = (int)(p - mant_begin);
+		for (int i = 0; i < len; i++) {
+			text[i] = (char)mant_begin[i];
+		}
+		const std::from_chars_result res = std::from_chars(text, text + len, value);
+		if (res.ec == std::errc::result_out_of_range) {
+			value = magnitude > 0 ? INFINITY : 0.0;
+		}
 	} else {
+		// Long texts: the significant digits, cut after enough of them, with
+		// their exponent.
+		char digits[_STRTOD_MAX_DIGITS + 32];
+		int kept = 0;
+		bool cut_nonzero = false; // A non-zero digit was cut after the kept ones.
+		for (int64_t i = leading_zeros; i < mant; i++) {
+			const char c = (char)digit_at(i);
+			if (kept < _STRTOD_MAX_DIGITS) {
+				digits[kept++] = c;
+			} else if (c != '0') {
+				cut_nonzero = true;
+				break;
+			}
+		}
 		int len = kept;
 		int64_t text_exp = magnitude - kept;
 		if (cut_nonzero) {
