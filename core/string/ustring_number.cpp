@@ -1039,7 +1039,8 @@ double built_in_strtod(const char32_t *p_string, char32_t **r_end) {
 	const int64_t magnitude = dp - leading_zeros + exp;
 	const int64_t digits_exp = magnitude - significant;
 	double value;
-	if (significant <= 19 && digits_exp >= -22 && digits_exp <= 22) {
+	// At most 16 significant digits: 17 already exceed 2^53.
+	if (significant <= 16 && digits_exp >= -22 && digits_exp <= 22) {
 		uint64_t digits = 0;
 		for (int64_t i = leading_zeros; i < mant; i++) {
 			digits = digits * 10 + (uint64_t)(digit_at(i) - '0');
