@@ -29,49 +29,73 @@ static const char _digit_pairs[201] =
 		"80818283848586878889"
 		"90919293949596979899";
 
+// The same pairs as code points, so that text can be written straight into
+// a String's buffer.
+struct _DigitPairs32 {
+	char32_t pairs[200] = {};
+	constexpr _DigitPairs32() {
+		for (int i = 0; i < 100; i++) {
+			pairs[2 * i] = (char32_t)('0' + i / 10);
+			pairs[2 * i + 1] = (char32_t)('0' + i % 10);
+		}
+	}
+};
+static constexpr _DigitPairs32 _digit_pairs32;
+
+template <typename C>
+static _FORCE_INLINE_ void _write_pair(C *p_out, uint32_t p_pair) {
+	if constexpr (sizeof(C) == 1) {
+		memcpy(p_out, _digit_pairs + p_pair * 2, 2);
+	} else {
+		memcpy(p_out, _digit_pairs32.pairs + p_pair * 2, 2 * sizeof(C));
+	}
+}
+
 // p_value in decimal, without leading zeros; returns the end.
-static char *_write_u64(char *p_out, uint64_t p_value) {
-	char tmp[20];
-	char *t = tmp + 20;
+template <typename C>
+static C *_write_u64(C *p_out, uint64_t p_value) {
+	C tmp[20];
+	C *t = tmp + 20;
 	while (p_value >= 100) {
-		const uint64_t pair = p_value % 100;
+		const uint32_t pair = (uint32_t)(p_value % 100);
 		p_value /= 100;
 		t -= 2;
-		memcpy(t, _digit_pairs + pair * 2, 2);
+		_write_pair(t, pair);
 	}
 	if (p_value >= 10) {
 		t -= 2;
-		memcpy(t, _digit_pairs + p_value * 2, 2);
+		_write_pair(t, (uint32_t)p_value);
 	} else {
-		*--t = (char)('0' + p_value);
+		*--t = (C)('0' + p_value);
 	}
 	const size_t n = (size_t)(tmp + 20 - t);
-	memcpy(p_out, t, n);
+	memcpy(p_out, t, n * sizeof(C));
 	return p_out + n;
 }
 
 // A base-10^9 limb as exactly nine digits, in 32-bit arithmetic.
-static _FORCE_INLINE_ void _write_limb9(char *p_out, uint32_t p_value) {
-	p_out[8] = (char)('0' + p_value % 10);
+template <typename C>
+static _FORCE_INLINE_ void _write_limb9(C *p_out, uint32_t p_value) {
+	p_out[8] = (C)('0' + p_value % 10);
 	p_value /= 10;
 	for (int i = 6; i >= 0; i -= 2) {
-		const uint32_t pair = p_value % 100;
+		_write_pair(p_out + i, p_value % 100);
 		p_value /= 100;
-		memcpy(p_out + i, _digit_pairs + pair * 2, 2);
 	}
 }
 
 // p_value as exactly p_count decimal digits, zero-padded on the left.
-static void _write_u64_padded(char *p_out, uint64_t p_value, int p_count) {
+template <typename C>
+static void _write_u64_padded(C *p_out, uint64_t p_value, int p_count) {
 	int i = p_count;
 	while (i >= 2) {
-		const uint64_t pair = p_value % 100;
+		const uint32_t pair = (uint32_t)(p_value % 100);
 		p_value /= 100;
 		i -= 2;
-		memcpy(p_out + i, _digit_pairs + pair * 2, 2);
+		_write_pair(p_out + i, pair);
 	}
 	if (i == 1) {
-		p_out[0] = (char)('0' + p_value);
+		p_out[0] = (C)('0' + p_value);
 	}
 }
 
@@ -114,7 +138,8 @@ struct _Pow2Limbs {
 static constexpr _Pow2Limbs _pow2_limbs;
 
 // The decimal digits of p_m × 2^p_e (p_e > 0, at most the largest double).
-static char *_write_big_integer(char *p_out, uint64_t p_m, int p_e) {
+template <typename C>
+static C *_write_big_integer(C *p_out, uint64_t p_m, int p_e) {
 	const int k = p_e >> 5;
 	const unsigned __int128 head = (unsigned __int128)p_m << (p_e & 31); // Below 2^85.
 	uint32_t h[3];
@@ -153,10 +178,23 @@ static char *_write_big_integer(char *p_out, uint64_t p_m, int p_e) {
 	return p_out;
 }
 
-// Writes "%.<p_decimals>lf" of a finite p_num into r_buf (at least 360 bytes);
-// returns the length.
-static int _format_fixed(double p_num, int p_decimals, char *r_buf) {
-	char *out = r_buf;
+// A point and p_count zeros.
+template <typename C>
+static C *_write_zero_decimals(C *p_out, int p_count) {
+	*p_out++ = '.';
+	for (int i = 0; i < p_count; i++) {
+		p_out[i] = '0';
+	}
+	return p_out + p_count;
+}
+
+// Writes "%.<p_decimals>lf" of a finite p_num into r_buf (at least
+// _NUM_BUFFER characters); returns the length.
+static constexpr int _NUM_BUFFER = 360; // Sign, 309 integer digits, point, 32 decimals.
+
+template <typename C>
+static int _format_fixed(double p_num, int p_decimals, C *r_buf) {
+	C *out = r_buf;
 	if (std::signbit(p_num)) {
 		*out++ = '-';
 	}
@@ -174,26 +212,26 @@ static int _format_fixed(double p_num, int p_decimals, char *r_buf) {
 		// From 2^64 on every value is an integer of up to 309 digits.
 		out = _write_big_integer(out, m, e);
 		if (p_decimals > 0) {
-			*out++ = '.';
-			memset(out, '0', p_decimals);
-			out += p_decimals;
+			out = _write_zero_decimals(out, p_decimals);
 		}
 		return (int)(out - r_buf);
 	}
 	if (e >= 0 || m == 0) {
 		out = _write_u64(out, m << (e > 0 ? e : 0));
 		if (p_decimals > 0) {
-			*out++ = '.';
-			memset(out, '0', p_decimals);
-			out += p_decimals;
+			out = _write_zero_decimals(out, p_decimals);
 		}
 		return (int)(out - r_buf);
 	}
 	if (p_decimals > 19) {
 		// The decimals no longer fit one 64-bit word: the library's exact
-		// conversion (the same text as printf's).
-		const std::to_chars_result res = std::to_chars(out, r_buf + 360, std::fabs(p_num), std::chars_format::fixed, p_decimals);
-		return (int)(res.ptr - r_buf);
+		// conversion (the same text as printf's). Below 2^53, so short.
+		char text[64];
+		const std::to_chars_result res = std::to_chars(text, text + sizeof(text), std::fabs(p_num), std::chars_format::fixed, p_decimals);
+		for (const char *c = text; c < res.ptr; c++) {
+			*out++ = (C)*c;
+		}
+		return (int)(out - r_buf);
 	}
 
 	// value = ip + fr / 2^s with fr < 2^s.
@@ -255,8 +293,8 @@ String String::num(double p_num, int p_decimals) {
 		p_decimals = 6;
 	}
 
-	// The longest text: sign, 309 integer digits, point and 32 decimals.
-	char buf[360];
+	// Written as code points, ready to be copied into the result.
+	char32_t buf[_NUM_BUFFER];
 	int len = _format_fixed(p_num, p_decimals, buf);
 
 	// Drop trailing zeros of the fraction, keeping one digit after the point.
@@ -269,15 +307,12 @@ String String::num(double p_num, int p_decimals) {
 		}
 	}
 
-	// Digits, signs and points only: widened straight into the result.
 	String s;
 	if (s.resize_uninitialized(len + 1) != OK) {
 		return s;
 	}
 	char32_t *dst = s.ptrw();
-	for (int i = 0; i < len; i++) {
-		dst[i] = (uint8_t)buf[i];
-	}
+	memcpy(dst, buf, len * sizeof(char32_t));
 	dst[len] = 0;
 	return s;
 }
