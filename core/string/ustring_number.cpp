@@ -266,6 +266,26 @@ static int _format_fixed(double p_num, int p_decimals, C *r_buf) {
 	return (int)(out - r_buf);
 }
 
+static constexpr double _exact_powers_of_ten[23] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+	1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+
+// floor(log10(p_abs)) exactly as computed through std::log10, for p_abs > 10.
+// Up to 10^22 the powers of ten are exact doubles, so the decade is found by
+// comparison; std::log10 (accurate to an ulp or two) can only land in another
+// decade for values next to a power of ten, which still go through it.
+static int _floor_log10(double p_abs) {
+	if (p_abs < 1e22) {
+		int k = 1;
+		while (p_abs >= _exact_powers_of_ten[k + 1]) {
+			k++;
+		}
+		if (p_abs > _exact_powers_of_ten[k] * (1.0 + 1e-9) && p_abs < _exact_powers_of_ten[k + 1] * (1.0 - 1e-9)) {
+			return k;
+		}
+	}
+	return (int)std::floor(std::log10(p_abs));
+}
+
 String String::num(double p_num, int p_decimals) {
 	if (std::isnan(p_num)) {
 		return "nan";
@@ -282,7 +302,7 @@ String String::num(double p_num, int p_decimals) {
 		const double abs_num = std::fabs(p_num);
 		if (abs_num > 10) {
 			// Keep about 15 significant digits in all.
-			p_decimals -= (int)std::floor(std::log10(abs_num));
+			p_decimals -= _floor_log10(abs_num);
 		}
 	}
 	if (p_decimals > 32) {
@@ -979,9 +999,6 @@ static constexpr int _STRTOD_MAX_DIGITS = 800;
 
 // Texts up to this length are handed to the library reader as they stand.
 static constexpr int _STRTOD_DIRECT_CHARS = 120;
-
-static constexpr double _exact_powers_of_ten[23] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-	1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
 
 double built_in_strtod(const char32_t *p_string, char32_t **r_end) {
 	const char32_t *p = p_string;

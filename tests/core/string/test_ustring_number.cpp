@@ -202,6 +202,17 @@ TEST(StringNumber, NumMatchesPrintf) {
 		const int decimals = (int)(rng() % 38) - 2;
 		ASSERT_EQ(to_std(String::num(value, decimals)), num_by_printf(value, decimals)) << std::hexfloat << value << " " << decimals;
 	}
+	// Automatic decimals count the integer digits: values on both sides of
+	// every power of ten, from the nearest doubles to a millionth away.
+	for (int k = 1; k <= 30; k++) {
+		const double power = std::pow(10.0, (double)k);
+		for (double offset : { 0.0, 1e-16, 3e-16, 1e-13, 1e-10, 1e-9, 2e-9, 1e-6 }) {
+			for (double value : { power * (1.0 + offset), power * (1.0 - offset), std::nextafter(power, 0.0), std::nextafter(power, INFINITY) }) {
+				ASSERT_EQ(to_std(String::num(value, -1)), num_by_printf(value, -1)) << std::hexfloat << value;
+				ASSERT_EQ(to_std(String::num(-value, -1)), num_by_printf(-value, -1)) << std::hexfloat << value;
+			}
+		}
+	}
 	for (int decimals = -1; decimals <= 33; decimals++) {
 		for (int i = 0; i < 3000; i++) {
 			const double value = num_stress_value(rng, i % 4 == 0);
