@@ -152,6 +152,7 @@ void BM_DoubleToText_OrvexScientific(benchmark::State &p_state) {
 	}
 	p_state.SetItemsProcessed(p_state.iterations());
 }
+// ratio: BM_DoubleToText_OrvexScientific BM_DoubleToText_ToCharsString
 BENCHMARK(BM_DoubleToText_OrvexScientific);
 
 // Only the digits, without building a String.
@@ -191,6 +192,7 @@ void BM_DoubleToText_OrvexNum(benchmark::State &p_state) {
 	}
 	p_state.SetItemsProcessed(p_state.iterations());
 }
+// ratio: BM_DoubleToText_OrvexNum BM_DoubleToText_ToCharsString
 BENCHMARK(BM_DoubleToText_OrvexNum);
 
 void BM_DoubleToText_Snprintf17g(benchmark::State &p_state) {
@@ -230,6 +232,7 @@ void BM_TextToDouble_OrvexToFloat(benchmark::State &p_state) {
 	}
 	p_state.SetItemsProcessed(p_state.iterations());
 }
+// ratio: BM_TextToDouble_OrvexToFloat BM_TextToDouble_FromChars
 BENCHMARK(BM_TextToDouble_OrvexToFloat);
 
 void BM_TextToDouble_Strtod(benchmark::State &p_state) {

@@ -31,6 +31,7 @@ void BM_StringBuilderJoin(benchmark::State &p_state) {
 	}
 	p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0) * 2);
 }
+// ratio: BM_StringBuilderJoin BM_U32StringReservedJoin
 BENCHMARK(BM_StringBuilderJoin)->Arg(64)->Arg(4096);
 
 void BM_U32StringReservedJoin(benchmark::State &p_state) {

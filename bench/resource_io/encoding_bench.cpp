@@ -219,6 +219,7 @@ void BM_EncodeVariant(benchmark::State &p_state) {
 	}
 	report(p_state, t, t.encoded.size());
 }
+// ratio: BM_EncodeVariant BM_Peer_MsgpackPack
 BENCHMARK(BM_EncodeVariant)->Arg(100)->Arg(1000);
 
 void BM_DecodeVariant(benchmark::State &p_state) {
@@ -231,6 +232,7 @@ void BM_DecodeVariant(benchmark::State &p_state) {
 	}
 	report(p_state, t, t.encoded.size());
 }
+// ratio: BM_DecodeVariant BM_Peer_MsgpackUnpack
 BENCHMARK(BM_DecodeVariant)->Arg(100)->Arg(1000);
 
 void BM_Peer_MsgpackPack(benchmark::State &p_state) {

@@ -15,6 +15,7 @@
 #include "core/variant/math_type_layout.h"
 #include "core/variant/packed_array_layout.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_internal.h"
 
 #include <bit>
 #include <cmath>
@@ -54,8 +55,24 @@ Error _decode_string(const uint8_t *&buf, int &len, int *r_len, String &r_string
 	ERR_FAIL_COND_V(strlen < 0 || strlen + pad > len, ERR_FILE_EOF);
 
 	String str;
-	ERR_FAIL_COND_V(str.append_utf8((const char *)buf, strlen) != OK, ERR_INVALID_DATA);
-	r_string = str;
+	// Plain ASCII without zero bytes is its own UTF-8 decoding: widened
+	// straight, without the decoder's per-byte checks.
+	uint8_t all_or = 0;
+	bool has_zero = false;
+	for (int32_t i = 0; i < strlen; i++) {
+		all_or |= buf[i];
+		has_zero |= buf[i] == 0;
+	}
+	if (strlen > 0 && all_or < 0x80 && !has_zero && str.resize_uninitialized((int64_t)strlen + 1) == OK) {
+		char32_t *dst = str.ptrw();
+		for (int32_t i = 0; i < strlen; i++) {
+			dst[i] = buf[i];
+		}
+		dst[strlen] = 0;
+	} else {
+		ERR_FAIL_COND_V(str.append_utf8((const char *)buf, strlen) != OK, ERR_INVALID_DATA);
+	}
+	r_string = std::move(str);
 
 	buf += strlen + pad;
 	len -= strlen + pad;
@@ -411,9 +428,16 @@ _NO_INLINE_ Error _decode_dictionary(const uint8_t *buf, int len, int *r_len, ui
 		return err;
 	}
 
-	Dictionary dict;
-	if (key_type.builtin_type != Variant::NIL || value_type.builtin_type != Variant::NIL) {
+	// Built inside the result, which the caller keeps only on success.
+	r_value = Dictionary();
+	Dictionary &dict = *VariantInternal::get_dictionary(&r_value);
+	const bool typed = key_type.builtin_type != Variant::NIL || value_type.builtin_type != Variant::NIL;
+	if (typed) {
 		dict.set_typed(key_type, value_type);
+	}
+	// Every entry takes at least 8 bytes: room for what the data can hold.
+	if (count > 0) {
+		dict.reserve(MIN(count, len / 8));
 	}
 
 	for (int i = 0; i < count; i++) {
@@ -422,10 +446,12 @@ _NO_INLINE_ Error _decode_dictionary(const uint8_t *buf, int len, int *r_len, ui
 		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
 		err = _decode_nested(buf, len, r_len, p_allow_objects, p_depth, val);
 		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
-		dict.set(key, val);
+		if (typed) {
+			dict.set(key, val);
+		} else {
+			dict[key] = std::move(val);
+		}
 	}
-
-	r_value = dict;
 	return OK;
 }
 
@@ -442,29 +468,41 @@ _NO_INLINE_ Error _decode_array(const uint8_t *buf, int len, int *r_len, uint32_
 		return err;
 	}
 
-	Array array;
-	if (element_type.builtin_type != Variant::NIL) {
+	// Built inside the result, which the caller keeps only on success.
+	r_value = Array();
+	Array &array = *VariantInternal::get_array(&r_value);
+	const bool typed = element_type.builtin_type != Variant::NIL;
+	if (typed) {
 		array.set_typed(element_type);
 	}
 
+	// Every element takes at least 4 bytes. An untyped array that the data
+	// can hold is sized at once and decoded in place; any other is checked
+	// element by element.
+	if (!typed && count > 0 && count <= len / 4) {
+		array.resize(count);
+		for (int i = 0; i < count; i++) {
+			err = _decode_nested(buf, len, r_len, p_allow_objects, p_depth, array[i]);
+			ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
+		}
+		return OK;
+	}
+	if (count > 0) {
+		array.reserve(MIN(count, len / 4));
+	}
 	for (int i = 0; i < count; i++) {
 		Variant element;
 		err = _decode_nested(buf, len, r_len, p_allow_objects, p_depth, element);
 		ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
 		array.push_back(element);
 	}
-
-	r_value = array;
 	return OK;
 }
 
-_NO_INLINE_ PackedByteArray _copy_bytes(const uint8_t *p_buf, int32_t p_count) {
-	PackedByteArray data;
-	if (p_count > 0) {
-		data.resize(p_count);
-		memcpy(data.ptrw(), p_buf, p_count);
+_NO_INLINE_ void _copy_bytes(const uint8_t *p_buf, int32_t p_count, PackedByteArray &r_data) {
+	if (p_count > 0 && r_data.resize_uninitialized(p_count) == OK) {
+		memcpy(r_data.ptrw(), p_buf, p_count);
 	}
-	return data;
 }
 
 // The text of the size of one packed element in the count checks' reports:
@@ -493,19 +531,24 @@ _NO_INLINE_ Error _decode_packed(const uint8_t *buf, int len, int *r_len, bool p
 
 	if constexpr (Traits::is_string) {
 		_count(r_len, 4);
-		PackedStringArray strings;
+		r_value = PackedStringArray();
+		PackedStringArray &strings = *VariantInternal::get_string_array(&r_value);
+		// Every string takes at least 4 bytes.
+		if (count > 0) {
+			strings.reserve(MIN(count, len / 4));
+		}
 		for (int32_t i = 0; i < count; i++) {
 			String str;
 			Error err = _decode_string(buf, len, r_len, str);
 			if (err) {
 				return err;
 			}
-			strings.push_back(str);
+			strings.push_back(std::move(str));
 		}
-		r_value = strings;
 	} else if constexpr (Traits::component == PackedComponent::BYTE) {
 		ERR_FAIL_COND_V(count < 0 || count > len, ERR_INVALID_DATA);
-		r_value = _copy_bytes(buf, count);
+		r_value = PackedByteArray();
+		_copy_bytes(buf, count, *VariantInternal::get_byte_array(&r_value));
 		_count(r_len, 4 + count + (4 - count % 4) % 4);
 	} else {
 		const bool wide_reals = Traits::is_real && p_64;
@@ -523,8 +566,9 @@ _NO_INLINE_ Error _decode_packed(const uint8_t *buf, int len, int *r_len, bool p
 			return ERR_INVALID_DATA;
 		}
 
-		typename Traits::Array data;
-		data.resize(count);
+		r_value = typename Traits::Array();
+		typename Traits::Array &data = *VariantGetInternalPtr<typename Traits::Array>::get_ptr(&r_value);
+		data.resize_uninitialized(count);
 		auto *w = Traits::scalars(data.ptrw());
 		const int scalars = count * Traits::components;
 		if (wide_reals) {
@@ -534,7 +578,6 @@ _NO_INLINE_ Error _decode_packed(const uint8_t *buf, int len, int *r_len, bool p
 		} else {
 			_read_scalars(buf, w, scalars);
 		}
-		r_value = data;
 		_count(r_len, 4 + count * element_size);
 	}
 	return OK;
@@ -578,15 +621,14 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int
 		case Variant::FLOAT: {
 			err = _decode_bool_int_float(buf, len, r_len, type, is_64, value);
 		} break;
-		case Variant::STRING:
+		case Variant::STRING: {
+			value = String();
+			err = _decode_string(buf, len, r_len, *VariantInternal::get_string(&value));
+		} break;
 		case Variant::STRING_NAME: {
 			String str;
 			err = _decode_string(buf, len, r_len, str);
-			if (type == Variant::STRING) {
-				value = str;
-			} else {
-				value = StringName(str);
-			}
+			value = StringName(str);
 		} break;
 		case Variant::COLOR: {
 			err = _decode_words_math(buf, len, r_len, type, value);
@@ -637,6 +679,6 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int
 		return err;
 	}
 
-	r_variant = value;
+	r_variant = std::move(value);
 	return OK;
 }

@@ -14,6 +14,7 @@
 #include "core/variant/math_type_layout.h"
 #include "core/variant/packed_array_layout.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_internal.h"
 
 #include <bit>
 #include <cmath>
@@ -66,6 +67,27 @@ void _write_reals(uint8_t *&r_buf, int &r_len, const real_t *p_reals, int p_coun
 }
 
 void _encode_string(const String &p_string, uint8_t *&buf, int &r_len) {
+	// Plain ASCII is its own UTF-8: written straight from the code points,
+	// without a temporary byte string.
+	const char32_t *chars = p_string.ptr();
+	const int length = p_string.length();
+	uint32_t above = 0;
+	for (int i = 0; i < length; i++) {
+		above |= (uint32_t)chars[i];
+	}
+	if (above < 0x80) {
+		_write_u32(buf, r_len, length);
+		const int pad = (4 - length % 4) % 4;
+		if (buf) {
+			for (int i = 0; i < length; i++) {
+				buf[i] = (uint8_t)chars[i];
+			}
+			memset(buf + length, 0, pad);
+			buf += length + pad;
+		}
+		r_len += length + pad;
+		return;
+	}
 	CharString utf8 = p_string.utf8();
 	_write_u32(buf, r_len, utf8.length());
 	_write_padded(buf, r_len, utf8.get_data(), utf8.length());
@@ -133,7 +155,7 @@ void _write_scalars(uint8_t *&r_buf, int &r_len, const S *p_data, int p_count) {
 // element goes out as its components in memory order (reals as 32-bit floats).
 template <typename Traits>
 void _encode_packed(const Variant &p_variant, uint8_t *&buf, int &r_len) {
-	const typename Traits::Array data = p_variant;
+	const typename Traits::Array &data = *VariantGetInternalPtr<typename Traits::Array>::get_ptr(&p_variant);
 	_write_u32(buf, r_len, data.size());
 	if constexpr (Traits::is_string) {
 		for (int i = 0; i < data.size(); i++) {
@@ -150,7 +172,6 @@ void _encode_packed(const Variant &p_variant, uint8_t *&buf, int &r_len) {
 	}
 }
 
-// Writes the payload of the types without nested values. Containers and
 // Writes the payload of the types without nested values. Containers and
 // objects are written by encode_variant itself.
 void _encode_flat_payload(const Variant &p_variant, uint8_t *&buf, int &r_len, uint32_t p_header) {
@@ -175,10 +196,10 @@ void _encode_flat_payload(const Variant &p_variant, uint8_t *&buf, int &r_len, u
 			}
 		} break;
 		case Variant::STRING: {
-			_encode_string(p_variant.operator String(), buf, r_len);
+			_encode_string(*VariantInternal::get_string(&p_variant), buf, r_len);
 		} break;
 		case Variant::STRING_NAME: {
-			_encode_string(String(p_variant.operator StringName()), buf, r_len);
+			_encode_string(String(*VariantInternal::get_string_name(&p_variant)), buf, r_len);
 		} break;
 		case Variant::COLOR: {
 			Color c = p_variant;
@@ -357,12 +378,12 @@ uint32_t _encode_header(const Variant &p_variant, bool p_full_objects) {
 			}
 		} break;
 		case Variant::DICTIONARY: {
-			const Dictionary dict = p_variant;
+			const Dictionary &dict = *VariantInternal::get_dictionary(&p_variant);
 			header |= _container_type_kind(dict.get_key_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_DICTIONARY_KEY_SHIFT;
 			header |= _container_type_kind(dict.get_value_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_DICTIONARY_VALUE_SHIFT;
 		} break;
 		case Variant::ARRAY: {
-			const Array array = p_variant;
+			const Array &array = *VariantInternal::get_array(&p_variant);
 			header |= _container_type_kind(array.get_element_type(), p_full_objects) << HEADER_DATA_FIELD_TYPED_ARRAY_SHIFT;
 		} break;
 		default: {
@@ -409,10 +430,13 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bo
 			return _encode_full_object(obj, buf, r_len, p_depth);
 		}
 		case Variant::DICTIONARY: {
-			return _encode_dictionary(p_variant, buf, r_len, p_full_objects, p_depth);
+			// Held for the walk: an object's getters may change the value that holds it.
+			const Dictionary dict = *VariantInternal::get_dictionary(&p_variant);
+			return _encode_dictionary(dict, buf, r_len, p_full_objects, p_depth);
 		}
 		case Variant::ARRAY: {
-			return _encode_array(p_variant, buf, r_len, p_full_objects, p_depth);
+			const Array array = *VariantInternal::get_array(&p_variant);
+			return _encode_array(array, buf, r_len, p_full_objects, p_depth);
 		}
 		default: {
 			// Every other type is flat: no value inside it.

@@ -5,17 +5,20 @@
 // stay valid until the last call of as_string (in practice they are literals).
 
 #include "core/string/ustring.h"
+#include "core/templates/local_vector.h"
 
 class StringBuilder {
 	// Sum of the lengths of all pieces.
 	int32_t string_length = 0;
 
-	Vector<String> strings;
-	Vector<const char *> c_strings;
+	// Owned growable arrays: appending is amortised constant time, with no
+	// copy-on-write check or shared-buffer bookkeeping per piece.
+	LocalVector<String> strings;
+	LocalVector<const char *> c_strings;
 
 	// One entry per piece in append order: -1 for the next String piece,
 	// otherwise the byte length of the next C-string piece.
-	Vector<int32_t> appended_strings;
+	LocalVector<int32_t> appended_strings;
 
 public:
 	void append(const String &p_string);

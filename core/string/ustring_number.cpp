@@ -13,6 +13,279 @@
 /*  Floats as decimal text                                               */
 /*************************************************************************/
 
+// The text of "%.<p_decimals>lf" (round half to even on exact ties, as the C
+// library does), computed exactly from the value's bits instead of through
+// snprintf. The value is m × 2^e with a 53-bit m.
+
+static const char _digit_pairs[201] =
+		"00010203040506070809"
+		"10111213141516171819"
+		"20212223242526272829"
+		"30313233343536373839"
+		"40414243444546474849"
+		"50515253545556575859"
+		"60616263646566676869"
+		"70717273747576777879"
+		"80818283848586878889"
+		"90919293949596979899";
+
+// The same pairs as code points, so that text can be written straight into
+// a String's buffer.
+struct _DigitPairs32 {
+	char32_t pairs[200] = {};
+	constexpr _DigitPairs32() {
+		for (int i = 0; i < 100; i++) {
+			pairs[2 * i] = (char32_t)('0' + i / 10);
+			pairs[2 * i + 1] = (char32_t)('0' + i % 10);
+		}
+	}
+};
+static constexpr _DigitPairs32 _digit_pairs32;
+
+template <typename C>
+static _FORCE_INLINE_ void _write_pair(C *p_out, uint32_t p_pair) {
+	if constexpr (sizeof(C) == 1) {
+		memcpy(p_out, _digit_pairs + p_pair * 2, 2);
+	} else {
+		memcpy(p_out, _digit_pairs32.pairs + p_pair * 2, 2 * sizeof(C));
+	}
+}
+
+// p_value in decimal, without leading zeros; returns the end.
+template <typename C>
+static C *_write_u64(C *p_out, uint64_t p_value) {
+	C tmp[20];
+	C *t = tmp + 20;
+	while (p_value >= 100) {
+		const uint32_t pair = (uint32_t)(p_value % 100);
+		p_value /= 100;
+		t -= 2;
+		_write_pair(t, pair);
+	}
+	if (p_value >= 10) {
+		t -= 2;
+		_write_pair(t, (uint32_t)p_value);
+	} else {
+		*--t = (C)('0' + p_value);
+	}
+	const size_t n = (size_t)(tmp + 20 - t);
+	memcpy(p_out, t, n * sizeof(C));
+	return p_out + n;
+}
+
+// A base-10^9 limb as exactly nine digits, in 32-bit arithmetic.
+template <typename C>
+static _FORCE_INLINE_ void _write_limb9(C *p_out, uint32_t p_value) {
+	p_out[8] = (C)('0' + p_value % 10);
+	p_value /= 10;
+	for (int i = 6; i >= 0; i -= 2) {
+		_write_pair(p_out + i, p_value % 100);
+		p_value /= 100;
+	}
+}
+
+// p_value as exactly p_count decimal digits, zero-padded on the left.
+template <typename C>
+static void _write_u64_padded(C *p_out, uint64_t p_value, int p_count) {
+	int i = p_count;
+	while (i >= 2) {
+		const uint32_t pair = (uint32_t)(p_value % 100);
+		p_value /= 100;
+		i -= 2;
+		_write_pair(p_out + i, pair);
+	}
+	if (i == 1) {
+		p_out[0] = (C)('0' + p_value);
+	}
+}
+
+static constexpr uint64_t _pow10_64[20] = {
+	1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
+	10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+	1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+	10000000000000000000ULL
+};
+
+// 2^(32 k) for k = 0 .. 31 in base 10^9, least significant limb first: the
+// exact integers above 2^64 are m × 2^r × 2^(32 k) with r < 32.
+struct _Pow2Limbs {
+	static constexpr int COUNT = 32;
+	static constexpr int MAX_LIMBS = 36;
+	uint32_t limbs[COUNT][MAX_LIMBS] = {};
+	uint8_t sizes[COUNT] = {};
+
+	constexpr _Pow2Limbs() {
+		uint32_t cur[MAX_LIMBS] = { 1 };
+		int n = 1;
+		for (int k = 0; k < COUNT; k++) {
+			for (int i = 0; i < n; i++) {
+				limbs[k][i] = cur[i];
+			}
+			sizes[k] = (uint8_t)n;
+			uint64_t carry = 0;
+			for (int i = 0; i < n; i++) {
+				const uint64_t v = ((uint64_t)cur[i] << 32) + carry;
+				cur[i] = (uint32_t)(v % 1000000000ULL);
+				carry = v / 1000000000ULL;
+			}
+			while (carry) {
+				cur[n++] = (uint32_t)(carry % 1000000000ULL);
+				carry /= 1000000000ULL;
+			}
+		}
+	}
+};
+static constexpr _Pow2Limbs _pow2_limbs;
+
+// The decimal digits of p_m × 2^p_e (p_e > 0, at most the largest double).
+template <typename C>
+static C *_write_big_integer(C *p_out, uint64_t p_m, int p_e) {
+	const int k = p_e >> 5;
+	const unsigned __int128 head = (unsigned __int128)p_m << (p_e & 31); // Below 2^85.
+	uint32_t h[3];
+	h[0] = (uint32_t)(head % 1000000000U);
+	const unsigned __int128 rest = head / 1000000000U;
+	h[1] = (uint32_t)(rest % 1000000000U);
+	h[2] = (uint32_t)(rest / 1000000000U); // Below 10^9: head < 10^27.
+
+	const uint32_t *table = _pow2_limbs.limbs[k];
+	const int tn = _pow2_limbs.sizes[k];
+	uint64_t columns[_Pow2Limbs::MAX_LIMBS + 4] = {};
+	for (int j = 0; j < 3; j++) {
+		if (h[j] == 0) {
+			continue;
+		}
+		for (int i = 0; i < tn; i++) {
+			columns[i + j] += (uint64_t)h[j] * table[i]; // Three terms below 10^18 each.
+		}
+	}
+	uint32_t limbs[_Pow2Limbs::MAX_LIMBS + 4];
+	int n = tn + 3;
+	uint64_t carry = 0;
+	for (int i = 0; i < n; i++) {
+		const uint64_t v = columns[i] + carry;
+		limbs[i] = (uint32_t)(v % 1000000000U);
+		carry = v / 1000000000U;
+	}
+	while (n > 1 && limbs[n - 1] == 0) {
+		n--;
+	}
+	p_out = _write_u64(p_out, limbs[n - 1]);
+	for (int i = n - 2; i >= 0; i--) {
+		_write_limb9(p_out, limbs[i]);
+		p_out += 9;
+	}
+	return p_out;
+}
+
+// A point and p_count zeros.
+template <typename C>
+static C *_write_zero_decimals(C *p_out, int p_count) {
+	*p_out++ = '.';
+	for (int i = 0; i < p_count; i++) {
+		p_out[i] = '0';
+	}
+	return p_out + p_count;
+}
+
+// Writes "%.<p_decimals>lf" of a finite p_num into r_buf (at least
+// _NUM_BUFFER characters); returns the length.
+static constexpr int _NUM_BUFFER = 360; // Sign, 309 integer digits, point, 32 decimals.
+
+template <typename C>
+static int _format_fixed(double p_num, int p_decimals, C *r_buf) {
+	C *out = r_buf;
+	if (std::signbit(p_num)) {
+		*out++ = '-';
+	}
+	uint64_t bits;
+	memcpy(&bits, &p_num, sizeof(bits));
+	const int biased_e = (int)((bits >> 52) & 0x7ff);
+	uint64_t m = bits & ((1ULL << 52) - 1);
+	int e = -1074;
+	if (biased_e != 0) {
+		m |= 1ULL << 52;
+		e = biased_e - 1075;
+	}
+
+	if (e > 0 && 64 - __builtin_clzll(m) + e > 64) {
+		// From 2^64 on every value is an integer of up to 309 digits.
+		out = _write_big_integer(out, m, e);
+		if (p_decimals > 0) {
+			out = _write_zero_decimals(out, p_decimals);
+		}
+		return (int)(out - r_buf);
+	}
+	if (e >= 0 || m == 0) {
+		out = _write_u64(out, m << (e > 0 ? e : 0));
+		if (p_decimals > 0) {
+			out = _write_zero_decimals(out, p_decimals);
+		}
+		return (int)(out - r_buf);
+	}
+	if (p_decimals > 19) {
+		// The decimals no longer fit one 64-bit word: the library's exact
+		// conversion (the same text as printf's). Below 2^53, so short.
+		char text[64];
+		const std::to_chars_result res = std::to_chars(text, text + sizeof(text), std::fabs(p_num), std::chars_format::fixed, p_decimals);
+		for (const char *c = text; c < res.ptr; c++) {
+			*out++ = (C)*c;
+		}
+		return (int)(out - r_buf);
+	}
+
+	// value = ip + fr / 2^s with fr < 2^s.
+	const int s = -e;
+	const uint64_t ip = s < 64 ? m >> s : 0;
+	const uint64_t fr = s < 64 ? m & ((1ULL << s) - 1) : m;
+	// The fraction scaled to the decimals: q + r / 2^s, rounded half to even.
+	const unsigned __int128 scaled = (unsigned __int128)fr * _pow10_64[p_decimals]; // Below 2^117.
+	uint64_t q = 0;
+	bool up = false;
+	if (s < 128) {
+		q = (uint64_t)(scaled >> s);
+		const unsigned __int128 r = scaled & (((unsigned __int128)1 << s) - 1);
+		const unsigned __int128 half = (unsigned __int128)1 << (s - 1);
+		const bool odd = p_decimals > 0 ? (q & 1) : (ip & 1);
+		up = r > half || (r == half && odd);
+	}
+	uint64_t int_part = ip;
+	if (up) {
+		q++;
+		if (q == _pow10_64[p_decimals]) {
+			q = 0;
+			int_part++;
+		}
+	}
+	out = _write_u64(out, int_part);
+	if (p_decimals > 0) {
+		*out++ = '.';
+		_write_u64_padded(out, q, p_decimals);
+		out += p_decimals;
+	}
+	return (int)(out - r_buf);
+}
+
+static constexpr double _exact_powers_of_ten[23] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+	1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+
+// floor(log10(p_abs)) exactly as computed through std::log10, for p_abs > 10.
+// Up to 10^22 the powers of ten are exact doubles, so the decade is found by
+// comparison; std::log10 (accurate to an ulp or two) can only land in another
+// decade for values next to a power of ten, which still go through it.
+static int _floor_log10(double p_abs) {
+	if (p_abs < 1e22) {
+		int k = 1;
+		while (p_abs >= _exact_powers_of_ten[k + 1]) {
+			k++;
+		}
+		if (p_abs > _exact_powers_of_ten[k] * (1.0 + 1e-9) && p_abs < _exact_powers_of_ten[k + 1] * (1.0 - 1e-9)) {
+			return k;
+		}
+	}
+	return (int)std::floor(std::log10(p_abs));
+}
+
 String String::num(double p_num, int p_decimals) {
 	if (std::isnan(p_num)) {
 		return "nan";
@@ -29,62 +302,38 @@ String String::num(double p_num, int p_decimals) {
 		const double abs_num = std::fabs(p_num);
 		if (abs_num > 10) {
 			// Keep about 15 significant digits in all.
-			p_decimals -= (int)std::floor(std::log10(abs_num));
+			p_decimals -= _floor_log10(abs_num);
 		}
 	}
 	if (p_decimals > 32) {
 		p_decimals = 32;
 	}
-
-	char fmt[7];
-	fmt[0] = '%';
-	fmt[1] = '.';
 	if (p_decimals < 0) {
-		fmt[1] = 'l';
-		fmt[2] = 'f';
-		fmt[3] = 0;
-	} else if (p_decimals < 10) {
-		fmt[2] = '0' + p_decimals;
-		fmt[3] = 'l';
-		fmt[4] = 'f';
-		fmt[5] = 0;
-	} else {
-		fmt[2] = '0' + (p_decimals / 10);
-		fmt[3] = '0' + (p_decimals % 10);
-		fmt[4] = 'l';
-		fmt[5] = 'f';
-		fmt[6] = 0;
+		// No precision at all: printf's default of six decimals.
+		p_decimals = 6;
 	}
-	// Large enough for the longest %lf text of a double (DBL_MAX: 309 digits,
-	// sign, point and six decimals) and for 32 decimals of small values.
-	char buf[325];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-	snprintf(buf, sizeof(buf), fmt, p_num);
-#pragma GCC diagnostic pop
-	buf[sizeof(buf) - 1] = 0;
+
+	// Written as code points, ready to be copied into the result.
+	char32_t buf[_NUM_BUFFER];
+	int len = _format_fixed(p_num, p_decimals, buf);
 
 	// Drop trailing zeros of the fraction, keeping one digit after the point.
-	int len = (int)strlen(buf);
-	bool has_point = false;
-	for (int i = 0; i < len; i++) {
-		if (buf[i] == '.') {
-			has_point = true;
-			break;
-		}
-	}
-	if (has_point && len >= 2) {
+	if (p_decimals > 0) {
 		while (len > 1 && buf[len - 1] == '0') {
 			len--;
 		}
 		if (buf[len - 1] == '.') {
 			buf[len++] = '0';
 		}
-		buf[len] = 0;
 	}
 
 	String s;
-	s.append_latin1(buf, len);
+	if (s.resize_uninitialized(len + 1) != OK) {
+		return s;
+	}
+	char32_t *dst = s.ptrw();
+	memcpy(dst, buf, len * sizeof(char32_t));
+	dst[len] = 0;
 	return s;
 }
 
@@ -748,6 +997,9 @@ double String::to_float() const {
 // rounds exactly like the whole text.
 static constexpr int _STRTOD_MAX_DIGITS = 800;
 
+// Texts up to this length are handed to the library reader as they stand.
+static constexpr int _STRTOD_DIRECT_CHARS = 120;
+
 double built_in_strtod(const char32_t *p_string, char32_t **r_end) {
 	const char32_t *p = p_string;
 
@@ -764,32 +1016,21 @@ double built_in_strtod(const char32_t *p_string, char32_t **r_end) {
 	}
 
 	// Mantissa: digits with at most one point.
-	char digits[_STRTOD_MAX_DIGITS + 32];
-	int kept = 0; // Significant digits stored.
-	bool cut_nonzero = false; // A non-zero digit was cut after the stored ones.
-	int64_t mant = 0; // All digits.
-	int64_t dp = -1; // Digits before the point.
-	int64_t leading_zeros = 0; // Digits before the first non-zero one.
-	for (;; p++) {
-		const char32_t c = *p;
-		if (is_digit(c)) {
-			if (kept == 0 && c == '0') {
-				leading_zeros++;
-			} else if (kept < _STRTOD_MAX_DIGITS) {
-				digits[kept++] = (char)c;
-			} else if (c != '0') {
-				cut_nonzero = true;
-			}
-			mant++;
-		} else if (c == '.' && dp < 0) {
-			dp = mant;
-		} else {
-			break;
+	const char32_t *mant_begin = p;
+	const char32_t *int_end = p;
+	while (is_digit(*int_end)) {
+		int_end++;
+	}
+	const char32_t *mant_end = int_end;
+	if (*int_end == '.') {
+		mant_end++;
+		while (is_digit(*mant_end)) {
+			mant_end++;
 		}
 	}
-	if (dp < 0) {
-		dp = mant;
-	}
+	const int64_t dp = int_end - mant_begin; // Digits before the point.
+	const int64_t mant = dp + (mant_end - int_end) - (mant_end != int_end ? 1 : 0); // All digits.
+	p = mant_end;
 
 	if (mant == 0) {
 		if (r_end) {
@@ -833,18 +1074,67 @@ double built_in_strtod(const char32_t *p_string, char32_t **r_end) {
 		WARN_PRINT("Exponent too high");
 	}
 
-	if (kept == 0) {
+	// The i-th digit of the mantissa, the point skipped.
+	auto digit_at = [&](int64_t p_index) -> char32_t {
+		return mant_begin[p_index < dp ? p_index : p_index + 1];
+	};
+	int64_t leading_zeros = 0; // Digits before the first non-zero one.
+	while (leading_zeros < mant && digit_at(leading_zeros) == '0') {
+		leading_zeros++;
+	}
+	const int64_t significant = mant - leading_zeros;
+	if (significant == 0) {
 		return negative ? -0.0 : 0.0;
 	}
 
-	// value = 0.d1d2d3... × 10^magnitude.
+	// value = 0.d1d2d3... × 10^magnitude = digits × 10^digits_exp.
 	const int64_t magnitude = dp - leading_zeros + exp;
+	const int64_t digits_exp = magnitude - significant;
 	double value;
+	// At most 16 significant digits: 17 already exceed 2^53.
+	if (significant <= 16 && digits_exp >= -22 && digits_exp <= 22) {
+		uint64_t digits = 0;
+		for (int64_t i = leading_zeros; i < mant; i++) {
+			digits = digits * 10 + (uint64_t)(digit_at(i) - '0');
+		}
+		if (digits <= (1ULL << 53)) {
+			// Both factors are exact doubles, so one multiplication or
+			// division rounds correctly.
+			value = digits_exp >= 0 ? (double)digits * _exact_powers_of_ten[digits_exp] : (double)digits / _exact_powers_of_ten[-digits_exp];
+			return negative ? -value : value;
+		}
+	}
 	if (magnitude > 310) {
 		value = INFINITY;
 	} else if (magnitude < -330) {
 		value = 0.0;
+	} else if (p - mant_begin <= _STRTOD_DIRECT_CHARS) {
+		// The text is in the library reader's own grammar (unsigned): read
+		// it as it stands, correctly rounded.
+		char text[_STRTOD_DIRECT_CHARS];
+		const int len = (int)(p - mant_begin);
+		for (int i = 0; i < len; i++) {
+			text[i] = (char)mant_begin[i];
+		}
+		const std::from_chars_result res = std::from_chars(text, text + len, value);
+		if (res.ec == std::errc::result_out_of_range) {
+			value = magnitude > 0 ? INFINITY : 0.0;
+		}
 	} else {
+		// Long texts: the significant digits, cut after enough of them, with
+		// their exponent.
+		char digits[_STRTOD_MAX_DIGITS + 32];
+		int kept = 0;
+		bool cut_nonzero = false; // A non-zero digit was cut after the kept ones.
+		for (int64_t i = leading_zeros; i < mant; i++) {
+			const char c = (char)digit_at(i);
+			if (kept < _STRTOD_MAX_DIGITS) {
+				digits[kept++] = c;
+			} else if (c != '0') {
+				cut_nonzero = true;
+				break;
+			}
+		}
 		int len = kept;
 		int64_t text_exp = magnitude - kept;
 		if (cut_nonzero) {

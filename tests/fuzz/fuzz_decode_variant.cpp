@@ -2,7 +2,8 @@
 // a settings file or a packed container hands to decode_variant. Whatever
 // decodes must encode again, that encoding must decode, and encoding the
 // value decoded from it must give the same bytes (unless it holds objects,
-// which travel as the id of the wrapper that each decoding makes).
+// which travel as the id of the wrapper that each decoding makes, and null
+// objects, which travel as nil).
 
 #include "core/io/marshalls.h"
 #include "core/variant/array.h"
@@ -63,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	int used_again = 0;
 	FUZZ_CHECK(decode_variant(again, buffer.data(), len, &used_again, false) == OK && used_again == len);
 	int len_again = 0;
-	FUZZ_CHECK(encode_variant(again, nullptr, len_again, false) == OK && len_again == len);
+	// A null object travels as nil, so dictionary keys nil and null object
+	// become one key on the way back: only object-free values keep their size.
+	FUZZ_CHECK(encode_variant(again, nullptr, len_again, false) == OK && (len_again == len || holds_object(value)));
 	std::vector<uint8_t> buffer_again((size_t)len_again);
 	FUZZ_CHECK(encode_variant(again, buffer_again.data(), len_again, false) == OK);
 	FUZZ_CHECK(buffer_again == buffer || holds_object(value));

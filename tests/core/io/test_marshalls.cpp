@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,190 @@ TEST_F(MarshallsTest, NestedContainersRoundTrip) {
 	ASSERT_EQ(decode(Wire().u32(27).u32(2).u32(2).u32(1).u32(2).u32(10).u32(2).u32(1).u32(2).u32(20), decoded), OK);
 	EXPECT_EQ(Dictionary(decoded).size(), 1);
 	EXPECT_EQ(Dictionary(decoded)[1], Variant(20));
+}
+
+// The byte form of the untyped value kinds below, written out plainly from
+// the layout: the reference for the encoder's fast paths.
+void marshalls_reference_encode(const Variant &p_value, Wire &r_wire) {
+	const uint32_t type = (uint32_t)p_value.get_type();
+	switch (p_value.get_type()) {
+		case Variant::NIL:
+			r_wire.u32(type);
+			break;
+		case Variant::BOOL:
+			r_wire.u32(type).u32(p_value.operator bool() ? 1 : 0);
+			break;
+		case Variant::INT: {
+			const int64_t v = p_value;
+			if (v == (int64_t)(int32_t)v) {
+				r_wire.u32(type).u32((uint32_t)v);
+			} else {
+				r_wire.u32(type | (1 << 16)).u64((uint64_t)v);
+			}
+		} break;
+		case Variant::FLOAT: {
+			const double v = p_value;
+			if ((double)(float)v == v) {
+				r_wire.u32(type).f32((float)v);
+			} else {
+				r_wire.u32(type | (1 << 16)).f64(v);
+			}
+		} break;
+		case Variant::STRING: {
+			const CharString utf8 = String(p_value).utf8();
+			r_wire.u32(type).str(std::string(utf8.get_data(), utf8.length()));
+		} break;
+		case Variant::VECTOR2: {
+			const Vector2 v = p_value;
+			r_wire.u32(type).f32(v.x).f32(v.y);
+		} break;
+		case Variant::PACKED_BYTE_ARRAY: {
+			const PackedByteArray a = p_value;
+			r_wire.u32(type).u32(a.size());
+			r_wire.raw(std::string((const char *)a.ptr(), a.size())).pad();
+		} break;
+		case Variant::PACKED_INT32_ARRAY: {
+			const PackedInt32Array a = p_value;
+			r_wire.u32(type).u32(a.size());
+			for (int32_t v : a) {
+				r_wire.u32((uint32_t)v);
+			}
+		} break;
+		case Variant::PACKED_FLOAT32_ARRAY: {
+			const PackedFloat32Array a = p_value;
+			r_wire.u32(type).u32(a.size());
+			for (float v : a) {
+				r_wire.f32(v);
+			}
+		} break;
+		case Variant::PACKED_STRING_ARRAY: {
+			const PackedStringArray a = p_value;
+			r_wire.u32(type).u32(a.size());
+			for (const String &e : a) {
+				const CharString utf8 = e.utf8();
+				r_wire.u32(utf8.length() + 1).raw(std::string(utf8.get_data(), utf8.length() + 1)).pad();
+			}
+		} break;
+		case Variant::ARRAY: {
+			const Array a = p_value;
+			r_wire.u32(type).u32(a.size());
+			for (int i = 0; i < a.size(); i++) {
+				marshalls_reference_encode(a[i], r_wire);
+			}
+		} break;
+		case Variant::DICTIONARY: {
+			const Dictionary d = p_value;
+			r_wire.u32(type).u32(d.size());
+			for (const KeyValue<Variant, Variant> &kv : d) {
+				marshalls_reference_encode(kv.key, r_wire);
+				marshalls_reference_encode(kv.value, r_wire);
+			}
+		} break;
+		default:
+			ADD_FAILURE() << "no reference layout for type " << type;
+	}
+}
+
+// Short texts: mostly ASCII keys that repeat, sometimes Latin-1, CJK or emoji.
+String marshalls_random_text(std::mt19937 &p_rng) {
+	static const char32_t *const pool[] = { U"id", U"name", U"score", U"", U"k", U"caf\u00e9", U"\u65e5\u672c", U"\U0001F600x", U"a longer key that passes thirty-two bytes" };
+	if (p_rng() % 3) {
+		return String(pool[p_rng() % 9]);
+	}
+	String s;
+	const int n = (int)(p_rng() % 12);
+	for (int i = 0; i < n; i++) {
+		const uint32_t kind = p_rng() % 10;
+		s += kind < 7 ? (char32_t)(' ' + p_rng() % 95) : (kind < 9 ? (char32_t)(0xa0 + p_rng() % 0x700) : (char32_t)(0x10000 + p_rng() % 0x1000));
+	}
+	return s;
+}
+
+Variant marshalls_random_value(std::mt19937 &p_rng, int p_depth) {
+	const uint32_t kind = p_rng() % (p_depth < 4 ? 12 : 10);
+	switch (kind) {
+		case 0:
+			return Variant();
+		case 1:
+			return (bool)(p_rng() & 1);
+		case 2:
+			return (p_rng() & 1) ? (int64_t)(int32_t)p_rng() : (int64_t)(((uint64_t)p_rng() << 32) | p_rng());
+		case 3:
+			return (p_rng() & 1) ? (double)(p_rng() % 1000) * 0.25 : (double)p_rng() / 7.0;
+		case 4:
+		case 5:
+			return marshalls_random_text(p_rng);
+		case 6:
+			return Vector2((float)(p_rng() % 100) * 0.5f, -1.25f);
+		case 7: {
+			PackedByteArray a;
+			a.resize(p_rng() % 9);
+			for (int64_t i = 0; i < a.size(); i++) {
+				a.set(i, (uint8_t)p_rng());
+			}
+			return a;
+		}
+		case 8: {
+			if (p_rng() & 1) {
+				PackedInt32Array a;
+				for (int i = (int)(p_rng() % 6); i > 0; i--) {
+					a.push_back((int32_t)p_rng());
+				}
+				return a;
+			}
+			PackedFloat32Array a;
+			for (int i = (int)(p_rng() % 6); i > 0; i--) {
+				a.push_back((float)(p_rng() % 1000) / 8.0f);
+			}
+			return a;
+		}
+		case 9: {
+			PackedStringArray a;
+			for (int i = (int)(p_rng() % 5); i > 0; i--) {
+				a.push_back(marshalls_random_text(p_rng));
+			}
+			return a;
+		}
+		case 10: {
+			Array a;
+			for (int i = (int)(p_rng() % 8); i > 0; i--) {
+				a.push_back(marshalls_random_value(p_rng, p_depth + 1));
+			}
+			return a;
+		}
+		default: {
+			Dictionary d;
+			for (int i = (int)(p_rng() % 8); i > 0; i--) {
+				d[marshalls_random_text(p_rng)] = marshalls_random_value(p_rng, p_depth + 1);
+			}
+			return d;
+		}
+	}
+}
+
+// Random trees: the encoder writes the reference bytes, and the decoder gives
+// the tree back, insertion order and all, with every byte counted.
+TEST_F(MarshallsTest, RandomTreesMatchTheReferenceLayout) {
+	std::mt19937 rng(2024);
+	for (int iter = 0; iter < 3000; iter++) {
+		Array root;
+		for (int i = (int)(rng() % 6); i > 0; i--) {
+			root.push_back(marshalls_random_value(rng, 0));
+		}
+		const Variant tree = (iter & 1) ? Variant(root) : marshalls_random_value(rng, 0);
+		Wire expected;
+		marshalls_reference_encode(tree, expected);
+		const Bytes wire = encode(tree);
+		ASSERT_EQ(hex(wire), hex(expected.bytes)) << iter;
+
+		Variant decoded;
+		int used = -1;
+		ASSERT_EQ(decode(wire, decoded, &used), OK) << iter;
+		EXPECT_EQ(used, (int)wire.size());
+		ASSERT_TRUE(decoded == tree) << iter;
+		// Decoding again from the decoded tree's own bytes gives the same bytes.
+		ASSERT_EQ(hex(encode(decoded)), hex(wire)) << iter;
+	}
 }
 
 TEST_F(MarshallsTest, TypedDictionaryHeaderAndDescriptors) {

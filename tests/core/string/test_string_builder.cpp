@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -46,6 +48,36 @@ TEST(StringBuilder, KeepsReferencesNotCopies) {
 	// original makes it a private copy and leaves the builder's piece alone.
 	piece.set(0, 'S');
 	EXPECT_EQ(sb.as_string(), String("shared"));
+}
+
+// Thousands of mixed pieces, joined several times while growing, against a
+// plain std::u32string of the same pieces.
+TEST(StringBuilder, ManyPiecesMatchAPlainJoin) {
+	static const char *const literals[] = { "", ", ", "key", "\xe9t\xe9", "a somewhat longer literal piece" };
+	std::mt19937 rng(31);
+	StringBuilder sb;
+	std::u32string expected;
+	for (int i = 0; i < 20000; i++) {
+		if (rng() % 2) {
+			const char *literal = literals[rng() % 5];
+			sb.append(literal);
+			for (const char *c = literal; *c; c++) {
+				expected += (char32_t)(uint8_t)*c;
+			}
+		} else {
+			std::u32string piece;
+			for (int n = (int)(rng() % 6); n > 0; n--) {
+				piece += (char32_t)((rng() % 4) ? 'a' + rng() % 26 : 0x100 + rng() % 0xd000);
+			}
+			sb.append(String(piece.c_str()));
+			expected += piece;
+		}
+		if (i % 5000 == 4999) {
+			const String joined = sb.as_string();
+			ASSERT_EQ(joined.length(), (int)expected.size());
+			ASSERT_TRUE(std::u32string(joined.get_data(), joined.length()) == expected) << "first join that differs: after piece " << i;
+		}
+	}
 }
 
 #ifdef ORVEX_SLOW_TESTS

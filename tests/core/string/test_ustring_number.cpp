@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -105,6 +107,147 @@ TEST(StringNumber, NumTable) {
 	EXPECT_EQ(max_text.size(), 1 + 309 + 2u);
 	EXPECT_EQ(max_text.substr(0, 6), "-17976");
 }
+
+// num as the C library formats it: "%.<d>lf" into a 325-byte buffer, then the
+// trailing zeros of the fraction dropped (one digit kept after the point).
+std::string num_by_printf(double p_value, int p_decimals) {
+	if (std::isnan(p_value)) {
+		return "nan";
+	}
+	if (std::isinf(p_value)) {
+		return std::signbit(p_value) ? "-inf" : "inf";
+	}
+	if (p_decimals < 0) {
+		p_decimals = 14;
+		if (std::fabs(p_value) > 10) {
+			p_decimals -= (int)std::floor(std::log10(std::fabs(p_value)));
+		}
+	}
+	p_decimals = std::min(p_decimals, 32);
+	char buf[325];
+	if (p_decimals < 0) {
+		snprintf(buf, sizeof(buf), "%lf", p_value);
+	} else {
+		snprintf(buf, sizeof(buf), "%.*lf", p_decimals, p_value);
+	}
+	std::string text = buf;
+	if (text.find('.') != std::string::npos && text.size() >= 2) {
+		while (text.size() > 1 && text.back() == '0') {
+			text.pop_back();
+		}
+		if (text.back() == '.') {
+			text += '0';
+		}
+	}
+	return text;
+}
+
+// Values that stress the rounding: random bits, short decimals (ties when
+// printed with fewer decimals), halves of small powers of two, values next
+// to powers of ten and to 2^53 and 2^64, and the extremes.
+double num_stress_value(std::mt19937_64 &p_rng, bool p_allow_huge) {
+	switch (p_rng() % 8) {
+		case 0: {
+			uint64_t bits = p_rng();
+			if (!p_allow_huge) {
+				// Below 2^70: the exponent field at most 1023 + 70.
+				const uint64_t biased = ((bits >> 52) & 0x7ff) % (1023 + 71);
+				bits = (bits & 0x800fffffffffffffULL) | (biased << 52);
+			}
+			return std::bit_cast<double>(bits);
+		}
+		case 1: {
+			const int64_t units = (int64_t)(p_rng() % 2000000001ULL) - 1000000000;
+			return (double)units / std::pow(10.0, (double)(p_rng() % 12));
+		}
+		case 2: {
+			// k / 2^j: exact in binary, a tie for every decimals below j.
+			const double k = (double)(p_rng() % 100000) + 0.5;
+			return std::ldexp(k, -(int)(p_rng() % 40)) * ((p_rng() & 1) ? -1.0 : 1.0);
+		}
+		case 3: {
+			const double p = std::pow(10.0, (double)((int)(p_rng() % 44) - 22));
+			const int steps = (int)(p_rng() % 5) - 2;
+			double v = p;
+			for (int i = 0; i < std::abs(steps); i++) {
+				v = std::nextafter(v, steps < 0 ? 0.0 : INFINITY);
+			}
+			return v;
+		}
+		case 4: {
+			const double anchors[] = { 9007199254740992.0, 18446744073709551616.0, 4503599627370496.0, 1e15, 1e14, 10.0, 0.5 };
+			double v = anchors[p_rng() % 7];
+			const int steps = (int)(p_rng() % 9) - 4;
+			for (int i = 0; i < std::abs(steps); i++) {
+				v = std::nextafter(v, steps < 0 ? 0.0 : INFINITY);
+			}
+			return (p_rng() & 1) ? -v : v;
+		}
+		case 5: {
+			const double extremes[] = { 0.0, -0.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(), 1e-300, 5e-324 * 3, 0.05, 0.005, 0.0049999999999999999 };
+			const double v = extremes[p_rng() % 9];
+			return (p_rng() & 1) ? -v : v;
+		}
+		default:
+			return (std::uniform_real_distribution<double>(-1000.0, 1000.0))(p_rng);
+	}
+}
+
+// num formats exactly like printf, for every decimals value, on random values.
+TEST(StringNumber, NumMatchesPrintf) {
+	std::mt19937_64 rng(77);
+	for (int i = 0; i < 400000; i++) {
+		// Huge values are rare here: printf takes microseconds for them.
+		const double value = num_stress_value(rng, i % 16 == 0);
+		const int decimals = (int)(rng() % 38) - 2;
+		ASSERT_EQ(to_std(String::num(value, decimals)), num_by_printf(value, decimals)) << std::hexfloat << value << " " << decimals;
+	}
+	// Automatic decimals count the integer digits: values on both sides of
+	// every power of ten, from the nearest doubles to a millionth away.
+	for (int k = 1; k <= 30; k++) {
+		const double power = std::pow(10.0, (double)k);
+		for (double offset : { 0.0, 1e-16, 3e-16, 1e-13, 1e-10, 1e-9, 2e-9, 1e-6 }) {
+			for (double value : { power * (1.0 + offset), power * (1.0 - offset), std::nextafter(power, 0.0), std::nextafter(power, INFINITY) }) {
+				ASSERT_EQ(to_std(String::num(value, -1)), num_by_printf(value, -1)) << std::hexfloat << value;
+				ASSERT_EQ(to_std(String::num(-value, -1)), num_by_printf(-value, -1)) << std::hexfloat << value;
+			}
+		}
+	}
+	for (int decimals = -1; decimals <= 33; decimals++) {
+		for (int i = 0; i < 3000; i++) {
+			const double value = num_stress_value(rng, i % 4 == 0);
+			ASSERT_EQ(to_std(String::num(value, decimals)), num_by_printf(value, decimals)) << std::hexfloat << value << " " << decimals;
+		}
+		for (double value : { std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 0x1p64, 0x1p64 - 2048.0, -0.0, 0.0 }) {
+			ASSERT_EQ(to_std(String::num(value, decimals)), num_by_printf(value, decimals)) << std::hexfloat << value << " " << decimals;
+		}
+	}
+}
+
+#ifdef ORVEX_SLOW_TESTS
+// Millions of values against printf, spread over the cores.
+TEST(StringNumber, NumMatchesPrintfMany) {
+	const unsigned thread_count = MAX(1u, std::thread::hardware_concurrency());
+	std::atomic<uint64_t> failures{ 0 };
+	std::vector<std::thread> threads;
+	for (unsigned t = 0; t < thread_count; t++) {
+		threads.emplace_back([&, t]() {
+			std::mt19937_64 rng(300 + t);
+			for (int i = 0; i < 8000000 / (int)thread_count; i++) {
+				const double value = num_stress_value(rng, i % 4 == 0);
+				const int decimals = (int)(rng() % 36) - 1;
+				if (to_std(String::num(value, decimals)) != num_by_printf(value, decimals)) {
+					failures++;
+				}
+			}
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_EQ(failures.load(), 0u);
+}
+#endif
 
 TEST(StringNumber, NumRealTable) {
 	EXPECT_EQ(to_std(String::num_real(5.0, false)), "5");
@@ -419,6 +562,31 @@ TEST(StringNumber, ToFloatMatchesStrtod) {
 			continue;
 		}
 		ASSERT_EQ(bits_of(ours), bits_of(theirs)) << s;
+	}
+}
+
+// Short texts (up to 19 digits, small exponents) take the reader's exact
+// one-step path: it must round like the C library, also next to 2^53.
+TEST(StringNumber, ShortDecimalTextMatchesStrtod) {
+	std::mt19937_64 rng(909);
+	for (int iter = 0; iter < 300000; iter++) {
+		uint64_t digits = rng() >> (rng() % 64);
+		if (iter % 8 == 0) {
+			digits = (1ULL << 53) + (rng() % 9) - 4;
+		}
+		std::string s = std::to_string(digits);
+		if (rng() % 2) {
+			const size_t point = rng() % (s.size() + 1);
+			s.insert(point, ".");
+		}
+		if (rng() % 2) {
+			s += "e" + std::to_string((int)(rng() % 61) - 30);
+		}
+		if (rng() % 3 == 0) {
+			s.insert(0, "-");
+		}
+		const double ours = String(s.c_str()).to_float();
+		ASSERT_EQ(bits_of(ours), bits_of(c_strtod(s))) << s;
 	}
 }
 
