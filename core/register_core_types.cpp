@@ -30,6 +30,7 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/http_client.h"
+#include "core/io/image.h"
 #include "core/io/ip.h"
 #include "core/io/json.h"
 #include "core/io/missing_resource.h"
@@ -106,6 +107,7 @@ const RegisterFunc script_io_crypto_classes[] = {
 	VIRTUAL(ScriptLanguageExtension),
 
 	CONCRETE(MissingResource),
+	CONCRETE(Image),
 	CONCRETE(Shortcut),
 	ABSTRACT(InputEvent),
 	ABSTRACT(InputEventFromWindow),

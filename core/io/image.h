@@ -1,0 +1,233 @@
+#pragma once
+
+// A raster in main memory: one of 47 pixel formats, a size, and one
+// copy-on-write byte buffer holding level 0 followed, when `mipmaps` is set,
+// by the whole mipmap chain down to 1x1, with no gaps and no padding.
+//
+// No locks: one image is used by one thread at a time. Every writer makes the
+// buffer private first, so holders of a shared copy never see a change.
+//
+// Definitions are split by area: image.cpp (formats, sizes, creation, levels),
+// image_pixel.cpp (per-pixel codec, fill, alpha queries), image_convert.cpp
+// (format conversion and colour-space helpers), image_resize.cpp (scalers),
+// image_mipmaps.cpp (mipmap chain and shrinking).
+
+#include "core/io/resource.h"
+#include "core/math/color.h"
+#include "core/math/rect2i.h"
+#include "core/math/vector2i.h"
+#include "core/variant/dictionary.h"
+
+class Image : public Resource {
+	OVCLASS(Image, Resource);
+
+public:
+	static constexpr int MAX_WIDTH = (1 << 24);
+	static constexpr int MAX_HEIGHT = (1 << 24);
+	static constexpr int MAX_PIXELS = 268435456;
+
+	enum Format : int32_t {
+		FORMAT_L8,
+		FORMAT_LA8,
+		FORMAT_R8,
+		FORMAT_RG8,
+		FORMAT_RGB8,
+		FORMAT_RGBA8,
+		FORMAT_RGBA4444,
+		FORMAT_RGB565,
+		FORMAT_RF,
+		FORMAT_RGF,
+		FORMAT_RGBF,
+		FORMAT_RGBAF,
+		FORMAT_RH,
+		FORMAT_RGH,
+		FORMAT_RGBH,
+		FORMAT_RGBAH,
+		FORMAT_RGBE9995,
+		FORMAT_DXT1,
+		FORMAT_DXT3,
+		FORMAT_DXT5,
+		FORMAT_RGTC_R,
+		FORMAT_RGTC_RG,
+		FORMAT_BPTC_RGBA,
+		FORMAT_BPTC_RGBF,
+		FORMAT_BPTC_RGBFU,
+		FORMAT_ETC,
+		FORMAT_ETC2_R11,
+		FORMAT_ETC2_R11S,
+		FORMAT_ETC2_RG11,
+		FORMAT_ETC2_RG11S,
+		FORMAT_ETC2_RGB8,
+		FORMAT_ETC2_RGBA8,
+		FORMAT_ETC2_RGB8A1,
+		FORMAT_ETC2_RA_AS_RG,
+		FORMAT_DXT5_RA_AS_RG,
+		FORMAT_ASTC_4x4,
+		FORMAT_ASTC_4x4_HDR,
+		FORMAT_ASTC_8x8,
+		FORMAT_ASTC_8x8_HDR,
+		FORMAT_R16,
+		FORMAT_RG16,
+		FORMAT_RGB16,
+		FORMAT_RGBA16,
+		FORMAT_R16I,
+		FORMAT_RG16I,
+		FORMAT_RGB16I,
+		FORMAT_RGBA16I,
+		FORMAT_MAX
+	};
+
+	enum Interpolation : int32_t {
+		INTERPOLATE_NEAREST,
+		INTERPOLATE_BILINEAR,
+		INTERPOLATE_CUBIC,
+		INTERPOLATE_TRILINEAR,
+		INTERPOLATE_LANCZOS,
+	};
+
+	enum AlphaMode : int32_t {
+		ALPHA_NONE,
+		ALPHA_BIT,
+		ALPHA_BLEND
+	};
+
+	enum Image3DSliceCheck : int32_t {
+		SLICES_OK,
+		SLICES_EMPTY_IMAGE,
+		SLICES_MISSING_IMAGES,
+		SLICES_EXTRA_IMAGES,
+		SLICES_SIZE_MISMATCH,
+		SLICES_FORMAT_MISMATCH,
+		SLICES_HAVE_MIPMAPS,
+	};
+
+private:
+	Format format = FORMAT_L8;
+	Vector<uint8_t> data;
+	int width = 0;
+	int height = 0;
+	bool mipmaps = false;
+
+	// Installs a shape and a buffer without checks; the caller guarantees
+	// that the buffer holds exactly that shape.
+	void _set_contents(int p_width, int p_height, bool p_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
+	// Takes the other image's shape and buffer (shared).
+	void _take_from(Image &p_other);
+
+	// The wide-output size of the chain (the sum of p_mipmaps + 1 levels, or of
+	// the full chain when p_mipmaps < 0); r_mipmaps gets the level count and
+	// r_mm_width/r_mm_height, when given, the size of the level after the last.
+	static int64_t _compute_size_and_levels(int p_width, int p_height, Format p_format, int &r_mipmaps, int p_mipmaps = -1, int *r_mm_width = nullptr, int *r_mm_height = nullptr);
+	// The size of one level of w x h pixels, rounded up to whole blocks.
+	static int64_t _level_size(int p_width, int p_height, Format p_format);
+
+	// Offset of level p_mipmap and the dimensions reached there, as the level
+	// queries count them (never below the format's block edge). No checks.
+	void _level_offset_and_dimensions(int p_mipmap, int64_t &r_offset, int &r_width, int &r_height) const;
+
+	// Converts one level of p_count pixels of this image's format into p_dst in p_dst_format.
+	void _convert_pixels(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_count, Format p_dst_format) const;
+
+protected:
+	static void _bind_methods();
+
+public:
+	/* Queries. */
+
+	int get_width() const { return width; }
+	int get_height() const { return height; }
+	Vector2i get_size() const { return Vector2i(width, height); }
+	Format get_format() const { return format; }
+	bool has_mipmaps() const { return mipmaps; }
+	bool is_empty() const { return data.is_empty(); }
+	bool is_compressed() const { return is_format_compressed(format); }
+	Vector<uint8_t> get_data() const { return data; }
+	int64_t get_data_size() const { return data.size(); }
+	int get_mipmap_count() const;
+	// -1 with an index error outside 0 to get_mipmap_count().
+	int64_t get_mipmap_offset(int p_mipmap) const;
+	// Offset and size of a level; an invalid level is reported and gives 0 and 0.
+	void get_level_offset_and_size(int p_mipmap, int64_t &r_ofs, int64_t &r_size) const;
+	// The same with the level's dimensions; an invalid level gives all zeros.
+	void get_level_offset_size_and_dimensions(int p_mipmap, int64_t &r_ofs, int64_t &r_size, int &r_w, int &r_h) const;
+	const uint8_t *ptr() const { return data.ptr(); }
+	uint8_t *ptrw() { return data.ptrw(); }
+
+	/* Static format queries. */
+
+	static String get_format_name(Format p_format);
+	static int format_pixel_bytes(Format p_format);
+	static int format_size_shift(Format p_format);
+	static int format_block_edge(Format p_format);
+	static void format_min_level_edge(Format p_format, int &r_w, int &r_h);
+	static bool is_format_compressed(Format p_format) { return p_format >= FORMAT_DXT1 && p_format <= FORMAT_ASTC_8x8_HDR; }
+	static int compute_mipmap_count(int p_width, int p_height, Format p_format);
+
+	/* Static shape-based size queries. */
+
+	static int64_t compute_data_size(int p_width, int p_height, Format p_format, bool p_mipmaps);
+	static int64_t compute_mipmap_offset(int p_width, int p_height, Format p_format, int p_mipmap);
+	static int64_t compute_mipmap_offset_and_size(int p_width, int p_height, Format p_format, int p_mipmap, int &r_width, int &r_height);
+
+	/* Creation and replacement. */
+
+	void initialize_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format);
+	void initialize_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
+	void set_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
+	static Ref<Image> create_empty(int p_width, int p_height, bool p_use_mipmaps, Format p_format);
+	static Ref<Image> create_from_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
+	void copy_internals_from(const Ref<Image> &p_image);
+	void _set_data(const Dictionary &p_data);
+	Dictionary _get_data() const;
+	Ref<Image> image_from_level(int p_mipmap) const;
+
+	Ref<Resource> _duplicate(const DuplicationParams &p_params) const override;
+
+	/* 3D image sets. */
+
+	static Image3DSliceCheck check_3d_slices(Format p_format, int p_width, int p_height, int p_depth, bool p_mipmaps, const Vector<Ref<Image>> &p_images);
+	static String get_3d_slice_check_text(Image3DSliceCheck p_check);
+
+	/* Pixel access. */
+
+	Color _get_color_at_ofs(const uint8_t *p_ptr, uint32_t p_ofs) const;
+	void _set_color_at_ofs(uint8_t *p_ptr, uint32_t p_ofs, const Color &p_color);
+	Color get_pixel(int p_x, int p_y) const;
+	Color get_pixelv(const Vector2i &p_point) const { return get_pixel(p_point.x, p_point.y); }
+	void set_pixel(int p_x, int p_y, const Color &p_color);
+	void set_pixelv(const Vector2i &p_point, const Color &p_color) { set_pixel(p_point.x, p_point.y, p_color); }
+	void fill(const Color &p_color);
+	void fill_rect(const Rect2i &p_rect, const Color &p_color);
+	bool is_invisible() const;
+	AlphaMode detect_alpha() const;
+
+	/* Conversion and colour spaces. */
+
+	void convert(Format p_new_format);
+	void srgb_to_linear();
+	void linear_to_srgb();
+	void normal_map_to_xy();
+	Ref<Image> rgbe_to_srgb();
+	void convert_ra_rgba8_to_rg();
+
+	/* Resizing. */
+
+	void resize(int p_width, int p_height, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
+	void resize_to_po2(bool p_square = false, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
+
+	/* Mipmaps. */
+
+	Error generate_mipmaps(bool p_renormalize = false);
+	void clear_mipmaps();
+	void shrink_x2();
+
+	Image() {}
+	Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format);
+	Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
+	~Image() override {}
+};
+
+VARIANT_ENUM_CAST(Image::Format)
+VARIANT_ENUM_CAST(Image::Interpolation)
+VARIANT_ENUM_CAST(Image::AlphaMode)
+VARIANT_ENUM_CAST(Image::Image3DSliceCheck)
