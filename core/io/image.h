@@ -125,6 +125,12 @@ private:
 	// queries count them (never below the format's block edge). No checks.
 	void _level_offset_and_dimensions(int p_mipmap, int64_t &r_offset, int &r_width, int &r_height) const;
 
+	// The pixel codec of one format, without reports: false for a format that
+	// has no per-pixel form (the compressed ones).
+	static Color _decode_color_switch(Format p_format, const uint8_t *p_ptr, uint32_t p_ofs);
+	static bool _decode_color(Format p_format, const uint8_t *p_ptr, uint32_t p_ofs, Color &r_color);
+	static bool _encode_color(Format p_format, uint8_t *p_ptr, uint32_t p_ofs, const Color &p_color);
+
 	// Converts one level of p_count pixels of this image's format into p_dst in p_dst_format.
 	void _convert_pixels(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_count, Format p_dst_format) const;
 

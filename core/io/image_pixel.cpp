@@ -35,8 +35,13 @@ void replicate_first_pixel(uint8_t *p_ptr, uint64_t p_count, uint64_t p_pixel_si
 
 } // namespace
 
-Color Image::_get_color_at_ofs(const uint8_t *p_ptr, uint32_t p_ofs) const {
-	switch (format) {
+bool Image::_decode_color(Format p_format, const uint8_t *p_ptr, uint32_t p_ofs, Color &r_color) {
+	r_color = _decode_color_switch(p_format, p_ptr, p_ofs);
+	return !is_format_compressed(p_format) && (uint32_t)p_format < (uint32_t)FORMAT_MAX;
+}
+
+Color Image::_decode_color_switch(Format p_format, const uint8_t *p_ptr, uint32_t p_ofs) {
+	switch (p_format) {
 		case FORMAT_L8: {
 			const float l = decode_unorm(p_ptr[p_ofs], 255.0);
 			return Color(l, l, l, 1.0f);
@@ -126,14 +131,21 @@ Color Image::_get_color_at_ofs(const uint8_t *p_ptr, uint32_t p_ofs) const {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 8;
 			return Color(float(load<uint16_t>(p)), float(load<uint16_t>(p + 2)), float(load<uint16_t>(p + 4)), float(load<uint16_t>(p + 6)));
 		}
-		default: {
-			ERR_FAIL_V_MSG(Color(), "Can't get_pixel() on compressed image, sorry.");
-		}
+		default:
+			return Color();
 	}
 }
 
-void Image::_set_color_at_ofs(uint8_t *p_ptr, uint32_t p_ofs, const Color &p_color) {
-	switch (format) {
+Color Image::_get_color_at_ofs(const uint8_t *p_ptr, uint32_t p_ofs) const {
+	Color color;
+	if (!_decode_color(format, p_ptr, p_ofs, color)) [[unlikely]] {
+		ERR_FAIL_V_MSG(Color(), "Can't get_pixel() on compressed image, sorry.");
+	}
+	return color;
+}
+
+bool Image::_encode_color(Format p_format, uint8_t *p_ptr, uint32_t p_ofs, const Color &p_color) {
+	switch (p_format) {
 		case FORMAT_L8: {
 			p_ptr[p_ofs] = uint8_t(encode_unorm(MAX(MAX(p_color.r, p_color.g), p_color.b), 255.0));
 		} break;
@@ -147,7 +159,7 @@ void Image::_set_color_at_ofs(uint8_t *p_ptr, uint32_t p_ofs, const Color &p_col
 		case FORMAT_RG8:
 		case FORMAT_RGB8:
 		case FORMAT_RGBA8: {
-			const int channels = format == FORMAT_RG8 ? 2 : (format == FORMAT_RGB8 ? 3 : 4);
+			const int channels = p_format == FORMAT_RG8 ? 2 : (p_format == FORMAT_RGB8 ? 3 : 4);
 			uint8_t *p = p_ptr + uint64_t(p_ofs) * channels;
 			for (int i = 0; i < channels; i++) {
 				p[i] = uint8_t(encode_unorm(p_color.components[i], 255.0));
@@ -165,14 +177,14 @@ void Image::_set_color_at_ofs(uint8_t *p_ptr, uint32_t p_ofs, const Color &p_col
 		case FORMAT_RGF:
 		case FORMAT_RGBF:
 		case FORMAT_RGBAF: {
-			const int channels = format - FORMAT_RF + 1;
+			const int channels = p_format - FORMAT_RF + 1;
 			memcpy(p_ptr + uint64_t(p_ofs) * channels * 4, p_color.components, channels * 4);
 		} break;
 		case FORMAT_RH:
 		case FORMAT_RGH:
 		case FORMAT_RGBH:
 		case FORMAT_RGBAH: {
-			const int channels = format - FORMAT_RH + 1;
+			const int channels = p_format - FORMAT_RH + 1;
 			uint8_t *p = p_ptr + uint64_t(p_ofs) * channels * 2;
 			for (int i = 0; i < channels; i++) {
 				store<uint16_t>(p + i * 2, float_to_half(p_color.components[i]));
@@ -185,7 +197,7 @@ void Image::_set_color_at_ofs(uint8_t *p_ptr, uint32_t p_ofs, const Color &p_col
 		case FORMAT_RG16:
 		case FORMAT_RGB16:
 		case FORMAT_RGBA16: {
-			const int channels = format - FORMAT_R16 + 1;
+			const int channels = p_format - FORMAT_R16 + 1;
 			uint8_t *p = p_ptr + uint64_t(p_ofs) * channels * 2;
 			for (int i = 0; i < channels; i++) {
 				store<uint16_t>(p + i * 2, uint16_t(encode_unorm(p_color.components[i], 65535.0)));
@@ -195,15 +207,21 @@ void Image::_set_color_at_ofs(uint8_t *p_ptr, uint32_t p_ofs, const Color &p_col
 		case FORMAT_RG16I:
 		case FORMAT_RGB16I:
 		case FORMAT_RGBA16I: {
-			const int channels = format - FORMAT_R16I + 1;
+			const int channels = p_format - FORMAT_R16I + 1;
 			uint8_t *p = p_ptr + uint64_t(p_ofs) * channels * 2;
 			for (int i = 0; i < channels; i++) {
 				store<uint16_t>(p + i * 2, encode_uint16(p_color.components[i]));
 			}
 		} break;
-		default: {
-			ERR_FAIL_MSG("Can't set_pixel() on compressed image, sorry.");
-		}
+		default:
+			return false;
+	}
+	return true;
+}
+
+void Image::_set_color_at_ofs(uint8_t *p_ptr, uint32_t p_ofs, const Color &p_color) {
+	if (!_encode_color(format, p_ptr, p_ofs, p_color)) [[unlikely]] {
+		ERR_FAIL_MSG("Can't set_pixel() on compressed image, sorry.");
 	}
 }
 
