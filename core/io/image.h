@@ -10,7 +10,9 @@
 // Definitions are split by area: image.cpp (formats, sizes, creation, levels),
 // image_pixel.cpp (per-pixel codec, fill, alpha queries), image_convert.cpp
 // (format conversion and colour-space helpers), image_resize.cpp (scalers),
-// image_mipmaps.cpp (mipmap chain and shrinking).
+// image_mipmaps.cpp (mipmap chain and shrinking), image_compress.cpp
+// (compression hooks, used channels) and image_codecs.cpp (saving and
+// loading through the format modules).
 
 #include "core/io/resource.h"
 #include "core/math/color.h"
@@ -91,6 +93,35 @@ public:
 		ALPHA_BLEND
 	};
 
+	enum CompressMode : int32_t {
+		COMPRESS_S3TC,
+		COMPRESS_ETC,
+		COMPRESS_ETC2,
+		COMPRESS_BPTC,
+		COMPRESS_ASTC,
+		COMPRESS_MAX,
+	};
+
+	enum CompressSource : int32_t {
+		COMPRESS_SOURCE_GENERIC,
+		COMPRESS_SOURCE_SRGB,
+		COMPRESS_SOURCE_NORMAL,
+	};
+
+	enum UsedChannels : int32_t {
+		USED_CHANNELS_L,
+		USED_CHANNELS_LA,
+		USED_CHANNELS_R,
+		USED_CHANNELS_RG,
+		USED_CHANNELS_RGB,
+		USED_CHANNELS_RGBA,
+	};
+
+	enum ASTCFormat : int32_t {
+		ASTC_FORMAT_4x4,
+		ASTC_FORMAT_8x8,
+	};
+
 	enum Image3DSliceCheck : int32_t {
 		SLICES_OK,
 		SLICES_EMPTY_IMAGE,
@@ -100,6 +131,67 @@ public:
 		SLICES_FORMAT_MISMATCH,
 		SLICES_HAVE_MIPMAPS,
 	};
+
+	/* Codec hooks, set by the format modules while they initialise. */
+
+	typedef Ref<Image> (*ImageMemLoadFunc)(const uint8_t *p_data, int p_size);
+	typedef Ref<Image> (*ScalableImageMemLoadFunc)(const uint8_t *p_data, int p_size, float p_scale);
+	typedef Error (*SavePNGFunc)(const String &p_path, const Ref<Image> &p_image);
+	typedef Vector<uint8_t> (*SavePNGBufferFunc)(const Ref<Image> &p_image);
+	typedef Error (*SaveJPGFunc)(const String &p_path, const Ref<Image> &p_image, float p_quality);
+	typedef Vector<uint8_t> (*SaveJPGBufferFunc)(const Ref<Image> &p_image, float p_quality);
+	typedef Error (*SaveWebPFunc)(const String &p_path, const Ref<Image> &p_image, bool p_lossy, float p_quality);
+	typedef Vector<uint8_t> (*SaveWebPBufferFunc)(const Ref<Image> &p_image, bool p_lossy, float p_quality);
+	typedef Error (*SaveEXRFunc)(const String &p_path, const Ref<Image> &p_image, bool p_grayscale);
+	typedef Vector<uint8_t> (*SaveEXRBufferFunc)(const Ref<Image> &p_image, bool p_grayscale);
+	typedef Error (*SaveDDSFunc)(const String &p_path, const Ref<Image> &p_image);
+	typedef Vector<uint8_t> (*SaveDDSBufferFunc)(const Ref<Image> &p_image);
+
+	static ImageMemLoadFunc _png_mem_loader_func;
+	static ImageMemLoadFunc _png_mem_unpacker_func;
+	static ImageMemLoadFunc _jpg_mem_loader_func;
+	static ImageMemLoadFunc _webp_mem_loader_func;
+	static ImageMemLoadFunc _tga_mem_loader_func;
+	static ImageMemLoadFunc _bmp_mem_loader_func;
+	static ImageMemLoadFunc _dds_mem_loader_func;
+	static ImageMemLoadFunc _ktx_mem_loader_func;
+	static ImageMemLoadFunc _exr_mem_loader_func;
+	static ScalableImageMemLoadFunc _svg_scalable_mem_loader_func;
+
+	static SavePNGFunc save_png_func;
+	static SavePNGBufferFunc save_png_buffer_func;
+	static SaveJPGFunc save_jpg_func;
+	static SaveJPGBufferFunc save_jpg_buffer_func;
+	static SaveWebPFunc save_webp_func;
+	static SaveWebPBufferFunc save_webp_buffer_func;
+	static SaveEXRFunc save_exr_func;
+	static SaveEXRBufferFunc save_exr_buffer_func;
+	static SaveDDSFunc save_dds_func;
+	static SaveDDSBufferFunc save_dds_buffer_func;
+
+	// Portable compressed payloads of the texture resources.
+	static Vector<uint8_t> (*png_packer)(const Ref<Image> &p_image);
+	static Ref<Image> (*png_unpacker)(const Vector<uint8_t> &p_buffer);
+	static Vector<uint8_t> (*webp_lossy_packer)(const Ref<Image> &p_image, float p_quality);
+	static Vector<uint8_t> (*webp_lossless_packer)(const Ref<Image> &p_image);
+	static Ref<Image> (*webp_unpacker)(const Vector<uint8_t> &p_buffer);
+	static Ref<Image> (*basis_universal_unpacker)(const Vector<uint8_t> &p_buffer);
+	static Ref<Image> (*basis_universal_unpacker_ptr)(const uint8_t *p_data, int p_size);
+
+	/* Compression hooks: block codecs work on the image in place. */
+
+	static void (*_image_compress_bc_func)(Image *p_image, UsedChannels p_channels);
+	static void (*_image_compress_bptc_func)(Image *p_image, UsedChannels p_channels);
+	static void (*_image_compress_etc1_func)(Image *p_image);
+	static void (*_image_compress_etc2_func)(Image *p_image, UsedChannels p_channels);
+	static void (*_image_compress_astc_func)(Image *p_image, ASTCFormat p_format);
+	static Error (*_image_compress_bptc_gpu_func)(Image *p_image, UsedChannels p_channels);
+	static Error (*_image_compress_bc_gpu_func)(Image *p_image, UsedChannels p_channels);
+	static void (*_image_decompress_bc_func)(Image *p_image);
+	static void (*_image_decompress_bptc_func)(Image *p_image);
+	static void (*_image_decompress_etc1_func)(Image *p_image);
+	static void (*_image_decompress_etc2_func)(Image *p_image);
+	static void (*_image_decompress_astc_func)(Image *p_image);
 
 private:
 	Format format = FORMAT_L8;
@@ -130,6 +222,9 @@ private:
 	static Color _decode_color_switch(Format p_format, const uint8_t *p_ptr, uint32_t p_ofs);
 	static bool _decode_color(Format p_format, const uint8_t *p_ptr, uint32_t p_ofs, Color &r_color);
 	static bool _encode_color(Format p_format, uint8_t *p_ptr, uint32_t p_ofs, const Color &p_color);
+
+	// Decodes p_array with p_loader and takes the result.
+	Error _load_from_buffer(const Vector<uint8_t> &p_array, ImageMemLoadFunc p_loader);
 
 	// Converts one level of p_count pixels of this image's format into p_dst in p_dst_format.
 	void _convert_pixels(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_count, Format p_dst_format) const;
@@ -227,7 +322,44 @@ public:
 	void clear_mipmaps();
 	void shrink_x2();
 
+	/* Compression. */
+
+	Error decompress();
+	Error compress(CompressMode p_mode, CompressSource p_source = COMPRESS_SOURCE_GENERIC, ASTCFormat p_astc_format = ASTC_FORMAT_4x4);
+	Error compress_from_channels(CompressMode p_mode, UsedChannels p_channels, ASTCFormat p_astc_format = ASTC_FORMAT_4x4);
+	static bool has_decompressor(const String &p_family);
+	UsedChannels detect_used_channels(CompressSource p_source = COMPRESS_SOURCE_GENERIC) const;
+
+	/* Saving and loading through the format modules. */
+
+	Error save_png(const String &p_path) const;
+	Vector<uint8_t> save_png_to_buffer() const;
+	Error save_jpg(const String &p_path, float p_quality = 0.75) const;
+	Vector<uint8_t> save_jpg_to_buffer(float p_quality = 0.75) const;
+	Error save_webp(const String &p_path, bool p_lossy = false, float p_quality = 0.75) const;
+	Vector<uint8_t> save_webp_to_buffer(bool p_lossy = false, float p_quality = 0.75) const;
+	Error save_exr(const String &p_path, bool p_grayscale = false) const;
+	Vector<uint8_t> save_exr_to_buffer(bool p_grayscale = false) const;
+	Error save_dds(const String &p_path) const;
+	Vector<uint8_t> save_dds_to_buffer() const;
+
+	Error load_png_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_jpg_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_webp_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_tga_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_bmp_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_ktx_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_dds_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_exr_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_svg_from_buffer(const Vector<uint8_t> &p_array, float p_scale = 1.0);
+	Error load_svg_from_string(const String &p_svg_str, float p_scale = 1.0);
+
+	Error load(const String &p_path);
+	static Ref<Image> load_from_file(const String &p_path);
+
 	Image() {}
+	// Decodes PNG, JPEG or WebP bytes through the memory loaders that are set.
+	Image(const uint8_t *p_data, int p_length);
 	Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format);
 	Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
 	~Image() override {}
@@ -237,3 +369,7 @@ VARIANT_ENUM_CAST(Image::Format)
 VARIANT_ENUM_CAST(Image::Interpolation)
 VARIANT_ENUM_CAST(Image::AlphaMode)
 VARIANT_ENUM_CAST(Image::Image3DSliceCheck)
+VARIANT_ENUM_CAST(Image::CompressMode)
+VARIANT_ENUM_CAST(Image::CompressSource)
+VARIANT_ENUM_CAST(Image::UsedChannels)
+VARIANT_ENUM_CAST(Image::ASTCFormat)

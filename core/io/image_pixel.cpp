@@ -9,14 +9,14 @@ using namespace ImagePixelCodec;
 namespace {
 
 template <typename T>
-inline T load(const uint8_t *p_ptr) {
+inline T read_as(const uint8_t *p_ptr) {
 	T value;
 	memcpy(&value, p_ptr, sizeof(T));
 	return value;
 }
 
 template <typename T>
-inline void store(uint8_t *p_ptr, T p_value) {
+inline void write_as(uint8_t *p_ptr, T p_value) {
 	memcpy(p_ptr, &p_value, sizeof(T));
 }
 
@@ -66,70 +66,70 @@ Color Image::_decode_color_switch(Format p_format, const uint8_t *p_ptr, uint32_
 			return Color(decode_unorm(p[0], 255.0), decode_unorm(p[1], 255.0), decode_unorm(p[2], 255.0), decode_unorm(p[3], 255.0));
 		}
 		case FORMAT_RGBA4444: {
-			const uint16_t u = load<uint16_t>(p_ptr + uint64_t(p_ofs) * 2);
+			const uint16_t u = read_as<uint16_t>(p_ptr + uint64_t(p_ofs) * 2);
 			return Color(decode_unorm((u >> 12) & 0xF, 15.0), decode_unorm((u >> 8) & 0xF, 15.0), decode_unorm((u >> 4) & 0xF, 15.0), decode_unorm(u & 0xF, 15.0));
 		}
 		case FORMAT_RGB565: {
-			const uint16_t u = load<uint16_t>(p_ptr + uint64_t(p_ofs) * 2);
+			const uint16_t u = read_as<uint16_t>(p_ptr + uint64_t(p_ofs) * 2);
 			return Color(decode_unorm((u >> 11) & 0x1F, 31.0), decode_unorm((u >> 5) & 0x3F, 63.0), decode_unorm(u & 0x1F, 31.0), 1.0f);
 		}
 		case FORMAT_RF:
-			return Color(load<float>(p_ptr + uint64_t(p_ofs) * 4), 0.0f, 0.0f, 1.0f);
+			return Color(read_as<float>(p_ptr + uint64_t(p_ofs) * 4), 0.0f, 0.0f, 1.0f);
 		case FORMAT_RGF: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 8;
-			return Color(load<float>(p), load<float>(p + 4), 0.0f, 1.0f);
+			return Color(read_as<float>(p), read_as<float>(p + 4), 0.0f, 1.0f);
 		}
 		case FORMAT_RGBF: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 12;
-			return Color(load<float>(p), load<float>(p + 4), load<float>(p + 8), 1.0f);
+			return Color(read_as<float>(p), read_as<float>(p + 4), read_as<float>(p + 8), 1.0f);
 		}
 		case FORMAT_RGBAF: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 16;
-			return Color(load<float>(p), load<float>(p + 4), load<float>(p + 8), load<float>(p + 12));
+			return Color(read_as<float>(p), read_as<float>(p + 4), read_as<float>(p + 8), read_as<float>(p + 12));
 		}
 		case FORMAT_RH:
-			return Color(half_to_float(load<uint16_t>(p_ptr + uint64_t(p_ofs) * 2)), 0.0f, 0.0f, 1.0f);
+			return Color(half_to_float(read_as<uint16_t>(p_ptr + uint64_t(p_ofs) * 2)), 0.0f, 0.0f, 1.0f);
 		case FORMAT_RGH: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 4;
-			return Color(half_to_float(load<uint16_t>(p)), half_to_float(load<uint16_t>(p + 2)), 0.0f, 1.0f);
+			return Color(half_to_float(read_as<uint16_t>(p)), half_to_float(read_as<uint16_t>(p + 2)), 0.0f, 1.0f);
 		}
 		case FORMAT_RGBH: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 6;
-			return Color(half_to_float(load<uint16_t>(p)), half_to_float(load<uint16_t>(p + 2)), half_to_float(load<uint16_t>(p + 4)), 1.0f);
+			return Color(half_to_float(read_as<uint16_t>(p)), half_to_float(read_as<uint16_t>(p + 2)), half_to_float(read_as<uint16_t>(p + 4)), 1.0f);
 		}
 		case FORMAT_RGBAH: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 8;
-			return Color(half_to_float(load<uint16_t>(p)), half_to_float(load<uint16_t>(p + 2)), half_to_float(load<uint16_t>(p + 4)), half_to_float(load<uint16_t>(p + 6)));
+			return Color(half_to_float(read_as<uint16_t>(p)), half_to_float(read_as<uint16_t>(p + 2)), half_to_float(read_as<uint16_t>(p + 4)), half_to_float(read_as<uint16_t>(p + 6)));
 		}
 		case FORMAT_RGBE9995:
-			return Color::from_rgbe9995(load<uint32_t>(p_ptr + uint64_t(p_ofs) * 4));
+			return Color::from_rgbe9995(read_as<uint32_t>(p_ptr + uint64_t(p_ofs) * 4));
 		case FORMAT_R16:
-			return Color(decode_unorm16(load<uint16_t>(p_ptr + uint64_t(p_ofs) * 2)), 0.0f, 0.0f, 1.0f);
+			return Color(decode_unorm16(read_as<uint16_t>(p_ptr + uint64_t(p_ofs) * 2)), 0.0f, 0.0f, 1.0f);
 		case FORMAT_RG16: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 4;
-			return Color(decode_unorm16(load<uint16_t>(p)), decode_unorm16(load<uint16_t>(p + 2)), 0.0f, 1.0f);
+			return Color(decode_unorm16(read_as<uint16_t>(p)), decode_unorm16(read_as<uint16_t>(p + 2)), 0.0f, 1.0f);
 		}
 		case FORMAT_RGB16: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 6;
-			return Color(decode_unorm16(load<uint16_t>(p)), decode_unorm16(load<uint16_t>(p + 2)), decode_unorm16(load<uint16_t>(p + 4)), 1.0f);
+			return Color(decode_unorm16(read_as<uint16_t>(p)), decode_unorm16(read_as<uint16_t>(p + 2)), decode_unorm16(read_as<uint16_t>(p + 4)), 1.0f);
 		}
 		case FORMAT_RGBA16: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 8;
-			return Color(decode_unorm16(load<uint16_t>(p)), decode_unorm16(load<uint16_t>(p + 2)), decode_unorm16(load<uint16_t>(p + 4)), decode_unorm16(load<uint16_t>(p + 6)));
+			return Color(decode_unorm16(read_as<uint16_t>(p)), decode_unorm16(read_as<uint16_t>(p + 2)), decode_unorm16(read_as<uint16_t>(p + 4)), decode_unorm16(read_as<uint16_t>(p + 6)));
 		}
 		case FORMAT_R16I:
-			return Color(float(load<uint16_t>(p_ptr + uint64_t(p_ofs) * 2)), 0.0f, 0.0f, 1.0f);
+			return Color(float(read_as<uint16_t>(p_ptr + uint64_t(p_ofs) * 2)), 0.0f, 0.0f, 1.0f);
 		case FORMAT_RG16I: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 4;
-			return Color(float(load<uint16_t>(p)), float(load<uint16_t>(p + 2)), 0.0f, 1.0f);
+			return Color(float(read_as<uint16_t>(p)), float(read_as<uint16_t>(p + 2)), 0.0f, 1.0f);
 		}
 		case FORMAT_RGB16I: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 6;
-			return Color(float(load<uint16_t>(p)), float(load<uint16_t>(p + 2)), float(load<uint16_t>(p + 4)), 1.0f);
+			return Color(float(read_as<uint16_t>(p)), float(read_as<uint16_t>(p + 2)), float(read_as<uint16_t>(p + 4)), 1.0f);
 		}
 		case FORMAT_RGBA16I: {
 			const uint8_t *p = p_ptr + uint64_t(p_ofs) * 8;
-			return Color(float(load<uint16_t>(p)), float(load<uint16_t>(p + 2)), float(load<uint16_t>(p + 4)), float(load<uint16_t>(p + 6)));
+			return Color(float(read_as<uint16_t>(p)), float(read_as<uint16_t>(p + 2)), float(read_as<uint16_t>(p + 4)), float(read_as<uint16_t>(p + 6)));
 		}
 		default:
 			return Color();
@@ -167,11 +167,11 @@ bool Image::_encode_color(Format p_format, uint8_t *p_ptr, uint32_t p_ofs, const
 		} break;
 		case FORMAT_RGBA4444: {
 			const uint16_t u = uint16_t(encode_unorm(p_color.r, 15.0) << 12 | encode_unorm(p_color.g, 15.0) << 8 | encode_unorm(p_color.b, 15.0) << 4 | encode_unorm(p_color.a, 15.0));
-			store<uint16_t>(p_ptr + uint64_t(p_ofs) * 2, u);
+			write_as<uint16_t>(p_ptr + uint64_t(p_ofs) * 2, u);
 		} break;
 		case FORMAT_RGB565: {
 			const uint16_t u = uint16_t(encode_unorm(p_color.r, 31.0) << 11 | encode_unorm(p_color.g, 63.0) << 5 | encode_unorm(p_color.b, 31.0));
-			store<uint16_t>(p_ptr + uint64_t(p_ofs) * 2, u);
+			write_as<uint16_t>(p_ptr + uint64_t(p_ofs) * 2, u);
 		} break;
 		case FORMAT_RF:
 		case FORMAT_RGF:
@@ -187,11 +187,11 @@ bool Image::_encode_color(Format p_format, uint8_t *p_ptr, uint32_t p_ofs, const
 			const int channels = p_format - FORMAT_RH + 1;
 			uint8_t *p = p_ptr + uint64_t(p_ofs) * channels * 2;
 			for (int i = 0; i < channels; i++) {
-				store<uint16_t>(p + i * 2, float_to_half(p_color.components[i]));
+				write_as<uint16_t>(p + i * 2, float_to_half(p_color.components[i]));
 			}
 		} break;
 		case FORMAT_RGBE9995: {
-			store<uint32_t>(p_ptr + uint64_t(p_ofs) * 4, encode_rgbe9995(p_color.r, p_color.g, p_color.b));
+			write_as<uint32_t>(p_ptr + uint64_t(p_ofs) * 4, encode_rgbe9995(p_color.r, p_color.g, p_color.b));
 		} break;
 		case FORMAT_R16:
 		case FORMAT_RG16:
@@ -200,7 +200,7 @@ bool Image::_encode_color(Format p_format, uint8_t *p_ptr, uint32_t p_ofs, const
 			const int channels = p_format - FORMAT_R16 + 1;
 			uint8_t *p = p_ptr + uint64_t(p_ofs) * channels * 2;
 			for (int i = 0; i < channels; i++) {
-				store<uint16_t>(p + i * 2, uint16_t(encode_unorm(p_color.components[i], 65535.0)));
+				write_as<uint16_t>(p + i * 2, uint16_t(encode_unorm(p_color.components[i], 65535.0)));
 			}
 		} break;
 		case FORMAT_R16I:
@@ -210,7 +210,7 @@ bool Image::_encode_color(Format p_format, uint8_t *p_ptr, uint32_t p_ofs, const
 			const int channels = p_format - FORMAT_R16I + 1;
 			uint8_t *p = p_ptr + uint64_t(p_ofs) * channels * 2;
 			for (int i = 0; i < channels; i++) {
-				store<uint16_t>(p + i * 2, encode_uint16(p_color.components[i]));
+				write_as<uint16_t>(p + i * 2, encode_uint16(p_color.components[i]));
 			}
 		} break;
 		default:
@@ -311,21 +311,21 @@ bool Image::is_invisible() const {
 		} break;
 		case FORMAT_RGBA4444: {
 			for (int64_t i = 0; i < count; i++) {
-				if ((load<uint16_t>(p + i * 2) & 0xF) != 0) {
+				if ((read_as<uint16_t>(p + i * 2) & 0xF) != 0) {
 					return false;
 				}
 			}
 		} break;
 		case FORMAT_RGBAF: {
 			for (int64_t i = 0; i < count; i++) {
-				if ((load<uint32_t>(p + i * 16 + 12) & 0x7FFFFFFFu) != 0) {
+				if ((read_as<uint32_t>(p + i * 16 + 12) & 0x7FFFFFFFu) != 0) {
 					return false;
 				}
 			}
 		} break;
 		case FORMAT_RGBAH: {
 			for (int64_t i = 0; i < count; i++) {
-				if ((load<uint16_t>(p + i * 8 + 6) & 0x7FFF) != 0) {
+				if ((read_as<uint16_t>(p + i * 8 + 6) & 0x7FFF) != 0) {
 					return false;
 				}
 			}
@@ -333,7 +333,7 @@ bool Image::is_invisible() const {
 		case FORMAT_RGBA16:
 		case FORMAT_RGBA16I: {
 			for (int64_t i = 0; i < count; i++) {
-				if (load<uint16_t>(p + i * 8 + 6) != 0) {
+				if (read_as<uint16_t>(p + i * 8 + 6) != 0) {
 					return false;
 				}
 			}
