@@ -10,7 +10,8 @@
 // Definitions are split by area: image.cpp (formats, sizes, creation, levels),
 // image_pixel.cpp (per-pixel codec, fill, alpha queries), image_convert.cpp
 // (format conversion and colour-space helpers), image_resize.cpp (scalers),
-// image_mipmaps.cpp (mipmap chain and shrinking), image_compress.cpp
+// image_mipmaps.cpp (mipmap chain and shrinking), image_region.cpp (crops,
+// rotations, flips, blits and blends), image_compress.cpp
 // (compression hooks, used channels) and image_codecs.cpp (saving and
 // loading through the format modules).
 
@@ -223,6 +224,9 @@ private:
 	static bool _decode_color(Format p_format, const uint8_t *p_ptr, uint32_t p_ofs, Color &r_color);
 	static bool _encode_color(Format p_format, uint8_t *p_ptr, uint32_t p_ofs, const Color &p_color);
 
+	// The blend of blend_rect and blend_rect_mask, after their checks.
+	void _blend_rect(const Image &p_src, const Image *p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
+
 	// Decodes p_array with p_loader and takes the result.
 	Error _load_from_buffer(const Vector<uint8_t> &p_array, ImageMemLoadFunc p_loader);
 
@@ -315,6 +319,21 @@ public:
 
 	void resize(int p_width, int p_height, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
 	void resize_to_po2(bool p_square = false, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
+
+	/* Regions, orientation and blending. */
+
+	void crop_from_point(int p_x, int p_y, int p_width, int p_height);
+	void crop(int p_width, int p_height) { crop_from_point(0, 0, p_width, p_height); }
+	void rotate_90(ClockDirection p_direction);
+	void rotate_180();
+	void flip_x();
+	void flip_y();
+	Rect2i get_used_rect() const;
+	Ref<Image> get_region(const Rect2i &p_region) const;
+	void blit_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Vector2i &p_dest);
+	void blit_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
+	void blend_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Vector2i &p_dest);
+	void blend_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
 
 	/* Mipmaps. */
 
