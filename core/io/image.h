@@ -11,9 +11,9 @@
 // image_pixel.cpp (per-pixel codec, fill, alpha queries), image_convert.cpp
 // (format conversion and colour-space helpers), image_resize.cpp (scalers),
 // image_mipmaps.cpp (mipmap chain and shrinking), image_region.cpp (crops,
-// rotations, flips, blits and blends), image_compress.cpp
-// (compression hooks, used channels) and image_codecs.cpp (saving and
-// loading through the format modules).
+// rotations, flips, blits and blends), image_color.cpp (colour filters and
+// metrics), image_compress.cpp (compression hooks, used channels) and
+// image_codecs.cpp (saving and loading through the format modules).
 
 #include "core/io/resource.h"
 #include "core/math/color.h"
@@ -334,6 +334,14 @@ public:
 	void blit_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
 	void blend_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Vector2i &p_dest);
 	void blend_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
+
+	/* Colour processing and metrics. */
+
+	void adjust_bcs(float p_brightness, float p_contrast, float p_saturation);
+	void fix_alpha_edges();
+	void premultiply_alpha();
+	void bump_map_to_normal_map(float p_bump_scale = 1.0);
+	Dictionary compute_image_metrics(const Ref<Image> &p_compared_image, bool p_luma_metric);
 
 	/* Mipmaps. */
 
