@@ -54,6 +54,12 @@ void ImageFormatLoaderExtension::_bind_methods() {
 /* ImageLoader */
 
 Vector<Ref<ImageFormatLoader>> ImageLoader::loader;
+BinaryMutex ImageLoader::loader_mutex;
+
+Vector<Ref<ImageFormatLoader>> ImageLoader::_snapshot() {
+	MutexLock lock(loader_mutex);
+	return loader;
+}
 
 Error ImageLoader::load_image(const String &p_file, Ref<Image> p_image, Ref<FileAccess> p_custom, BitField<ImageFormatLoader::LoaderFlags> p_flags, float p_scale) {
 	ERR_FAIL_COND_V_MSG(p_image.is_null(), ERR_INVALID_PARAMETER, "Can't load an image: invalid Image object.");
@@ -71,7 +77,7 @@ Error ImageLoader::load_image(const String &p_file, Ref<Image> p_image, Ref<File
 	const uint64_t start = f->get_position();
 	bool tried = false;
 	// A copy: a script loader may change the registry while it runs.
-	const Vector<Ref<ImageFormatLoader>> loaders = loader;
+	const Vector<Ref<ImageFormatLoader>> loaders = _snapshot();
 	for (const Ref<ImageFormatLoader> &format_loader : loaders) {
 		if (!format_loader->recognize(extension)) {
 			continue;
@@ -95,12 +101,17 @@ Error ImageLoader::load_image(const String &p_file, Ref<Image> p_image, Ref<File
 void ImageLoader::add_format_loader(const Ref<ImageFormatLoader> &p_loader) {
 	// Every entry is a loader: the lookups call it without a check.
 	ERR_FAIL_COND(p_loader.is_null());
+	MutexLock lock(loader_mutex);
 	loader.push_back(p_loader);
 }
 
 void ImageLoader::remove_format_loader(const Ref<ImageFormatLoader> &p_loader) {
+	// Released after the lock, like the loaders that clear_format_loaders drops.
+	Ref<ImageFormatLoader> removed;
+	MutexLock lock(loader_mutex);
 	for (int64_t i = 0; i < loader.size(); i++) {
 		if (loader[i] == p_loader) {
+			removed = loader[i];
 			loader.remove_at(i);
 			return;
 		}
@@ -108,6 +119,10 @@ void ImageLoader::remove_format_loader(const Ref<ImageFormatLoader> &p_loader) {
 }
 
 void ImageLoader::clear_format_loaders() {
+	// The loaders are released after the lock: a loader's destructor may
+	// reach the registry.
+	Vector<Ref<ImageFormatLoader>> released = _snapshot();
+	MutexLock lock(loader_mutex);
 	while (!loader.is_empty()) {
 		loader.remove_at(0);
 	}
@@ -149,7 +164,7 @@ Ref<Resource> ResourceFormatLoaderImage::load(const String &p_path, const String
 	const String extension = f->get_pascal_string();
 
 	Ref<ImageFormatLoader> found;
-	for (const Ref<ImageFormatLoader> &format_loader : ImageLoader::loader) {
+	for (const Ref<ImageFormatLoader> &format_loader : ImageLoader::_snapshot()) {
 		if (format_loader->recognize(extension)) {
 			found = format_loader;
 			break;

@@ -6,13 +6,14 @@
 // (ImageFormatLoaderExtension), and the resource loader of the raw image
 // file, "OVIM" followed by an extension and an embedded file of that format.
 //
-// The registry has no lock: it is changed at start-up, by scripts and at
-// shutdown, never while a load runs on another thread.
+// Scripts may register loaders while loads run on worker threads: the
+// registry is changed under a lock, and a load walks a snapshot of it.
 
 #include "core/io/file_access.h"
 #include "core/io/image.h"
 #include "core/io/resource_loader.h"
 #include "core/object/ovvirtual.h"
+#include "core/os/mutex.h"
 
 class ImageFormatLoader : public RefCounted {
 	OVCLASS(ImageFormatLoader, RefCounted);
@@ -63,7 +64,11 @@ public:
 
 class ImageLoader {
 	static Vector<Ref<ImageFormatLoader>> loader;
+	static BinaryMutex loader_mutex;
 	friend class ResourceFormatLoaderImage;
+
+	// The registered loaders, in order, as they stand now.
+	static Vector<Ref<ImageFormatLoader>> _snapshot();
 
 public:
 	// Fills p_image from the file at p_file, or from p_custom when given (then

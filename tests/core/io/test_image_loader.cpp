@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // A format loader that records its calls and answers with a set result; on
@@ -258,4 +261,29 @@ TEST_F(ImageLoaderTest, ClassRegistration) {
 	bool valid = false;
 	EXPECT_EQ(ClassDB::get_integer_constant("ImageFormatLoader", "FLAG_CONVERT_COLORS", &valid), 2);
 	EXPECT_TRUE(valid);
+}
+
+TEST_F(ImageLoaderTest, RegistrationWhileLoadsRun) {
+	Ref<RecordingImageLoader> png = RecordingImageLoader::make({ "png" });
+	ImageLoader::add_format_loader(png);
+	write_file(dir.file("a.png"), std::vector<uint8_t>{ 1, 2, 3 });
+	const String file = path("a.png");
+
+	std::atomic<bool> done{ false };
+	std::thread registering([&] {
+		for (int i = 0; i < 2000; i++) {
+			Ref<RecordingImageLoader> extra = RecordingImageLoader::make({ "bmp" });
+			ImageLoader::add_format_loader(extra);
+			ImageLoader::remove_format_loader(extra);
+		}
+		done = true;
+	});
+	int failures = 0;
+	while (!done) {
+		Ref<Image> image;
+		image.instantiate();
+		failures += ImageLoader::load_image(file, image) != OK;
+	}
+	registering.join();
+	EXPECT_EQ(failures, 0);
 }
