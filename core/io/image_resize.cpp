@@ -282,50 +282,58 @@ bool resample_lanczos(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width
 	const float y_factor = MAX(y_scale, 1.0f);
 	const int64_t y_half = int64_t(y_factor * 3.0f);
 
+	// The horizontal pass keeps every column's window, so that it can run
+	// along the source rows; the vertical pass sums whole buffer rows.
 	float *buffer = memnew_arr(float, uint64_t(p_src_height) * p_dst_width * CC);
-	float *x_weights = memnew_arr(float, 2 * x_half);
+	float *x_weights = memnew_arr(float, uint64_t(p_dst_width) * 2 * x_half);
+	LanczosWindow *x_windows = memnew_arr(LanczosWindow, p_dst_width);
 	float *y_weights = memnew_arr(float, 2 * y_half);
-	const bool allocated = buffer && x_weights && y_weights;
+	float *row_sums = memnew_arr(float, uint64_t(p_dst_width) * CC);
+	const bool allocated = buffer && x_weights && x_windows && y_weights && row_sums;
 
 	if (allocated) {
 		// Pass 1: each source row to destination width.
 		for (uint32_t x = 0; x < p_dst_width; x++) {
-			const LanczosWindow window = lanczos_window(x, x_scale, x_factor, x_half, p_src_width, x_weights);
-			for (uint32_t y = 0; y < p_src_height; y++) {
-				const T *row = src + uint64_t(y) * p_src_width * CC;
+			x_windows[x] = lanczos_window(x, x_scale, x_factor, x_half, p_src_width, x_weights + uint64_t(x) * 2 * x_half);
+		}
+		for (uint32_t y = 0; y < p_src_height; y++) {
+			const T *row = src + uint64_t(y) * p_src_width * CC;
+			float *out = buffer + uint64_t(y) * p_dst_width * CC;
+			for (uint32_t x = 0; x < p_dst_width; x++) {
+				const LanczosWindow &window = x_windows[x];
+				const float *weights = x_weights + uint64_t(x) * 2 * x_half;
 				float weight_sum = 0.0f;
 				float sums[CC] = {};
 				for (int64_t t = window.start; t <= window.end; t++) {
-					const float w = x_weights[t - window.start];
+					const float w = weights[t - window.start];
 					weight_sum += w;
 					for (int c = 0; c < CC; c++) {
 						sums[c] += sample_to_float<K>(row[t * CC + c]) * w;
 					}
 				}
-				float *out = buffer + (uint64_t(y) * p_dst_width + x) * CC;
 				for (int c = 0; c < CC; c++) {
-					out[c] = sums[c] / weight_sum;
+					out[uint64_t(x) * CC + c] = sums[c] / weight_sum;
 				}
 			}
 		}
-		// Pass 2: each buffer column to destination height.
+		// Pass 2: each destination row from the buffer rows of its window.
 		for (uint32_t y = 0; y < p_dst_height; y++) {
 			const LanczosWindow window = lanczos_window(y, y_scale, y_factor, y_half, p_src_height, y_weights);
-			for (uint32_t x = 0; x < p_dst_width; x++) {
-				float weight_sum = 0.0f;
-				float sums[CC] = {};
-				for (int64_t t = window.start; t <= window.end; t++) {
-					const float w = y_weights[t - window.start];
-					weight_sum += w;
-					const float *px = buffer + (uint64_t(t) * p_dst_width + x) * CC;
-					for (int c = 0; c < CC; c++) {
-						sums[c] += px[c] * w;
-					}
+			float weight_sum = 0.0f;
+			for (uint64_t i = 0; i < uint64_t(p_dst_width) * CC; i++) {
+				row_sums[i] = 0.0f;
+			}
+			for (int64_t t = window.start; t <= window.end; t++) {
+				const float w = y_weights[t - window.start];
+				weight_sum += w;
+				const float *px = buffer + uint64_t(t) * p_dst_width * CC;
+				for (uint64_t i = 0; i < uint64_t(p_dst_width) * CC; i++) {
+					row_sums[i] += px[i] * w;
 				}
-				T *out = dst + (uint64_t(y) * p_dst_width + x) * CC;
-				for (int c = 0; c < CC; c++) {
-					out[c] = float_to_sample<K>(sums[c] / weight_sum);
-				}
+			}
+			T *out = dst + uint64_t(y) * p_dst_width * CC;
+			for (uint64_t i = 0; i < uint64_t(p_dst_width) * CC; i++) {
+				out[i] = float_to_sample<K>(row_sums[i] / weight_sum);
 			}
 		}
 	}
@@ -336,8 +344,14 @@ bool resample_lanczos(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_src_width
 	if (x_weights) {
 		memdelete_arr(x_weights);
 	}
+	if (x_windows) {
+		memdelete_arr(x_windows);
+	}
 	if (y_weights) {
 		memdelete_arr(y_weights);
+	}
+	if (row_sums) {
+		memdelete_arr(row_sums);
 	}
 	return allocated;
 }

@@ -1,9 +1,14 @@
 #include "core/io/image.h"
+#include "core/math/half_float.h"
 
 #include "image_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace {
 
@@ -265,6 +270,118 @@ TEST(ImageResize, ResizeToPowerOfTwo) {
 		EXPECT_TRUE(image->has_mipmaps());
 		if (c.w == c.to_w && c.h == c.to_h) {
 			EXPECT_EQ(image->ptr(), before); // Untouched: not even the chain is rebuilt.
+		}
+	}
+}
+
+namespace {
+
+// Lanczos written plainly from its definition: column by column into a float
+// buffer, then row by row, every sum in ascending tap order.
+float reference_lanczos_weight(float p_x) {
+	if (std::fabs(p_x) >= 3.0f) {
+		return 0.0f;
+	}
+	auto sinc = [](float p_u) { return p_u == 0.0f ? 1.0f : std::sin(p_u) / p_u; };
+	return sinc(3.1415927f * p_x) * sinc((p_x / 3.0f) * 3.1415927f);
+}
+
+std::vector<float> reference_lanczos(const std::vector<float> &p_src, int p_sw, int p_sh, int p_dw, int p_dh, int p_cc) {
+	auto pass = [&](const std::vector<float> &p_in, int p_in_len, int p_out_len, int p_lines, bool p_horizontal) {
+		// Output: p_lines lines of p_out_len samples along the axis.
+		std::vector<float> out(size_t(p_out_len) * p_lines * p_cc);
+		const float scale = float(p_in_len) / float(p_out_len);
+		const float factor = std::max(scale, 1.0f);
+		const int64_t half = int64_t(factor * 3.0f);
+		for (int i = 0; i < p_out_len; i++) {
+			const float centre = scale * (float(i) + 0.5f);
+			const int64_t c = int64_t(std::floor(centre));
+			const int64_t start = std::max<int64_t>(c - half + 1, 0);
+			const int64_t end = std::min<int64_t>(p_in_len - 1, c + half);
+			for (int line = 0; line < p_lines; line++) {
+				float wsum = 0.0f;
+				std::vector<float> sums(p_cc, 0.0f);
+				for (int64_t t = start; t <= end; t++) {
+					const float w = reference_lanczos_weight((float(t) + 0.5f - centre) / factor);
+					wsum += w;
+					const size_t at = p_horizontal ? (size_t(line) * p_in_len + t) : (size_t(t) * p_lines + line);
+					for (int ch = 0; ch < p_cc; ch++) {
+						sums[ch] += p_in[at * p_cc + ch] * w;
+					}
+				}
+				const size_t to = p_horizontal ? (size_t(line) * p_out_len + i) : (size_t(i) * p_lines + line);
+				for (int ch = 0; ch < p_cc; ch++) {
+					out[to * p_cc + ch] = sums[ch] / wsum;
+				}
+			}
+		}
+		return out;
+	};
+	const std::vector<float> columns = pass(p_src, p_sw, p_dw, p_sh, true);
+	return pass(columns, p_sh, p_dh, p_dw, false);
+}
+
+} // namespace
+
+TEST(ImageResize, LanczosMatchesAPlainReference) {
+	std::mt19937 rng(11);
+	const int sizes[][4] = { { 9, 7, 4, 3 }, { 5, 6, 13, 11 }, { 40, 3, 7, 9 }, { 2, 2, 1, 1 }, { 64, 48, 17, 5 } };
+	for (const auto &sz : sizes) {
+		for (Image::Format format : { Image::FORMAT_RGBA8, Image::FORMAT_RGF, Image::FORMAT_RH, Image::FORMAT_RGB16 }) {
+			SCOPED_TRACE(testing::Message() << Image::get_format_name(format).utf8().get_data() << " " << sz[0] << "x" << sz[1] << " to " << sz[2] << "x" << sz[3]);
+			Ref<Image> image = Image::create_empty(sz[0], sz[1], false, format);
+			const int cc = format == Image::FORMAT_RGBA8 ? 4 : (format == Image::FORMAT_RGF ? 2 : (format == Image::FORMAT_RH ? 1 : 3));
+			std::vector<float> samples(size_t(sz[0]) * sz[1] * cc);
+			Vector<uint8_t> data = image->get_data();
+			for (size_t i = 0; i < samples.size(); i++) {
+				switch (format) {
+					case Image::FORMAT_RGBA8:
+						data.ptrw()[i] = uint8_t(rng());
+						samples[i] = data[i];
+						break;
+					case Image::FORMAT_RGF: {
+						const float v = float(rng() % 2000) / 100.0f - 10.0f;
+						memcpy(data.ptrw() + i * 4, &v, 4);
+						samples[i] = v;
+					} break;
+					case Image::FORMAT_RH: {
+						const uint16_t h = uint16_t(0x3000 + rng() % 0x1000);
+						memcpy(data.ptrw() + i * 2, &h, 2);
+						samples[i] = Math::half_to_float(h);
+					} break;
+					default: {
+						const uint16_t v = uint16_t(rng());
+						memcpy(data.ptrw() + i * 2, &v, 2);
+						samples[i] = v;
+					} break;
+				}
+			}
+			image->set_data(sz[0], sz[1], false, format, data);
+			image->resize(sz[2], sz[3], Image::INTERPOLATE_LANCZOS);
+			const std::vector<float> expected = reference_lanczos(samples, sz[0], sz[1], sz[2], sz[3], cc);
+			const Vector<uint8_t> out = image->get_data();
+			for (size_t i = 0; i < expected.size(); i++) {
+				switch (format) {
+					case Image::FORMAT_RGBA8:
+						ASSERT_EQ(out[i], uint8_t(std::clamp(std::nearbyint(expected[i]), 0.0f, 255.0f))) << i;
+						break;
+					case Image::FORMAT_RGF: {
+						float v;
+						memcpy(&v, out.ptr() + i * 4, 4);
+						ASSERT_EQ(v, expected[i]) << i;
+					} break;
+					case Image::FORMAT_RH: {
+						uint16_t h;
+						memcpy(&h, out.ptr() + i * 2, 2);
+						ASSERT_EQ(h, Math::make_half_float(expected[i])) << i;
+					} break;
+					default: {
+						uint16_t v;
+						memcpy(&v, out.ptr() + i * 2, 2);
+						ASSERT_EQ(v, uint16_t(std::clamp(std::nearbyint(expected[i]), 0.0f, 65535.0f))) << i;
+					} break;
+				}
+			}
 		}
 	}
 }
