@@ -30,6 +30,8 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/http_client.h"
+#include "core/io/image.h"
+#include "core/io/image_loader.h"
 #include "core/io/ip.h"
 #include "core/io/json.h"
 #include "core/io/missing_resource.h"
@@ -106,6 +108,7 @@ const RegisterFunc script_io_crypto_classes[] = {
 	VIRTUAL(ScriptLanguageExtension),
 
 	CONCRETE(MissingResource),
+	CONCRETE(Image),
 	CONCRETE(Shortcut),
 	ABSTRACT(InputEvent),
 	ABSTRACT(InputEventFromWindow),
@@ -181,6 +184,8 @@ const RegisterFunc general_classes[] = {
 	CONCRETE(RandomNumberGenerator),
 	CONCRETE(PackedDataContainer),
 	ABSTRACT(PackedDataContainerRef),
+	ABSTRACT(ImageFormatLoader),
+	CONCRETE(ImageFormatLoaderExtension),
 	ABSTRACT(ResourceImporter),
 	ABSTRACT(ResourceUID),
 	CONCRETE(EngineProfiler),
@@ -239,6 +244,7 @@ Ref<ResourceFormatSaverBinary> resource_saver_binary;
 Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
+Ref<ResourceFormatLoaderImage> resource_format_image;
 Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
 Ref<ResourceFormatSaverJSON> resource_format_saver_json;
@@ -299,6 +305,7 @@ void core_register_types() {
 	add_loader(resource_loader_binary);
 	add_loader(resource_format_importer);
 	add_saver(resource_format_importer_saver);
+	add_loader(resource_format_image);
 
 	register_all(script_io_crypto_classes);
 
@@ -412,6 +419,7 @@ void core_unregister_types() {
 	delete_owned(resource_uid);
 	delete_owned(ip);
 
+	remove_loader(resource_format_image);
 	remove_saver(resource_saver_binary);
 	remove_loader(resource_loader_binary);
 	remove_loader(resource_format_importer);

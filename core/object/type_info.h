@@ -11,6 +11,7 @@
 // binder_common.h.
 
 #include "core/error/error_list.h"
+#include "core/math/math_defs.h"
 #include "core/typedefs.h"
 
 #include <type_traits>
@@ -68,3 +69,4 @@ public:
 };
 
 VARIANT_ENUM_CAST(Error)
+VARIANT_ENUM_CAST(ClockDirection)

@@ -7,6 +7,10 @@
 
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
+#include "core/math/color.h"
+#include "core/math/vector2.h"
+#include "core/math/vector3.h"
+#include "core/math/vector4.h"
 #include "core/variant/variant_parser.h"
 #include "tests/core/io/binary_resource_test_fixture.h"
 #include "test_utils.h"
