@@ -146,6 +146,11 @@ private:
 	static Error _parse_resource(const String &p_id, Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects);
 	static Error _parse_typed_array(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth);
 	static Error _parse_typed_dictionary(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth);
+	// The steps of parse_value: values named by an identifier, math types
+	// (p_form is the reader's table entry) and handles.
+	static Error _parse_identifier_value(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth);
+	static Error _parse_math_value(const void *p_form, Variant &value, Stream *p_stream, int &line, String &r_err_str);
+	static Error _parse_handle_value(const String &p_id, Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str);
 
 public:
 	// Objects (`Object(...)`) and resource loads by path are made only when a

@@ -406,223 +406,266 @@ String VariantWriter::_resource_reference_text(const String &p_path) {
 	return "Resource(\"" + ResourceUID::get_singleton()->id_to_text(uid) + "\", \"" + escaped + "\")";
 }
 
-Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_string_func, void *p_store_string_ud, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
-	switch (p_variant.get_type()) {
-		case Variant::NIL: {
-			p_store_string_func(p_store_string_ud, "null");
-		} break;
-		case Variant::BOOL: {
-			p_store_string_func(p_store_string_ud, p_variant.booleanize() ? "true" : "false");
-		} break;
-		case Variant::INT: {
-			p_store_string_func(p_store_string_ud, int64_to_string(p_variant.operator int64_t()));
-		} break;
-		case Variant::FLOAT: {
-			p_store_string_func(p_store_string_ud, _float_text(p_variant.operator double(), p_compat));
-		} break;
-		case Variant::STRING: {
-			const String &str = *VariantInternal::get_string(&p_variant);
-			p_store_string_func(p_store_string_ud, "\"" + str.escape_backslashes_and_quotes() + "\"");
-		} break;
+namespace {
 
-		/* math types */
+// The steps of VariantWriter::write, one per family of values. They are all
+// named write, as the reports they print name their function.
+struct TextWriter {
+	VariantWriter::StoreStringFunc store_func;
+	void *store_ud;
+	VariantWriter::EncodeResourceFunc encode_res_func;
+	void *encode_res_ud;
+	bool compat;
 
-		case Variant::COLOR: {
-			const Color c = p_variant;
-			const real_t values[4] = { c.r, c.g, c.b, c.a };
-			p_store_string_func(p_store_string_ud, _reals_text("Color(", values, 4, p_compat));
-		} break;
+	void store(const String &p_text) const {
+		store_func(store_ud, p_text);
+	}
 
-		/* names, paths and handles */
+	Error write_nested(const Variant &p_variant, int p_recursion_count) const {
+		return VariantWriter::write(p_variant, store_func, store_ud, encode_res_func, encode_res_ud, p_recursion_count, compat);
+	}
 
-		case Variant::STRING_NAME: {
-			const String str = p_variant;
-			p_store_string_func(p_store_string_ud, "&\"" + str.c_escape() + "\"");
-		} break;
-		case Variant::NODE_PATH: {
-			const String str = p_variant;
-			p_store_string_func(p_store_string_ud, "NodePath(\"" + str.c_escape() + "\")");
-		} break;
-		case Variant::RID: {
-			const ::RID rid = p_variant;
-			if (rid.get_id() == 0) {
-				p_store_string_func(p_store_string_ud, "RID()");
-			} else {
-				p_store_string_func(p_store_string_ud, "RID(" + int64_to_string((int64_t)rid.get_id()) + ")");
+	// Values without parts written by the writer itself: numbers, text,
+	// names, paths and handles. False for any other type.
+	bool write_leaf(const Variant &p_variant) const {
+		switch (p_variant.get_type()) {
+			case Variant::NIL:
+				store("null");
+				return true;
+			case Variant::BOOL:
+				store(p_variant.booleanize() ? "true" : "false");
+				return true;
+			case Variant::INT:
+				store(int64_to_string(p_variant.operator int64_t()));
+				return true;
+			case Variant::FLOAT:
+				store(_float_text(p_variant.operator double(), compat));
+				return true;
+			case Variant::STRING: {
+				const String &str = *VariantInternal::get_string(&p_variant);
+				store("\"" + str.escape_backslashes_and_quotes() + "\"");
+				return true;
 			}
-		} break;
-		case Variant::CALLABLE: {
-			p_store_string_func(p_store_string_ud, "Callable()");
-		} break;
-		case Variant::SIGNAL: {
-			p_store_string_func(p_store_string_ud, "Signal()");
-		} break;
-
-		/* objects and resources */
-
-		case Variant::OBJECT: {
-			if (p_recursion_count > MAX_RECURSION) [[unlikely]] {
-				ERR_PRINT("Max recursion reached");
-				return ERR_OUT_OF_MEMORY;
+			case Variant::COLOR: {
+				const Color c = p_variant;
+				const real_t values[4] = { c.r, c.g, c.b, c.a };
+				store(_reals_text("Color(", values, 4, compat));
+				return true;
 			}
-			Object *obj = p_variant.get_validated_object();
-			if (obj == nullptr) {
-				p_store_string_func(p_store_string_ud, "null");
-				break;
+			case Variant::STRING_NAME: {
+				const String str = p_variant;
+				store("&\"" + str.c_escape() + "\"");
+				return true;
 			}
-			const Ref<Resource> res = Object::cast_to<Resource>(obj);
-			if (res.is_valid()) {
-				String res_text;
-				if (p_encode_res_func) {
-					res_text = p_encode_res_func(p_encode_res_ud, res);
+			case Variant::NODE_PATH: {
+				const String str = p_variant;
+				store("NodePath(\"" + str.c_escape() + "\")");
+				return true;
+			}
+			case Variant::RID: {
+				const ::RID rid = p_variant;
+				if (rid.get_id() == 0) {
+					store("RID()");
+				} else {
+					store("RID(" + int64_to_string((int64_t)rid.get_id()) + ")");
 				}
-				if (res_text.is_empty()) {
-					const String path = res->get_path();
-					if (path.is_resource_file()) {
-						res_text = _resource_reference_text(path);
-					}
-				}
-				if (!res_text.is_empty()) {
-					p_store_string_func(p_store_string_ud, res_text);
-					break;
-				}
+				return true;
 			}
-
-			// Inline: Object(Class,"name":value,...)\n with the stored properties.
-			p_store_string_func(p_store_string_ud, "Object(" + String(obj->get_class_name()) + ",");
-			List<PropertyInfo> props;
-			obj->get_property_list(&props);
-			bool first = true;
-			for (const PropertyInfo &pi : props) {
-				if (!(pi.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_SCRIPT_VARIABLE))) {
-					continue;
-				}
-				if (!first) {
-					p_store_string_func(p_store_string_ud, ",");
-				}
-				// The name is escaped like a string, so that any name reads back as written.
-				p_store_string_func(p_store_string_ud, "\"" + pi.name.escape_backslashes_and_quotes() + "\":");
-				const Error err = write(obj->get(StringName(pi.name)), p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
-				if (err != OK) {
-					return err;
-				}
-				first = false;
-			}
-			p_store_string_func(p_store_string_ud, ")\n");
-		} break;
-
-		/* containers */
-
-		case Variant::DICTIONARY: {
-			if (p_recursion_count > MAX_RECURSION) [[unlikely]] {
-				ERR_PRINT("Max recursion reached");
-				return ERR_OUT_OF_MEMORY;
-			}
-			const Dictionary dict = p_variant;
-			const bool typed = dict.is_typed();
-			if (typed) {
-				String key_type;
-				String value_type;
-				if (!_container_type_text(dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), dict.get_typed_key_script(), true, p_encode_res_func, p_encode_res_ud, key_type)) {
-					ERR_PRINT("Failed to encode a path to a custom script for a dictionary key type.");
-				}
-				if (!_container_type_text(dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), dict.get_typed_value_script(), true, p_encode_res_func, p_encode_res_ud, value_type)) {
-					ERR_PRINT("Failed to encode a path to a custom script for a dictionary value type.");
-				}
-				p_store_string_func(p_store_string_ud, "Dictionary[");
-				p_store_string_func(p_store_string_ud, key_type);
-				p_store_string_func(p_store_string_ud, ", ");
-				p_store_string_func(p_store_string_ud, value_type);
-				p_store_string_func(p_store_string_ud, "](");
-			}
-
-			LocalVector<Variant> keys = dict.get_key_list();
-			if (keys.is_empty()) {
-				p_store_string_func(p_store_string_ud, "{}");
-			} else {
-				SortArray<Variant, VariantKeyOrder> sorter;
-				sorter.sort(keys.ptr(), keys.size());
-				p_store_string_func(p_store_string_ud, "{\n");
-				for (uint32_t i = 0; i < keys.size(); i++) {
-					Error err = write(keys[i], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
-					if (err != OK) {
-						return err;
-					}
-					p_store_string_func(p_store_string_ud, ": ");
-					err = write(dict[keys[i]], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
-					if (err != OK) {
-						return err;
-					}
-					p_store_string_func(p_store_string_ud, i + 1 < keys.size() ? ",\n" : "\n");
-				}
-				p_store_string_func(p_store_string_ud, "}");
-			}
-
-			if (typed) {
-				p_store_string_func(p_store_string_ud, ")");
-			}
-		} break;
-		case Variant::ARRAY: {
-			if (p_recursion_count > MAX_RECURSION) [[unlikely]] {
-				ERR_PRINT("Max recursion reached");
-				return ERR_OUT_OF_MEMORY;
-			}
-			const Array array = p_variant;
-			const bool typed = array.is_typed();
-			if (typed) {
-				String element_type;
-				if (!_container_type_text(array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), false, p_encode_res_func, p_encode_res_ud, element_type)) {
-					ERR_PRINT("Failed to encode a path to a custom script for an array type.");
-				}
-				p_store_string_func(p_store_string_ud, "Array[");
-				p_store_string_func(p_store_string_ud, element_type);
-				p_store_string_func(p_store_string_ud, "](");
-			}
-
-			p_store_string_func(p_store_string_ud, "[");
-			const int size = array.size();
-			for (int i = 0; i < size; i++) {
-				if (i > 0) {
-					p_store_string_func(p_store_string_ud, ", ");
-				}
-				const Error err = write(array[i], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
-				if (err != OK) {
-					return err;
-				}
-			}
-			p_store_string_func(p_store_string_ud, "]");
-
-			if (typed) {
-				p_store_string_func(p_store_string_ud, ")");
-			}
-		} break;
-
-		/* packed arrays */
-
-		default: {
-			const Variant::Type type = p_variant.get_type();
-			if (math_real_count(type) > 0) {
-				real_t values[MATH_VALUE_MAX_NUMBERS];
-				const int count = get_math_reals(p_variant, values);
-				p_store_string_func(p_store_string_ud, _reals_text(Variant::get_type_name(type) + "(", values, count, p_compat));
-				break;
-			}
-			if (math_int_count(type) > 0) {
-				int32_t values[4];
-				const int count = get_math_ints(p_variant, values);
-				p_store_string_func(p_store_string_ud, _ints_text(Variant::get_type_name(type) + "(", values, count));
-				break;
-			}
-			const bool packed = visit_packed_array_type(type, [&](auto p_traits) {
-				_write_packed<decltype(p_traits)>(p_variant, p_compat, p_store_string_func, p_store_string_ud);
-			});
-			if (!packed) {
-				ERR_PRINT("Unknown variant type");
-				return ERR_BUG;
-			}
+			case Variant::CALLABLE:
+				store("Callable()");
+				return true;
+			case Variant::SIGNAL:
+				store("Signal()");
+				return true;
+			default:
+				return false;
 		}
 	}
-	return OK;
+
+	// The reference text of a resource, or an empty String when neither the
+	// callback nor a resource path names it.
+	String resource_text(const Ref<Resource> &p_res) const {
+		String res_text;
+		if (encode_res_func) {
+			res_text = encode_res_func(encode_res_ud, p_res);
+		}
+		if (res_text.is_empty()) {
+			const String path = p_res->get_path();
+			if (path.is_resource_file()) {
+				res_text = VariantWriter::_resource_reference_text(path);
+			}
+		}
+		return res_text;
+	}
+
+	// A resource by reference, or inline: Object(Class,"name":value,...)\n
+	// with the stored properties.
+	Error write(Object *p_obj, int p_recursion_count) const {
+		if (p_obj == nullptr) {
+			store("null");
+			return OK;
+		}
+		const Ref<Resource> res = Object::cast_to<Resource>(p_obj);
+		if (res.is_valid()) {
+			const String res_text = resource_text(res);
+			if (!res_text.is_empty()) {
+				store(res_text);
+				return OK;
+			}
+		}
+
+		store("Object(" + String(p_obj->get_class_name()) + ",");
+		List<PropertyInfo> props;
+		p_obj->get_property_list(&props);
+		bool first = true;
+		for (const PropertyInfo &pi : props) {
+			if (!(pi.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_SCRIPT_VARIABLE))) {
+				continue;
+			}
+			if (!first) {
+				store(",");
+			}
+			// The name is escaped like a string, so that any name reads back as written.
+			store("\"" + pi.name.escape_backslashes_and_quotes() + "\":");
+			const Error err = write_nested(p_obj->get(StringName(pi.name)), p_recursion_count + 1);
+			if (err != OK) {
+				return err;
+			}
+			first = false;
+		}
+		store(")\n");
+		return OK;
+	}
+
+	// Keys in VariantKeyOrder, one entry a line; a typed dictionary inside
+	// Dictionary[Key, Value](...).
+	Error write(const Dictionary &p_dict, int p_recursion_count) const {
+		const bool typed = p_dict.is_typed();
+		if (typed) {
+			String key_type;
+			String value_type;
+			if (!_container_type_text(p_dict.get_typed_key_builtin(), p_dict.get_typed_key_class_name(), p_dict.get_typed_key_script(), true, encode_res_func, encode_res_ud, key_type)) {
+				ERR_PRINT("Failed to encode a path to a custom script for a dictionary key type.");
+			}
+			if (!_container_type_text(p_dict.get_typed_value_builtin(), p_dict.get_typed_value_class_name(), p_dict.get_typed_value_script(), true, encode_res_func, encode_res_ud, value_type)) {
+				ERR_PRINT("Failed to encode a path to a custom script for a dictionary value type.");
+			}
+			store("Dictionary[");
+			store(key_type);
+			store(", ");
+			store(value_type);
+			store("](");
+		}
+
+		LocalVector<Variant> keys = p_dict.get_key_list();
+		if (keys.is_empty()) {
+			store("{}");
+		} else {
+			SortArray<Variant, VariantKeyOrder> sorter;
+			sorter.sort(keys.ptr(), keys.size());
+			store("{\n");
+			for (uint32_t i = 0; i < keys.size(); i++) {
+				Error err = write_nested(keys[i], p_recursion_count + 1);
+				if (err != OK) {
+					return err;
+				}
+				store(": ");
+				err = write_nested(p_dict[keys[i]], p_recursion_count + 1);
+				if (err != OK) {
+					return err;
+				}
+				store(i + 1 < keys.size() ? ",\n" : "\n");
+			}
+			store("}");
+		}
+
+		if (typed) {
+			store(")");
+		}
+		return OK;
+	}
+
+	// "[" the elements joined by ", " "]"; a typed array inside Array[Type](...).
+	Error write(const Array &p_array, int p_recursion_count) const {
+		const bool typed = p_array.is_typed();
+		if (typed) {
+			String element_type;
+			if (!_container_type_text(p_array.get_typed_builtin(), p_array.get_typed_class_name(), p_array.get_typed_script(), false, encode_res_func, encode_res_ud, element_type)) {
+				ERR_PRINT("Failed to encode a path to a custom script for an array type.");
+			}
+			store("Array[");
+			store(element_type);
+			store("](");
+		}
+
+		store("[");
+		const int size = p_array.size();
+		for (int i = 0; i < size; i++) {
+			if (i > 0) {
+				store(", ");
+			}
+			const Error err = write_nested(p_array[i], p_recursion_count + 1);
+			if (err != OK) {
+				return err;
+			}
+		}
+		store("]");
+
+		if (typed) {
+			store(")");
+		}
+		return OK;
+	}
+
+	// Math types as their numbers and packed arrays as their elements.
+	Error write(Variant::Type p_type, const Variant &p_variant) const {
+		if (math_real_count(p_type) > 0) {
+			real_t values[MATH_VALUE_MAX_NUMBERS];
+			const int count = get_math_reals(p_variant, values);
+			store(_reals_text(Variant::get_type_name(p_type) + "(", values, count, compat));
+			return OK;
+		}
+		if (math_int_count(p_type) > 0) {
+			int32_t values[4];
+			const int count = get_math_ints(p_variant, values);
+			store(_ints_text(Variant::get_type_name(p_type) + "(", values, count));
+			return OK;
+		}
+		const bool packed = visit_packed_array_type(p_type, [&](auto p_traits) {
+			_write_packed<decltype(p_traits)>(p_variant, compat, store_func, store_ud);
+		});
+		if (!packed) {
+			ERR_PRINT("Unknown variant type");
+			return ERR_BUG;
+		}
+		return OK;
+	}
+};
+
+} // namespace
+
+Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_string_func, void *p_store_string_ud, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
+	const TextWriter writer = { p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_compat };
+	if (writer.write_leaf(p_variant)) {
+		return OK;
+	}
+	const Variant::Type type = p_variant.get_type();
+	if (type == Variant::OBJECT || type == Variant::DICTIONARY || type == Variant::ARRAY) {
+		if (p_recursion_count > MAX_RECURSION) [[unlikely]] {
+			ERR_PRINT("Max recursion reached");
+			return ERR_OUT_OF_MEMORY;
+		}
+	}
+	switch (type) {
+		case Variant::OBJECT:
+			return writer.write(p_variant.get_validated_object(), p_recursion_count);
+		case Variant::DICTIONARY:
+			return writer.write(p_variant.operator Dictionary(), p_recursion_count);
+		case Variant::ARRAY:
+			return writer.write(p_variant.operator Array(), p_recursion_count);
+		default:
+			return writer.write(type, p_variant);
+	}
 }
 
 Error VariantWriter::_write_to_str(void *p_ud, const String &p_string) {
