@@ -43,24 +43,30 @@ constexpr EscapeDecoder string_escapes = {
 
 namespace {
 
-// One String per distinct member name of a document, so that a name that
-// repeats thousands of times is stored once and each object shares it.
+// One String per distinct member name or short string value of a document,
+// so that a name or a value that repeats thousands of times is stored once
+// and shared (Strings are copied on write, so sharing is not seen).
 class KeyCache {
+	// The hash and length are kept beside the String, so that a probe
+	// touches the text only when both match; length 0 marks a free slot.
 	struct Slot {
 		uint32_t hash = 0;
+		int len = 0;
 		String key;
 	};
 	LocalVector<Slot> slots;
 	uint32_t used = 0;
 
 public:
-	// Longer names and names past this count are built each time.
+	// Longer texts and texts past this count are built each time.
 	static constexpr int MAX_KEY_LENGTH = 64;
-	static constexpr uint32_t MAX_KEYS = 8192;
+	static constexpr int MAX_VALUE_LENGTH = 16;
+	static constexpr uint32_t MAX_KEYS = 1024;
 
-	// The String of p_len code points at p_text (no NUL, no surrogate, none
-	// above U+10FFFF, so that building it reports nothing).
-	const String &get(const char32_t *p_text, int p_len, uint32_t p_hash) {
+	// The String of p_len (> 0) code points at p_text (no NUL, no surrogate,
+	// none above U+10FFFF, so that building it reports nothing); nullptr
+	// when it is new and the cache is full.
+	const String *get(const char32_t *p_text, int p_len, uint32_t p_hash) {
 		if (slots.is_empty()) {
 			slots.resize(64);
 		}
@@ -68,30 +74,32 @@ public:
 		uint32_t i = p_hash & mask;
 		while (true) {
 			Slot &slot = slots[i];
-			if (slot.key.is_empty()) {
+			if (slot.len == 0) {
 				break;
 			}
-			if (slot.hash == p_hash && slot.key.length() == p_len && memcmp(slot.key.ptr(), p_text, p_len * sizeof(char32_t)) == 0) {
-				return slot.key;
+			if (slot.hash == p_hash && slot.len == p_len && memcmp(slot.key.ptr(), p_text, p_len * sizeof(char32_t)) == 0) {
+				return &slot.key;
 			}
 			i = (i + 1) & mask;
+		}
+		if (used >= MAX_KEYS) {
+			return nullptr;
 		}
 		if ((used + 1) * 2 > slots.size()) {
 			_grow();
 			mask = slots.size() - 1;
 			i = p_hash & mask;
-			while (!slots[i].key.is_empty()) {
+			while (slots[i].len != 0) {
 				i = (i + 1) & mask;
 			}
 		}
 		Slot &slot = slots[i];
 		slot.hash = p_hash;
+		slot.len = p_len;
 		slot.key.append_utf32(p_text, p_len);
 		used++;
-		return slot.key;
+		return &slot.key;
 	}
-
-	bool is_full() const { return used >= MAX_KEYS; }
 
 private:
 	void _grow() {
@@ -100,11 +108,11 @@ private:
 		slots.resize(old.size() * 2);
 		const uint32_t mask = slots.size() - 1;
 		for (Slot &slot : old) {
-			if (slot.key.is_empty()) {
+			if (slot.len == 0) {
 				continue;
 			}
 			uint32_t i = slot.hash & mask;
-			while (!slots[i].key.is_empty()) {
+			while (slots[i].len != 0) {
 				i = (i + 1) & mask;
 			}
 			slots[i] = std::move(slot);
@@ -135,13 +143,13 @@ struct JSON::ReadState {
 
 // The rest of a string token after its opening quote. Plain characters go in
 // as one run; a member name without escapes comes from the key cache.
-static Error _read_string_token(const char32_t *p_str, int &p_index, int &r_line, String &r_err_str, KeyCache *p_keys, Variant &r_value) {
+static Error _read_string_token(const char32_t *p_str, int &p_index, int &r_line, String &r_err_str, KeyCache *p_keys, int p_max_cached, Variant &r_value) {
 	const int first_run = p_index;
 	{
 		// The common case: no escape. The hash and the check that the
 		// characters are cacheable are taken on the way.
 		uint32_t hash = 2166136261u;
-		bool cacheable = p_keys != nullptr;
+		bool cacheable = true;
 		char32_t ch = p_str[p_index];
 		while (ch != 0 && ch != '"' && ch != '\\') {
 			if (ch == '\n') {
@@ -156,8 +164,9 @@ static Error _read_string_token(const char32_t *p_str, int &p_index, int &r_line
 		if (ch == '"') {
 			const int len = p_index - first_run;
 			p_index++;
-			if (cacheable && len <= KeyCache::MAX_KEY_LENGTH && len > 0 && !p_keys->is_full()) {
-				r_value = p_keys->get(p_str + first_run, len, hash);
+			const String *cached = (cacheable && len <= p_max_cached && len > 0) ? p_keys->get(p_str + first_run, len, hash) : nullptr;
+			if (cached) {
+				r_value = *cached;
 			} else {
 				String str;
 				str.append_utf32(p_str + first_run, len);
@@ -260,7 +269,7 @@ Error JSON::_get_token(ReadState &p_state, Token &r_token, bool p_key) {
 			}
 			case '"': {
 				p_index++;
-				const Error err = _read_string_token(p_str, p_index, p_state.line, p_state.err, p_key ? &p_state.keys : nullptr, r_token.value);
+				const Error err = _read_string_token(p_str, p_index, p_state.line, p_state.err, &p_state.keys, p_key ? KeyCache::MAX_KEY_LENGTH : KeyCache::MAX_VALUE_LENGTH, r_token.value);
 				if (err != OK) {
 					return err;
 				}
@@ -587,6 +596,9 @@ struct JSON::WriteBuffer {
 		size += len;
 	}
 	void append_repeated(const String &p_text, int p_times) {
+		if (p_text.is_empty()) {
+			return;
+		}
 		for (int i = 0; i < p_times; i++) {
 			append(p_text);
 		}
@@ -639,7 +651,9 @@ struct JSON::WriteOptions {
 	bool sort_keys = true;
 	bool full_precision = false;
 	const char *colon = ":";
+	int colon_len = 1;
 	const char *end_statement = "";
+	int end_statement_len = 0;
 	// The containers on the path from the root to the value being written.
 	LocalVector<const void *> path;
 
@@ -691,10 +705,14 @@ void JSON::_stringify(WriteBuffer &r_result, const Variant &p_var, int p_depth, 
 		case Variant::PACKED_FLOAT64_ARRAY:
 		case Variant::PACKED_STRING_ARRAY: {
 			// A packed array is written as a new array of its elements.
-			_stringify(r_result, p_var.operator Array(), p_depth, p_options);
+			if (p_var.get_type() == Variant::ARRAY) {
+				_stringify(r_result, *VariantInternal::get_array(&p_var), p_depth, p_options);
+			} else {
+				_stringify(r_result, p_var.operator Array(), p_depth, p_options);
+			}
 		} break;
 		case Variant::DICTIONARY: {
-			_stringify(r_result, p_var.operator Dictionary(), p_depth, p_options);
+			_stringify(r_result, *VariantInternal::get_dictionary(&p_var), p_depth, p_options);
 		} break;
 		case Variant::STRING: {
 			r_result.append_quoted(*VariantInternal::get_string(&p_var));
@@ -765,7 +783,7 @@ _NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Array &p_array, i
 
 	WriteOptions &options = const_cast<WriteOptions &>(p_options);
 	r_result.append('[');
-	r_result.append(p_options.end_statement);
+	r_result.append(p_options.end_statement, p_options.end_statement_len);
 	options.path.push_back(p_array.id());
 
 	bool first = true;
@@ -774,13 +792,13 @@ _NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Array &p_array, i
 			first = false;
 		} else {
 			r_result.append(',');
-			r_result.append(p_options.end_statement);
+			r_result.append(p_options.end_statement, p_options.end_statement_len);
 		}
 		r_result.append_repeated(p_options.indent, p_depth + 1);
 		_stringify(r_result, element, p_depth + 1, p_options);
 	}
 
-	r_result.append(p_options.end_statement);
+	r_result.append(p_options.end_statement, p_options.end_statement_len);
 	r_result.append_repeated(p_options.indent, p_depth);
 	r_result.append(']');
 	options.leave(p_array.id());
@@ -794,7 +812,7 @@ _NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Dictionary &p_dic
 
 	WriteOptions &options = const_cast<WriteOptions &>(p_options);
 	r_result.append('{');
-	r_result.append(p_options.end_statement);
+	r_result.append(p_options.end_statement, p_options.end_statement_len);
 	options.path.push_back(p_dict.id());
 
 	bool first = true;
@@ -803,11 +821,11 @@ _NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Dictionary &p_dic
 			first = false;
 		} else {
 			r_result.append(',');
-			r_result.append(p_options.end_statement);
+			r_result.append(p_options.end_statement, p_options.end_statement_len);
 		}
 		r_result.append_repeated(p_options.indent, p_depth + 1);
 		r_result.append_quoted(p_key_text);
-		r_result.append(p_options.colon);
+		r_result.append(p_options.colon, p_options.colon_len);
 		_stringify(r_result, p_value, p_depth + 1, p_options);
 	};
 
@@ -851,7 +869,7 @@ _NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Dictionary &p_dic
 		}
 	}
 
-	r_result.append(p_options.end_statement);
+	r_result.append(p_options.end_statement, p_options.end_statement_len);
 	r_result.append_repeated(p_options.indent, p_depth);
 	r_result.append('}');
 	options.leave(p_dict.id());
@@ -883,7 +901,9 @@ String JSON::stringify(const Variant &p_var, const String &p_indent, bool p_sort
 	options.full_precision = p_full_precision;
 	if (!p_indent.is_empty()) {
 		options.colon = ": ";
+		options.colon_len = 2;
 		options.end_statement = "\n";
+		options.end_statement_len = 1;
 	}
 	_stringify(result, p_var, 0, options);
 	return result.take();
