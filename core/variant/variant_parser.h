@@ -7,6 +7,7 @@
 #include "core/io/file_access.h"
 #include "core/io/resource.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 
 class VariantParser {
@@ -46,6 +47,13 @@ public:
 			return 0;
 		}
 		_FORCE_INLINE_ bool is_eof() const { return readahead_enabled ? eof : _is_eof(); }
+		// The characters already buffered that get_char() would deliver
+		// next, for reading in place; consume() then takes the first p_count.
+		_FORCE_INLINE_ const char32_t *peek_buffered(uint32_t &r_count) const {
+			r_count = readahead_pointer < readahead_filled ? readahead_filled - readahead_pointer : 0;
+			return readahead_buffer + readahead_pointer;
+		}
+		_FORCE_INLINE_ void consume(uint32_t p_count) { readahead_pointer += p_count; }
 		// True when the characters are the bytes of UTF-8 text.
 		virtual bool is_utf8() const = 0;
 
@@ -134,7 +142,7 @@ public:
 
 private:
 	template <typename T>
-	static Error _parse_construct(Stream *p_stream, Vector<T> &r_construct, int &line, String &r_err_str);
+	static Error _parse_construct(Stream *p_stream, LocalVector<T> &r_construct, int &line, String &r_err_str);
 	static Error _parse_byte_array(Stream *p_stream, Vector<uint8_t> &r_construct, int &line, String &r_err_str);
 	// A packed array after its name; Traits is a PackedArrayTraits (packed_array_layout.h).
 	template <typename Traits>

@@ -75,7 +75,7 @@ static bool _number_keyword(VariantParser::Token &r_token) {
 }
 
 template <typename T>
-Error VariantParser::_parse_construct(Stream *p_stream, Vector<T> &r_construct, int &line, String &r_err_str) {
+Error VariantParser::_parse_construct(Stream *p_stream, LocalVector<T> &r_construct, int &line, String &r_err_str) {
 	Token token;
 	get_token(p_stream, token, line, r_err_str);
 	if (token.type != TK_PARENTHESIS_OPEN) {
@@ -110,10 +110,10 @@ Error VariantParser::_parse_construct(Stream *p_stream, Vector<T> &r_construct, 
 	}
 }
 
-template Error VariantParser::_parse_construct<float>(Stream *, Vector<float> &, int &, String &);
-template Error VariantParser::_parse_construct<double>(Stream *, Vector<double> &, int &, String &);
-template Error VariantParser::_parse_construct<int32_t>(Stream *, Vector<int32_t> &, int &, String &);
-template Error VariantParser::_parse_construct<int64_t>(Stream *, Vector<int64_t> &, int &, String &);
+template Error VariantParser::_parse_construct<float>(Stream *, LocalVector<float> &, int &, String &);
+template Error VariantParser::_parse_construct<double>(Stream *, LocalVector<double> &, int &, String &);
+template Error VariantParser::_parse_construct<int32_t>(Stream *, LocalVector<int32_t> &, int &, String &);
+template Error VariantParser::_parse_construct<int64_t>(Stream *, LocalVector<int64_t> &, int &, String &);
 
 Error VariantParser::_parse_byte_array(Stream *p_stream, Vector<uint8_t> &r_construct, int &line, String &r_err_str) {
 	Token token;
@@ -786,12 +786,12 @@ Error VariantParser::_parse_typed_dictionary(Token &token, Variant &value, Strea
 
 // Reads a float argument list of exactly p_count numbers into r_args.
 template <typename T>
-static Error _construct_args(VariantParser::Stream *p_stream, Vector<T> &r_args, int p_count, int &line, String &r_err_str, Error (*p_parse)(VariantParser::Stream *, Vector<T> &, int &, String &)) {
+static Error _construct_args(VariantParser::Stream *p_stream, LocalVector<T> &r_args, int p_count, int &line, String &r_err_str, Error (*p_parse)(VariantParser::Stream *, LocalVector<T> &, int &, String &)) {
 	Error err = p_parse(p_stream, r_args, line, r_err_str);
 	if (err) {
 		return err;
 	}
-	if (r_args.size() != p_count) {
+	if ((int)r_args.size() != p_count) {
 		r_err_str = vformat("Expected %d arguments for constructor", p_count);
 		return ERR_PARSE_ERROR;
 	}
@@ -886,13 +886,18 @@ Error VariantParser::_parse_packed(Token &token, Variant &value, Stream *p_strea
 		value = args;
 	} else {
 		using Scalar = typename Traits::Scalar;
-		Vector<Scalar> args;
+		LocalVector<Scalar> args;
 		Error err = _parse_construct<Scalar>(p_stream, args, line, r_err_str);
 		if (err) {
 			return err;
 		}
 		if constexpr (Traits::components == 1) {
-			value = args;
+			Vector<Scalar> arr;
+			arr.resize(args.size());
+			if (args.size() > 0) {
+				memcpy((void *)arr.ptrw(), args.ptr(), sizeof(Scalar) * args.size());
+			}
+			value = arr;
 		} else {
 			typename Traits::Array arr;
 			const int len = args.size() / Traits::components;
@@ -1011,13 +1016,13 @@ Error VariantParser::_parse_math_value(const void *p_form, Variant &value, Strea
 	const MathForm &form = *(const MathForm *)p_form;
 	Error err;
 	if (form.ints) {
-		Vector<int32_t> args;
+		LocalVector<int32_t> args;
 		if ((err = _construct_args<int32_t>(p_stream, args, form.count, line, r_err_str, _parse_construct<int32_t>))) {
 			return err;
 		}
 		form.make_from_ints(args.ptr(), value);
 	} else {
-		Vector<float> args;
+		LocalVector<float> args;
 		if ((err = _construct_args<float>(p_stream, args, form.count, line, r_err_str, _parse_construct<float>))) {
 			return err;
 		}
