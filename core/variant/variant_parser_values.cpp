@@ -40,8 +40,9 @@ _FORCE_INLINE_ float _construct_element<float>(const VariantParser::Token &p_tok
 }
 template <>
 _FORCE_INLINE_ double _construct_element<double>(const VariantParser::Token &p_token) {
-	// The integer token "-0" stands for the float -0.0 here.
-	if (p_token.value.get_type() == Variant::INT && std::signbit(p_token.value_f32)) {
+	// The integer token "-0" stands for the float -0.0 here (any other
+	// integer for its own value).
+	if (p_token.value.get_type() == Variant::INT && std::signbit(p_token.value_f32) && (int64_t)p_token.value == 0) {
 		return -0.0;
 	}
 	return p_token.value;
