@@ -87,7 +87,8 @@ const char *VariantParser::tk_name[TK_MAX] = {
 // The 32-bit float nearest to the number text. Rounding the nearest double
 // again is wrong only when that double lies exactly halfway between two
 // floats; then the text is read again at float width.
-static float _number_to_f32(double p_value, const char32_t *p_text, int p_len) {
+template <typename C>
+static float _number_to_f32(double p_value, const C *p_text, int p_len) {
 	const float f = (float)p_value;
 	if ((double)f == p_value || !std::isfinite(p_value)) {
 		return f;
@@ -505,6 +506,116 @@ static void _read_number(VariantParser::Stream *p_stream, char32_t p_char, Token
 	p_stream->saved = c;
 	_number_token(scan, r_text, r_token);
 }
+
+template <typename T>
+int VariantParser::_read_simple_numbers(Stream *p_stream, LocalVector<T> &r_construct, int &line) {
+	if (p_stream->saved) {
+		return 0;
+	}
+	int units = 0;
+	while (true) {
+		uint32_t available = 0;
+		const char32_t *buffer = p_stream->peek_buffered(available);
+		uint32_t at = 0;
+		int lines = 0;
+		// Blanks, as the tokenizer skips them.
+		auto skip_blanks = [&]() {
+			while (at < available && buffer[at] <= 32 && buffer[at] != 0) {
+				if (buffer[at] == '\n') {
+					lines++;
+				}
+				at++;
+			}
+		};
+		skip_blanks();
+		// Numbers of up to 40 characters with at most two exponent digits;
+		// anything else is left to the tokens.
+		constexpr int FAST_LENGTH = 40;
+		char text[FAST_LENGTH + 4];
+		int len = 0;
+		if (at < available && buffer[at] == '-') {
+			text[len++] = '-';
+			at++;
+		}
+		if (at >= available || !is_digit(buffer[at])) {
+			return units;
+		}
+		// The tokenizer's number grammar (NumberScanner) spelled out: digits,
+		// an optional fraction, an optional exponent with one optional sign.
+		auto digits = [&]() {
+			while (at < available && len < FAST_LENGTH && is_digit(buffer[at])) {
+				text[len++] = (char)buffer[at++];
+			}
+		};
+		bool is_float = false;
+		int exp_digits = 0;
+		digits();
+		if (at < available && buffer[at] == '.') {
+			is_float = true;
+			text[len++] = '.';
+			at++;
+			digits();
+		}
+		if (at < available && (buffer[at] == 'e' || buffer[at] == 'E')) {
+			is_float = true;
+			text[len++] = (char)buffer[at++];
+			if (at < available && (buffer[at] == '-' || buffer[at] == '+')) {
+				text[len++] = (char)buffer[at++];
+			}
+			const int before = len;
+			digits();
+			exp_digits = len - before;
+		}
+		// The character after the number must be in the buffer, and the
+		// number whole.
+		if (at >= available || len >= FAST_LENGTH || exp_digits > 2) {
+			return units;
+		}
+		skip_blanks();
+		if (at >= available || (buffer[at] != ',' && buffer[at] != ')')) {
+			return units;
+		}
+
+		// The element as the tokenizer's number token gives it (see
+		// _text_to_double for the float text).
+		T element;
+		if (is_float) {
+			double d = 0.0;
+			if (std::from_chars(text, text + len, d).ec != std::errc()) {
+				return units;
+			}
+			if constexpr (std::is_same_v<T, float>) {
+				element = _number_to_f32(d, text, len);
+			} else {
+				element = d;
+			}
+		} else {
+			char32_t digits[FAST_LENGTH + 1];
+			for (int i = 0; i < len; i++) {
+				digits[i] = (uint8_t)text[i];
+			}
+			digits[len] = 0;
+			const int64_t i = String::to_int(digits, len, false);
+			const bool negative_zero = i == 0 && text[0] == '-';
+			if constexpr (std::is_same_v<T, float>) {
+				element = negative_zero ? -0.0f : (float)i;
+			} else {
+				element = negative_zero ? -0.0 : (double)i;
+			}
+		}
+		const bool closed = buffer[at] == ')';
+		p_stream->consume(at + 1);
+		line += lines;
+		r_construct.push_back(element);
+		if (closed) {
+			return -1;
+		}
+		units++;
+	}
+}
+
+template int VariantParser::_read_simple_numbers<float>(Stream *, LocalVector<float> &, int &);
+template int VariantParser::_read_simple_numbers<double>(Stream *, LocalVector<double> &, int &);
 
 // An identifier from its first character p_char, after any '-' already in r_text.
 static void _read_identifier(VariantParser::Stream *p_stream, char32_t p_char, TokenText<char32_t> &r_text, VariantParser::Token &r_token) {

@@ -143,6 +143,11 @@ public:
 private:
 	template <typename T>
 	static Error _parse_construct(Stream *p_stream, LocalVector<T> &r_construct, int &line, String &r_err_str);
+	// Reads "number," units of a float list straight from the stream's
+	// buffer into r_construct, up to anything else (a name, a comment, the
+	// buffer's end); -1 when ")" closed the list, else the count of units.
+	template <typename T>
+	static int _read_simple_numbers(Stream *p_stream, LocalVector<T> &r_construct, int &line);
 	static Error _parse_byte_array(Stream *p_stream, Vector<uint8_t> &r_construct, int &line, String &r_err_str);
 	// A packed array after its name; Traits is a PackedArrayTraits (packed_array_layout.h).
 	template <typename Traits>

@@ -84,8 +84,17 @@ Error VariantParser::_parse_construct(Stream *p_stream, LocalVector<T> &r_constr
 		return ERR_PARSE_ERROR;
 	}
 
+	// Plain numbers are read in place; the tokens take over at anything else.
+	int units = 0;
+	if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+		units = _read_simple_numbers<T>(p_stream, r_construct, line);
+		if (units < 0) {
+			return OK;
+		}
+	}
+
 	get_token(p_stream, token, line, r_err_str);
-	if (token.type == TK_PARENTHESIS_CLOSE) {
+	if (token.type == TK_PARENTHESIS_CLOSE && units == 0) {
 		return OK;
 	}
 
@@ -101,6 +110,11 @@ Error VariantParser::_parse_construct(Stream *p_stream, LocalVector<T> &r_constr
 
 		get_token(p_stream, token, line, r_err_str);
 		if (token.type == TK_COMMA) {
+			if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+				if (_read_simple_numbers<T>(p_stream, r_construct, line) < 0) {
+					return OK;
+				}
+			}
 			get_token(p_stream, token, line, r_err_str);
 		} else if (token.type == TK_PARENTHESIS_CLOSE) {
 			return OK;

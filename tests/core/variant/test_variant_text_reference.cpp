@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -972,5 +973,65 @@ TEST(VariantTextReference, NegativeIntegersInDoubleListsKeepTheirValue) {
 	ASSERT_EQ(back.size(), values.size());
 	for (int i = 0; i < values.size(); i++) {
 		EXPECT_EQ(memcmp(&back[i], &values[i], sizeof(double)), 0) << i;
+	}
+}
+
+TEST(VariantTextReference, LongFloatListsAcrossBufferEnds) {
+	ErrorCapture capture; // Huge exponents report.
+	std::mt19937_64 rng(12);
+	static const char *const separators[] = { ", ", ",", " , ", ",\n", ",\t\n  ", "\n,\n" };
+	for (int round = 0; round < 6; round++) {
+		std::vector<std::string> numbers;
+		std::string list;
+		int newlines = 0;
+		for (int i = 0; i < 1500; i++) {
+			numbers.push_back(random_number_text(rng));
+			if (i > 0) {
+				const std::string separator = separators[rng() % std::size(separators)];
+				newlines += (int)std::count(separator.begin(), separator.end(), '\n');
+				list += separator;
+			}
+			list += numbers.back();
+		}
+		for (int mode = 0; mode < 4; mode++) {
+			const std::string text = "[PackedFloat64Array(" + list + "), PackedFloat32Array(" + list + ")]";
+			Variant value;
+			String err;
+			int line = 0;
+			ASSERT_EQ(read_text_value(text, mode & 1, mode & 2, value, err, line), OK) << to_std(err);
+			const Array a = value;
+			const PackedFloat64Array doubles = a[0];
+			const PackedFloat32Array floats = a[1];
+			ASSERT_EQ(doubles.size(), (int64_t)numbers.size());
+			ASSERT_EQ(floats.size(), (int64_t)numbers.size());
+			for (size_t i = 0; i < numbers.size(); i++) {
+				const String number(numbers[i].c_str());
+				const bool is_float = numbers[i].find_first_of(".eE") != std::string::npos;
+				double want = is_float ? String::to_float(number.get_data()) : (double)String::to_int(number.get_data(), number.length(), false);
+				if (!is_float && want == 0.0 && numbers[i][0] == '-') {
+					want = -0.0;
+				}
+				ASSERT_EQ(memcmp(&doubles[i], &want, sizeof(double)), 0) << numbers[i];
+				if (!is_float) {
+					// An integer as a float: its 64-bit value (saturated) rounded.
+					const float want_float = std::signbit(want) && want == 0.0 ? -0.0f : (float)String::to_int(number.get_data(), number.length(), false);
+					ASSERT_EQ(memcmp(&floats[i], &want_float, sizeof(float)), 0) << numbers[i];
+				} else if (std::isfinite(want) && std::fabs(want) < 3e38 && (want == 0.0 || std::fabs(want) > 1e-37)) {
+					float want_float = 0.0f;
+					const char *begin = numbers[i].data() + (numbers[i][0] == '-' ? 1 : 0);
+					std::from_chars(begin, numbers[i].data() + numbers[i].size(), want_float);
+					if (numbers[i][0] == '-') {
+						want_float = -want_float;
+					}
+					ASSERT_EQ(memcmp(&floats[i], &want_float, sizeof(float)), 0) << numbers[i];
+				}
+			}
+			// The lines are counted through the lists: an error after them
+			// names the line it is on.
+			const std::string bad = "[PackedFloat64Array(" + list + "), PackedFloat32Array(" + list + "),\nnope]";
+			ASSERT_NE(read_text_value(bad, mode & 1, mode & 2, value, err, line), OK);
+			EXPECT_EQ(to_std(err), "Unexpected identifier 'nope'");
+			EXPECT_EQ(line, 1 + 2 * newlines + 1);
+		}
 	}
 }
