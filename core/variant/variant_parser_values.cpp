@@ -291,6 +291,9 @@ Error VariantParser::_parse_array(Array &array, Stream *p_stream, int &line, Str
 
 	Token token;
 	bool need_comma = false;
+	// The elements gather here and move into the array, sized once, at the
+	// closing bracket.
+	LocalVector<Variant> elements;
 
 	while (true) {
 		if (p_stream->is_eof()) {
@@ -304,6 +307,13 @@ Error VariantParser::_parse_array(Array &array, Stream *p_stream, int &line, Str
 		}
 
 		if (token.type == TK_BRACKET_CLOSE) {
+			if (!elements.is_empty()) {
+				const int base = array.size();
+				array.resize(base + (int)elements.size());
+				for (uint32_t i = 0; i < elements.size(); i++) {
+					array[base + (int)i] = std::move(elements[i]);
+				}
+			}
 			return OK;
 		}
 
@@ -322,7 +332,7 @@ Error VariantParser::_parse_array(Array &array, Stream *p_stream, int &line, Str
 			return err;
 		}
 
-		array.push_back(v);
+		elements.push_back(std::move(v));
 		need_comma = true;
 	}
 }
@@ -398,7 +408,7 @@ Error VariantParser::_parse_dictionary(Dictionary &object, Stream *p_stream, int
 			if (err && err != ERR_FILE_MISSING_DEPENDENCIES) {
 				return err;
 			}
-			object[key] = v;
+			object[key] = std::move(v);
 			need_comma = true;
 			at_key = true;
 		}
