@@ -146,25 +146,33 @@ struct JSON::ReadState {
 static Error _read_string_token(const char32_t *p_str, int &p_index, int &r_line, String &r_err_str, KeyCache *p_keys, int p_max_cached, Variant &r_value) {
 	const int first_run = p_index;
 	{
-		// The common case: no escape. The hash and the check that the
-		// characters are cacheable are taken on the way.
-		uint32_t hash = 2166136261u;
-		bool cacheable = true;
+		// The common case: no escape.
 		char32_t ch = p_str[p_index];
 		while (ch != 0 && ch != '"' && ch != '\\') {
 			if (ch == '\n') {
 				r_line++;
 			}
-			if ((ch >= 0xd800 && ch <= 0xdfff) || ch > 0x10ffff) {
-				cacheable = false;
-			}
-			hash = (hash ^ (uint32_t)ch) * 16777619u;
 			ch = p_str[++p_index];
 		}
 		if (ch == '"') {
 			const int len = p_index - first_run;
 			p_index++;
-			const String *cached = (cacheable && len <= p_max_cached && len > 0) ? p_keys->get(p_str + first_run, len, hash) : nullptr;
+			const String *cached = nullptr;
+			if (len > 0 && len <= p_max_cached) {
+				// Texts that building a String would report on are built.
+				uint32_t hash = 2166136261u;
+				bool cacheable = true;
+				for (int i = first_run; i < first_run + len; i++) {
+					const char32_t c = p_str[i];
+					if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) {
+						cacheable = false;
+					}
+					hash = (hash ^ (uint32_t)c) * 16777619u;
+				}
+				if (cacheable) {
+					cached = p_keys->get(p_str + first_run, len, hash);
+				}
+			}
 			if (cached) {
 				r_value = *cached;
 			} else {
