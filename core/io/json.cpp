@@ -681,7 +681,7 @@ struct JSON::WriteOptions {
 	}
 };
 
-void JSON::_stringify(WriteBuffer &r_result, const Variant &p_var, int p_depth, const WriteOptions &p_options) {
+void JSON::_stringify(WriteBuffer &r_result, const Variant &p_var, int p_depth, WriteOptions &p_options) {
 	if (p_depth > Variant::MAX_RECURSION_DEPTH) {
 		r_result.append("...", 3);
 		ERR_FAIL_MSG("JSON structure is too deep. Bailing.");
@@ -779,7 +779,7 @@ _NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, double p_num, bool p_fu
 	r_result.append(buf, mantissa_end + len - exponent);
 }
 
-_NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Array &p_array, int p_depth, const WriteOptions &p_options) {
+_NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Array &p_array, int p_depth, WriteOptions &p_options) {
 	if (p_options.on_path(p_array.id())) {
 		r_result.append("\"[...]\"");
 		ERR_FAIL_MSG("Converting circular structure to JSON.");
@@ -789,10 +789,9 @@ _NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Array &p_array, i
 		return;
 	}
 
-	WriteOptions &options = const_cast<WriteOptions &>(p_options);
 	r_result.append('[');
 	r_result.append(p_options.end_statement, p_options.end_statement_len);
-	options.path.push_back(p_array.id());
+	p_options.path.push_back(p_array.id());
 
 	bool first = true;
 	for (const Variant &element : p_array) {
@@ -809,19 +808,18 @@ _NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Array &p_array, i
 	r_result.append(p_options.end_statement, p_options.end_statement_len);
 	r_result.append_repeated(p_options.indent, p_depth);
 	r_result.append(']');
-	options.leave(p_array.id());
+	p_options.leave(p_array.id());
 }
 
-_NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Dictionary &p_dict, int p_depth, const WriteOptions &p_options) {
+_NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Dictionary &p_dict, int p_depth, WriteOptions &p_options) {
 	if (p_options.on_path(p_dict.id())) {
 		r_result.append("\"{...}\"");
 		ERR_FAIL_MSG("Converting circular structure to JSON.");
 	}
 
-	WriteOptions &options = const_cast<WriteOptions &>(p_options);
 	r_result.append('{');
 	r_result.append(p_options.end_statement, p_options.end_statement_len);
-	options.path.push_back(p_dict.id());
+	p_options.path.push_back(p_dict.id());
 
 	bool first = true;
 	auto write_member = [&](const String &p_key_text, const Variant &p_value) {
@@ -880,7 +878,7 @@ _NO_INLINE_ void JSON::_stringify(WriteBuffer &r_result, const Dictionary &p_dic
 	r_result.append(p_options.end_statement, p_options.end_statement_len);
 	r_result.append_repeated(p_options.indent, p_depth);
 	r_result.append('}');
-	options.leave(p_dict.id());
+	p_options.leave(p_dict.id());
 }
 
 /* Resource */

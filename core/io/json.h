@@ -66,9 +66,9 @@ private:
 	// overloads of their own.
 	struct WriteBuffer;
 	struct WriteOptions;
-	static void _stringify(WriteBuffer &r_result, const Variant &p_var, int p_depth, const WriteOptions &p_options);
-	static void _stringify(WriteBuffer &r_result, const Array &p_array, int p_depth, const WriteOptions &p_options);
-	static void _stringify(WriteBuffer &r_result, const Dictionary &p_dict, int p_depth, const WriteOptions &p_options);
+	static void _stringify(WriteBuffer &r_result, const Variant &p_var, int p_depth, WriteOptions &p_options);
+	static void _stringify(WriteBuffer &r_result, const Array &p_array, int p_depth, WriteOptions &p_options);
+	static void _stringify(WriteBuffer &r_result, const Dictionary &p_dict, int p_depth, WriteOptions &p_options);
 	static void _stringify(WriteBuffer &r_result, double p_num, bool p_full_precision);
 
 	static Variant _from_native(const Variant &p_variant, bool p_full_objects, int p_depth);

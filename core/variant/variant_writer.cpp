@@ -252,14 +252,26 @@ class TextSink {
 	int64_t size = 0;
 	int64_t capacity = 0;
 
+	// A text that is the whole of what was written so far is kept as it is
+	// (shared, not copied) until something follows it.
+	String adopted;
+
 	_NO_INLINE_ void _grow(int64_t p_min) {
-		int64_t new_capacity = MAX(capacity * 2, (int64_t)256);
+		const String first = adopted;
+		const int64_t first_len = first.length();
+		adopted = String();
+		p_min += first_len;
+		int64_t new_capacity = MAX(capacity * 2, (int64_t)64);
 		while (new_capacity < p_min) {
 			new_capacity *= 2;
 		}
 		text.resize_uninitialized(new_capacity + 1);
 		data = text.ptrw();
 		capacity = new_capacity;
+		if (first_len > 0) {
+			memcpy(data, first.ptr(), first_len * sizeof(char32_t));
+			size = first_len;
+		}
 	}
 
 public:
@@ -293,10 +305,15 @@ public:
 	}
 	void append(const String &p_text) {
 		const int64_t len = p_text.length();
-		if (len > 0) {
-			memcpy(room(len), p_text.ptr(), len * sizeof(char32_t));
-			size += len;
+		if (len == 0) {
+			return;
 		}
+		if (capacity == 0 && adopted.is_empty()) {
+			adopted = p_text;
+			return;
+		}
+		memcpy(room(len), p_text.ptr(), len * sizeof(char32_t));
+		size += len;
 	}
 	void append_int(int64_t p_value) {
 		// The digits of String::num_int64.
@@ -335,6 +352,12 @@ public:
 	}
 	// The collected text, which the sink then forgets.
 	String take() {
+		if (!adopted.is_empty()) {
+			// Nothing followed it (anything that did moved it into the buffer).
+			String result = std::move(adopted);
+			adopted = String();
+			return result;
+		}
 		if (size == 0) {
 			return String();
 		}
