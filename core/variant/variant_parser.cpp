@@ -632,8 +632,18 @@ static void _read_identifier(VariantParser::Stream *p_stream, char32_t p_char, T
 	p_stream->saved = cchar;
 
 	r_token.type = VariantParser::TK_IDENTIFIER;
+	// The keywords that most values are made of share one String each.
+	static const String keywords[] = { "true", "false", "null" };
+	const char32_t *text = r_text.ptr();
+	const int len = r_text.size();
+	for (const String &keyword : keywords) {
+		if (keyword.length() == len && memcmp(keyword.ptr(), text, len * sizeof(char32_t)) == 0) {
+			r_token.value = keyword;
+			return;
+		}
+	}
 	String id;
-	id.append_utf32(r_text.ptr(), r_text.size());
+	id.append_utf32(text, len);
 	r_token.value = id;
 }
 
