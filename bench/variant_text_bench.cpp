@@ -80,6 +80,8 @@ void BM_TextParse(benchmark::State &p_state) {
 	p_state.SetBytesProcessed(int64_t(p_state.iterations()) * text.length());
 }
 BENCHMARK(BM_TextParse)->Arg(1000)->Arg(20000);
+// ratio: BM_TextParse BM_NlohmannJsonParse
+// ratio: BM_TextParse BM_RapidJsonParse
 
 void BM_NlohmannJsonParse(benchmark::State &p_state) {
 	const std::string text = json_text((int)p_state.range(0));
@@ -125,9 +127,7 @@ std::string float_list(int p_count, bool p_single) {
 
 // Reads one packed float array of n elements: 32-bit when the second
 // argument is 1, 64-bit when it is 0.
-void BM_TextFloatList(benchmark::State &p_state) {
-	const int n = (int)p_state.range(0);
-	const bool f32 = p_state.range(1) != 0;
+void text_float_list(benchmark::State &p_state, int n, bool f32) {
 	const String text = String::utf8(((f32 ? "PackedFloat32Array(" : "PackedFloat64Array(") + float_list(n, f32) + ")").c_str());
 	for (auto _ : p_state) {
 		VariantParser::StreamString ss;
@@ -140,7 +140,20 @@ void BM_TextFloatList(benchmark::State &p_state) {
 	}
 	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * n);
 }
+void BM_TextFloatList(benchmark::State &p_state) {
+	text_float_list(p_state, (int)p_state.range(0), p_state.range(1) != 0);
+}
 BENCHMARK(BM_TextFloatList)->Args({ 100000, 1 })->Args({ 100000, 0 });
+
+// The same lists under names of their own with the peer's arguments.
+void BM_TextFloat32List(benchmark::State &p_state) {
+	text_float_list(p_state, (int)p_state.range(0), true);
+}
+void BM_TextFloat64List(benchmark::State &p_state) {
+	text_float_list(p_state, (int)p_state.range(0), false);
+}
+BENCHMARK(BM_TextFloat32List)->Arg(100000);
+BENCHMARK(BM_TextFloat64List)->Arg(100000);
 
 template <typename T>
 void BM_FromCharsList(benchmark::State &p_state) {
@@ -167,6 +180,8 @@ void BM_FromCharsList(benchmark::State &p_state) {
 }
 BENCHMARK(BM_FromCharsList<float>)->Arg(100000);
 BENCHMARK(BM_FromCharsList<double>)->Arg(100000);
+// ratio: BM_TextFloat32List BM_FromCharsList<float>
+// ratio: BM_TextFloat64List BM_FromCharsList<double>
 
 } // namespace
 

@@ -114,6 +114,7 @@ void BM_NlohmannJson_Dump(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_NlohmannJson_Dump);
+// ratio: BM_Writer_Document BM_NlohmannJson_Dump
 
 const std::vector<double> &doubles() {
 	static const std::vector<double> list = [] {
@@ -151,6 +152,7 @@ void BM_ToChars_Float(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ToChars_Float);
+// ratio: BM_Writer_Float BM_ToChars_Float
 
 // Float-exact doubles (whole numbers, halves) take the 32-bit digits after a
 // read-back check: the dearer path of the float text.

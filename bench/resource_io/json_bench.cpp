@@ -212,20 +212,26 @@ void bm_nlohmann_dump(benchmark::State &p_state, int p_which) {
 	set_bytes(p_state, doc);
 }
 
+// Names are "JSON_<reader or writer>/<document>", so that each engine row
+// pairs with the peer row of the same document.
+// ratio: JSON_engine_parse JSON_rapidjson_parse
+// ratio: JSON_engine_parse JSON_nlohmann_parse
+// ratio: JSON_engine_stringify JSON_rapidjson_write
+// ratio: JSON_engine_stringify JSON_nlohmann_dump
 struct Registration {
 	Registration() {
 		struct Bench {
 			const char *name;
 			void (*function)(benchmark::State &, int);
 		} benches[] = {
-			{ "JSON/utf8_to_String", bm_utf8_to_string },
-			{ "JSON/engine_parse", bm_json_parse },
-			{ "JSON/rapidjson_parse", bm_rapidjson_parse },
-			{ "JSON/nlohmann_parse", bm_nlohmann_parse },
-			{ "JSON/engine_stringify", bm_json_stringify },
-			{ "JSON/String_to_utf8", bm_string_to_utf8 },
-			{ "JSON/rapidjson_write", bm_rapidjson_write },
-			{ "JSON/nlohmann_dump", bm_nlohmann_dump },
+			{ "JSON_utf8_to_String", bm_utf8_to_string },
+			{ "JSON_engine_parse", bm_json_parse },
+			{ "JSON_rapidjson_parse", bm_rapidjson_parse },
+			{ "JSON_nlohmann_parse", bm_nlohmann_parse },
+			{ "JSON_engine_stringify", bm_json_stringify },
+			{ "JSON_String_to_utf8", bm_string_to_utf8 },
+			{ "JSON_rapidjson_write", bm_rapidjson_write },
+			{ "JSON_nlohmann_dump", bm_nlohmann_dump },
 		};
 		for (int which = 0; which < 3; which++) {
 			for (const Bench &b : benches) {

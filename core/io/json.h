@@ -50,20 +50,26 @@ private:
 	String error_message;
 	int error_line = 0;
 
-	// The reader walks a zero-terminated code-point buffer; p_index and
-	// r_line advance in place.
-	static Error _get_token(const char32_t *p_str, int &p_index, int p_len, Token &r_token, int &r_line, String &r_err_str);
-	static Error _read_value(Variant &r_value, Token &p_token, const char32_t *p_str, int &p_index, int p_len, int &r_line, int p_depth, String &r_err_str);
-	static Error _read_array(Array &r_array, const char32_t *p_str, int &p_index, int p_len, int &r_line, int p_depth, String &r_err_str);
-	static Error _read_object(Dictionary &r_object, const char32_t *p_str, int &p_index, int p_len, int &r_line, int p_depth, String &r_err_str);
+	// The reader walks a zero-terminated code-point buffer. Its position,
+	// line counter, error slot and the scratch space shared by one document
+	// (repeated keys, elements of the containers being read) are in a
+	// ReadState.
+	struct ReadState;
+	static Error _get_token(ReadState &p_state, Token &r_token, bool p_key = false);
+	static Error _read_value(ReadState &p_state, Variant &r_value, Token &p_token, int p_depth);
+	static Error _read_array(ReadState &p_state, Array &r_array, int p_depth);
+	static Error _read_object(ReadState &p_state, Dictionary &r_object, int p_depth);
 
-	// The recursive walks keep their frames small so that the deepest values
-	// fit a worker thread's stack: leaves and each kind of container are
-	// handled by overloads of their own.
-	static void _stringify(String &r_result, const Variant &p_var, const String &p_indent, int p_depth, bool p_sort_keys, HashSet<const void *> &p_markers, bool p_full_precision);
-	static void _stringify(String &r_result, const Array &p_array, const String &p_indent, int p_depth, bool p_sort_keys, HashSet<const void *> &p_markers, bool p_full_precision);
-	static void _stringify(String &r_result, const Dictionary &p_dict, const String &p_indent, int p_depth, bool p_sort_keys, HashSet<const void *> &p_markers, bool p_full_precision);
-	static void _stringify(String &r_result, double p_num, bool p_full_precision);
+	// The writer appends to one growing text (WriteBuffer). The recursive
+	// walks keep their frames small so that the deepest values fit a worker
+	// thread's stack: leaves and each kind of container are handled by
+	// overloads of their own.
+	struct WriteBuffer;
+	struct WriteOptions;
+	static void _stringify(WriteBuffer &r_result, const Variant &p_var, int p_depth, WriteOptions &p_options);
+	static void _stringify(WriteBuffer &r_result, const Array &p_array, int p_depth, WriteOptions &p_options);
+	static void _stringify(WriteBuffer &r_result, const Dictionary &p_dict, int p_depth, WriteOptions &p_options);
+	static void _stringify(WriteBuffer &r_result, double p_num, bool p_full_precision);
 
 	static Variant _from_native(const Variant &p_variant, bool p_full_objects, int p_depth);
 	static Variant _from_native(const Variant &p_leaf);

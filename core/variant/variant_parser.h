@@ -7,6 +7,7 @@
 #include "core/io/file_access.h"
 #include "core/io/resource.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 
 class VariantParser {
@@ -46,6 +47,13 @@ public:
 			return 0;
 		}
 		_FORCE_INLINE_ bool is_eof() const { return readahead_enabled ? eof : _is_eof(); }
+		// The characters already buffered that get_char() would deliver
+		// next, for reading in place; consume() then takes the first p_count.
+		_FORCE_INLINE_ const char32_t *peek_buffered(uint32_t &r_count) const {
+			r_count = readahead_pointer < readahead_filled ? readahead_filled - readahead_pointer : 0;
+			return readahead_buffer + readahead_pointer;
+		}
+		_FORCE_INLINE_ void consume(uint32_t p_count) { readahead_pointer += p_count; }
 		// True when the characters are the bytes of UTF-8 text.
 		virtual bool is_utf8() const = 0;
 
@@ -134,7 +142,12 @@ public:
 
 private:
 	template <typename T>
-	static Error _parse_construct(Stream *p_stream, Vector<T> &r_construct, int &line, String &r_err_str);
+	static Error _parse_construct(Stream *p_stream, LocalVector<T> &r_construct, int &line, String &r_err_str);
+	// Reads "number," units of a float list straight from the stream's
+	// buffer into r_construct, up to anything else (a name, a comment, the
+	// buffer's end); -1 when ")" closed the list, else the count of units.
+	template <typename T>
+	static int _read_simple_numbers(Stream *p_stream, LocalVector<T> &r_construct, int &line);
 	static Error _parse_byte_array(Stream *p_stream, Vector<uint8_t> &r_construct, int &line, String &r_err_str);
 	// A packed array after its name; Traits is a PackedArrayTraits (packed_array_layout.h).
 	template <typename Traits>
@@ -146,6 +159,11 @@ private:
 	static Error _parse_resource(const String &p_id, Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects);
 	static Error _parse_typed_array(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth);
 	static Error _parse_typed_dictionary(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth);
+	// The steps of parse_value: values named by an identifier, math types
+	// (p_form is the reader's table entry) and handles.
+	static Error _parse_identifier_value(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth);
+	static Error _parse_math_value(const void *p_form, Variant &value, Stream *p_stream, int &line, String &r_err_str);
+	static Error _parse_handle_value(const String &p_id, Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str);
 
 public:
 	// Objects (`Object(...)`) and resource loads by path are made only when a

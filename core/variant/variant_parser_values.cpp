@@ -40,8 +40,9 @@ _FORCE_INLINE_ float _construct_element<float>(const VariantParser::Token &p_tok
 }
 template <>
 _FORCE_INLINE_ double _construct_element<double>(const VariantParser::Token &p_token) {
-	// The integer token "-0" stands for the float -0.0 here.
-	if (p_token.value.get_type() == Variant::INT && std::signbit(p_token.value_f32)) {
+	// The integer token "-0" stands for the float -0.0 here (any other
+	// integer for its own value).
+	if (p_token.value.get_type() == Variant::INT && std::signbit(p_token.value_f32) && (int64_t)p_token.value == 0) {
 		return -0.0;
 	}
 	return p_token.value;
@@ -75,7 +76,7 @@ static bool _number_keyword(VariantParser::Token &r_token) {
 }
 
 template <typename T>
-Error VariantParser::_parse_construct(Stream *p_stream, Vector<T> &r_construct, int &line, String &r_err_str) {
+Error VariantParser::_parse_construct(Stream *p_stream, LocalVector<T> &r_construct, int &line, String &r_err_str) {
 	Token token;
 	get_token(p_stream, token, line, r_err_str);
 	if (token.type != TK_PARENTHESIS_OPEN) {
@@ -83,8 +84,17 @@ Error VariantParser::_parse_construct(Stream *p_stream, Vector<T> &r_construct, 
 		return ERR_PARSE_ERROR;
 	}
 
+	// Plain numbers are read in place; the tokens take over at anything else.
+	int units = 0;
+	if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+		units = _read_simple_numbers<T>(p_stream, r_construct, line);
+		if (units < 0) {
+			return OK;
+		}
+	}
+
 	get_token(p_stream, token, line, r_err_str);
-	if (token.type == TK_PARENTHESIS_CLOSE) {
+	if (token.type == TK_PARENTHESIS_CLOSE && units == 0) {
 		return OK;
 	}
 
@@ -100,6 +110,11 @@ Error VariantParser::_parse_construct(Stream *p_stream, Vector<T> &r_construct, 
 
 		get_token(p_stream, token, line, r_err_str);
 		if (token.type == TK_COMMA) {
+			if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+				if (_read_simple_numbers<T>(p_stream, r_construct, line) < 0) {
+					return OK;
+				}
+			}
 			get_token(p_stream, token, line, r_err_str);
 		} else if (token.type == TK_PARENTHESIS_CLOSE) {
 			return OK;
@@ -110,10 +125,10 @@ Error VariantParser::_parse_construct(Stream *p_stream, Vector<T> &r_construct, 
 	}
 }
 
-template Error VariantParser::_parse_construct<float>(Stream *, Vector<float> &, int &, String &);
-template Error VariantParser::_parse_construct<double>(Stream *, Vector<double> &, int &, String &);
-template Error VariantParser::_parse_construct<int32_t>(Stream *, Vector<int32_t> &, int &, String &);
-template Error VariantParser::_parse_construct<int64_t>(Stream *, Vector<int64_t> &, int &, String &);
+template Error VariantParser::_parse_construct<float>(Stream *, LocalVector<float> &, int &, String &);
+template Error VariantParser::_parse_construct<double>(Stream *, LocalVector<double> &, int &, String &);
+template Error VariantParser::_parse_construct<int32_t>(Stream *, LocalVector<int32_t> &, int &, String &);
+template Error VariantParser::_parse_construct<int64_t>(Stream *, LocalVector<int64_t> &, int &, String &);
 
 Error VariantParser::_parse_byte_array(Stream *p_stream, Vector<uint8_t> &r_construct, int &line, String &r_err_str) {
 	Token token;
@@ -276,6 +291,9 @@ Error VariantParser::_parse_array(Array &array, Stream *p_stream, int &line, Str
 
 	Token token;
 	bool need_comma = false;
+	// The elements gather here and move into the array, sized once, at the
+	// closing bracket.
+	LocalVector<Variant> elements;
 
 	while (true) {
 		if (p_stream->is_eof()) {
@@ -289,6 +307,13 @@ Error VariantParser::_parse_array(Array &array, Stream *p_stream, int &line, Str
 		}
 
 		if (token.type == TK_BRACKET_CLOSE) {
+			if (!elements.is_empty()) {
+				const int base = array.size();
+				array.resize(base + (int)elements.size());
+				for (uint32_t i = 0; i < elements.size(); i++) {
+					array[base + (int)i] = std::move(elements[i]);
+				}
+			}
 			return OK;
 		}
 
@@ -307,7 +332,7 @@ Error VariantParser::_parse_array(Array &array, Stream *p_stream, int &line, Str
 			return err;
 		}
 
-		array.push_back(v);
+		elements.push_back(std::move(v));
 		need_comma = true;
 	}
 }
@@ -383,7 +408,7 @@ Error VariantParser::_parse_dictionary(Dictionary &object, Stream *p_stream, int
 			if (err && err != ERR_FILE_MISSING_DEPENDENCIES) {
 				return err;
 			}
-			object[key] = v;
+			object[key] = std::move(v);
 			need_comma = true;
 			at_key = true;
 		}
@@ -786,12 +811,12 @@ Error VariantParser::_parse_typed_dictionary(Token &token, Variant &value, Strea
 
 // Reads a float argument list of exactly p_count numbers into r_args.
 template <typename T>
-static Error _construct_args(VariantParser::Stream *p_stream, Vector<T> &r_args, int p_count, int &line, String &r_err_str, Error (*p_parse)(VariantParser::Stream *, Vector<T> &, int &, String &)) {
+static Error _construct_args(VariantParser::Stream *p_stream, LocalVector<T> &r_args, int p_count, int &line, String &r_err_str, Error (*p_parse)(VariantParser::Stream *, LocalVector<T> &, int &, String &)) {
 	Error err = p_parse(p_stream, r_args, line, r_err_str);
 	if (err) {
 		return err;
 	}
-	if (r_args.size() != p_count) {
+	if ((int)r_args.size() != p_count) {
 		r_err_str = vformat("Expected %d arguments for constructor", p_count);
 		return ERR_PARSE_ERROR;
 	}
@@ -886,13 +911,18 @@ Error VariantParser::_parse_packed(Token &token, Variant &value, Stream *p_strea
 		value = args;
 	} else {
 		using Scalar = typename Traits::Scalar;
-		Vector<Scalar> args;
+		LocalVector<Scalar> args;
 		Error err = _parse_construct<Scalar>(p_stream, args, line, r_err_str);
 		if (err) {
 			return err;
 		}
 		if constexpr (Traits::components == 1) {
-			value = args;
+			Vector<Scalar> arr;
+			arr.resize(args.size());
+			if (args.size() > 0) {
+				memcpy((void *)arr.ptrw(), args.ptr(), sizeof(Scalar) * args.size());
+			}
+			value = arr;
 		} else {
 			typename Traits::Array arr;
 			const int len = args.size() / Traits::components;
@@ -906,222 +936,227 @@ Error VariantParser::_parse_packed(Token &token, Variant &value, Stream *p_strea
 	return OK;
 }
 
-Error VariantParser::parse_value(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
-	if (token.type == TK_CURLY_BRACKET_OPEN) {
-		Dictionary d;
-		Error err = _parse_dictionary(d, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
-		if (err) {
-			return err;
-		}
-		value = d;
-		return OK;
-	} else if (token.type == TK_BRACKET_OPEN) {
-		Array a;
-		Error err = _parse_array(a, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
-		if (err) {
-			return err;
-		}
-		value = a;
-		return OK;
-	} else if (token.type == TK_STRING || token.type == TK_STRING_NAME || token.type == TK_NUMBER || token.type == TK_COLOR) {
-		value = token.value;
-		return OK;
-	} else if (token.type != TK_IDENTIFIER) {
-		r_err_str = vformat("Expected value, got '%s'", String(tk_name[token.type]));
-		return ERR_PARSE_ERROR;
+// The keywords that stand for values; false for any other identifier.
+static bool _keyword_value(const String &p_id, Variant &r_value) {
+	if (p_id == "true") {
+		r_value = true;
+	} else if (p_id == "false") {
+		r_value = false;
+	} else if (p_id == "null" || p_id == "nil") {
+		r_value = Variant();
+	} else if (p_id == "inf") {
+		r_value = INFINITY;
+	} else if (p_id == "-inf" || p_id == "inf_neg") {
+		r_value = -INFINITY;
+	} else if (p_id == "nan") {
+		r_value = NAN;
+	} else {
+		return false;
 	}
+	return true;
+}
 
-	const String id = token.value;
+namespace {
+
+// A math type written as its numbers: `Name(` p_count numbers `)`, built from
+// 32-bit floats or from 32-bit integers.
+struct MathForm {
+	const char *name;
+	// An older name still read, or nullptr.
+	const char *old_name;
+	int count;
+	bool ints;
+	void (*make_from_floats)(const float *p_args, Variant &r_value);
+	void (*make_from_ints)(const int32_t *p_args, Variant &r_value);
+};
+
+const MathForm math_forms[] = {
+	{ "Vector2", nullptr, 2, false, [](const float *a, Variant &r) { r = Vector2(a[0], a[1]); }, nullptr },
+	{ "Vector2i", nullptr, 2, true, nullptr, [](const int32_t *a, Variant &r) { r = Vector2i(a[0], a[1]); } },
+	{ "Rect2", nullptr, 4, false, [](const float *a, Variant &r) { r = Rect2(a[0], a[1], a[2], a[3]); }, nullptr },
+	{ "Rect2i", nullptr, 4, true, nullptr, [](const int32_t *a, Variant &r) { r = Rect2i(a[0], a[1], a[2], a[3]); } },
+	{ "Vector3", nullptr, 3, false, [](const float *a, Variant &r) { r = Vector3(a[0], a[1], a[2]); }, nullptr },
+	{ "Vector3i", nullptr, 3, true, nullptr, [](const int32_t *a, Variant &r) { r = Vector3i(a[0], a[1], a[2]); } },
+	{ "Vector4", nullptr, 4, false, [](const float *a, Variant &r) { r = Vector4(a[0], a[1], a[2], a[3]); }, nullptr },
+	{ "Vector4i", nullptr, 4, true, nullptr, [](const int32_t *a, Variant &r) { r = Vector4i(a[0], a[1], a[2], a[3]); } },
+	{ "Transform2D", "Matrix32", 6, false, [](const float *a, Variant &r) {
+		 Transform2D m;
+		 m.columns[0] = Vector2(a[0], a[1]);
+		 m.columns[1] = Vector2(a[2], a[3]);
+		 m.columns[2] = Vector2(a[4], a[5]);
+		 r = m;
+	 },
+			nullptr },
+	{ "Plane", nullptr, 4, false, [](const float *a, Variant &r) { r = Plane(a[0], a[1], a[2], a[3]); }, nullptr },
+	{ "Quaternion", "Quat", 4, false, [](const float *a, Variant &r) {
+		 Quaternion q;
+		 q.x = a[0];
+		 q.y = a[1];
+		 q.z = a[2];
+		 q.w = a[3];
+		 r = q;
+	 },
+			nullptr },
+	{ "AABB", "Rect3", 6, false, [](const float *a, Variant &r) { r = AABB(Vector3(a[0], a[1], a[2]), Vector3(a[3], a[4], a[5])); }, nullptr },
+	{ "Basis", "Matrix3", 9, false, [](const float *a, Variant &r) {
+		 Basis b;
+		 for (int i = 0; i < 3; i++) {
+			 b.rows[i] = Vector3(a[i * 3 + 0], a[i * 3 + 1], a[i * 3 + 2]);
+		 }
+		 r = b;
+	 },
+			nullptr },
+	{ "Transform3D", "Transform", 12, false, [](const float *a, Variant &r) {
+		 Transform3D t;
+		 for (int i = 0; i < 3; i++) {
+			 t.basis.rows[i] = Vector3(a[i * 3 + 0], a[i * 3 + 1], a[i * 3 + 2]);
+		 }
+		 t.origin = Vector3(a[9], a[10], a[11]);
+		 r = t;
+	 },
+			nullptr },
+	{ "Projection", nullptr, 16, false, [](const float *a, Variant &r) {
+		 Projection p;
+		 for (int i = 0; i < 4; i++) {
+			 p.columns[i] = Vector4(a[i * 4 + 0], a[i * 4 + 1], a[i * 4 + 2], a[i * 4 + 3]);
+		 }
+		 r = p;
+	 },
+			nullptr },
+	{ "Color", nullptr, 4, false, [](const float *a, Variant &r) { r = Color(a[0], a[1], a[2], a[3]); }, nullptr },
+};
+
+const MathForm *_math_form_named(const String &p_id) {
+	for (const MathForm &form : math_forms) {
+		if (p_id == form.name || (form.old_name && p_id == form.old_name)) {
+			return &form;
+		}
+	}
+	return nullptr;
+}
+
+} // namespace
+
+Error VariantParser::_parse_math_value(const void *p_form, Variant &value, Stream *p_stream, int &line, String &r_err_str) {
+	const MathForm &form = *(const MathForm *)p_form;
 	Error err;
+	if (form.ints) {
+		LocalVector<int32_t> args;
+		if ((err = _construct_args<int32_t>(p_stream, args, form.count, line, r_err_str, _parse_construct<int32_t>))) {
+			return err;
+		}
+		form.make_from_ints(args.ptr(), value);
+	} else {
+		LocalVector<float> args;
+		if ((err = _construct_args<float>(p_stream, args, form.count, line, r_err_str, _parse_construct<float>))) {
+			return err;
+		}
+		form.make_from_floats(args.ptr(), value);
+	}
+	return OK;
+}
 
-	if (id == "true") {
-		value = true;
-	} else if (id == "false") {
-		value = false;
-	} else if (id == "null" || id == "nil") {
-		value = Variant();
-	} else if (id == "inf") {
-		value = INFINITY;
-	} else if (id == "-inf" || id == "inf_neg") {
-		value = -INFINITY;
-	} else if (id == "nan") {
-		value = NAN;
-	} else if (id == "Vector2") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 2, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		value = Vector2(args[0], args[1]);
-	} else if (id == "Vector2i") {
-		Vector<int32_t> args;
-		if ((err = _construct_args<int32_t>(p_stream, args, 2, line, r_err_str, _parse_construct<int32_t>))) {
-			return err;
-		}
-		value = Vector2i(args[0], args[1]);
-	} else if (id == "Rect2") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 4, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		value = Rect2(args[0], args[1], args[2], args[3]);
-	} else if (id == "Rect2i") {
-		Vector<int32_t> args;
-		if ((err = _construct_args<int32_t>(p_stream, args, 4, line, r_err_str, _parse_construct<int32_t>))) {
-			return err;
-		}
-		value = Rect2i(args[0], args[1], args[2], args[3]);
-	} else if (id == "Vector3") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 3, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		value = Vector3(args[0], args[1], args[2]);
-	} else if (id == "Vector3i") {
-		Vector<int32_t> args;
-		if ((err = _construct_args<int32_t>(p_stream, args, 3, line, r_err_str, _parse_construct<int32_t>))) {
-			return err;
-		}
-		value = Vector3i(args[0], args[1], args[2]);
-	} else if (id == "Vector4") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 4, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		value = Vector4(args[0], args[1], args[2], args[3]);
-	} else if (id == "Vector4i") {
-		Vector<int32_t> args;
-		if ((err = _construct_args<int32_t>(p_stream, args, 4, line, r_err_str, _parse_construct<int32_t>))) {
-			return err;
-		}
-		value = Vector4i(args[0], args[1], args[2], args[3]);
-	} else if (id == "Transform2D" || id == "Matrix32") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 6, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		Transform2D m;
-		m.columns[0] = Vector2(args[0], args[1]);
-		m.columns[1] = Vector2(args[2], args[3]);
-		m.columns[2] = Vector2(args[4], args[5]);
-		value = m;
-	} else if (id == "Plane") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 4, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		value = Plane(args[0], args[1], args[2], args[3]);
-	} else if (id == "Quaternion" || id == "Quat") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 4, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		Quaternion q;
-		q.x = args[0];
-		q.y = args[1];
-		q.z = args[2];
-		q.w = args[3];
-		value = q;
-	} else if (id == "AABB" || id == "Rect3") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 6, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		value = AABB(Vector3(args[0], args[1], args[2]), Vector3(args[3], args[4], args[5]));
-	} else if (id == "Basis" || id == "Matrix3") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 9, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		Basis b;
-		for (int i = 0; i < 3; i++) {
-			b.rows[i] = Vector3(args[i * 3 + 0], args[i * 3 + 1], args[i * 3 + 2]);
-		}
-		value = b;
-	} else if (id == "Transform3D" || id == "Transform") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 12, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		Transform3D t;
-		for (int i = 0; i < 3; i++) {
-			t.basis.rows[i] = Vector3(args[i * 3 + 0], args[i * 3 + 1], args[i * 3 + 2]);
-		}
-		t.origin = Vector3(args[9], args[10], args[11]);
-		value = t;
-	} else if (id == "Projection") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 16, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		Projection p;
-		for (int i = 0; i < 4; i++) {
-			p.columns[i] = Vector4(args[i * 4 + 0], args[i * 4 + 1], args[i * 4 + 2], args[i * 4 + 3]);
-		}
-		value = p;
-	} else if (id == "Color") {
-		Vector<float> args;
-		if ((err = _construct_args<float>(p_stream, args, 4, line, r_err_str, _parse_construct<float>))) {
-			return err;
-		}
-		value = Color(args[0], args[1], args[2], args[3]);
-	} else if (id == "NodePath") {
-		if ((err = _expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str))) {
-			return err;
-		}
+// NodePath("path"), RID() or RID(id), Signal() and Callable().
+Error VariantParser::_parse_handle_value(const String &p_id, Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str) {
+	Error err;
+	if ((err = _expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str))) {
+		return err;
+	}
+	if (p_id == "NodePath") {
 		if ((err = _expect(p_stream, token, TK_STRING, "Expected string as argument for NodePath()", line, r_err_str))) {
 			return err;
 		}
 		value = NodePath(String(token.value));
-		if ((err = _expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')'", line, r_err_str))) {
-			return err;
-		}
-	} else if (id == "RID") {
-		if ((err = _expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str))) {
-			return err;
-		}
+		return _expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')'", line, r_err_str);
+	}
+	if (p_id == "RID") {
 		get_token(p_stream, token, line, r_err_str);
 		if (token.type == TK_PARENTHESIS_CLOSE) {
 			value = RID();
-		} else if (token.type == TK_NUMBER) {
+			return OK;
+		}
+		if (token.type == TK_NUMBER) {
 			value = RID::from_uint64((uint64_t)token.value);
-			if ((err = _expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')'", line, r_err_str))) {
-				return err;
-			}
-		} else {
-			r_err_str = "Expected number as argument or ')'";
-			return ERR_PARSE_ERROR;
+			return _expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')'", line, r_err_str);
 		}
-	} else if (id == "Signal" || id == "Callable") {
-		if ((err = _expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str))) {
-			return err;
-		}
-		if (id == "Signal") {
-			value = Signal();
-		} else {
-			value = Callable();
-		}
-		if ((err = _expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')'", line, r_err_str))) {
-			return err;
-		}
-	} else if (id == "Object") {
+		r_err_str = "Expected number as argument or ')'";
+		return ERR_PARSE_ERROR;
+	}
+	if (p_id == "Signal") {
+		value = Signal();
+	} else {
+		value = Callable();
+	}
+	return _expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')'", line, r_err_str);
+}
+
+// A value that starts with an identifier: a keyword, a math type, a handle,
+// an object or resource reference, a typed container or a packed array.
+Error VariantParser::_parse_identifier_value(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
+	const String id = token.value;
+
+	if (_keyword_value(id, value)) {
+		return OK;
+	}
+	if (const MathForm *form = _math_form_named(id)) {
+		return _parse_math_value(form, value, p_stream, line, r_err_str);
+	}
+	if (id == "NodePath" || id == "RID" || id == "Signal" || id == "Callable") {
+		return _parse_handle_value(id, token, value, p_stream, line, r_err_str);
+	}
+	if (id == "Object") {
 		return _parse_object(token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
-	} else if (id == "Resource" || id == "SubResource" || id == "ExtResource") {
+	}
+	if (id == "Resource" || id == "SubResource" || id == "ExtResource") {
 		return _parse_resource(id, token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects);
-	} else if (id == "Dictionary") {
+	}
+	if (id == "Dictionary") {
 		return _parse_typed_dictionary(token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
-	} else if (id == "Array") {
+	}
+	if (id == "Array") {
 		return _parse_typed_array(token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
-	} else if (const Variant::Type packed = _packed_array_type_named(id); packed != Variant::NIL) {
+	}
+	if (const Variant::Type packed = _packed_array_type_named(id); packed != Variant::NIL) {
+		Error err = OK;
 		visit_packed_array_type(packed, [&](auto p_traits) {
 			err = _parse_packed<decltype(p_traits)>(token, value, p_stream, line, r_err_str);
 		});
-		if (err) {
-			return err;
-		}
-	} else {
-		r_err_str = vformat("Unexpected identifier '%s'", id);
-		return ERR_PARSE_ERROR;
+		return err;
 	}
+	r_err_str = vformat("Unexpected identifier '%s'", id);
+	return ERR_PARSE_ERROR;
+}
 
-	return OK;
+Error VariantParser::parse_value(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
+	switch (token.type) {
+		case TK_CURLY_BRACKET_OPEN: {
+			Dictionary d;
+			Error err = _parse_dictionary(d, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
+			if (err) {
+				return err;
+			}
+			value = d;
+			return OK;
+		}
+		case TK_BRACKET_OPEN: {
+			Array a;
+			Error err = _parse_array(a, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
+			if (err) {
+				return err;
+			}
+			value = a;
+			return OK;
+		}
+		case TK_STRING:
+		case TK_STRING_NAME:
+		case TK_NUMBER:
+		case TK_COLOR:
+			value = token.value;
+			return OK;
+		case TK_IDENTIFIER:
+			return _parse_identifier_value(token, value, p_stream, line, r_err_str, p_res_parser, p_allow_objects, p_depth);
+		default:
+			r_err_str = vformat("Expected value, got '%s'", String(tk_name[token.type]));
+			return ERR_PARSE_ERROR;
+	}
 }

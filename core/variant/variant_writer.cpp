@@ -100,31 +100,6 @@ String _float_text(double p_value, bool p_compat) {
 	return text;
 }
 
-// "Name(" the reals joined by ", " ")".
-String _reals_text(const String &p_prefix, const real_t *p_values, int p_count, bool p_compat) {
-	String text = p_prefix;
-	for (int i = 0; i < p_count; i++) {
-		if (i > 0) {
-			text += ", ";
-		}
-		text += _real_text_32(p_values[i], p_compat);
-	}
-	text += ")";
-	return text;
-}
-
-String _ints_text(const String &p_prefix, const int32_t *p_values, int p_count) {
-	String text = p_prefix;
-	for (int i = 0; i < p_count; i++) {
-		if (i > 0) {
-			text += ", ";
-		}
-		text += int64_to_string(p_values[i]);
-	}
-	text += ")";
-	return text;
-}
-
 /* Dictionary key order */
 
 // The order of dictionary keys. Text keys (String and StringName) compare by
@@ -263,96 +238,254 @@ bool _container_type_text(uint32_t p_builtin, const StringName &p_class_name, co
 	return true;
 }
 
+/* The text being written */
+
+// Where the text of one write goes. With a store callback, each piece goes
+// to it as soon as piece() ends it, so that the callback sees the same
+// pieces as the writer's branches make them. Without one (write_to_string),
+// the whole text gathers in one buffer and piece() does nothing.
+class TextSink {
+	VariantWriter::StoreStringFunc store_func = nullptr;
+	void *store_ud = nullptr;
+	String text;
+	char32_t *data = nullptr;
+	int64_t size = 0;
+	int64_t capacity = 0;
+
+	// A text that is the whole of what was written so far is kept as it is
+	// (shared, not copied) until something follows it.
+	String adopted;
+
+	_NO_INLINE_ void _grow(int64_t p_min) {
+		const String first = adopted;
+		const int64_t first_len = first.length();
+		adopted = String();
+		p_min += first_len;
+		int64_t new_capacity = MAX(capacity * 2, (int64_t)64);
+		while (new_capacity < p_min) {
+			new_capacity *= 2;
+		}
+		text.resize_uninitialized(new_capacity + 1);
+		data = text.ptrw();
+		capacity = new_capacity;
+		if (first_len > 0) {
+			memcpy(data, first.ptr(), first_len * sizeof(char32_t));
+			size = first_len;
+		}
+	}
+
+public:
+	TextSink(VariantWriter::StoreStringFunc p_store_func, void *p_store_ud) :
+			store_func(p_store_func), store_ud(p_store_ud) {}
+	TextSink(const TextSink &) = delete;
+	TextSink &operator=(const TextSink &) = delete;
+
+	_FORCE_INLINE_ char32_t *room(int64_t p_count) {
+		if (size + p_count > capacity) [[unlikely]] {
+			_grow(size + p_count);
+		}
+		return data + size;
+	}
+	_FORCE_INLINE_ void commit(int64_t p_count) { size += p_count; }
+
+	_FORCE_INLINE_ void append(char32_t p_char) {
+		*room(1) = p_char;
+		size++;
+	}
+	void append(const char *p_ascii, int64_t p_len) {
+		char32_t *dst = room(p_len);
+		for (int64_t i = 0; i < p_len; i++) {
+			dst[i] = (uint8_t)p_ascii[i];
+		}
+		size += p_len;
+	}
+	template <size_t N>
+	_FORCE_INLINE_ void append(const char (&p_ascii)[N]) {
+		append(p_ascii, (int64_t)N - 1);
+	}
+	void append(const String &p_text) {
+		const int64_t len = p_text.length();
+		if (len == 0) {
+			return;
+		}
+		if (capacity == 0 && adopted.is_empty()) {
+			adopted = p_text;
+			return;
+		}
+		memcpy(room(len), p_text.ptr(), len * sizeof(char32_t));
+		size += len;
+	}
+	void append_int(int64_t p_value) {
+		// The digits of String::num_int64.
+		char buf[24];
+		const std::to_chars_result res = std::to_chars(buf, buf + sizeof(buf), p_value);
+		append(buf, res.ptr - buf);
+	}
+	// The text in double quotes, "\" and "\"" escaped by a backslash (as
+	// String::escape_backslashes_and_quotes does).
+	void append_quoted(const String &p_text) {
+		const char32_t *src = p_text.ptr();
+		const int64_t len = p_text.length();
+		char32_t *dst = room(len * 2 + 2);
+		char32_t *start = dst;
+		*dst++ = '"';
+		for (int64_t i = 0; i < len; i++) {
+			const char32_t c = src[i];
+			if (c == '\\' || c == '"') {
+				*dst++ = '\\';
+			}
+			*dst++ = c;
+		}
+		*dst++ = '"';
+		size += dst - start;
+	}
+
+	// Ends the piece written since the last one.
+	_FORCE_INLINE_ void piece() {
+		if (store_func) {
+			_store_piece();
+		}
+	}
+	_NO_INLINE_ void _store_piece() {
+		const String text_piece = take();
+		store_func(store_ud, text_piece);
+	}
+	// The collected text, which the sink then forgets.
+	String take() {
+		if (!adopted.is_empty()) {
+			// Nothing followed it (anything that did moved it into the buffer).
+			String result = std::move(adopted);
+			adopted = String();
+			return result;
+		}
+		if (size == 0) {
+			return String();
+		}
+		text.resize_uninitialized(size + 1);
+		text.ptrw()[size] = 0;
+		String result = std::move(text);
+		text = String();
+		data = nullptr;
+		size = 0;
+		capacity = 0;
+		return result;
+	}
+};
+
 /* Packed arrays */
 
 // The elements' components are read as one run of reals.
 static_assert(sizeof(Vector2) == 2 * sizeof(real_t) && sizeof(Vector3) == 3 * sizeof(real_t) && sizeof(Vector4) == 4 * sizeof(real_t) && sizeof(Color) == 4 * sizeof(real_t));
 
-void _write_packed_reals(const String &p_prefix, const real_t *p_values, int64_t p_elements, int p_width, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
-	p_store_string_func(p_store_string_ud, p_prefix);
-	for (int64_t i = 0; i < p_elements; i++) {
+// "Name(" the reals joined by ", " ")".
+void _append_reals(TextSink &r_sink, const String &p_prefix, const real_t *p_values, int p_count, bool p_compat) {
+	r_sink.append(p_prefix);
+	for (int i = 0; i < p_count; i++) {
 		if (i > 0) {
-			p_store_string_func(p_store_string_ud, ", ");
+			r_sink.append(", ");
 		}
-		const real_t *element = p_values + i * p_width;
-		String text = _real_text_32(element[0], p_compat);
-		for (int c = 1; c < p_width; c++) {
-			text += ", ";
-			text += _real_text_32(element[c], p_compat);
-		}
-		p_store_string_func(p_store_string_ud, text);
+		r_sink.append(_real_text_32(p_values[i], p_compat));
 	}
-	p_store_string_func(p_store_string_ud, ")");
+	r_sink.append(')');
 }
 
-template <typename T>
-void _write_packed_ints(const String &p_prefix, const Vector<T> &p_data, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
-	p_store_string_func(p_store_string_ud, p_prefix);
-	const T *ptr = p_data.ptr();
-	const int64_t size = p_data.size();
-	for (int64_t i = 0; i < size; i++) {
+// The same as one piece.
+void _write_reals(TextSink &r_sink, const String &p_prefix, const real_t *p_values, int p_count, bool p_compat) {
+	_append_reals(r_sink, p_prefix, p_values, p_count, p_compat);
+	r_sink.piece();
+}
+
+// "Name(" the integers joined by ", " ")", as one piece.
+void _write_ints(TextSink &r_sink, const String &p_prefix, const int32_t *p_values, int p_count) {
+	r_sink.append(p_prefix);
+	for (int i = 0; i < p_count; i++) {
 		if (i > 0) {
-			p_store_string_func(p_store_string_ud, ", ");
+			r_sink.append(", ");
 		}
-		p_store_string_func(p_store_string_ud, int64_to_string((int64_t)ptr[i]));
+		r_sink.append_int(p_values[i]);
 	}
-	p_store_string_func(p_store_string_ud, ")");
+	r_sink.append(')');
+	r_sink.piece();
+}
+
+// The pieces of a packed array: its prefix, each element, each separator
+// and the closing parenthesis. p_element writes element i.
+template <typename F>
+void _write_elements(TextSink &r_sink, const String &p_prefix, int64_t p_count, F p_element) {
+	r_sink.append(p_prefix);
+	r_sink.piece();
+	for (int64_t i = 0; i < p_count; i++) {
+		if (i > 0) {
+			r_sink.append(", ");
+			r_sink.piece();
+		}
+		p_element(i);
+		r_sink.piece();
+	}
+	r_sink.append(')');
+	r_sink.piece();
 }
 
 // Bytes as Base64 in one string (numbers in the compatible form), 64-bit
 // floats in their own digits, strings quoted and escaped.
 template <typename Traits>
-void _write_packed_others(const String &p_prefix, const typename Traits::Array &data, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+void _write_packed_others(TextSink &r_sink, const String &p_prefix, const typename Traits::Array &data, bool p_compat) {
 	const int64_t size = data.size();
-	p_store_string_func(p_store_string_ud, p_prefix);
 	if constexpr (Traits::component == PackedComponent::BYTE) {
+		const uint8_t *ptr = data.ptr();
 		if (p_compat) {
-			const uint8_t *ptr = data.ptr();
-			for (int64_t i = 0; i < size; i++) {
-				if (i > 0) {
-					p_store_string_func(p_store_string_ud, ", ");
-				}
-				p_store_string_func(p_store_string_ud, int64_to_string(ptr[i]));
-			}
-		} else if (size > 0) {
-			p_store_string_func(p_store_string_ud, "\"");
-			p_store_string_func(p_store_string_ud, CryptoCore::b64_encode_str(data.ptr(), size));
-			p_store_string_func(p_store_string_ud, "\"");
+			_write_elements(r_sink, p_prefix, size, [&](int64_t i) { r_sink.append_int(ptr[i]); });
+			return;
 		}
+		r_sink.append(p_prefix);
+		r_sink.piece();
+		if (size > 0) {
+			r_sink.append('"');
+			r_sink.piece();
+			r_sink.append(CryptoCore::b64_encode_str(ptr, size));
+			r_sink.piece();
+			r_sink.append('"');
+			r_sink.piece();
+		}
+		r_sink.append(')');
+		r_sink.piece();
 	} else if constexpr (Traits::component == PackedComponent::FLOAT64) {
 		const double *ptr = data.ptr();
-		for (int64_t i = 0; i < size; i++) {
-			if (i > 0) {
-				p_store_string_func(p_store_string_ud, ", ");
-			}
-			p_store_string_func(p_store_string_ud, _real_text_64(ptr[i], p_compat));
-		}
+		_write_elements(r_sink, p_prefix, size, [&](int64_t i) { r_sink.append(_real_text_64(ptr[i], p_compat)); });
 	} else {
 		static_assert(Traits::is_string);
 		const String *ptr = data.ptr();
-		for (int64_t i = 0; i < size; i++) {
-			if (i > 0) {
-				p_store_string_func(p_store_string_ud, ", ");
-			}
-			p_store_string_func(p_store_string_ud, "\"" + ptr[i].c_escape() + "\"");
-		}
+		_write_elements(r_sink, p_prefix, size, [&](int64_t i) {
+			r_sink.append('"');
+			r_sink.append(ptr[i].c_escape());
+			r_sink.append('"');
+		});
 	}
-	p_store_string_func(p_store_string_ud, ")");
 }
 
 // "TypeName(" the elements joined by ", " ")": integers and 32-bit numbers
 // component after component, the rest as _write_packed_others writes them.
 template <typename Traits>
-void _write_packed(const Variant &p_variant, bool p_compat, VariantWriter::StoreStringFunc p_store_string_func, void *p_store_string_ud) {
+void _write_packed(TextSink &r_sink, const Variant &p_variant, bool p_compat) {
 	const String prefix = Variant::get_type_name(Traits::type) + "(";
 	const typename Traits::Array data = p_variant;
 	const int64_t size = data.size();
 	if constexpr (Traits::component == PackedComponent::INT32 || Traits::component == PackedComponent::INT64) {
-		_write_packed_ints(prefix, data, p_store_string_func, p_store_string_ud);
+		const auto *ptr = data.ptr();
+		_write_elements(r_sink, prefix, size, [&](int64_t i) { r_sink.append_int((int64_t)ptr[i]); });
 	} else if constexpr (Traits::component == PackedComponent::FLOAT32 || Traits::component == PackedComponent::REAL) {
-		_write_packed_reals(prefix, Traits::scalars(data.ptr()), size, Traits::components, p_compat, p_store_string_func, p_store_string_ud);
+		// An element's components are one piece.
+		const real_t *reals = Traits::scalars(data.ptr());
+		_write_elements(r_sink, prefix, size, [&](int64_t i) {
+			const real_t *element = reals + i * Traits::components;
+			r_sink.append(_real_text_32(element[0], p_compat));
+			for (int c = 1; c < Traits::components; c++) {
+				r_sink.append(", ");
+				r_sink.append(_real_text_32(element[c], p_compat));
+			}
+		});
 	} else {
-		_write_packed_others<Traits>(prefix, data, p_compat, p_store_string_func, p_store_string_ud);
+		_write_packed_others<Traits>(r_sink, prefix, data, p_compat);
 	}
 }
 
@@ -406,223 +539,327 @@ String VariantWriter::_resource_reference_text(const String &p_path) {
 	return "Resource(\"" + ResourceUID::get_singleton()->id_to_text(uid) + "\", \"" + escaped + "\")";
 }
 
-Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_string_func, void *p_store_string_ud, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
-	switch (p_variant.get_type()) {
-		case Variant::NIL: {
-			p_store_string_func(p_store_string_ud, "null");
-		} break;
-		case Variant::BOOL: {
-			p_store_string_func(p_store_string_ud, p_variant.booleanize() ? "true" : "false");
-		} break;
-		case Variant::INT: {
-			p_store_string_func(p_store_string_ud, int64_to_string(p_variant.operator int64_t()));
-		} break;
-		case Variant::FLOAT: {
-			p_store_string_func(p_store_string_ud, _float_text(p_variant.operator double(), p_compat));
-		} break;
-		case Variant::STRING: {
-			const String &str = *VariantInternal::get_string(&p_variant);
-			p_store_string_func(p_store_string_ud, "\"" + str.escape_backslashes_and_quotes() + "\"");
-		} break;
+namespace {
 
-		/* math types */
+// The steps of VariantWriter::write, one per family of values, writing into
+// one TextSink. They are all named write, as the reports they print name
+// their function.
+struct TextWriter {
+	TextSink &sink;
+	VariantWriter::EncodeResourceFunc encode_res_func;
+	void *encode_res_ud;
+	bool compat;
 
-		case Variant::COLOR: {
-			const Color c = p_variant;
-			const real_t values[4] = { c.r, c.g, c.b, c.a };
-			p_store_string_func(p_store_string_ud, _reals_text("Color(", values, 4, p_compat));
-		} break;
+	// Values without parts written by the writer itself, each as one piece:
+	// numbers, text, names, paths and handles. False for any other type.
+	bool write_leaf(const Variant &p_variant) const {
+		if (!write_leaf_text(p_variant)) {
+			return false;
+		}
+		sink.piece();
+		return true;
+	}
 
-		/* names, paths and handles */
-
-		case Variant::STRING_NAME: {
-			const String str = p_variant;
-			p_store_string_func(p_store_string_ud, "&\"" + str.c_escape() + "\"");
-		} break;
-		case Variant::NODE_PATH: {
-			const String str = p_variant;
-			p_store_string_func(p_store_string_ud, "NodePath(\"" + str.c_escape() + "\")");
-		} break;
-		case Variant::RID: {
-			const ::RID rid = p_variant;
-			if (rid.get_id() == 0) {
-				p_store_string_func(p_store_string_ud, "RID()");
-			} else {
-				p_store_string_func(p_store_string_ud, "RID(" + int64_to_string((int64_t)rid.get_id()) + ")");
-			}
-		} break;
-		case Variant::CALLABLE: {
-			p_store_string_func(p_store_string_ud, "Callable()");
-		} break;
-		case Variant::SIGNAL: {
-			p_store_string_func(p_store_string_ud, "Signal()");
-		} break;
-
-		/* objects and resources */
-
-		case Variant::OBJECT: {
-			if (p_recursion_count > MAX_RECURSION) [[unlikely]] {
-				ERR_PRINT("Max recursion reached");
-				return ERR_OUT_OF_MEMORY;
-			}
-			Object *obj = p_variant.get_validated_object();
-			if (obj == nullptr) {
-				p_store_string_func(p_store_string_ud, "null");
-				break;
-			}
-			const Ref<Resource> res = Object::cast_to<Resource>(obj);
-			if (res.is_valid()) {
-				String res_text;
-				if (p_encode_res_func) {
-					res_text = p_encode_res_func(p_encode_res_ud, res);
+	bool write_leaf_text(const Variant &p_variant) const {
+		switch (p_variant.get_type()) {
+			case Variant::NIL:
+				sink.append("null");
+				return true;
+			case Variant::BOOL:
+				if (p_variant.booleanize()) {
+					sink.append("true");
+				} else {
+					sink.append("false");
 				}
-				if (res_text.is_empty()) {
-					const String path = res->get_path();
-					if (path.is_resource_file()) {
-						res_text = _resource_reference_text(path);
-					}
+				return true;
+			case Variant::INT:
+				sink.append_int(*VariantInternal::get_int(&p_variant));
+				return true;
+			case Variant::FLOAT:
+				sink.append(_float_text(*VariantInternal::get_float(&p_variant), compat));
+				return true;
+			case Variant::STRING:
+				sink.append_quoted(*VariantInternal::get_string(&p_variant));
+				return true;
+			case Variant::COLOR: {
+				const Color c = p_variant;
+				const real_t values[4] = { c.r, c.g, c.b, c.a };
+				_append_reals(sink, "Color(", values, 4, compat);
+				return true;
+			}
+			case Variant::STRING_NAME: {
+				const String str = p_variant;
+				sink.append("&\"");
+				sink.append(str.c_escape());
+				sink.append('"');
+				return true;
+			}
+			case Variant::NODE_PATH: {
+				const String str = p_variant;
+				sink.append("NodePath(\"");
+				sink.append(str.c_escape());
+				sink.append("\")");
+				return true;
+			}
+			case Variant::RID: {
+				const ::RID rid = p_variant;
+				if (rid.get_id() == 0) {
+					sink.append("RID()");
+				} else {
+					sink.append("RID(");
+					sink.append_int((int64_t)rid.get_id());
+					sink.append(')');
 				}
-				if (!res_text.is_empty()) {
-					p_store_string_func(p_store_string_ud, res_text);
-					break;
-				}
+				return true;
 			}
-
-			// Inline: Object(Class,"name":value,...)\n with the stored properties.
-			p_store_string_func(p_store_string_ud, "Object(" + String(obj->get_class_name()) + ",");
-			List<PropertyInfo> props;
-			obj->get_property_list(&props);
-			bool first = true;
-			for (const PropertyInfo &pi : props) {
-				if (!(pi.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_SCRIPT_VARIABLE))) {
-					continue;
-				}
-				if (!first) {
-					p_store_string_func(p_store_string_ud, ",");
-				}
-				// The name is escaped like a string, so that any name reads back as written.
-				p_store_string_func(p_store_string_ud, "\"" + pi.name.escape_backslashes_and_quotes() + "\":");
-				const Error err = write(obj->get(StringName(pi.name)), p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
-				if (err != OK) {
-					return err;
-				}
-				first = false;
-			}
-			p_store_string_func(p_store_string_ud, ")\n");
-		} break;
-
-		/* containers */
-
-		case Variant::DICTIONARY: {
-			if (p_recursion_count > MAX_RECURSION) [[unlikely]] {
-				ERR_PRINT("Max recursion reached");
-				return ERR_OUT_OF_MEMORY;
-			}
-			const Dictionary dict = p_variant;
-			const bool typed = dict.is_typed();
-			if (typed) {
-				String key_type;
-				String value_type;
-				if (!_container_type_text(dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), dict.get_typed_key_script(), true, p_encode_res_func, p_encode_res_ud, key_type)) {
-					ERR_PRINT("Failed to encode a path to a custom script for a dictionary key type.");
-				}
-				if (!_container_type_text(dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), dict.get_typed_value_script(), true, p_encode_res_func, p_encode_res_ud, value_type)) {
-					ERR_PRINT("Failed to encode a path to a custom script for a dictionary value type.");
-				}
-				p_store_string_func(p_store_string_ud, "Dictionary[");
-				p_store_string_func(p_store_string_ud, key_type);
-				p_store_string_func(p_store_string_ud, ", ");
-				p_store_string_func(p_store_string_ud, value_type);
-				p_store_string_func(p_store_string_ud, "](");
-			}
-
-			LocalVector<Variant> keys = dict.get_key_list();
-			if (keys.is_empty()) {
-				p_store_string_func(p_store_string_ud, "{}");
-			} else {
-				SortArray<Variant, VariantKeyOrder> sorter;
-				sorter.sort(keys.ptr(), keys.size());
-				p_store_string_func(p_store_string_ud, "{\n");
-				for (uint32_t i = 0; i < keys.size(); i++) {
-					Error err = write(keys[i], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
-					if (err != OK) {
-						return err;
-					}
-					p_store_string_func(p_store_string_ud, ": ");
-					err = write(dict[keys[i]], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
-					if (err != OK) {
-						return err;
-					}
-					p_store_string_func(p_store_string_ud, i + 1 < keys.size() ? ",\n" : "\n");
-				}
-				p_store_string_func(p_store_string_ud, "}");
-			}
-
-			if (typed) {
-				p_store_string_func(p_store_string_ud, ")");
-			}
-		} break;
-		case Variant::ARRAY: {
-			if (p_recursion_count > MAX_RECURSION) [[unlikely]] {
-				ERR_PRINT("Max recursion reached");
-				return ERR_OUT_OF_MEMORY;
-			}
-			const Array array = p_variant;
-			const bool typed = array.is_typed();
-			if (typed) {
-				String element_type;
-				if (!_container_type_text(array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), false, p_encode_res_func, p_encode_res_ud, element_type)) {
-					ERR_PRINT("Failed to encode a path to a custom script for an array type.");
-				}
-				p_store_string_func(p_store_string_ud, "Array[");
-				p_store_string_func(p_store_string_ud, element_type);
-				p_store_string_func(p_store_string_ud, "](");
-			}
-
-			p_store_string_func(p_store_string_ud, "[");
-			const int size = array.size();
-			for (int i = 0; i < size; i++) {
-				if (i > 0) {
-					p_store_string_func(p_store_string_ud, ", ");
-				}
-				const Error err = write(array[i], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
-				if (err != OK) {
-					return err;
-				}
-			}
-			p_store_string_func(p_store_string_ud, "]");
-
-			if (typed) {
-				p_store_string_func(p_store_string_ud, ")");
-			}
-		} break;
-
-		/* packed arrays */
-
-		default: {
-			const Variant::Type type = p_variant.get_type();
-			if (math_real_count(type) > 0) {
-				real_t values[MATH_VALUE_MAX_NUMBERS];
-				const int count = get_math_reals(p_variant, values);
-				p_store_string_func(p_store_string_ud, _reals_text(Variant::get_type_name(type) + "(", values, count, p_compat));
-				break;
-			}
-			if (math_int_count(type) > 0) {
-				int32_t values[4];
-				const int count = get_math_ints(p_variant, values);
-				p_store_string_func(p_store_string_ud, _ints_text(Variant::get_type_name(type) + "(", values, count));
-				break;
-			}
-			const bool packed = visit_packed_array_type(type, [&](auto p_traits) {
-				_write_packed<decltype(p_traits)>(p_variant, p_compat, p_store_string_func, p_store_string_ud);
-			});
-			if (!packed) {
-				ERR_PRINT("Unknown variant type");
-				return ERR_BUG;
-			}
+			case Variant::CALLABLE:
+				sink.append("Callable()");
+				return true;
+			case Variant::SIGNAL:
+				sink.append("Signal()");
+				return true;
+			default:
+				return false;
 		}
 	}
-	return OK;
+
+	// The reference text of a resource, or an empty String when neither the
+	// callback nor a resource path names it.
+	String resource_text(const Ref<Resource> &p_res) const {
+		String res_text;
+		if (encode_res_func) {
+			res_text = encode_res_func(encode_res_ud, p_res);
+		}
+		if (res_text.is_empty()) {
+			const String path = p_res->get_path();
+			if (path.is_resource_file()) {
+				res_text = VariantWriter::_resource_reference_text(path);
+			}
+		}
+		return res_text;
+	}
+
+	// Any value: containers and objects nested at most MAX_RECURSION deep.
+	Error write(const Variant &p_variant, int p_recursion_count) const {
+		if (write_leaf(p_variant)) {
+			return OK;
+		}
+		const Variant::Type type = p_variant.get_type();
+		if (type == Variant::OBJECT || type == Variant::DICTIONARY || type == Variant::ARRAY) {
+			if (p_recursion_count > VariantWriter::MAX_RECURSION) [[unlikely]] {
+				ERR_PRINT("Max recursion reached");
+				return ERR_OUT_OF_MEMORY;
+			}
+		}
+		switch (type) {
+			case Variant::OBJECT:
+				return write(p_variant.get_validated_object(), p_recursion_count);
+			case Variant::DICTIONARY:
+				return write(*VariantInternal::get_dictionary(&p_variant), p_recursion_count);
+			case Variant::ARRAY:
+				return write(*VariantInternal::get_array(&p_variant), p_recursion_count);
+			default:
+				return write(type, p_variant);
+		}
+	}
+
+	// A resource by reference, or inline: Object(Class,"name":value,...)\n
+	// with the stored properties.
+	Error write(Object *p_obj, int p_recursion_count) const {
+		if (p_obj == nullptr) {
+			sink.append("null");
+			sink.piece();
+			return OK;
+		}
+		const Ref<Resource> res = Object::cast_to<Resource>(p_obj);
+		if (res.is_valid()) {
+			const String res_text = resource_text(res);
+			if (!res_text.is_empty()) {
+				sink.append(res_text);
+				sink.piece();
+				return OK;
+			}
+		}
+
+		sink.append("Object(");
+		sink.append(String(p_obj->get_class_name()));
+		sink.append(',');
+		sink.piece();
+		List<PropertyInfo> props;
+		p_obj->get_property_list(&props);
+		bool first = true;
+		for (const PropertyInfo &pi : props) {
+			if (!(pi.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_SCRIPT_VARIABLE))) {
+				continue;
+			}
+			if (!first) {
+				sink.append(',');
+				sink.piece();
+			}
+			// The name is escaped like a string, so that any name reads back as written.
+			sink.append_quoted(pi.name);
+			sink.append(':');
+			sink.piece();
+			const Error err = write(p_obj->get(StringName(pi.name)), p_recursion_count + 1);
+			if (err != OK) {
+				return err;
+			}
+			first = false;
+		}
+		sink.append(")\n");
+		sink.piece();
+		return OK;
+	}
+
+	// Keys in VariantKeyOrder, one entry a line; a typed dictionary inside
+	// Dictionary[Key, Value](...).
+	Error write(const Dictionary &p_dict, int p_recursion_count) const {
+		const bool typed = p_dict.is_typed();
+		if (typed) {
+			String key_type;
+			String value_type;
+			if (!_container_type_text(p_dict.get_typed_key_builtin(), p_dict.get_typed_key_class_name(), p_dict.get_typed_key_script(), true, encode_res_func, encode_res_ud, key_type)) {
+				ERR_PRINT("Failed to encode a path to a custom script for a dictionary key type.");
+			}
+			if (!_container_type_text(p_dict.get_typed_value_builtin(), p_dict.get_typed_value_class_name(), p_dict.get_typed_value_script(), true, encode_res_func, encode_res_ud, value_type)) {
+				ERR_PRINT("Failed to encode a path to a custom script for a dictionary value type.");
+			}
+			sink.append("Dictionary[");
+			sink.piece();
+			sink.append(key_type);
+			sink.piece();
+			sink.append(", ");
+			sink.piece();
+			sink.append(value_type);
+			sink.piece();
+			sink.append("](");
+			sink.piece();
+		}
+
+		if (p_dict.is_empty()) {
+			sink.append("{}");
+			sink.piece();
+		} else {
+			// The entries in insertion order, sorted by key: the same order
+			// as sorting the key list, as the sort sees the same keys in the
+			// same order and compares them alike.
+			struct Entry {
+				const Variant *key;
+				const Variant *value;
+			};
+			struct EntryOrder {
+				_FORCE_INLINE_ bool operator()(const Entry &p_a, const Entry &p_b) const {
+					return VariantKeyOrder()(*p_a.key, *p_b.key);
+				}
+			};
+			LocalVector<Entry> entries;
+			entries.reserve(p_dict.size());
+			for (const KeyValue<Variant, Variant> &member : p_dict) {
+				entries.push_back({ &member.key, &member.value });
+			}
+			SortArray<Entry, EntryOrder> sorter;
+			sorter.sort(entries.ptr(), entries.size());
+			sink.append("{\n");
+			sink.piece();
+			for (uint32_t i = 0; i < entries.size(); i++) {
+				Error err = write(*entries[i].key, p_recursion_count + 1);
+				if (err != OK) {
+					return err;
+				}
+				sink.append(": ");
+				sink.piece();
+				err = write(*entries[i].value, p_recursion_count + 1);
+				if (err != OK) {
+					return err;
+				}
+				if (i + 1 < entries.size()) {
+					sink.append(",\n");
+				} else {
+					sink.append('\n');
+				}
+				sink.piece();
+			}
+			sink.append('}');
+			sink.piece();
+		}
+
+		if (typed) {
+			sink.append(')');
+			sink.piece();
+		}
+		return OK;
+	}
+
+	// "[" the elements joined by ", " "]"; a typed array inside Array[Type](...).
+	Error write(const Array &p_array, int p_recursion_count) const {
+		const bool typed = p_array.is_typed();
+		if (typed) {
+			String element_type;
+			if (!_container_type_text(p_array.get_typed_builtin(), p_array.get_typed_class_name(), p_array.get_typed_script(), false, encode_res_func, encode_res_ud, element_type)) {
+				ERR_PRINT("Failed to encode a path to a custom script for an array type.");
+			}
+			sink.append("Array[");
+			sink.piece();
+			sink.append(element_type);
+			sink.piece();
+			sink.append("](");
+			sink.piece();
+		}
+
+		sink.append('[');
+		sink.piece();
+		const int size = p_array.size();
+		for (int i = 0; i < size; i++) {
+			if (i > 0) {
+				sink.append(", ");
+				sink.piece();
+			}
+			const Error err = write(p_array[i], p_recursion_count + 1);
+			if (err != OK) {
+				return err;
+			}
+		}
+		sink.append(']');
+		sink.piece();
+
+		if (typed) {
+			sink.append(')');
+			sink.piece();
+		}
+		return OK;
+	}
+
+	// Math types as their numbers and packed arrays as their elements.
+	Error write(Variant::Type p_type, const Variant &p_variant) const {
+		if (math_real_count(p_type) > 0) {
+			real_t values[MATH_VALUE_MAX_NUMBERS];
+			const int count = get_math_reals(p_variant, values);
+			_write_reals(sink, Variant::get_type_name(p_type) + "(", values, count, compat);
+			return OK;
+		}
+		if (math_int_count(p_type) > 0) {
+			int32_t values[4];
+			const int count = get_math_ints(p_variant, values);
+			_write_ints(sink, Variant::get_type_name(p_type) + "(", values, count);
+			return OK;
+		}
+		const bool packed = visit_packed_array_type(p_type, [&](auto p_traits) {
+			_write_packed<decltype(p_traits)>(sink, p_variant, compat);
+		});
+		if (!packed) {
+			ERR_PRINT("Unknown variant type");
+			return ERR_BUG;
+		}
+		return OK;
+	}
+};
+
+} // namespace
+
+Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_string_func, void *p_store_string_ud, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
+	TextSink sink(p_store_string_func, p_store_string_ud);
+	const TextWriter writer = { sink, p_encode_res_func, p_encode_res_ud, p_compat };
+	return writer.write(p_variant, p_recursion_count);
 }
 
 Error VariantWriter::_write_to_str(void *p_ud, const String &p_string) {
@@ -633,10 +870,15 @@ Error VariantWriter::_write_to_str(void *p_ud, const String &p_string) {
 
 Error VariantWriter::write_to_string(const Variant &p_variant, String &r_string, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, bool p_compat) {
 	r_string = String();
-	const Error err = write(p_variant, _write_to_str, &r_string, p_encode_res_func, p_encode_res_ud, 0, p_compat);
+	// The pieces, which _write_to_str would append one after the other,
+	// gather in one buffer.
+	TextSink sink(nullptr, nullptr);
+	const TextWriter writer = { sink, p_encode_res_func, p_encode_res_ud, p_compat };
+	const Error err = writer.write(p_variant, 0);
 	if (err != OK) {
 		// A value that could not be written in full leaves no partial text.
-		r_string = String();
+		return err;
 	}
-	return err;
+	r_string = sink.take();
+	return OK;
 }
