@@ -240,13 +240,7 @@ Error CallQueue::flush() {
 			} break;
 		}
 
-		if ((message->type & FLAG_MASK) != TYPE_NOTIFICATION) {
-			Variant *args = message->get_args();
-			for (int k = 0; k < message->args; k++) {
-				args[k].~Variant();
-			}
-		}
-		message->~Message();
+		message->destroy();
 
 		lock.lock();
 		// Messages queued meanwhile may have lengthened this page.
@@ -276,13 +270,7 @@ void CallQueue::clear() {
 		while (offset < page_bytes[i]) {
 			Message *message = reinterpret_cast<Message *>(&pages[i]->data[offset]);
 			const uint32_t advance = message->get_size();
-			if ((message->type & FLAG_MASK) != TYPE_NOTIFICATION) {
-				Variant *args = message->get_args();
-				for (int k = 0; k < message->args; k++) {
-					args[k].~Variant();
-				}
-			}
-			message->~Message();
+			message->destroy();
 			offset += advance;
 		}
 	}

@@ -62,6 +62,16 @@ private:
 			return sizeof(Message) + sizeof(Variant) * args;
 		}
 		_FORCE_INLINE_ Variant *get_args() { return reinterpret_cast<Variant *>(this + 1); }
+		// Ends the life of the message and of the values that follow it.
+		void destroy() {
+			if ((type & FLAG_MASK) != TYPE_NOTIFICATION) {
+				Variant *values = get_args();
+				for (int k = 0; k < args; k++) {
+					values[k].~Variant();
+				}
+			}
+			this->~Message();
+		}
 	};
 	static_assert(sizeof(Message) == 24, "A message header takes 24 bytes of its page, like each value after it.");
 
