@@ -9,6 +9,8 @@
 // ratio: BM_FindChar_Orvex BM_FindChar_U32String
 // ratio: BM_RFindChar_Orvex BM_RFindChar_U32String
 // ratio: BM_ReplaceChar_Orvex BM_ReplaceChar_U32String
+// ratio: BM_Find_Orvex BM_Find_U32String
+// ratio: BM_RFind_Orvex BM_RFind_U32String
 
 namespace {
 
@@ -95,6 +97,60 @@ void BM_ReplaceChar_U32String(benchmark::State &p_state) {
 	p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0));
 }
 
+void BM_Find_Orvex(benchmark::State &p_state) {
+	const std::u32string text = make_text(p_state.range(0));
+	const String s(text.c_str());
+	const String key = U"xyz#";
+	for (auto _ : p_state) {
+		int64_t count = 0;
+		for (int pos = s.find(key); pos != -1; pos = s.find(key, pos + 1)) {
+			count++;
+		}
+		benchmark::DoNotOptimize(count);
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0));
+}
+
+void BM_Find_U32String(benchmark::State &p_state) {
+	const std::u32string text = make_text(p_state.range(0));
+	const std::u32string key = U"xyz#";
+	for (auto _ : p_state) {
+		int64_t count = 0;
+		for (size_t pos = text.find(key); pos != std::u32string::npos; pos = text.find(key, pos + 1)) {
+			count++;
+		}
+		benchmark::DoNotOptimize(count);
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0));
+}
+
+void BM_RFind_Orvex(benchmark::State &p_state) {
+	const std::u32string text = make_text(p_state.range(0));
+	const String s(text.c_str());
+	const String key = U"xyz#";
+	for (auto _ : p_state) {
+		int64_t count = 0;
+		for (int pos = s.rfind(key); pos > 0; pos = s.rfind(key, pos - 1)) {
+			count++;
+		}
+		benchmark::DoNotOptimize(count);
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0));
+}
+
+void BM_RFind_U32String(benchmark::State &p_state) {
+	const std::u32string text = make_text(p_state.range(0));
+	const std::u32string key = U"xyz#";
+	for (auto _ : p_state) {
+		int64_t count = 0;
+		for (size_t pos = text.rfind(key); pos != std::u32string::npos && pos > 0; pos = text.rfind(key, pos - 1)) {
+			count++;
+		}
+		benchmark::DoNotOptimize(count);
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_FindChar_Orvex)->Arg(64)->Arg(65536);
@@ -103,5 +159,10 @@ BENCHMARK(BM_RFindChar_Orvex)->Arg(64)->Arg(65536);
 BENCHMARK(BM_RFindChar_U32String)->Arg(64)->Arg(65536);
 BENCHMARK(BM_ReplaceChar_Orvex)->Arg(64)->Arg(65536);
 BENCHMARK(BM_ReplaceChar_U32String)->Arg(64)->Arg(65536);
+
+BENCHMARK(BM_Find_Orvex)->Arg(64)->Arg(65536);
+BENCHMARK(BM_Find_U32String)->Arg(64)->Arg(65536);
+BENCHMARK(BM_RFind_Orvex)->Arg(64)->Arg(65536);
+BENCHMARK(BM_RFind_U32String)->Arg(64)->Arg(65536);
 
 BENCHMARK_MAIN();
