@@ -68,7 +68,7 @@ protected:
 
 	_FORCE_INLINE_ static TElement *_elem(RBTree::Node *p_node) { return static_cast<TElement *>(p_node); }
 
-	TElement *_find(const TKey &p_key) const {
+	_FORCE_INLINE_ TElement *_find(const TKey &p_key) const {
 		RBTree::Node *node = _root;
 		while (node) {
 			const TKey &key = TKeyOf::get(_elem(node));
@@ -103,25 +103,27 @@ protected:
 
 	// The element of p_key; when there is none, null, with r_parent and
 	// r_link set to where a new element goes.
-	TElement *_find_slot(const TKey &p_key, RBTree::Node *&r_parent, RBTree::Node **&r_link) {
-		r_parent = nullptr;
-		r_link = &_root;
-		while (*r_link) {
-			r_parent = *r_link;
-			const TKey &key = TKeyOf::get(_elem(r_parent));
+	_FORCE_INLINE_ TElement *_find_slot(const TKey &p_key, RBTree::Node *&r_parent, RBTree::Node **&r_link) {
+		RBTree::Node *parent = nullptr;
+		RBTree::Node **link = &_root;
+		while (*link) {
+			parent = *link;
+			const TKey &key = TKeyOf::get(_elem(parent));
 			if (_less(p_key, key)) {
-				r_link = &r_parent->left;
+				link = &parent->left;
 			} else if (_less(key, p_key)) {
-				r_link = &r_parent->right;
+				link = &parent->right;
 			} else {
-				return _elem(r_parent);
+				return _elem(parent);
 			}
 		}
+		r_parent = parent;
+		r_link = link;
 		return nullptr;
 	}
 
 	// Links p_element in at the slot that _find_slot gave.
-	TElement *_link(TElement *p_element, RBTree::Node *p_parent, RBTree::Node **p_link) {
+	_FORCE_INLINE_ TElement *_link(TElement *p_element, RBTree::Node *p_parent, RBTree::Node **p_link) {
 		RBTree::Node *node = p_element;
 		node->parent = p_parent;
 		*p_link = node;
