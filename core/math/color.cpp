@@ -623,6 +623,11 @@ struct OkCs {
 	float C_0, C_mid, C_max;
 };
 
+// Where okhsl's saturation scale turns from the C_0 part to the C_max part,
+// and its inverse.
+constexpr float OKHSL_MID = 0.8f;
+constexpr float OKHSL_MID_INV = 1.25f;
+
 constexpr float OK_PI = 3.1415926535897932384626433832795028841971693993751058209749445923078164062f;
 
 float ok_srgb_encode(float p_x) {
@@ -882,27 +887,21 @@ OkRGB okhsl_to_srgb(float p_h, float p_s, float p_l) {
 	const float b_ = Math::sin(2.f * OK_PI * p_h);
 	const float L = toe_inv(p_l);
 
-	const OkCs cs = get_Cs(L, a_, b_);
-	const float C_0 = cs.C_0;
-	const float C_mid = cs.C_mid;
-	const float C_max = cs.C_max;
-
-	const float mid = 0.8f;
-	const float mid_inv = 1.25f;
+	const auto [C_0, C_mid, C_max] = get_Cs(L, a_, b_);
 
 	float C, t, k_0, k_1, k_2;
-	if (p_s < mid) {
-		t = mid_inv * p_s;
+	if (p_s < OKHSL_MID) {
+		t = OKHSL_MID_INV * p_s;
 
-		k_1 = mid * C_0;
+		k_1 = OKHSL_MID * C_0;
 		k_2 = (1.f - k_1 / C_mid);
 
 		C = t * k_1 / (1.f - k_2 * t);
 	} else {
-		t = (p_s - mid) / (1 - mid);
+		t = (p_s - OKHSL_MID) / (1 - OKHSL_MID);
 
 		k_0 = C_mid;
-		k_1 = (1.f - mid) * C_mid * C_mid * mid_inv * mid_inv / C_0;
+		k_1 = (1.f - OKHSL_MID) * C_mid * C_mid * OKHSL_MID_INV * OKHSL_MID_INV / C_0;
 		k_2 = (1.f - (k_1) / (C_max - C_mid));
 
 		C = k_0 + t * k_1 / (1.f - k_2 * t);
@@ -929,29 +928,23 @@ void srgb_to_okhsl(const OkRGB &p_rgb, float &r_h, float &r_s, float &r_l) {
 	const float L = lab.L;
 	const float h = 0.5f + 0.5f * Math::atan2(-lab.b, -lab.a) / OK_PI;
 
-	const OkCs cs = get_Cs(L, a_, b_);
-	const float C_0 = cs.C_0;
-	const float C_mid = cs.C_mid;
-	const float C_max = cs.C_max;
+	const auto [C_0, C_mid, C_max] = get_Cs(L, a_, b_);
 
 	// The inverse of the interpolation in okhsl_to_srgb.
-	const float mid = 0.8f;
-	const float mid_inv = 1.25f;
-
 	float s;
 	if (C < C_mid) {
-		const float k_1 = mid * C_0;
+		const float k_1 = OKHSL_MID * C_0;
 		const float k_2 = (1.f - k_1 / C_mid);
 
 		const float t = C / (k_1 + k_2 * C);
-		s = t * mid;
+		s = t * OKHSL_MID;
 	} else {
 		const float k_0 = C_mid;
-		const float k_1 = (1.f - mid) * C_mid * C_mid * mid_inv * mid_inv / C_0;
+		const float k_1 = (1.f - OKHSL_MID) * C_mid * C_mid * OKHSL_MID_INV * OKHSL_MID_INV / C_0;
 		const float k_2 = (1.f - (k_1) / (C_max - C_mid));
 
 		const float t = (C - k_0) / (k_1 + k_2 * (C - k_0));
-		s = mid + (1.f - mid) * t;
+		s = OKHSL_MID + (1.f - OKHSL_MID) * t;
 	}
 
 	r_h = h;
