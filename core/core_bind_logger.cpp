@@ -115,25 +115,13 @@ void LoggerBind::log_message(const char *p_format, va_list p_list, bool p_err) {
 		return;
 	}
 
-	va_list list_copy;
-	va_copy(list_copy, p_list);
-
-	char stack_buffer[1024] = {};
-	char *buffer = stack_buffer;
-	const int len = vsnprintf(buffer, sizeof(stack_buffer), p_format, p_list);
-	if (len < 0) {
-		va_end(list_copy);
-		return;
-	}
-	if (len >= (int)sizeof(stack_buffer)) {
-		buffer = (char *)Memory::alloc_static((size_t)len + 1);
-		vsnprintf(buffer, (size_t)len + 1, p_format, list_copy);
-	}
-	va_end(list_copy);
-
-	const String text = String::utf8(buffer, len);
-	if (buffer != stack_buffer) {
-		Memory::free_static(buffer);
+	String text;
+	{
+		const FormattedText formatted(p_format, p_list);
+		if (!formatted.is_valid()) {
+			return;
+		}
+		text = String::utf8(formatted.get_data(), formatted.get_length());
 	}
 
 	const LocalVector<Ref<CoreBind::Logger>> targets = loggers.get_copy();

@@ -35,19 +35,6 @@ constexpr void SWAP(T &a, T &b) {
 }
 
 // Smallest power of two >= x (x = 0 gives 0).
-constexpr uint32_t next_power_of_2(uint32_t x) {
-	if (x == 0) {
-		return 0;
-	}
-	--x;
-	x |= x >> 1;
-	x |= x >> 2;
-	x |= x >> 4;
-	x |= x >> 8;
-	x |= x >> 16;
-	return ++x;
-}
-
 constexpr uint64_t next_power_of_2_64(uint64_t x) {
 	if (x == 0) {
 		return 0;
@@ -60,6 +47,11 @@ constexpr uint64_t next_power_of_2_64(uint64_t x) {
 	x |= x >> 16;
 	x |= x >> 32;
 	return ++x;
+}
+
+// The same in 32 bits: 0 past 2^31, where the power does not fit.
+constexpr uint32_t next_power_of_2(uint32_t x) {
+	return (uint32_t)next_power_of_2_64(x);
 }
 
 // Base-2 logarithm of a power of two.

@@ -7,6 +7,7 @@
 
 #include "core/config/project_settings.h"
 
+#include "core/io/config_text_reader.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/marshalls.h"
@@ -78,23 +79,14 @@ Error ProjectSettings::_load_settings_text(const String &p_path) {
 		return ERR_FILE_NOT_FOUND;
 	}
 
-	VariantParser::StreamFile stream;
-	stream.f = f;
-
-	String assign;
-	Variant value;
-	VariantParser::Tag next_tag;
-	int lines = 0;
-	String error_text;
+	ConfigTextReader reader(f);
+	const String &assign = reader.assign;
+	const Variant &value = reader.value;
 	String section;
 	int config_version = 0;
 
 	while (true) {
-		assign = String();
-		next_tag.fields.clear();
-		next_tag.name = String();
-
-		err = VariantParser::parse_tag_assign_eof(&stream, lines, error_text, next_tag, assign, value, nullptr, true);
+		err = reader.next();
 		if (err == ERR_FILE_EOF) {
 			_convert_old_settings(config_version);
 			const uint64_t modified = FileAccess::get_modified_time(get_resource_path().path_join("project.orvex"));
@@ -102,7 +94,7 @@ Error ProjectSettings::_load_settings_text(const String &p_path) {
 			last_save_time = modified;
 			return OK;
 		}
-		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Error parsing '%s' at line %d: %s File might be corrupted.", p_path, lines, error_text));
+		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Error parsing '%s' at line %d: %s File might be corrupted.", p_path, reader.lines, reader.error_text));
 
 		if (!assign.is_empty()) {
 			if (section.is_empty() && assign == "config_version") {
@@ -117,8 +109,8 @@ Error ProjectSettings::_load_settings_text(const String &p_path) {
 			} else {
 				set(section + "/" + assign, value);
 			}
-		} else if (!next_tag.name.is_empty()) {
-			section = VariantParser::section_name_from_tag(next_tag.name);
+		} else if (!reader.tag.name.is_empty()) {
+			section = VariantParser::section_name_from_tag(reader.tag.name);
 		}
 	}
 }

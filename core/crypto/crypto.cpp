@@ -127,27 +127,28 @@ void X509Certificate::_bind_methods() {
 
 /* TLSOptions */
 
-Ref<TLSOptions> TLSOptions::client(Ref<X509Certificate> p_trusted_chain, const String &p_common_name_override) {
+Ref<TLSOptions> TLSOptions::_of_mode(TLSMode p_mode) {
 	Ref<TLSOptions> opts;
 	opts.instantiate();
-	opts->mode = TLS_MODE_CLIENT;
+	opts->mode = p_mode;
+	return opts;
+}
+
+Ref<TLSOptions> TLSOptions::client(Ref<X509Certificate> p_trusted_chain, const String &p_common_name_override) {
+	Ref<TLSOptions> opts = _of_mode(TLS_MODE_CLIENT);
 	opts->trusted_ca_chain = p_trusted_chain;
 	opts->common_name = p_common_name_override;
 	return opts;
 }
 
 Ref<TLSOptions> TLSOptions::client_unsafe(Ref<X509Certificate> p_trusted_chain) {
-	Ref<TLSOptions> opts;
-	opts.instantiate();
-	opts->mode = TLS_MODE_CLIENT_UNSAFE;
+	Ref<TLSOptions> opts = _of_mode(TLS_MODE_CLIENT_UNSAFE);
 	opts->trusted_ca_chain = p_trusted_chain;
 	return opts;
 }
 
 Ref<TLSOptions> TLSOptions::server(Ref<CryptoKey> p_own_key, Ref<X509Certificate> p_own_certificate) {
-	Ref<TLSOptions> opts;
-	opts.instantiate();
-	opts->mode = TLS_MODE_SERVER;
+	Ref<TLSOptions> opts = _of_mode(TLS_MODE_SERVER);
 	opts->own_certificate = p_own_certificate;
 	opts->private_key = p_own_key;
 	return opts;

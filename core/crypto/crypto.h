@@ -87,6 +87,9 @@ private:
 	Ref<X509Certificate> own_certificate;
 	Ref<CryptoKey> private_key;
 
+	// New options of the mode, to be filled in by the named constructors.
+	static Ref<TLSOptions> _of_mode(TLSMode p_mode);
+
 protected:
 	static void _bind_methods();
 

@@ -152,6 +152,24 @@ Pair<String, int> LocalDebugger::to_breakpoint(const String &p_line) {
 	return breakpoint;
 }
 
+// Adds (or removes) the breakpoint that p_text ("source:line") names.
+static void _edit_breakpoint(const String &p_text, bool p_add) {
+	const Pair<String, int> breakpoint = LocalDebugger::to_breakpoint(p_text);
+	const String &source = breakpoint.first;
+	const int linenr = breakpoint.second;
+	if (source.is_empty()) {
+		return;
+	}
+	ScriptDebugger *script_debugger = EngineDebugger::get_script_debugger();
+	if (p_add) {
+		script_debugger->insert_breakpoint(linenr, source);
+		print_line("Added breakpoint at " + source + ":" + String::num_int64(linenr));
+	} else {
+		script_debugger->remove_breakpoint(linenr, source);
+		print_line("Removed breakpoint at " + source + ":" + String::num_int64(linenr));
+	}
+}
+
 void LocalDebugger::print_variables(const List<String> &p_names, const List<Variant> &p_values, const String &p_variable_prefix) {
 	const List<Variant>::Element *V = p_values.front();
 	for (const String &name : p_names) {
@@ -307,14 +325,7 @@ void LocalDebugger::_debug_locked(bool p_is_error_breakpoint) {
 					print_line("\t" + String(*E.value.begin()) + ":" + String::num_int64(E.key));
 				}
 			} else {
-				const Pair<String, int> breakpoint = to_breakpoint(line.get_slicec(' ', 1));
-				const String &source = breakpoint.first;
-				const int linenr = breakpoint.second;
-				if (source.is_empty()) {
-					continue;
-				}
-				script_debugger->insert_breakpoint(linenr, source);
-				print_line("Added breakpoint at " + source + ":" + String::num_int64(linenr));
+				_edit_breakpoint(line.get_slicec(' ', 1), true);
 			}
 		} else if (line == "q" || line == "quit" || (line.is_empty() && feof(stdin))) {
 			script_debugger->clear_breakpoints();
@@ -329,14 +340,7 @@ void LocalDebugger::_debug_locked(bool p_is_error_breakpoint) {
 			if (line.get_slice_count(" ") <= 1) {
 				script_debugger->clear_breakpoints();
 			} else {
-				const Pair<String, int> breakpoint = to_breakpoint(line.get_slicec(' ', 1));
-				const String &source = breakpoint.first;
-				const int linenr = breakpoint.second;
-				if (source.is_empty()) {
-					continue;
-				}
-				script_debugger->remove_breakpoint(linenr, source);
-				print_line("Removed breakpoint at " + source + ":" + String::num_int64(linenr));
+				_edit_breakpoint(line.get_slicec(' ', 1), false);
 			}
 		} else if (line == "h" || line == "help") {
 			_print_help();

@@ -573,8 +573,9 @@ bool Input::is_action_just_released_by_event(const StringName &p_action, const R
 	return _is_action_just_changed(p_action, false, p_exact, p_event->get_instance_id());
 }
 
-float Input::get_action_strength(const StringName &p_action, bool p_exact) const {
-	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), 0.0, InputMap::get_singleton()->missing_action_message(p_action));
+// One cached strength of the action, 0 when it has no state (or, with
+// p_exact, when its state did not come from an exact match).
+float Input::_get_action_cached_strength(const StringName &p_action, bool p_exact, float ActionRecord::*p_strength) const {
 	MutexLock lock(_lock);
 	HashMap<StringName, ActionRecord>::ConstIterator E = action_states.find(p_action);
 	if (!E) {
@@ -583,20 +584,17 @@ float Input::get_action_strength(const StringName &p_action, bool p_exact) const
 	if (p_exact && !E->value.exact) {
 		return 0.0f;
 	}
-	return E->value.cache_strength;
+	return E->value.*p_strength;
+}
+
+float Input::get_action_strength(const StringName &p_action, bool p_exact) const {
+	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), 0.0, InputMap::get_singleton()->missing_action_message(p_action));
+	return _get_action_cached_strength(p_action, p_exact, &ActionRecord::cache_strength);
 }
 
 float Input::get_action_raw_strength(const StringName &p_action, bool p_exact) const {
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), 0.0, InputMap::get_singleton()->missing_action_message(p_action));
-	MutexLock lock(_lock);
-	HashMap<StringName, ActionRecord>::ConstIterator E = action_states.find(p_action);
-	if (!E) {
-		return 0.0f;
-	}
-	if (p_exact && !E->value.exact) {
-		return 0.0f;
-	}
-	return E->value.cache_raw_strength;
+	return _get_action_cached_strength(p_action, p_exact, &ActionRecord::cache_raw_strength);
 }
 
 float Input::get_axis(const StringName &p_negative_action, const StringName &p_positive_action) const {

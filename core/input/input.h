@@ -147,6 +147,7 @@ private:
 
 	HashMap<StringName, ActionRecord> action_states;
 	bool _is_action_just_changed(const StringName &p_action, bool p_pressed, bool p_exact, ObjectID p_event_id) const;
+	float _get_action_cached_strength(const StringName &p_action, bool p_exact, float ActionRecord::*p_strength) const;
 
 	bool emulate_touch_from_mouse = false;
 	bool emulate_mouse_from_touch = false;

@@ -1,5 +1,7 @@
 #include "core/io/config_file.h"
 
+#include "core/io/config_text_reader.h"
+
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
@@ -13,31 +15,23 @@ namespace {
 // Reads tags and assignments until the end of the text, storing each value
 // in the current section. What was read before a failure stays.
 Error _parse_config(ConfigFile *p_config, const String &p_path, VariantParser::Stream *p_stream, bool p_allow_objects) {
-	String assign;
-	Variant value;
-	VariantParser::Tag next_tag;
-	int lines = 0;
-	String error_text;
+	ConfigTextReader reader(p_stream);
 	String section;
 
 	while (true) {
-		assign = String();
-		next_tag.fields.clear();
-		next_tag.name = String();
-
-		const Error err = VariantParser::parse_tag_assign_eof(p_stream, lines, error_text, next_tag, assign, value, nullptr, true, p_allow_objects);
+		const Error err = reader.next(p_allow_objects);
 		if (err == ERR_FILE_EOF) {
 			return OK;
 		}
 		if (err != OK) {
-			ERR_PRINT(vformat("ConfigFile parse error at %s:%d: %s.", p_path, lines, error_text));
+			ERR_PRINT(vformat("ConfigFile parse error at %s:%d: %s.", p_path, reader.lines, reader.error_text));
 			return err;
 		}
 
-		if (!assign.is_empty()) {
-			p_config->set_value(section, assign, value);
-		} else if (!next_tag.name.is_empty()) {
-			section = VariantParser::section_name_from_tag(next_tag.name, true);
+		if (!reader.assign.is_empty()) {
+			p_config->set_value(section, reader.assign, reader.value);
+		} else if (!reader.tag.name.is_empty()) {
+			section = VariantParser::section_name_from_tag(reader.tag.name, true);
 		}
 	}
 }

@@ -121,12 +121,14 @@ public:
 
 	/* Per-path operations (reached through the static queries). */
 
-	virtual BitField<UnixPermissionFlags> do_get_unix_permissions(const String &p_file) = 0;
-	virtual Error do_set_unix_permissions(const String &p_file, BitField<UnixPermissionFlags> p_permissions) = 0;
-	virtual bool do_get_hidden_attribute(const String &p_file) = 0;
-	virtual Error do_set_hidden_attribute(const String &p_file, bool p_hidden) = 0;
-	virtual bool do_get_read_only_attribute(const String &p_file) = 0;
-	virtual Error do_set_read_only_attribute(const String &p_file, bool p_ro) = 0;
+	// The defaults answer for files that have no attributes of their own
+	// (in memory, in a pack or an archive): none, and none can be set.
+	virtual BitField<UnixPermissionFlags> do_get_unix_permissions(const String &p_file) { return 0; }
+	virtual Error do_set_unix_permissions(const String &p_file, BitField<UnixPermissionFlags> p_permissions) { return FAILED; }
+	virtual bool do_get_hidden_attribute(const String &p_file) { return false; }
+	virtual Error do_set_hidden_attribute(const String &p_file, bool p_hidden) { return ERR_UNAVAILABLE; }
+	virtual bool do_get_read_only_attribute(const String &p_file) { return false; }
+	virtual Error do_set_read_only_attribute(const String &p_file, bool p_ro) { return ERR_UNAVAILABLE; }
 	virtual PackedByteArray do_get_extended_attribute(const String &p_file, const String &p_attribute_name) { return PackedByteArray(); }
 	virtual Error do_set_extended_attribute(const String &p_file, const String &p_attribute_name, const PackedByteArray &p_data) { return ERR_UNAVAILABLE; }
 	virtual Error do_remove_extended_attribute(const String &p_file, const String &p_attribute_name) { return ERR_UNAVAILABLE; }
@@ -146,9 +148,10 @@ public:
 	virtual String map_path(const String &p_path) const;
 	virtual Error open_internal(const String &p_path, int p_mode_flags) = 0;
 
-	virtual uint64_t do_get_modified_time(const String &p_file) = 0;
-	virtual uint64_t do_get_access_time(const String &p_file) = 0;
-	virtual int64_t do_get_size(const String &p_file) = 0;
+	// Defaults for files without attributes, as above: no times, no size.
+	virtual uint64_t do_get_modified_time(const String &p_file) { return 0; }
+	virtual uint64_t do_get_access_time(const String &p_file) { return 0; }
+	virtual int64_t do_get_size(const String &p_file) { return -1; }
 
 	virtual void set_access_type(AccessType p_access);
 

@@ -21,18 +21,9 @@ class FileAccessPatched : public FileAccess {
 public:
 	Error open_custom(const Ref<FileAccess> &p_old_file);
 
-	virtual BitField<UnixPermissionFlags> do_get_unix_permissions(const String &p_file) override { return 0; }
-	virtual Error do_set_unix_permissions(const String &p_file, BitField<UnixPermissionFlags> p_permissions) override { return FAILED; }
-	virtual bool do_get_hidden_attribute(const String &p_file) override { return false; }
-	virtual Error do_set_hidden_attribute(const String &p_file, bool p_hidden) override { return ERR_UNAVAILABLE; }
-	virtual bool do_get_read_only_attribute(const String &p_file) override { return false; }
-	virtual Error do_set_read_only_attribute(const String &p_file, bool p_ro) override { return ERR_UNAVAILABLE; }
+	// The attributes, times and size of a path are the defaults: none.
 
 	virtual Error open_internal(const String &p_path, int p_mode_flags) override { return ERR_UNAVAILABLE; }
-
-	virtual uint64_t do_get_modified_time(const String &p_file) override { return 0; }
-	virtual uint64_t do_get_access_time(const String &p_file) override { return 0; }
-	virtual int64_t do_get_size(const String &p_file) override { return -1; }
 
 	virtual bool is_open() const override;
 

@@ -614,17 +614,26 @@ int64_t HTTPClientTCP::get_response_body_length() const {
 	return body_length;
 }
 
+// Reads one byte of a chunk-size or trailer line into chunk_buffer; false
+// when no byte arrived.
+bool HTTPClientTCP::_read_chunk_line_byte(Error &r_error) {
+	uint8_t byte;
+	int received = 0;
+	r_error = _read_incoming(&byte, 1, received);
+	if (received == 0) {
+		return false;
+	}
+	chunk_buffer.push_back(byte);
+	return true;
+}
+
 PackedByteArray HTTPClientTCP::_read_chunked_body(Error &r_error) {
 	PackedByteArray ret;
 	while (true) {
 		if (in_trailer) {
-			uint8_t byte;
-			int received = 0;
-			r_error = _read_incoming(&byte, 1, received);
-			if (received == 0) {
+			if (!_read_chunk_line_byte(r_error)) {
 				break;
 			}
-			chunk_buffer.push_back(byte);
 			const int len = chunk_buffer.size();
 			if (len >= 2 && chunk_buffer[len - 2] == '\r' && chunk_buffer[len - 1] == '\n') {
 				const bool end_of_body = len == 2;
@@ -645,13 +654,9 @@ PackedByteArray HTTPClientTCP::_read_chunked_body(Error &r_error) {
 			}
 		} else if (chunk_remaining == 0) {
 			// The chunk-size line.
-			uint8_t byte;
-			int received = 0;
-			r_error = _read_incoming(&byte, 1, received);
-			if (received == 0) {
+			if (!_read_chunk_line_byte(r_error)) {
 				break;
 			}
-			chunk_buffer.push_back(byte);
 			if (chunk_buffer.size() > MAX_CHUNK_LINE) {
 				ERR_PRINT("HTTP Invalid chunk hex len");
 				status = STATUS_CONNECTION_ERROR;

@@ -69,6 +69,7 @@ private:
 	bool _is_connection_alive();
 	// Parses `head_bytes`; false (with the error reported) for a head that cannot be trusted.
 	bool _parse_response_head();
+	bool _read_chunk_line_byte(Error &r_error);
 	PackedByteArray _read_chunked_body(Error &r_error);
 	PackedByteArray _read_plain_body(Error &r_error);
 

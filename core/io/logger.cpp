@@ -7,6 +7,25 @@
 #include <cstdio>
 #include <iterator>
 
+Logger::FormattedText::FormattedText(const char *p_format, va_list p_list) {
+	va_list list_copy;
+	va_copy(list_copy, p_list);
+	const int len = vsnprintf(stack_buffer, sizeof(stack_buffer), p_format, p_list);
+	if (len >= (int)sizeof(stack_buffer)) {
+		buffer = (char *)Memory::alloc_static((size_t)len + 1);
+		vsnprintf(buffer, (size_t)len + 1, p_format, list_copy);
+	}
+	va_end(list_copy);
+	// A format that cannot be written leaves the buffer undefined.
+	length = len;
+}
+
+Logger::FormattedText::~FormattedText() {
+	if (buffer != stack_buffer) {
+		Memory::free_static(buffer);
+	}
+}
+
 bool Logger::should_print(bool p_err) {
 	return (!p_err || CoreGlobals::print_error_enabled) && (p_err || CoreGlobals::print_line_enabled);
 }

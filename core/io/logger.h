@@ -16,6 +16,24 @@ class Logger {
 protected:
 	static bool should_print(bool p_err);
 
+	// printf-style text, formatted into a buffer on the stack or, when it is
+	// longer, on the heap; invalid when the format cannot be written.
+	class FormattedText {
+		char stack_buffer[1024];
+		char *buffer = stack_buffer;
+		int length = -1;
+
+	public:
+		bool is_valid() const { return length >= 0; }
+		const char *get_data() const { return buffer; }
+		int get_length() const { return length; }
+
+		FormattedText(const char *p_format, va_list p_list) __attribute__((format(printf, 2, 0)));
+		FormattedText(const FormattedText &) = delete;
+		FormattedText &operator=(const FormattedText &) = delete;
+		~FormattedText();
+	};
+
 	static inline bool _flush_stdout_on_print = true;
 
 public:

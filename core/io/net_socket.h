@@ -53,6 +53,12 @@ public:
 				family(Family::UNIX), path(p_path) {}
 	};
 
+	// The IP type of a socket that talks to p_address.
+	static IP::Type ip_type_of(const IPAddress &p_address) { return p_address.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6; }
+	// The IP type of a socket bound to p_address: any type when it names no
+	// address (the wildcard).
+	static IP::Type bind_ip_type_of(const IPAddress &p_address) { return p_address.is_valid() ? ip_type_of(p_address) : IP::TYPE_ANY; }
+
 	// A new closed socket from the platform's factory; null without one.
 	static Ref<NetSocket> create();
 

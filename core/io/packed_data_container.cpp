@@ -169,6 +169,16 @@ Variant PackedDataContainer::_iter_get_ofs(const Variant &p_iter, uint32_t p_off
 	return _get_at_ofs(decode_uint32(rd + p_offset + 8 + 12 * (uint64_t)pos + 4), rd, err);
 }
 
+// Appends a container's tag and count and room for its p_count entries of
+// p_entry_size bytes; returns where the container starts.
+static uint32_t _append_container_header(PackedByteArray &r_buffer, uint32_t p_tag, uint32_t p_count, int64_t p_entry_size) {
+	const uint32_t pos = (uint32_t)r_buffer.size();
+	r_buffer.resize(r_buffer.size() + 8 + p_entry_size * (int64_t)p_count);
+	encode_uint32(p_tag, r_buffer.ptrw() + pos);
+	encode_uint32(p_count, r_buffer.ptrw() + pos + 4);
+	return pos;
+}
+
 uint32_t PackedDataContainer::_pack_value(const Variant &p_data, PackedByteArray &r_buffer, HashMap<String, uint32_t> &r_string_cache, int p_depth, Error &r_error) {
 	if (p_depth > Variant::MAX_RECURSION_DEPTH) {
 		r_error = ERR_OUT_OF_MEMORY;
@@ -185,10 +195,7 @@ uint32_t PackedDataContainer::_pack_value(const Variant &p_data, PackedByteArray
 		case Variant::DICTIONARY: {
 			const Dictionary d = p_data;
 			const uint32_t count = (uint32_t)d.size();
-			const uint32_t pos = (uint32_t)r_buffer.size();
-			r_buffer.resize(r_buffer.size() + 8 + 12 * (int64_t)count);
-			encode_uint32(PACKED_TAG_DICTIONARY, r_buffer.ptrw() + pos);
-			encode_uint32(count, r_buffer.ptrw() + pos + 4);
+			const uint32_t pos = _append_container_header(r_buffer, PACKED_TAG_DICTIONARY, count, 12);
 
 			struct Entry {
 				uint32_t hash;
@@ -224,10 +231,7 @@ uint32_t PackedDataContainer::_pack_value(const Variant &p_data, PackedByteArray
 		case Variant::ARRAY: {
 			const Array a = p_data;
 			const uint32_t count = (uint32_t)a.size();
-			const uint32_t pos = (uint32_t)r_buffer.size();
-			r_buffer.resize(r_buffer.size() + 8 + 4 * (int64_t)count);
-			encode_uint32(PACKED_TAG_ARRAY, r_buffer.ptrw() + pos);
-			encode_uint32(count, r_buffer.ptrw() + pos + 4);
+			const uint32_t pos = _append_container_header(r_buffer, PACKED_TAG_ARRAY, count, 4);
 
 			for (uint32_t i = 0; i < count; i++) {
 				const uint32_t element_ofs = _pack_value(a[i], r_buffer, r_string_cache, p_depth + 1, r_error);

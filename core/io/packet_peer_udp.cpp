@@ -10,10 +10,6 @@ namespace {
 
 constexpr int DEFAULT_QUEUE_PO2 = 16;
 
-IP::Type ip_type_of(const IPAddress &p_addr) {
-	return p_addr.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
-}
-
 } // namespace
 
 PacketPeerUDP::PacketPeerUDP() :
@@ -26,7 +22,7 @@ PacketPeerUDP::~PacketPeerUDP() {
 }
 
 Error PacketPeerUDP::_open_for(const IPAddress &p_addr, bool p_apply_broadcast) {
-	IP::Type ip_type = ip_type_of(p_addr);
+	IP::Type ip_type = NetSocket::ip_type_of(p_addr);
 	const Error err = _sock->open(NetSocket::Family::INET, NetSocket::PROTOCOL_UDP, ip_type);
 	if (err != OK) {
 		return err;
@@ -167,10 +163,7 @@ Error PacketPeerUDP::bind(int p_port, const IPAddress &p_bind_address, int p_rec
 	// The queue's capacity is a power of two that must fit a signed 32-bit size.
 	ERR_FAIL_COND_V_MSG(p_recv_buffer_size < 0 || p_recv_buffer_size >= (1 << 30), ERR_INVALID_PARAMETER, "The receive buffer size must be between 0 and 2^30 - 1 (inclusive).");
 
-	IP::Type ip_type = IP::TYPE_ANY;
-	if (p_bind_address.is_valid()) {
-		ip_type = ip_type_of(p_bind_address);
-	}
+	IP::Type ip_type = NetSocket::bind_ip_type_of(p_bind_address);
 
 	Error err = _sock->open(NetSocket::Family::INET, NetSocket::PROTOCOL_UDP, ip_type);
 	if (err != OK) {

@@ -228,6 +228,8 @@ class ResourceLoaderBinary {
 public:
 	// A value code with its payload. r_v is assigned only when the whole value decoded.
 	Error parse_variant(Variant &r_v);
+	String _read_utf8(uint32_t len);
+	Error _parse_element(Variant &r_v);
 	String read_unicode_string();
 	StringName read_string_ref();
 

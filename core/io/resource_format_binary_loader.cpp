@@ -93,15 +93,19 @@ bool ResourceLoaderBinary::_fits(uint64_t p_count, uint64_t p_item_size) {
 	return true;
 }
 
-String ResourceLoaderBinary::read_unicode_string() {
-	const uint32_t len = f->get_32();
-	if (len == 0) {
-		return String();
+// Reads len bytes of UTF-8 text (a short read is padded with zeros), up to
+// the first zero byte.
+// Parses one element of a container; a failure leaves the container, so
+// its nesting depth is given back.
+Error ResourceLoaderBinary::_parse_element(Variant &r_v) {
+	const Error err = parse_variant(r_v);
+	if (err) {
+		depth--;
 	}
-	if ((len & 0x80000000) || !_fits(len, 1)) {
-		bad_data = true;
-		return String();
-	}
+	return err;
+}
+
+String ResourceLoaderBinary::_read_utf8(uint32_t len) {
 	if ((uint32_t)str_buf.size() < len) {
 		str_buf.resize(len);
 	}
@@ -115,6 +119,18 @@ String ResourceLoaderBinary::read_unicode_string() {
 	return s;
 }
 
+String ResourceLoaderBinary::read_unicode_string() {
+	const uint32_t len = f->get_32();
+	if (len == 0) {
+		return String();
+	}
+	if ((len & 0x80000000) || !_fits(len, 1)) {
+		bad_data = true;
+		return String();
+	}
+	return _read_utf8(len);
+}
+
 StringName ResourceLoaderBinary::read_string_ref() {
 	const uint32_t id = f->get_32();
 	if (id & 0x80000000) {
@@ -125,17 +141,7 @@ StringName ResourceLoaderBinary::read_string_ref() {
 		if (!_fits(len, 1)) {
 			return StringName();
 		}
-		if ((uint32_t)str_buf.size() < len) {
-			str_buf.resize(len);
-		}
-		char *buf = str_buf.ptrw();
-		const int64_t got = f->get_buffer(reinterpret_cast<uint8_t *>(buf), len);
-		if (got < (int64_t)len) {
-			memset(buf + MAX(got, (int64_t)0), 0, len - MAX(got, (int64_t)0));
-		}
-		String s;
-		s.append_utf8(buf, (int64_t)strnlen(buf, len));
-		return StringName(s);
+		return StringName(_read_utf8(len));
 	}
 	if (id >= (uint32_t)string_map.size()) {
 		bad_data = true;
@@ -360,16 +366,10 @@ Error ResourceLoaderBinary::parse_variant(Variant &r_v) {
 			Dictionary d;
 			for (uint32_t i = 0; i < len; i++) {
 				Variant key;
-				Error err = parse_variant(key);
-				if (err) {
-					depth--;
-				}
+				Error err = _parse_element(key);
 				ERR_FAIL_COND_V_MSG(err, ERR_FILE_CORRUPT, "Error when trying to parse Variant.");
 				Variant value;
-				err = parse_variant(value);
-				if (err) {
-					depth--;
-				}
+				err = _parse_element(value);
 				ERR_FAIL_COND_V_MSG(err, ERR_FILE_CORRUPT, "Error when trying to parse Variant.");
 				d[key] = value;
 			}
@@ -389,10 +389,7 @@ Error ResourceLoaderBinary::parse_variant(Variant &r_v) {
 			a.resize(len);
 			for (uint32_t i = 0; i < len; i++) {
 				Variant val;
-				const Error err = parse_variant(val);
-				if (err) {
-					depth--;
-				}
+				const Error err = _parse_element(val);
 				ERR_FAIL_COND_V_MSG(err, ERR_FILE_CORRUPT, "Error when trying to parse Variant.");
 				a[i] = val;
 			}

@@ -1,12 +1,12 @@
 #include "core/io/resource_importer.h"
 
 #include "core/io/config_file.h"
+#include "core/io/config_text_reader.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/templates/hash_set.h"
-#include "core/variant/variant_parser.h"
 
 /* ResourceImporter */
 
@@ -33,14 +33,9 @@ Error ResourceFormatImporter::_get_path_and_type(const String &p_path, ImportRem
 		*r_valid = true;
 	}
 
-	VariantParser::StreamFile stream;
-	stream.f = f;
-
-	String assign;
-	Variant value;
-	VariantParser::Tag next_tag;
-	int lines = 0;
-	String error_text;
+	ConfigTextReader reader(f);
+	const String &assign = reader.assign;
+	const Variant &value = reader.value;
 	bool path_found = false;
 	// A path for a texture family this build has no support for but can decompress.
 	String decomp_path;
@@ -48,16 +43,12 @@ Error ResourceFormatImporter::_get_path_and_type(const String &p_path, ImportRem
 
 	bool at_eof = false;
 	while (true) {
-		assign = String();
-		next_tag.fields.clear();
-		next_tag.name = String();
-
-		err = VariantParser::parse_tag_assign_eof(&stream, lines, error_text, next_tag, assign, value, nullptr, true);
+		err = reader.next();
 		if (err == ERR_FILE_EOF) {
 			at_eof = true;
 			break;
 		} else if (err != OK) {
-			ERR_PRINT(vformat("ResourceFormatImporter::load - %s.import:%d error: %s.", p_path, lines, error_text));
+			ERR_PRINT(vformat("ResourceFormatImporter::load - %s.import:%d error: %s.", p_path, reader.lines, reader.error_text));
 			return err;
 		}
 
@@ -91,7 +82,7 @@ Error ResourceFormatImporter::_get_path_and_type(const String &p_path, ImportRem
 					*r_valid = value;
 				}
 			}
-		} else if (next_tag.name != "remap") {
+		} else if (reader.tag.name != "remap") {
 			break;
 		}
 	}

@@ -1,11 +1,11 @@
 #include "core/io/resource_loader.h"
 
 #include "core/config/project_settings.h"
+#include "core/io/config_text_reader.h"
 #include "core/io/file_access.h"
 #include "core/io/resource_importer.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/array.h"
-#include "core/variant/variant_parser.h"
 
 // A path is remapped in three steps: a translation remap picks the file for
 // the current locale, a "uid://" text becomes its registered path, and a
@@ -73,31 +73,20 @@ String ResourceLoader::_path_remap(const String &p_path, bool *r_translation_rem
 		Error err;
 		Ref<FileAccess> f = FileAccess::open(new_path + ".remap", FileAccess::READ, &err);
 		if (f.is_valid()) {
-			VariantParser::StreamFile stream;
-			stream.f = f;
-
-			String assign;
-			Variant value;
-			VariantParser::Tag next_tag;
-			int lines = 0;
-			String error_text;
+			ConfigTextReader reader(f);
 			while (true) {
-				assign = String();
-				next_tag.fields.clear();
-				next_tag.name = String();
-
-				err = VariantParser::parse_tag_assign_eof(&stream, lines, error_text, next_tag, assign, value, nullptr, true);
+				err = reader.next();
 				if (err == ERR_FILE_EOF) {
 					break;
 				} else if (err != OK) {
-					ERR_PRINT(vformat("Parse error: %s.remap:%d error: %s.", p_path, lines, error_text));
+					ERR_PRINT(vformat("Parse error: %s.remap:%d error: %s.", p_path, reader.lines, reader.error_text));
 					break;
 				}
 
-				if (assign == "path") {
-					new_path = value;
+				if (reader.assign == "path") {
+					new_path = reader.value;
 					break;
-				} else if (next_tag.name != "remap") {
+				} else if (reader.tag.name != "remap") {
 					break;
 				}
 			}

@@ -152,27 +152,13 @@ void RotatedFileLogger::log_message(const char *p_format, va_list p_list, bool p
 		return;
 	}
 
-	va_list list_copy;
-	va_copy(list_copy, p_list);
-
-	char stack_buffer[512];
-	char *buffer = stack_buffer;
-	const int len = vsnprintf(buffer, sizeof(stack_buffer), p_format, p_list);
-	if (len < 0) {
-		// A format that cannot be written leaves the buffer undefined.
-		va_end(list_copy);
-		return;
-	}
-	if (len >= (int)sizeof(stack_buffer)) {
-		buffer = (char *)Memory::alloc_static((size_t)len + 1);
-		vsnprintf(buffer, (size_t)len + 1, p_format, list_copy);
-	}
-	va_end(list_copy);
-
 	String text;
-	text.append_utf8(buffer);
-	if (buffer != stack_buffer) {
-		Memory::free_static(buffer);
+	{
+		const FormattedText formatted(p_format, p_list);
+		if (!formatted.is_valid()) {
+			return;
+		}
+		text.append_utf8(formatted.get_data());
 	}
 	strip_escape_sequences(text);
 

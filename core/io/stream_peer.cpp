@@ -43,45 +43,40 @@ Error StreamPeer::_put_data(const Vector<uint8_t> &p_data) {
 	return put_data(p_data.ptr(), len);
 }
 
-Array StreamPeer::_put_partial_data(const Vector<uint8_t> &p_data) {
+// The [error, value] pair that the script forms answer with.
+static Array _error_and_value(Error p_error, const Variant &p_value) {
 	Array ret;
+	ret.push_back(p_error);
+	ret.push_back(p_value);
+	return ret;
+}
+
+Array StreamPeer::_put_partial_data(const Vector<uint8_t> &p_data) {
 	const int len = p_data.size();
 	if (len == 0) {
-		ret.push_back(OK);
-		ret.push_back(0);
-		return ret;
+		return _error_and_value(OK, 0);
 	}
 	int sent = 0;
 	const Error err = put_partial_data(p_data.ptr(), len, sent);
 	if (err != OK) {
 		sent = 0;
 	}
-	ret.push_back(err);
-	ret.push_back(sent);
-	return ret;
+	return _error_and_value(err, sent);
 }
 
 Array StreamPeer::_get_data(int p_bytes) {
-	Array ret;
 	Vector<uint8_t> data;
 	if (data.resize(p_bytes) != OK) {
-		ret.push_back(ERR_OUT_OF_MEMORY);
-		ret.push_back(Vector<uint8_t>());
-		return ret;
+		return _error_and_value(ERR_OUT_OF_MEMORY, Vector<uint8_t>());
 	}
 	const Error err = get_data(data.ptrw(), p_bytes);
-	ret.push_back(err);
-	ret.push_back(data);
-	return ret;
+	return _error_and_value(err, data);
 }
 
 Array StreamPeer::_get_partial_data(int p_bytes) {
-	Array ret;
 	Vector<uint8_t> data;
 	if (data.resize(p_bytes) != OK) {
-		ret.push_back(ERR_OUT_OF_MEMORY);
-		ret.push_back(Vector<uint8_t>());
-		return ret;
+		return _error_and_value(ERR_OUT_OF_MEMORY, Vector<uint8_t>());
 	}
 	int received = 0;
 	const Error err = get_partial_data(data.ptrw(), p_bytes, received);
@@ -90,9 +85,7 @@ Array StreamPeer::_get_partial_data(int p_bytes) {
 	} else if (received != data.size()) {
 		data.resize(received);
 	}
-	ret.push_back(err);
-	ret.push_back(data);
-	return ret;
+	return _error_and_value(err, data);
 }
 
 /* Typed writes. */

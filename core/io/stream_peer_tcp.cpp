@@ -15,7 +15,7 @@ Error StreamPeerTCP::bind(int p_port, const IPAddress &p_host) {
 	ERR_FAIL_COND_V(_sock->is_open(), ERR_ALREADY_IN_USE);
 	ERR_FAIL_COND_V_MSG(p_port < 0 || p_port > 65535, ERR_INVALID_PARAMETER, "The local port number must be between 0 and 65535 (inclusive).");
 
-	IP::Type ip_type = p_host.is_wildcard() ? IP::TYPE_ANY : (p_host.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6);
+	IP::Type ip_type = p_host.is_wildcard() ? IP::TYPE_ANY : NetSocket::ip_type_of(p_host);
 	const Error err = _sock->open(NetSocket::Family::INET, NetSocket::PROTOCOL_TCP, ip_type);
 	if (err != OK) {
 		return err;
@@ -31,7 +31,7 @@ Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
 	ERR_FAIL_COND_V_MSG(p_port < 1 || p_port > 65535, ERR_INVALID_PARAMETER, "The remote port number must be between 1 and 65535 (inclusive).");
 
 	if (!_sock->is_open()) {
-		IP::Type ip_type = p_host.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
+		IP::Type ip_type = NetSocket::ip_type_of(p_host);
 		const Error err = _sock->open(NetSocket::Family::INET, NetSocket::PROTOCOL_TCP, ip_type);
 		if (err != OK) {
 			return err;

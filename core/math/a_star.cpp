@@ -349,27 +349,14 @@ bool AStar3D::run_search(const Owner *p_owner, Point *p_begin, Point *p_end, boo
 	bool found_route = false;
 
 	LocalVector<Point *> open_list;
-	p_begin->g_score = 0;
-	p_begin->f_score = p_owner->_estimate_cost_of(p_begin->id, p_end->id);
-	p_begin->partial_g = 0;
-	p_begin->partial_h = p_owner->_estimate_cost_of(p_begin->id, p_end->id);
-	open_list.push_back(p_begin);
+	astar_open_begin(open_list, p_begin, [&]() { return p_owner->_estimate_cost_of(p_begin->id, p_end->id); });
 
 	while (!open_list.is_empty()) {
-		Point *p = open_list[0];
-
-		if (closest_point == nullptr || closest_point->partial_h > p->partial_h ||
-				(closest_point->partial_h == p->partial_h && closest_point->partial_g > p->partial_g)) {
-			closest_point = p;
-		}
-
-		if (p == p_end) {
+		Point *p;
+		if (astar_close_best(open_list, pass, p_end, closest_point, p)) {
 			found_route = true;
 			break;
 		}
-
-		astar_heap_pop(open_list);
-		p->closed_in_pass = pass;
 
 		// Walked by index: a callback may connect or disconnect points, which
 		// changes this map while it is walked.
@@ -385,26 +372,7 @@ bool AStar3D::run_search(const Owner *p_owner, Point *p_begin, Point *p_end, boo
 
 			const real_t tentative_g_score = p->g_score + p_owner->_compute_cost_of(p->id, e->id) * e->weight_scale;
 
-			bool new_point = false;
-			if (e->opened_in_pass != pass) {
-				e->opened_in_pass = pass;
-				open_list.push_back(e);
-				new_point = true;
-			} else if (tentative_g_score >= e->g_score) {
-				continue;
-			}
-
-			e->came_from = p;
-			e->g_score = tentative_g_score;
-			e->f_score = e->g_score + p_owner->_estimate_cost_of(e->id, p_end->id);
-			e->partial_g = tentative_g_score;
-			e->partial_h = e->f_score - e->g_score;
-
-			if (new_point) {
-				astar_heap_sift_up(open_list, open_list.size() - 1, e);
-			} else {
-				astar_heap_improve(open_list, e);
-			}
+			astar_reach(open_list, pass, p, e, tentative_g_score, [&]() { return p_owner->_estimate_cost_of(e->id, p_end->id); });
 		}
 	}
 

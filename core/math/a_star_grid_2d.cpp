@@ -430,30 +430,17 @@ bool AStarGrid2D::run_search(GridPoint *p_begin, GridPoint *p_end, bool p_allow_
 	LocalVector<GridPoint *> open_list;
 	LocalVector<GridPoint *> nbors;
 
-	p_begin->g_score = 0;
-	p_begin->f_score = _estimate_cost(p_begin->id, p_end->id);
-	p_begin->partial_g = 0;
-	p_begin->partial_h = _estimate_cost(p_begin->id, p_end->id);
-	open_list.push_back(p_begin);
+	astar_open_begin(open_list, p_begin, [&]() { return _estimate_cost(p_begin->id, p_end->id); });
 	target_point = p_end;
 	target_x = _local_x(p_end);
 	target_y = _local_y(p_end);
 
 	while (!open_list.is_empty()) {
-		GridPoint *p = open_list[0];
-
-		if (closest_point == nullptr || closest_point->partial_h > p->partial_h ||
-				(closest_point->partial_h == p->partial_h && closest_point->partial_g > p->partial_g)) {
-			closest_point = p;
-		}
-
-		if (p == p_end) {
+		GridPoint *p;
+		if (astar_close_best(open_list, pass, p_end, closest_point, p)) {
 			found_route = true;
 			break;
 		}
-
-		astar_heap_pop(open_list);
-		p->closed_in_pass = pass;
 
 		nbors.clear();
 		collect_neighbors(p, nbors);
@@ -477,26 +464,7 @@ bool AStarGrid2D::run_search(GridPoint *p_begin, GridPoint *p_end, bool p_allow_
 
 			const real_t tentative_g_score = p->g_score + weight_scale * _compute_cost(p->id, e->id);
 
-			bool new_point = false;
-			if (e->opened_in_pass != pass) {
-				e->opened_in_pass = pass;
-				open_list.push_back(e);
-				new_point = true;
-			} else if (tentative_g_score >= e->g_score) {
-				continue;
-			}
-
-			e->came_from = p;
-			e->g_score = tentative_g_score;
-			e->f_score = e->g_score + _estimate_cost(e->id, p_end->id);
-			e->partial_g = tentative_g_score;
-			e->partial_h = e->f_score - e->g_score;
-
-			if (new_point) {
-				astar_heap_sift_up(open_list, open_list.size() - 1, e);
-			} else {
-				astar_heap_improve(open_list, e);
-			}
+			astar_reach(open_list, pass, p, e, tentative_g_score, [&]() { return _estimate_cost(e->id, p_end->id); });
 		}
 	}
 

@@ -5,6 +5,7 @@
 // and, among equal f_score, the highest g_score. Shared by the point-graph
 // and the grid path finders; T is a point record with f_score and g_score.
 
+#include "core/math/math_defs.h"
 #include "core/templates/local_vector.h"
 
 template <typename T>
@@ -73,5 +74,67 @@ void astar_heap_improve(LocalVector<T *> &p_heap, T *p_point) {
 			astar_heap_sift_up(p_heap, i, p_point);
 			return;
 		}
+	}
+}
+
+// The steps of a search that the point-graph and the grid path finders share.
+// T is also a point record with partial_g, partial_h, came_from and the
+// opened_in_pass / closed_in_pass marks.
+
+// Opens the search at p_begin; p_estimate() gives the estimate from it to
+// the end, asked once for each score that holds it.
+template <typename T, typename Estimate>
+void astar_open_begin(LocalVector<T *> &p_open_list, T *p_begin, Estimate p_estimate) {
+	p_begin->g_score = 0;
+	p_begin->f_score = p_estimate();
+	p_begin->partial_g = 0;
+	p_begin->partial_h = p_estimate();
+	p_open_list.push_back(p_begin);
+}
+
+// Takes the best open point into r_point and keeps in r_closest the point
+// nearest the end so far (the lowest partial_h, then the lowest partial_g).
+// True when the best point is p_end, which stays open; otherwise the point
+// leaves the list, closed in p_pass.
+template <typename T>
+_FORCE_INLINE_ bool astar_close_best(LocalVector<T *> &p_open_list, uint64_t p_pass, const T *p_end, T *&r_closest, T *&r_point) {
+	T *p = p_open_list[0];
+	r_point = p;
+	if (r_closest == nullptr || r_closest->partial_h > p->partial_h ||
+			(r_closest->partial_h == p->partial_h && r_closest->partial_g > p->partial_g)) {
+		r_closest = p;
+	}
+	if (p == p_end) {
+		return true;
+	}
+	astar_heap_pop(p_open_list);
+	p->closed_in_pass = p_pass;
+	return false;
+}
+
+// Reaches p_to from p_from at the cost p_g_score: opens p_to in p_pass, or
+// improves it when the cost is lower than its own. p_estimate() gives the
+// estimate from p_to to the end; it is asked only when p_to changes.
+template <typename T, typename Estimate>
+_FORCE_INLINE_ void astar_reach(LocalVector<T *> &p_open_list, uint64_t p_pass, T *p_from, T *p_to, real_t p_g_score, Estimate p_estimate) {
+	bool new_point = false;
+	if (p_to->opened_in_pass != p_pass) {
+		p_to->opened_in_pass = p_pass;
+		p_open_list.push_back(p_to);
+		new_point = true;
+	} else if (p_g_score >= p_to->g_score) {
+		return;
+	}
+
+	p_to->came_from = p_from;
+	p_to->g_score = p_g_score;
+	p_to->f_score = p_to->g_score + p_estimate();
+	p_to->partial_g = p_g_score;
+	p_to->partial_h = p_to->f_score - p_to->g_score;
+
+	if (new_point) {
+		astar_heap_sift_up(p_open_list, p_open_list.size() - 1, p_to);
+	} else {
+		astar_heap_improve(p_open_list, p_to);
 	}
 }

@@ -407,11 +407,18 @@ String Color::to_html(bool p_alpha) const {
 	return String(text);
 }
 
+// The least and the greatest of the three color channels.
+static float _min_channel(float p_r, float p_g, float p_b) {
+	return MIN(MIN(p_r, p_g), p_b);
+}
+
+static float _max_channel(float p_r, float p_g, float p_b) {
+	return MAX(MAX(p_r, p_g), p_b);
+}
+
 float Color::get_h() const {
-	float min = MIN(r, g);
-	min = MIN(min, b);
-	float max = MAX(r, g);
-	max = MAX(max, b);
+	const float min = _min_channel(r, g, b);
+	const float max = _max_channel(r, g, b);
 
 	const float delta = max - min;
 	if (delta == 0.0f) {
@@ -435,19 +442,15 @@ float Color::get_h() const {
 }
 
 float Color::get_s() const {
-	float min = MIN(r, g);
-	min = MIN(min, b);
-	float max = MAX(r, g);
-	max = MAX(max, b);
+	const float min = _min_channel(r, g, b);
+	const float max = _max_channel(r, g, b);
 
 	const float delta = max - min;
 	return (max != 0.0f) ? (delta / max) : 0.0f;
 }
 
 float Color::get_v() const {
-	float max = MAX(r, g);
-	max = MAX(max, b);
-	return max;
+	return _max_channel(r, g, b);
 }
 
 void Color::set_hsv(float p_h, float p_s, float p_v, float p_alpha) {
@@ -466,38 +469,26 @@ void Color::set_hsv(float p_h, float p_s, float p_v, float p_alpha) {
 	const float q = p_v * (1.0f - p_s * f);
 	const float t = p_v * (1.0f - p_s * (1.0f - f));
 
-	switch (Math::to_int32_saturated(i)) {
-		case 0: // Red is the dominant color.
-			r = p_v;
-			g = t;
-			b = p;
-			break;
-		case 1: // Green is the dominant color.
-			r = q;
-			g = p_v;
-			b = p;
-			break;
-		case 2:
-			r = p;
-			g = p_v;
-			b = t;
-			break;
-		case 3: // Blue is the dominant color.
-			r = p;
-			g = q;
-			b = p_v;
-			break;
-		case 4:
-			r = t;
-			g = p;
-			b = p_v;
-			break;
-		default: // Red again, and the negative sectors of a negative hue.
-			r = p_v;
-			g = p;
-			b = q;
-			break;
+	// The value each channel takes in each sixth of the hue circle, as an
+	// index into { v, p, q, t }: red dominates the first, green the second
+	// and blue the fourth; the last also serves the negative sectors of a
+	// negative hue.
+	static constexpr uint8_t SECTOR_CHANNELS[6][3] = {
+		{ 0, 3, 1 },
+		{ 2, 0, 1 },
+		{ 1, 0, 3 },
+		{ 1, 2, 0 },
+		{ 3, 1, 0 },
+		{ 0, 1, 2 },
+	};
+	const float values[4] = { p_v, p, q, t };
+	int sector = Math::to_int32_saturated(i);
+	if (sector < 0 || sector > 4) {
+		sector = 5;
 	}
+	r = values[SECTOR_CHANNELS[sector][0]];
+	g = values[SECTOR_CHANNELS[sector][1]];
+	b = values[SECTOR_CHANNELS[sector][2]];
 }
 
 Color Color::clamp(const Color &p_min, const Color &p_max) const {
@@ -632,6 +623,11 @@ struct OkCs {
 	float C_0, C_mid, C_max;
 };
 
+// Where okhsl's saturation scale turns from the C_0 part to the C_max part,
+// and its inverse.
+constexpr float OKHSL_MID = 0.8f;
+constexpr float OKHSL_MID_INV = 1.25f;
+
 constexpr float OK_PI = 3.1415926535897932384626433832795028841971693993751058209749445923078164062f;
 
 float ok_srgb_encode(float p_x) {
@@ -674,6 +670,56 @@ OkRGB oklab_to_linear_srgb(const OkLab &p_c) {
 	};
 }
 
+// How l_, m_ and s_ (before cubing) change per unit of chroma along the
+// hue (a, b).
+struct LMSSlope {
+	float l, m, s;
+};
+
+LMSSlope lms_slope(float p_a, float p_b) {
+	return {
+		+0.3963377774f * p_a + 0.2158037573f * p_b,
+		-0.1055613458f * p_a - 0.0638541728f * p_b,
+		-0.0894841775f * p_a - 1.2914855480f * p_b,
+	};
+}
+
+// The cubes l, m, s of l_, m_, s_ and their first and second derivatives
+// along a line on which l_, m_, s_ change by p_d per step.
+struct LMSCubes {
+	float l, m, s;
+	float l1, m1, s1;
+	float l2, m2, s2;
+};
+
+LMSCubes lms_cubes(float l_, float m_, float s_, const LMSSlope &p_d) {
+	return {
+		l_ * l_ * l_,
+		m_ * m_ * m_,
+		s_ * s_ * s_,
+		3.f * p_d.l * l_ * l_,
+		3.f * p_d.m * m_ * m_,
+		3.f * p_d.s * s_ * s_,
+		6.f * p_d.l * p_d.l * l_,
+		6.f * p_d.m * p_d.m * m_,
+		6.f * p_d.s * p_d.s * s_,
+	};
+}
+
+// One linear sRGB channel (weights p_wl, p_wm, p_ws of l, m, s) minus
+// p_offset, with its first and second derivatives.
+struct ChannelCurve {
+	float f, f1, f2;
+};
+
+ChannelCurve channel_curve(const LMSCubes &p_c, float p_wl, float p_wm, float p_ws, float p_offset) {
+	return {
+		p_wl * p_c.l + p_wm * p_c.m + p_ws * p_c.s - p_offset,
+		p_wl * p_c.l1 + p_wm * p_c.m1 + p_ws * p_c.s1,
+		p_wl * p_c.l2 + p_wm * p_c.m2 + p_ws * p_c.s2,
+	};
+}
+
 // The largest saturation S = C / L of a hue that fits in sRGB; (a, b) is a
 // unit vector. A polynomial estimate refined by one Halley step.
 float compute_max_saturation(float p_a, float p_b) {
@@ -713,33 +759,10 @@ float compute_max_saturation(float p_a, float p_b) {
 
 	float S = k0 + k1 * p_a + k2 * p_b + k3 * p_a * p_a + k4 * p_a * p_b;
 
-	const float k_l = +0.3963377774f * p_a + 0.2158037573f * p_b;
-	const float k_m = -0.1055613458f * p_a - 0.0638541728f * p_b;
-	const float k_s = -0.0894841775f * p_a - 1.2914855480f * p_b;
-
-	{
-		const float l_ = 1.f + S * k_l;
-		const float m_ = 1.f + S * k_m;
-		const float s_ = 1.f + S * k_s;
-
-		const float l = l_ * l_ * l_;
-		const float m = m_ * m_ * m_;
-		const float s = s_ * s_ * s_;
-
-		const float l_dS = 3.f * k_l * l_ * l_;
-		const float m_dS = 3.f * k_m * m_ * m_;
-		const float s_dS = 3.f * k_s * s_ * s_;
-
-		const float l_dS2 = 6.f * k_l * k_l * l_;
-		const float m_dS2 = 6.f * k_m * k_m * m_;
-		const float s_dS2 = 6.f * k_s * k_s * s_;
-
-		const float f = wl * l + wm * m + ws * s;
-		const float f1 = wl * l_dS + wm * m_dS + ws * s_dS;
-		const float f2 = wl * l_dS2 + wm * m_dS2 + ws * s_dS2;
-
-		S = S - f * f1 / (f1 * f1 - 0.5f * f * f2);
-	}
+	const LMSSlope k = lms_slope(p_a, p_b);
+	const LMSCubes c = lms_cubes(1.f + S * k.l, 1.f + S * k.m, 1.f + S * k.s, k);
+	const ChannelCurve f = channel_curve(c, wl, wm, ws, 0.f);
+	S = S - f.f * f.f1 / (f.f1 * f.f1 - 0.5f * f.f * f.f2);
 
 	return S;
 }
@@ -769,53 +792,25 @@ float find_gamut_intersection(float p_a, float p_b, float p_L1, float p_C1, floa
 		const float dL = p_L1 - p_L0;
 		const float dC = p_C1;
 
-		const float k_l = +0.3963377774f * p_a + 0.2158037573f * p_b;
-		const float k_m = -0.1055613458f * p_a - 0.0638541728f * p_b;
-		const float k_s = -0.0894841775f * p_a - 1.2914855480f * p_b;
-
-		const float l_dt = dL + dC * k_l;
-		const float m_dt = dL + dC * k_m;
-		const float s_dt = dL + dC * k_s;
+		const LMSSlope k = lms_slope(p_a, p_b);
+		const LMSSlope d = { dL + dC * k.l, dL + dC * k.m, dL + dC * k.s };
 
 		const float L = p_L0 * (1.f - t) + t * p_L1;
 		const float C = t * p_C1;
 
-		const float l_ = L + C * k_l;
-		const float m_ = L + C * k_m;
-		const float s_ = L + C * k_s;
+		const LMSCubes c = lms_cubes(L + C * k.l, L + C * k.m, L + C * k.s, d);
 
-		const float l = l_ * l_ * l_;
-		const float m = m_ * m_ * m_;
-		const float s = s_ * s_ * s_;
+		const ChannelCurve r = channel_curve(c, 4.0767416621f, -3.3077115913f, 0.2309699292f, 1);
+		const float u_r = r.f1 / (r.f1 * r.f1 - 0.5f * r.f * r.f2);
+		float t_r = -r.f * u_r;
 
-		const float ldt = 3 * l_dt * l_ * l_;
-		const float mdt = 3 * m_dt * m_ * m_;
-		const float sdt = 3 * s_dt * s_ * s_;
+		const ChannelCurve g = channel_curve(c, -1.2684380046f, 2.6097574011f, -0.3413193965f, 1);
+		const float u_g = g.f1 / (g.f1 * g.f1 - 0.5f * g.f * g.f2);
+		float t_g = -g.f * u_g;
 
-		const float ldt2 = 6 * l_dt * l_dt * l_;
-		const float mdt2 = 6 * m_dt * m_dt * m_;
-		const float sdt2 = 6 * s_dt * s_dt * s_;
-
-		const float r = 4.0767416621f * l - 3.3077115913f * m + 0.2309699292f * s - 1;
-		const float r1 = 4.0767416621f * ldt - 3.3077115913f * mdt + 0.2309699292f * sdt;
-		const float r2 = 4.0767416621f * ldt2 - 3.3077115913f * mdt2 + 0.2309699292f * sdt2;
-
-		const float u_r = r1 / (r1 * r1 - 0.5f * r * r2);
-		float t_r = -r * u_r;
-
-		const float g = -1.2684380046f * l + 2.6097574011f * m - 0.3413193965f * s - 1;
-		const float g1 = -1.2684380046f * ldt + 2.6097574011f * mdt - 0.3413193965f * sdt;
-		const float g2 = -1.2684380046f * ldt2 + 2.6097574011f * mdt2 - 0.3413193965f * sdt2;
-
-		const float u_g = g1 / (g1 * g1 - 0.5f * g * g2);
-		float t_g = -g * u_g;
-
-		const float b = -0.0041960863f * l - 0.7034186147f * m + 1.7076147010f * s - 1;
-		const float b1 = -0.0041960863f * ldt - 0.7034186147f * mdt + 1.7076147010f * sdt;
-		const float b2 = -0.0041960863f * ldt2 - 0.7034186147f * mdt2 + 1.7076147010f * sdt2;
-
-		const float u_b = b1 / (b1 * b1 - 0.5f * b * b2);
-		float t_b = -b * u_b;
+		const ChannelCurve b = channel_curve(c, -0.0041960863f, -0.7034186147f, 1.7076147010f, 1);
+		const float u_b = b.f1 / (b.f1 * b.f1 - 0.5f * b.f * b.f2);
+		float t_b = -b.f * u_b;
 
 		t_r = u_r >= 0.f ? t_r : FLT_MAX;
 		t_g = u_g >= 0.f ? t_g : FLT_MAX;
@@ -892,27 +887,21 @@ OkRGB okhsl_to_srgb(float p_h, float p_s, float p_l) {
 	const float b_ = Math::sin(2.f * OK_PI * p_h);
 	const float L = toe_inv(p_l);
 
-	const OkCs cs = get_Cs(L, a_, b_);
-	const float C_0 = cs.C_0;
-	const float C_mid = cs.C_mid;
-	const float C_max = cs.C_max;
-
-	const float mid = 0.8f;
-	const float mid_inv = 1.25f;
+	const auto [C_0, C_mid, C_max] = get_Cs(L, a_, b_);
 
 	float C, t, k_0, k_1, k_2;
-	if (p_s < mid) {
-		t = mid_inv * p_s;
+	if (p_s < OKHSL_MID) {
+		t = OKHSL_MID_INV * p_s;
 
-		k_1 = mid * C_0;
+		k_1 = OKHSL_MID * C_0;
 		k_2 = (1.f - k_1 / C_mid);
 
 		C = t * k_1 / (1.f - k_2 * t);
 	} else {
-		t = (p_s - mid) / (1 - mid);
+		t = (p_s - OKHSL_MID) / (1 - OKHSL_MID);
 
 		k_0 = C_mid;
-		k_1 = (1.f - mid) * C_mid * C_mid * mid_inv * mid_inv / C_0;
+		k_1 = (1.f - OKHSL_MID) * C_mid * C_mid * OKHSL_MID_INV * OKHSL_MID_INV / C_0;
 		k_2 = (1.f - (k_1) / (C_max - C_mid));
 
 		C = k_0 + t * k_1 / (1.f - k_2 * t);
@@ -939,29 +928,23 @@ void srgb_to_okhsl(const OkRGB &p_rgb, float &r_h, float &r_s, float &r_l) {
 	const float L = lab.L;
 	const float h = 0.5f + 0.5f * Math::atan2(-lab.b, -lab.a) / OK_PI;
 
-	const OkCs cs = get_Cs(L, a_, b_);
-	const float C_0 = cs.C_0;
-	const float C_mid = cs.C_mid;
-	const float C_max = cs.C_max;
+	const auto [C_0, C_mid, C_max] = get_Cs(L, a_, b_);
 
 	// The inverse of the interpolation in okhsl_to_srgb.
-	const float mid = 0.8f;
-	const float mid_inv = 1.25f;
-
 	float s;
 	if (C < C_mid) {
-		const float k_1 = mid * C_0;
+		const float k_1 = OKHSL_MID * C_0;
 		const float k_2 = (1.f - k_1 / C_mid);
 
 		const float t = C / (k_1 + k_2 * C);
-		s = t * mid;
+		s = t * OKHSL_MID;
 	} else {
 		const float k_0 = C_mid;
-		const float k_1 = (1.f - mid) * C_mid * C_mid * mid_inv * mid_inv / C_0;
+		const float k_1 = (1.f - OKHSL_MID) * C_mid * C_mid * OKHSL_MID_INV * OKHSL_MID_INV / C_0;
 		const float k_2 = (1.f - (k_1) / (C_max - C_mid));
 
 		const float t = (C - k_0) / (k_1 + k_2 * (C - k_0));
-		s = mid + (1.f - mid) * t;
+		s = OKHSL_MID + (1.f - OKHSL_MID) * t;
 	}
 
 	r_h = h;

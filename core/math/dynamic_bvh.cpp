@@ -318,29 +318,37 @@ struct QueryStack {
 	}
 };
 
+// Visits the tree from p_root, descending into the nodes that p_overlaps
+// accepts and calling p_callback on the accepted leaves until it asks to stop.
+template <typename Overlaps>
+void _walk_tree(DynamicBVH::Node *p_root, Overlaps p_overlaps, DynamicBVH::LeafCallback p_callback, void *p_handler) {
+	DynamicBVH::Node *frame_stack[QUERY_STACK_SIZE];
+	QueryStack qs;
+	qs.stack = frame_stack;
+	int depth = 1;
+	frame_stack[0] = p_root;
+	do {
+		const DynamicBVH::Node *n = qs.stack[--depth];
+		if (!p_overlaps(n->volume)) {
+			continue;
+		}
+		if (n->is_internal()) {
+			qs.reserve_two(depth);
+			qs.stack[depth++] = n->children[0];
+			qs.stack[depth++] = n->children[1];
+		} else if (p_callback(p_handler, n->data)) {
+			return;
+		}
+	} while (depth > 0);
+}
+
 } // namespace
 
 void DynamicBVH::_aabb_query(const Volume &p_volume, LeafCallback p_callback, void *p_handler) const {
 	if (bvh_root == nullptr) {
 		return;
 	}
-	Node *frame_stack[QUERY_STACK_SIZE];
-	QueryStack qs;
-	qs.stack = frame_stack;
-	int depth = 1;
-	frame_stack[0] = bvh_root;
-	do {
-		const Node *n = qs.stack[--depth];
-		if (_intersects(n->volume, p_volume)) {
-			if (n->is_internal()) {
-				qs.reserve_two(depth);
-				qs.stack[depth++] = n->children[0];
-				qs.stack[depth++] = n->children[1];
-			} else if (p_callback(p_handler, n->data)) {
-				return;
-			}
-		}
-	} while (depth > 0);
+	_walk_tree(bvh_root, [&](const Volume &v) { return _intersects(v, p_volume); }, p_callback, p_handler);
 }
 
 void DynamicBVH::_convex_query(const Plane *p_planes, int p_plane_count, const Vector3 *p_points, int p_point_count, LeafCallback p_callback, void *p_handler) const {
@@ -355,34 +363,22 @@ void DynamicBVH::_convex_query(const Plane *p_planes, int p_plane_count, const V
 		bounds.max = bounds.max.max(p_points[i]);
 	}
 
-	Node *frame_stack[QUERY_STACK_SIZE];
-	QueryStack qs;
-	qs.stack = frame_stack;
-	int depth = 1;
-	frame_stack[0] = bvh_root;
-	do {
-		const Node *n = qs.stack[--depth];
-		const Volume &v = n->volume;
+	_walk_tree(bvh_root, [&](const Volume &v) {
 		if (!_intersects(v, bounds)) {
-			continue;
+			return false;
 		}
 		// No plane may have the whole box above it.
 		const Vector3 center = (v.min + v.max) * 0.5f;
 		const Vector3 half = (v.max - v.min) * 0.5f;
-		bool inside = true;
 		for (int i = 0; i < p_plane_count; i++) {
 			const Plane &plane = p_planes[i];
 			const Vector3 nearest = center + Vector3(plane.normal.x > 0 ? -half.x : half.x, plane.normal.y > 0 ? -half.y : half.y, plane.normal.z > 0 ? -half.z : half.z);
 			if (plane.is_point_over(nearest)) {
-				inside = false;
-				break;
+				return false;
 			}
 		}
-		if (!inside) {
-			continue;
-		}
 		// On no axis may all corner points lie on one side of the box.
-		for (int axis = 0; axis < 3 && inside; axis++) {
+		for (int axis = 0; axis < 3; axis++) {
 			bool all_below = true;
 			bool all_above = true;
 			for (int i = 0; i < p_point_count; i++) {
@@ -397,19 +393,13 @@ void DynamicBVH::_convex_query(const Plane *p_planes, int p_plane_count, const V
 					break;
 				}
 			}
-			inside = !all_below && !all_above;
+			if (all_below || all_above) {
+				return false;
+			}
 		}
-		if (!inside) {
-			continue;
-		}
-		if (n->is_internal()) {
-			qs.reserve_two(depth);
-			qs.stack[depth++] = n->children[0];
-			qs.stack[depth++] = n->children[1];
-		} else if (p_callback(p_handler, n->data)) {
-			return;
-		}
-	} while (depth > 0);
+		return true;
+	},
+			p_callback, p_handler);
 }
 
 void DynamicBVH::_ray_query(const Vector3 &p_from, const Vector3 &p_to, LeafCallback p_callback, void *p_handler) const {
@@ -423,20 +413,14 @@ void DynamicBVH::_ray_query(const Vector3 &p_from, const Vector3 &p_to, LeafCall
 	const int sign[3] = { inv.x < 0.0f, inv.y < 0.0f, inv.z < 0.0f };
 	const real_t max_lambda = dir.dot(ray);
 
-	Node *frame_stack[QUERY_STACK_SIZE];
-	QueryStack qs;
-	qs.stack = frame_stack;
-	int depth = 1;
-	frame_stack[0] = bvh_root;
-	do {
-		const Node *n = qs.stack[--depth];
-		const Vector3 bounds[2] = { n->volume.min, n->volume.max };
+	_walk_tree(bvh_root, [&](const Volume &v) {
+		const Vector3 bounds[2] = { v.min, v.max };
 		real_t tmin = (bounds[sign[0]].x - p_from.x) * inv.x;
 		real_t tmax = (bounds[1 - sign[0]].x - p_from.x) * inv.x;
 		const real_t tymin = (bounds[sign[1]].y - p_from.y) * inv.y;
 		const real_t tymax = (bounds[1 - sign[1]].y - p_from.y) * inv.y;
 		if (tmin > tymax || tymin > tmax) {
-			continue;
+			return false;
 		}
 		if (tymin > tmin) {
 			tmin = tymin;
@@ -447,7 +431,7 @@ void DynamicBVH::_ray_query(const Vector3 &p_from, const Vector3 &p_to, LeafCall
 		const real_t tzmin = (bounds[sign[2]].z - p_from.z) * inv.z;
 		const real_t tzmax = (bounds[1 - sign[2]].z - p_from.z) * inv.z;
 		if (tmin > tzmax || tzmin > tmax) {
-			continue;
+			return false;
 		}
 		if (tzmin > tmin) {
 			tmin = tzmin;
@@ -455,15 +439,7 @@ void DynamicBVH::_ray_query(const Vector3 &p_from, const Vector3 &p_to, LeafCall
 		if (tzmax < tmax) {
 			tmax = tzmax;
 		}
-		if (!(tmin < max_lambda && tmax > 0.0f)) {
-			continue;
-		}
-		if (n->is_internal()) {
-			qs.reserve_two(depth);
-			qs.stack[depth++] = n->children[0];
-			qs.stack[depth++] = n->children[1];
-		} else if (p_callback(p_handler, n->data)) {
-			return;
-		}
-	} while (depth > 0);
+		return tmin < max_lambda && tmax > 0.0f;
+	},
+			p_callback, p_handler);
 }

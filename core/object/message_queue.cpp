@@ -212,11 +212,10 @@ Error CallQueue::flush() {
 	}
 	flushing = true;
 
-	uint32_t i = 0;
-	uint32_t offset = 0;
-	while (i < pages_used && offset < page_bytes[i]) {
+	MessageCursor at;
+	while (_has_message(at)) {
 		// Pages never move, so the message stays put while the page list grows.
-		Message *message = reinterpret_cast<Message *>(&pages[i]->data[offset]);
+		Message *message = _message_at(at);
 		const uint32_t advance = message->get_size();
 		Object *target = message->callable.get_object();
 
@@ -240,22 +239,11 @@ Error CallQueue::flush() {
 			} break;
 		}
 
-		if ((message->type & FLAG_MASK) != TYPE_NOTIFICATION) {
-			Variant *args = message->get_args();
-			for (int k = 0; k < message->args; k++) {
-				args[k].~Variant();
-			}
-		}
-		message->~Message();
+		message->destroy();
 
 		lock.lock();
 		// Messages queued meanwhile may have lengthened this page.
-		if (offset + advance == page_bytes[i]) {
-			i++;
-			offset = 0;
-		} else {
-			offset += advance;
-		}
+		_step(at, advance);
 	}
 
 	page_bytes[0] = 0;
@@ -274,15 +262,9 @@ void CallQueue::clear() {
 	for (uint32_t i = 0; i < pages_used; i++) {
 		uint32_t offset = 0;
 		while (offset < page_bytes[i]) {
-			Message *message = reinterpret_cast<Message *>(&pages[i]->data[offset]);
+			Message *message = _message_at(MessageCursor{ i, offset });
 			const uint32_t advance = message->get_size();
-			if ((message->type & FLAG_MASK) != TYPE_NOTIFICATION) {
-				Variant *args = message->get_args();
-				for (int k = 0; k < message->args; k++) {
-					args[k].~Variant();
-				}
-			}
-			message->~Message();
+			message->destroy();
 			offset += advance;
 		}
 	}
@@ -297,10 +279,9 @@ void CallQueue::_statistics() const {
 	HashMap<Callable, int> call_count;
 	int null_count = 0;
 
-	uint32_t i = 0;
-	uint32_t offset = 0;
-	while (i < pages_used && offset < page_bytes[i]) {
-		Message *message = reinterpret_cast<Message *>(&pages[i]->data[offset]);
+	MessageCursor at;
+	while (_has_message(at)) {
+		Message *message = _message_at(at);
 		const uint32_t advance = message->get_size();
 		Object *target = message->callable.get_object();
 
@@ -329,13 +310,7 @@ void CallQueue::_statistics() const {
 			fputs("Object was deleted while awaiting a callback.\n", stdout);
 			null_count++;
 		}
-
-		if (offset + advance == page_bytes[i]) {
-			i++;
-			offset = 0;
-		} else {
-			offset += advance;
-		}
+		_step(at, advance);
 	}
 
 	fprintf(stdout, "TOTAL PAGES: %d (%d bytes).\n", (int)pages_used, (int)(pages_used * PAGE_SIZE_BYTES));

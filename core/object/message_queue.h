@@ -62,6 +62,16 @@ private:
 			return sizeof(Message) + sizeof(Variant) * args;
 		}
 		_FORCE_INLINE_ Variant *get_args() { return reinterpret_cast<Variant *>(this + 1); }
+		// Ends the life of the message and of the values that follow it.
+		void destroy() {
+			if ((type & FLAG_MASK) != TYPE_NOTIFICATION) {
+				Variant *values = get_args();
+				for (int k = 0; k < args; k++) {
+					values[k].~Variant();
+				}
+			}
+			this->~Message();
+		}
 	};
 	static_assert(sizeof(Message) == 24, "A message header takes 24 bytes of its page, like each value after it.");
 
@@ -90,6 +100,25 @@ private:
 	bool _make_room(uint32_t p_room_needed);
 	// The statistics without taking the lock.
 	void _statistics() const;
+
+	// A place in the queued messages, walked in order; the page list may grow
+	// during the walk, since pages never move.
+	struct MessageCursor {
+		uint32_t page = 0;
+		uint32_t offset = 0;
+	};
+	_FORCE_INLINE_ bool _has_message(const MessageCursor &p_at) const { return p_at.page < pages_used && p_at.offset < page_bytes[p_at.page]; }
+	_FORCE_INLINE_ Message *_message_at(const MessageCursor &p_at) const { return reinterpret_cast<Message *>(&pages[p_at.page]->data[p_at.offset]); }
+	// Steps over a message of p_size bytes; past the last one of its page
+	// (as it is filled now), to the next page.
+	_FORCE_INLINE_ void _step(MessageCursor &r_at, uint32_t p_size) const {
+		if (r_at.offset + p_size == page_bytes[r_at.page]) {
+			r_at.page++;
+			r_at.offset = 0;
+		} else {
+			r_at.offset += p_size;
+		}
+	}
 
 	static void _call_function(const Callable &p_callable, const Variant *p_args, int p_argcount, bool p_show_error);
 

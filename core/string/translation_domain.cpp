@@ -59,14 +59,17 @@ String TranslationDomain::_get_fallback_locale() {
 	return ts ? ts->get_fallback_locale() : String();
 }
 
-StringName TranslationDomain::_get_message_from_translations(const StringName &p_message, const StringName &p_context, const String &p_locale) const {
+// The message that p_get finds in the translation whose locale fits p_locale
+// best (the last of equally good ones); the exact locale ends the search.
+template <typename Set, typename Get>
+static StringName _message_of_best_locale(const Set &p_translations, const String &p_locale, Get p_get) {
 	const TranslationServer *ts = TranslationServer::get_singleton();
 	StringName res;
 	int best_score = 0;
-	for (const Ref<Translation> &E : translations) {
+	for (const Ref<Translation> &E : p_translations) {
 		const int score = locale_score(ts, p_locale, E->get_locale());
 		if (score > 0 && score >= best_score) {
-			const StringName r = E->get_message(p_message, p_context);
+			const StringName r = p_get(E);
 			if (r == StringName()) {
 				continue;
 			}
@@ -80,25 +83,12 @@ StringName TranslationDomain::_get_message_from_translations(const StringName &p
 	return res;
 }
 
+StringName TranslationDomain::_get_message_from_translations(const StringName &p_message, const StringName &p_context, const String &p_locale) const {
+	return _message_of_best_locale(translations, p_locale, [&](const Ref<Translation> &p_translation) { return p_translation->get_message(p_message, p_context); });
+}
+
 StringName TranslationDomain::_get_plural_message_from_translations(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context, const String &p_locale) const {
-	const TranslationServer *ts = TranslationServer::get_singleton();
-	StringName res;
-	int best_score = 0;
-	for (const Ref<Translation> &E : translations) {
-		const int score = locale_score(ts, p_locale, E->get_locale());
-		if (score > 0 && score >= best_score) {
-			const StringName r = E->get_plural_message(p_message, p_message_plural, p_n, p_context);
-			if (r == StringName()) {
-				continue;
-			}
-			res = r;
-			best_score = score;
-			if (score == 10) {
-				break;
-			}
-		}
-	}
-	return res;
+	return _message_of_best_locale(translations, p_locale, [&](const Ref<Translation> &p_translation) { return p_translation->get_plural_message(p_message, p_message_plural, p_n, p_context); });
 }
 
 Ref<Translation> TranslationDomain::get_translation_object(const String &p_locale) const {
@@ -231,7 +221,9 @@ bool TranslationDomain::_is_placeholder(const String &p_message, int p_index) co
 	}
 }
 
-String TranslationDomain::_get_override_string(const String &p_message) const {
+// Copies the placeholders of p_message as they are (when skipping them is
+// enabled) and passes every other character through p_emit.
+String TranslationDomain::_map_outside_placeholders(const String &p_message, void (*p_emit)(String &r_res, char32_t p_char)) const {
 	String res;
 	for (int i = 0; i < p_message.length(); i++) {
 		if (pseudolocalization.skip_placeholders_enabled && _is_placeholder(p_message, i)) {
@@ -240,47 +232,34 @@ String TranslationDomain::_get_override_string(const String &p_message) const {
 			i++;
 			continue;
 		}
-		res += '*';
+		p_emit(res, p_message[i]);
 	}
 	return res;
+}
+
+String TranslationDomain::_get_override_string(const String &p_message) const {
+	return _map_outside_placeholders(p_message, [](String &r_res, char32_t) { r_res += '*'; });
 }
 
 String TranslationDomain::_double_vowels(const String &p_message) const {
-	String res;
-	for (int i = 0; i < p_message.length(); i++) {
-		if (pseudolocalization.skip_placeholders_enabled && _is_placeholder(p_message, i)) {
-			res += p_message[i];
-			res += p_message[i + 1];
-			i++;
-			continue;
+	return _map_outside_placeholders(p_message, [](String &r_res, char32_t p_char) {
+		r_res += p_char;
+		if (is_vowel(p_char)) {
+			r_res += p_char;
 		}
-		res += p_message[i];
-		if (is_vowel(p_message[i])) {
-			res += p_message[i];
-		}
-	}
-	return res;
+	});
 }
 
 String TranslationDomain::_replace_with_accented_string(const String &p_message) const {
-	String res;
-	for (int i = 0; i < p_message.length(); i++) {
-		if (pseudolocalization.skip_placeholders_enabled && _is_placeholder(p_message, i)) {
-			res += p_message[i];
-			res += p_message[i + 1];
-			i++;
-			continue;
-		}
-		const char32_t c = p_message[i];
+	return _map_outside_placeholders(p_message, [](String &r_res, char32_t c) {
 		if (c >= 'A' && c <= 'Z') {
-			res += accented_upper[c - 'A'];
+			r_res += accented_upper[c - 'A'];
 		} else if (c >= 'a' && c <= 'z') {
-			res += accented_lower[c - 'a'];
+			r_res += accented_lower[c - 'a'];
 		} else {
-			res += c;
+			r_res += c;
 		}
-	}
-	return res;
+	});
 }
 
 String TranslationDomain::_wrap_with_fakebidi_characters(const String &p_message) const {

@@ -49,6 +49,7 @@ private:
 	String _get_current_locale() const;
 	static String _get_fallback_locale();
 
+	String _map_outside_placeholders(const String &p_message, void (*p_emit)(String &r_res, char32_t p_char)) const;
 	String _double_vowels(const String &p_message) const;
 	String _replace_with_accented_string(const String &p_message) const;
 	String _wrap_with_fakebidi_characters(const String &p_message) const;

@@ -526,15 +526,18 @@ int String::find(const char *p_str, int p_from) const {
 	return -1;
 }
 
+// Makes a negative p_from count from the end; false when it lies outside
+// the string.
+static _FORCE_INLINE_ bool _char_search_start(int p_len, int &r_from) {
+	if (r_from < 0) {
+		r_from += p_len;
+	}
+	return r_from >= 0 && r_from < p_len;
+}
+
 int String::find_char(char32_t p_char, int p_from) const {
 	const int len = length();
-	if (p_from < 0) {
-		p_from += len;
-		if (p_from < 0) {
-			return -1;
-		}
-	}
-	if (len == 0 || p_from >= len) {
+	if (!_char_search_start(len, p_from)) {
 		return -1;
 	}
 	const char32_t *src = get_data();
@@ -548,13 +551,7 @@ int String::find_char(char32_t p_char, int p_from) const {
 
 int String::rfind_char(char32_t p_char, int p_from) const {
 	const int len = length();
-	if (p_from < 0) {
-		p_from += len;
-		if (p_from < 0) {
-			return -1;
-		}
-	}
-	if (len == 0 || p_from >= len) {
+	if (!_char_search_start(len, p_from)) {
 		return -1;
 	}
 	const char32_t *src = get_data();

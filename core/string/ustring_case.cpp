@@ -51,6 +51,16 @@ _FORCE_INLINE_ char32_t fold_upper(char32_t p_char, bool p_case_insensitive) {
 	return p_case_insensitive ? char_table_lookup(lower_to_upper_table, LOWER_TO_UPPER_TABLE_SIZE, p_char) : p_char;
 }
 
+// The order of two characters, after folding them to upper case if asked.
+_FORCE_INLINE_ signed char compare_folded(char32_t p_a, char32_t p_b, bool p_case_insensitive) {
+	const char32_t ca = fold_upper(p_a, p_case_insensitive);
+	const char32_t cb = fold_upper(p_b, p_case_insensitive);
+	if (ca < cb) {
+		return -1;
+	}
+	return ca > cb ? 1 : 0;
+}
+
 signed char plain_compare(const String &p_this, const String &p_that, bool p_case_insensitive) {
 	CmpCursor a(p_this);
 	CmpCursor b(p_that);
@@ -67,13 +77,8 @@ signed char plain_compare(const String &p_this, const String &p_that, bool p_cas
 		if (a.ended()) {
 			return -1;
 		}
-		const char32_t ca = fold_upper(*a.pos, p_case_insensitive);
-		const char32_t cb = fold_upper(*b.pos, p_case_insensitive);
-		if (ca < cb) {
-			return -1;
-		}
-		if (ca > cb) {
-			return 1;
+		if (const signed char order = compare_folded(*a.pos, *b.pos, p_case_insensitive)) {
+			return order;
 		}
 		a.pos++;
 		b.pos++;
@@ -141,13 +146,8 @@ signed char natural_compare(CmpCursor &a, CmpCursor &b, bool p_case_insensitive)
 		if (is_digit(*b.pos)) {
 			return 1;
 		}
-		const char32_t ca = fold_upper(*a.pos, p_case_insensitive);
-		const char32_t cb = fold_upper(*b.pos, p_case_insensitive);
-		if (ca < cb) {
-			return -1;
-		}
-		if (ca > cb) {
-			return 1;
+		if (const signed char order = compare_folded(*a.pos, *b.pos, p_case_insensitive)) {
+			return order;
 		}
 		a.pos++;
 		b.pos++;

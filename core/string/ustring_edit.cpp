@@ -56,6 +56,17 @@ String String::erase(int p_pos, int p_chars) const {
 /*  Removing and replacing code points                                   */
 /*************************************************************************/
 
+// Makes r_ret as long as p_this, holding its first p_first code points;
+// null when out of memory.
+static char32_t *_copy_head(const String &p_this, int p_first, String &r_ret) {
+	if (r_ret.resize_uninitialized(p_this.length() + 1) != OK) {
+		return nullptr;
+	}
+	char32_t *w = r_ret.ptrw();
+	memcpy(w, p_this.get_data(), p_first * sizeof(char32_t));
+	return w;
+}
+
 // p_this without its code points from p_first on that p_drop matches; the one
 // at p_first is known to match. p_this itself when out of memory.
 template <typename Drop>
@@ -63,11 +74,10 @@ static _FORCE_INLINE_ String _remove_from(const String &p_this, int p_first, con
 	const int len = p_this.length();
 	const char32_t *src = p_this.get_data();
 	String ret;
-	if (ret.resize_uninitialized(len + 1) != OK) {
+	char32_t *w = _copy_head(p_this, p_first, ret);
+	if (w == nullptr) {
 		return p_this;
 	}
-	char32_t *w = ret.ptrw();
-	memcpy(w, src, p_first * sizeof(char32_t));
 	int n = p_first;
 	for (int i = p_first + 1; i < len; i++) {
 		if (!p_drop(src[i])) {
@@ -134,6 +144,25 @@ String String::remove_chars(const char *p_chars) const {
 	return remove_chars(String(p_chars));
 }
 
+// p_this with p_with in place of every character that p_match accepts; the
+// first of them is at p_first.
+template <typename Match>
+static String _replace_from(const String &p_this, int p_first, char32_t p_with, Match p_match) {
+	const int len = p_this.length();
+	const char32_t *src = p_this.get_data();
+	String ret;
+	char32_t *w = _copy_head(p_this, p_first, ret);
+	if (w == nullptr) {
+		return p_this;
+	}
+	w[p_first] = p_with;
+	for (int i = p_first + 1; i < len; i++) {
+		w[i] = p_match(src[i]) ? p_with : src[i];
+	}
+	w[len] = 0;
+	return ret;
+}
+
 String String::replace_char(char32_t p_key, char32_t p_with) const {
 	ERR_FAIL_COND_V_MSG(p_with == 0, *this, "`with` must not be the NUL character.");
 	if (p_key == 0) {
@@ -143,20 +172,7 @@ String String::replace_char(char32_t p_key, char32_t p_with) const {
 	if (first == -1) {
 		return *this;
 	}
-	const int len = length();
-	const char32_t *src = get_data();
-	String ret;
-	if (ret.resize_uninitialized(len + 1) != OK) {
-		return *this;
-	}
-	char32_t *w = ret.ptrw();
-	memcpy(w, src, first * sizeof(char32_t));
-	w[first] = p_with;
-	for (int i = first + 1; i < len; i++) {
-		w[i] = src[i] == p_key ? p_with : src[i];
-	}
-	w[len] = 0;
-	return ret;
+	return _replace_from(*this, first, p_with, [p_key](char32_t c) { return c == p_key; });
 }
 
 String String::_replace_chars_common(const char32_t *p_keys, int p_key_count, char32_t p_with) const {
@@ -176,18 +192,7 @@ String String::_replace_chars_common(const char32_t *p_keys, int p_key_count, ch
 	if (first == len) {
 		return *this;
 	}
-	String ret;
-	if (ret.resize_uninitialized(len + 1) != OK) {
-		return *this;
-	}
-	char32_t *w = ret.ptrw();
-	memcpy(w, src, first * sizeof(char32_t));
-	w[first] = p_with;
-	for (int i = first + 1; i < len; i++) {
-		w[i] = _in_set(p_keys, p_key_count, src[i]) ? p_with : src[i];
-	}
-	w[len] = 0;
-	return ret;
+	return _replace_from(*this, first, p_with, [p_keys, p_key_count](char32_t c) { return _in_set(p_keys, p_key_count, c); });
 }
 
 String String::replace_chars(const String &p_keys, char32_t p_with) const {
@@ -202,6 +207,37 @@ String String::replace_chars(const char *p_keys, char32_t p_with) const {
 /*************************************************************************/
 /*  Replacing substrings                                                 */
 /*************************************************************************/
+
+// p_str with p_with in place of the p_count keys of p_key_length code
+// points found at the ascending, non-overlapping positions p_found; the
+// result has p_new_length code points. p_str itself when it cannot be made.
+static String _with_replaced(const String &p_str, const int *p_found, int p_count, int64_t p_key_length, const String &p_with, int64_t p_new_length) {
+	if (p_new_length == 0) {
+		return String();
+	}
+	String ret;
+	if (ret.resize_uninitialized(p_new_length + 1) != OK) {
+		return p_str;
+	}
+	const int64_t len = p_str.length();
+	const int64_t with_length = p_with.length();
+	char32_t *w = ret.ptrw();
+	const char32_t *src = p_str.get_data();
+	const char32_t *with = p_with.get_data();
+	int64_t last = 0;
+	for (int i = 0; i < p_count; i++) {
+		const int64_t between = p_found[i] - last;
+		memcpy(w, src + last, between * sizeof(char32_t));
+		w += between;
+		memcpy(w, with, with_length * sizeof(char32_t));
+		w += with_length;
+		last = p_found[i] + p_key_length;
+	}
+	memcpy(w, src + last, (len - last) * sizeof(char32_t));
+	w += len - last;
+	*w = 0;
+	return ret;
+}
 
 String String::_replace_common(const String &p_key, const String &p_with, bool p_case_insensitive) const {
 	const int64_t key_length = p_key.length();
@@ -225,30 +261,7 @@ String String::_replace_common(const String &p_key, const String &p_with, bool p
 	const int64_t with_length = p_with.length();
 	const int64_t new_length = len + (with_length - key_length) * found.size();
 	ERR_FAIL_COND_V_MSG(new_length > 2147483647, *this, "The resulting string would exceed the largest String length.");
-	if (new_length == 0) {
-		return String();
-	}
-
-	String ret;
-	if (ret.resize_uninitialized(new_length + 1) != OK) {
-		return *this;
-	}
-	char32_t *w = ret.ptrw();
-	const char32_t *src = get_data();
-	const char32_t *with = p_with.get_data();
-	int64_t last = 0;
-	for (const int pos : found) {
-		const int64_t between = pos - last;
-		memcpy(w, src + last, between * sizeof(char32_t));
-		w += between;
-		memcpy(w, with, with_length * sizeof(char32_t));
-		w += with_length;
-		last = pos + key_length;
-	}
-	memcpy(w, src + last, (len - last) * sizeof(char32_t));
-	w += len - last;
-	*w = 0;
-	return ret;
+	return _with_replaced(*this, found.ptr(), found.size(), key_length, p_with, new_length);
 }
 
 String String::replace(const String &p_key, const String &p_with) const {
@@ -273,20 +286,7 @@ String String::replace_first(const String &p_key, const String &p_with) const {
 	const int64_t with_len = p_with.length();
 	const int64_t new_length = len - key_len + with_len;
 	ERR_FAIL_COND_V_MSG(new_length > 2147483647, *this, "The resulting string would exceed the largest String length.");
-	if (new_length == 0) {
-		return String();
-	}
-	String ret;
-	if (ret.resize_uninitialized(new_length + 1) != OK) {
-		return *this;
-	}
-	char32_t *w = ret.ptrw();
-	const char32_t *src = get_data();
-	memcpy(w, src, pos * sizeof(char32_t));
-	memcpy(w + pos, p_with.get_data(), with_len * sizeof(char32_t));
-	memcpy(w + pos + with_len, src + pos + key_len, (len - pos - key_len) * sizeof(char32_t));
-	w[new_length] = 0;
-	return ret;
+	return _with_replaced(*this, &pos, 1, key_len, p_with, new_length);
 }
 
 String String::replace_first(const char *p_key, const char *p_with) const {
@@ -430,6 +430,17 @@ String String::dedent() const {
 /*  Trimming                                                             */
 /*************************************************************************/
 
+// p_str from p_beg to p_end: the string itself when that is all of it.
+static String _kept_range(const String &p_str, int p_beg, int p_end) {
+	if (p_beg == 0 && p_end == p_str.length()) {
+		return p_str;
+	}
+	if (p_beg >= p_end) {
+		return String();
+	}
+	return p_str.substr(p_beg, p_end - p_beg);
+}
+
 String String::strip_edges(bool p_left, bool p_right) const {
 	const int len = length();
 	const char32_t *src = get_data();
@@ -445,55 +456,39 @@ String String::strip_edges(bool p_left, bool p_right) const {
 			end--;
 		}
 	}
-	if (beg == 0 && end == len) {
-		return *this;
-	}
-	if (beg >= end) {
-		return String();
-	}
-	return substr(beg, end - beg);
+	return _kept_range(*this, beg, end);
 }
 
-String String::lstrip(const String &p_chars) const {
-	const int len = length();
+// p_str without the characters of p_chars at its start and/or its end.
+static String _strip_chars(const String &p_str, const String &p_chars, bool p_left, bool p_right) {
+	const int len = p_str.length();
 	if (len == 0 || p_chars.is_empty()) {
-		return *this;
+		return p_str;
 	}
-	const char32_t *src = get_data();
+	const char32_t *src = p_str.get_data();
 	const char32_t *set = p_chars.get_data();
 	const int set_len = p_chars.length();
 	int beg = 0;
-	while (beg < len && _in_set(set, set_len, src[beg])) {
-		beg++;
+	int end = len;
+	if (p_left) {
+		while (beg < len && _in_set(set, set_len, src[beg])) {
+			beg++;
+		}
 	}
-	if (beg == 0) {
-		return *this;
+	if (p_right) {
+		while (end > beg && _in_set(set, set_len, src[end - 1])) {
+			end--;
+		}
 	}
-	if (beg == len) {
-		return String();
-	}
-	return substr(beg, len - beg);
+	return _kept_range(p_str, beg, end);
+}
+
+String String::lstrip(const String &p_chars) const {
+	return _strip_chars(*this, p_chars, true, false);
 }
 
 String String::rstrip(const String &p_chars) const {
-	const int len = length();
-	if (len == 0 || p_chars.is_empty()) {
-		return *this;
-	}
-	const char32_t *src = get_data();
-	const char32_t *set = p_chars.get_data();
-	const int set_len = p_chars.length();
-	int end = len;
-	while (end > 0 && _in_set(set, set_len, src[end - 1])) {
-		end--;
-	}
-	if (end == len) {
-		return *this;
-	}
-	if (end == 0) {
-		return String();
-	}
-	return substr(0, end);
+	return _strip_chars(*this, p_chars, false, true);
 }
 
 String String::strip_escapes() const {

@@ -432,38 +432,31 @@ String String::uri_file_decode() const {
 
 /* validation */
 
-bool String::is_valid_ascii_identifier() const {
-	const int len = length();
+// Whether p_str is not empty, starts with a character that p_start accepts
+// and goes on with characters that p_continue accepts.
+static bool _is_identifier(const String &p_str, bool (*p_start)(char32_t), bool (*p_continue)(char32_t)) {
+	const int len = p_str.length();
 	if (len == 0) {
 		return false;
 	}
-	const char32_t *src = get_data();
-	if (is_digit(src[0])) {
+	const char32_t *src = p_str.get_data();
+	if (!p_start(src[0])) {
 		return false;
 	}
-	for (int i = 0; i < len; i++) {
-		if (!is_ascii_identifier_char(src[i])) {
+	for (int i = 1; i < len; i++) {
+		if (!p_continue(src[i])) {
 			return false;
 		}
 	}
 	return true;
 }
 
+bool String::is_valid_ascii_identifier() const {
+	return _is_identifier(*this, [](char32_t c) { return !is_digit(c) && is_ascii_identifier_char(c); }, [](char32_t c) { return is_ascii_identifier_char(c); });
+}
+
 bool String::is_valid_unicode_identifier() const {
-	const int len = length();
-	if (len == 0) {
-		return false;
-	}
-	const char32_t *src = get_data();
-	if (!is_unicode_identifier_start(src[0])) {
-		return false;
-	}
-	for (int i = 1; i < len; i++) {
-		if (!is_unicode_identifier_continue(src[i])) {
-			return false;
-		}
-	}
-	return true;
+	return _is_identifier(*this, [](char32_t c) { return is_unicode_identifier_start(c); }, [](char32_t c) { return is_unicode_identifier_continue(c); });
 }
 
 bool String::is_valid_hex_number(bool p_with_prefix) const {

@@ -25,34 +25,37 @@ static int _search_start(int p_len, int p_key_len, int p_from) {
 	return (int)from;
 }
 
-int String::find(const String &p_str, int p_from) const {
-	const int len = length();
-	const int key_len = p_str.length();
-	const int from = _search_start(len, key_len, p_from);
+// The first position (the last with Forward false) from p_from on where
+// p_match(text + position) holds for a key of p_key_len code points; -1
+// when there is none.
+template <bool Forward, typename Match>
+static _FORCE_INLINE_ int _search(const String &p_this, int p_key_len, int p_from, Match p_match) {
+	const int len = p_this.length();
+	const int from = _search_start(len, p_key_len, p_from);
 	if (from < 0) {
 		return -1;
 	}
-	const int limit = len - key_len;
-	const char32_t *src = get_data();
-	const char32_t *key = p_str.get_data();
-
-	if (key_len == 1) {
-		// A one-character key is a plain scan.
-		const char32_t c = key[0];
+	const char32_t *src = p_this.get_data();
+	if constexpr (Forward) {
+		const int limit = len - p_key_len;
 		for (int i = from; i <= limit; i++) {
-			if (src[i] == c) {
+			if (p_match(src + i)) {
 				return i;
 			}
 		}
-		return -1;
-	}
-
-	for (int i = from; i <= limit; i++) {
-		if (src[i] == key[0] && memcmp(src + i, key, key_len * sizeof(char32_t)) == 0) {
-			return i;
+	} else {
+		for (int i = from; i >= 0; i--) {
+			if (p_match(src + i)) {
+				return i;
+			}
 		}
 	}
 	return -1;
+}
+
+// Whether p_text starts with the p_key_len code points of p_key.
+static _FORCE_INLINE_ bool _starts_with(const char32_t *p_text, const char32_t *p_key, int p_key_len) {
+	return p_text[0] == p_key[0] && memcmp(p_text, p_key, p_key_len * sizeof(char32_t)) == 0;
 }
 
 // Case-insensitive comparison of p_count code points.
@@ -65,63 +68,42 @@ static bool _equal_nocase(const char32_t *p_a, const char32_t *p_b, int p_count)
 	return true;
 }
 
-int String::findn(const String &p_str, int p_from) const {
-	const int len = length();
+int String::find(const String &p_str, int p_from) const {
 	const int key_len = p_str.length();
-	const int from = _search_start(len, key_len, p_from);
-	if (from < 0) {
-		return -1;
-	}
-	const int limit = len - key_len;
-	const char32_t *src = get_data();
 	const char32_t *key = p_str.get_data();
-	for (int i = from; i <= limit; i++) {
-		if (_equal_nocase(src + i, key, key_len)) {
-			return i;
-		}
+	if (key_len == 1) {
+		// A one-character key is a plain scan.
+		const char32_t c = key[0];
+		return _search<true>(*this, 1, p_from, [c](const char32_t *p_text) { return *p_text == c; });
 	}
-	return -1;
+	return _search<true>(*this, key_len, p_from, [key, key_len](const char32_t *p_text) { return _starts_with(p_text, key, key_len); });
+}
+
+int String::findn(const String &p_str, int p_from) const {
+	const int key_len = p_str.length();
+	const char32_t *key = p_str.get_data();
+	return _search<true>(*this, key_len, p_from, [key, key_len](const char32_t *p_text) { return _equal_nocase(p_text, key, key_len); });
 }
 
 int String::findn(const char *p_str, int p_from) const {
 	if (!p_str) {
 		return -1;
 	}
-	const int len = length();
 	const int key_len = (int)strlen(p_str);
-	const int from = _search_start(len, key_len, p_from);
-	if (from < 0) {
-		return -1;
-	}
-	const int limit = len - key_len;
-	const char32_t *src = get_data();
-	for (int i = from; i <= limit; i++) {
-		int j = 0;
-		while (j < key_len && char_to_lower(src[i + j]) == char_to_lower((char32_t)(uint8_t)p_str[j])) {
-			j++;
+	return _search<true>(*this, key_len, p_from, [p_str, key_len](const char32_t *p_text) {
+		for (int j = 0; j < key_len; j++) {
+			if (char_to_lower(p_text[j]) != char_to_lower((char32_t)(uint8_t)p_str[j])) {
+				return false;
+			}
 		}
-		if (j == key_len) {
-			return i;
-		}
-	}
-	return -1;
+		return true;
+	});
 }
 
 int String::rfind(const String &p_str, int p_from) const {
-	const int len = length();
 	const int key_len = p_str.length();
-	const int from = _search_start(len, key_len, p_from);
-	if (from < 0) {
-		return -1;
-	}
-	const char32_t *src = get_data();
 	const char32_t *key = p_str.get_data();
-	for (int i = from; i >= 0; i--) {
-		if (src[i] == key[0] && memcmp(src + i, key, key_len * sizeof(char32_t)) == 0) {
-			return i;
-		}
-	}
-	return -1;
+	return _search<false>(*this, key_len, p_from, [key, key_len](const char32_t *p_text) { return _starts_with(p_text, key, key_len); });
 }
 
 int String::rfind(const char *p_str, int p_from) const {
@@ -129,20 +111,9 @@ int String::rfind(const char *p_str, int p_from) const {
 }
 
 int String::rfindn(const String &p_str, int p_from) const {
-	const int len = length();
 	const int key_len = p_str.length();
-	const int from = _search_start(len, key_len, p_from);
-	if (from < 0) {
-		return -1;
-	}
-	const char32_t *src = get_data();
 	const char32_t *key = p_str.get_data();
-	for (int i = from; i >= 0; i--) {
-		if (_equal_nocase(src + i, key, key_len)) {
-			return i;
-		}
-	}
-	return -1;
+	return _search<false>(*this, key_len, p_from, [key, key_len](const char32_t *p_text) { return _equal_nocase(p_text, key, key_len); });
 }
 
 int String::rfindn(const char *p_str, int p_from) const {

@@ -43,6 +43,14 @@ Error String::append_utf8(const char *p_utf8, int64_t p_len) {
 
 	const uint8_t *ptrtmp = src;
 	const uint8_t *ptr_end = src + p_len;
+	// A malformed sequence: reported, written as U+FFFD, and p_skip bytes
+	// passed over.
+	const auto reject = [&](const String &p_message, int p_skip, bool p_critical = false) __attribute__((always_inline)) {
+		print_unicode_error(p_message, p_critical);
+		*dst++ = _replacement;
+		replaced = true;
+		ptrtmp += p_skip;
+	};
 	while (ptrtmp < ptr_end) {
 		const uint8_t c = *ptrtmp;
 		if (c == 0) {
@@ -67,20 +75,11 @@ Error String::append_utf8(const char *p_utf8, int64_t p_len) {
 			ptrtmp++;
 		} else if (c >= 0xc0 && c <= 0xdf) {
 			if (left < 2) {
-				print_unicode_error(vformat("Missing %x UTF-8 continuation byte", c), true);
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp++;
+				reject(vformat("Missing %x UTF-8 continuation byte", c), 1, true);
 			} else if (b1 < 0x80 || b1 > 0xbf) {
-				print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x", b1, c));
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp++;
+				reject(vformat("Byte %x is not a correct continuation byte after %x", b1, c), 1);
 			} else if (c == 0xc0 || c == 0xc1) {
-				print_unicode_error(vformat("Overlong encoding (%x %x)", c, b1));
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp++;
+				reject(vformat("Overlong encoding (%x %x)", c, b1), 1);
 			} else {
 				*dst++ = ((char32_t)(c & 0x1f) << 6) | (b1 & 0x3f);
 				ptrtmp += 2;
@@ -89,25 +88,13 @@ Error String::append_utf8(const char *p_utf8, int64_t p_len) {
 			const uint8_t lo = c == 0xe0 ? 0xa0 : 0x80;
 			const uint8_t hi = c == 0xed ? 0x9f : 0xbf;
 			if (b1 == 0) {
-				print_unicode_error(vformat("Missing %x UTF-8 continuation byte", c), true);
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp++;
+				reject(vformat("Missing %x UTF-8 continuation byte", c), 1, true);
 			} else if (b1 < lo || b1 > hi) {
-				print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x", b1, c));
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp++;
+				reject(vformat("Byte %x is not a correct continuation byte after %x", b1, c), 1);
 			} else if (b2 != 0 && (b2 < 0x80 || b2 > 0xbf)) {
-				print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x %x", b2, c, b1));
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp += 2;
+				reject(vformat("Byte %x is not a correct continuation byte after %x %x", b2, c, b1), 2);
 			} else if (b2 == 0) {
-				print_unicode_error(vformat("Missing %x %x UTF-8 continuation byte", c, b1), true);
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp++;
+				reject(vformat("Missing %x %x UTF-8 continuation byte", c, b1), 1, true);
 			} else {
 				*dst++ = ((char32_t)(c & 0x0f) << 12) | ((char32_t)(b1 & 0x3f) << 6) | (b2 & 0x3f);
 				ptrtmp += 3;
@@ -116,52 +103,28 @@ Error String::append_utf8(const char *p_utf8, int64_t p_len) {
 			const uint8_t lo = c == 0xf0 ? 0x90 : 0x80;
 			const uint8_t hi = c == 0xf4 ? 0x8f : 0xbf;
 			if (b1 == 0) {
-				print_unicode_error(vformat("Missing %x UTF-8 continuation byte", c), true);
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp++;
+				reject(vformat("Missing %x UTF-8 continuation byte", c), 1, true);
 			} else if (b1 < lo || b1 > hi) {
-				print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x", b1, c));
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp++;
+				reject(vformat("Byte %x is not a correct continuation byte after %x", b1, c), 1);
 			} else if (b2 == 0) {
-				print_unicode_error(vformat("Missing %x %x UTF-8 continuation byte", c, b1), true);
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp++;
+				reject(vformat("Missing %x %x UTF-8 continuation byte", c, b1), 1, true);
 			} else if (b2 < 0x80 || b2 > 0xbf) {
-				print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x %x", b2, c, b1));
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp += 2;
+				reject(vformat("Byte %x is not a correct continuation byte after %x %x", b2, c, b1), 2);
 			} else if (b3 == 0) {
-				print_unicode_error(vformat("Missing %x %x %x UTF-8 continuation byte", c, b1, b2), true);
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp++;
+				reject(vformat("Missing %x %x %x UTF-8 continuation byte", c, b1, b2), 1, true);
 			} else if (b3 < 0x80 || b3 > 0xbf) {
-				print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x %x %x", b3, c, b1, b2));
-				*dst++ = _replacement;
-				replaced = true;
-				ptrtmp += 3;
+				reject(vformat("Byte %x is not a correct continuation byte after %x %x %x", b3, c, b1, b2), 3);
 			} else {
 				const uint32_t value = ((uint32_t)(c & 0x07) << 18) | ((uint32_t)(b1 & 0x3f) << 12) | ((uint32_t)(b2 & 0x3f) << 6) | (b3 & 0x3f);
 				if (value > 0x10ffff) {
-					print_unicode_error(vformat("Invalid unicode codepoint (%d)", value), true);
-					*dst++ = _replacement;
-					replaced = true;
-					ptrtmp++;
+					reject(vformat("Invalid unicode codepoint (%d)", value), 1, true);
 				} else {
 					*dst++ = value;
 					ptrtmp += 4;
 				}
 			}
 		} else {
-			print_unicode_error(vformat("Invalid UTF-8 leading byte (%x)", c), true);
-			*dst++ = _replacement;
-			replaced = true;
-			ptrtmp++;
+			reject(vformat("Invalid UTF-8 leading byte (%x)", c), 1, true);
 		}
 	}
 

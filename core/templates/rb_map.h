@@ -10,166 +10,74 @@
 #include "core/templates/sort_array.h"
 
 template <typename K, typename V, typename C = _DefaultComparator<K>>
-class RBMap {
+class RBMap;
+
+// An element of RBMap<K, V, C>: a key and its value.
+template <typename K, typename V, typename C>
+class RBMapElement : private RBTree::Node {
+	friend class RBMap<K, V, C>;
+	template <typename, typename, typename, typename>
+	friend class RBTreeContainer;
+
+	KeyValue<K, V> _data;
+
+	_FORCE_INLINE_ static RBMapElement *_of(RBTree::Node *p_node) { return static_cast<RBMapElement *>(p_node); }
+
 public:
-	class Element : private RBTree::Node {
-		friend class RBMap<K, V, C>;
+	_FORCE_INLINE_ const RBMapElement *next() const { return _of(RBTree::next(this)); }
+	_FORCE_INLINE_ RBMapElement *next() { return _of(RBTree::next(this)); }
+	_FORCE_INLINE_ const RBMapElement *prev() const { return _of(RBTree::prev(this)); }
+	_FORCE_INLINE_ RBMapElement *prev() { return _of(RBTree::prev(this)); }
 
-		KeyValue<K, V> _data;
+	_FORCE_INLINE_ const K &key() const { return _data.key; }
+	_FORCE_INLINE_ V &value() { return _data.value; }
+	_FORCE_INLINE_ const V &value() const { return _data.value; }
+	_FORCE_INLINE_ V &get() { return _data.value; }
+	_FORCE_INLINE_ const V &get() const { return _data.value; }
+	_FORCE_INLINE_ KeyValue<K, V> &key_value() { return _data; }
+	_FORCE_INLINE_ const KeyValue<K, V> &key_value() const { return _data; }
 
-		_FORCE_INLINE_ static Element *_of(RBTree::Node *p_node) { return static_cast<Element *>(p_node); }
+	RBMapElement(const K &p_key, const V &p_value) :
+			_data(p_key, p_value) {}
+};
 
-	public:
-		_FORCE_INLINE_ const Element *next() const { return _of(RBTree::next(this)); }
-		_FORCE_INLINE_ Element *next() { return _of(RBTree::next(this)); }
-		_FORCE_INLINE_ const Element *prev() const { return _of(RBTree::prev(this)); }
-		_FORCE_INLINE_ Element *prev() { return _of(RBTree::prev(this)); }
+// The key that the tree sorts an element by.
+template <typename K, typename V, typename C>
+struct RBMapKeyOf {
+	_FORCE_INLINE_ static const K &get(const RBMapElement<K, V, C> *p_element) { return p_element->key(); }
+};
 
-		_FORCE_INLINE_ const K &key() const { return _data.key; }
-		_FORCE_INLINE_ V &value() { return _data.value; }
-		_FORCE_INLINE_ const V &value() const { return _data.value; }
-		_FORCE_INLINE_ V &get() { return _data.value; }
-		_FORCE_INLINE_ const V &get() const { return _data.value; }
-		_FORCE_INLINE_ KeyValue<K, V> &key_value() { return _data; }
-		_FORCE_INLINE_ const KeyValue<K, V> &key_value() const { return _data; }
+template <typename K, typename V, typename C>
+class RBMap : public RBTreeContainer<RBMapElement<K, V, C>, K, C, RBMapKeyOf<K, V, C>> {
+	using Base = RBTreeContainer<RBMapElement<K, V, C>, K, C, RBMapKeyOf<K, V, C>>;
+	using Base::_find_closest;
+	using Base::_find_slot;
+	using Base::_link;
 
-		Element(const K &p_key, const V &p_value) :
-				_data(p_key, p_value) {}
+	struct KeyValueOf {
+		_FORCE_INLINE_ static KeyValue<K, V> &get(RBMapElement<K, V, C> *p_element) { return p_element->key_value(); }
+		_FORCE_INLINE_ static const KeyValue<K, V> &get(const RBMapElement<K, V, C> *p_element) { return p_element->key_value(); }
 	};
 
-	struct Iterator {
-		_FORCE_INLINE_ KeyValue<K, V> &operator*() const { return E->key_value(); }
-		_FORCE_INLINE_ KeyValue<K, V> *operator->() const { return &E->key_value(); }
-		_FORCE_INLINE_ Iterator &operator++() {
-			E = E->next();
-			return *this;
-		}
-		_FORCE_INLINE_ Iterator &operator--() {
-			E = E->prev();
-			return *this;
-		}
-		_FORCE_INLINE_ bool operator==(const Iterator &p_it) const { return E == p_it.E; }
-		_FORCE_INLINE_ bool operator!=(const Iterator &p_it) const { return E != p_it.E; }
-		explicit operator bool() const { return E != nullptr; }
-
-		Iterator(Element *p_E) { E = p_E; }
-		Iterator() {}
-
-	private:
-		Element *E = nullptr;
-	};
-
-	struct ConstIterator {
-		_FORCE_INLINE_ const KeyValue<K, V> &operator*() const { return E->key_value(); }
-		_FORCE_INLINE_ const KeyValue<K, V> *operator->() const { return &E->key_value(); }
-		_FORCE_INLINE_ ConstIterator &operator++() {
-			E = E->next();
-			return *this;
-		}
-		_FORCE_INLINE_ ConstIterator &operator--() {
-			E = E->prev();
-			return *this;
-		}
-		_FORCE_INLINE_ bool operator==(const ConstIterator &p_it) const { return E == p_it.E; }
-		_FORCE_INLINE_ bool operator!=(const ConstIterator &p_it) const { return E != p_it.E; }
-		explicit operator bool() const { return E != nullptr; }
-
-		ConstIterator(const Element *p_E) { E = p_E; }
-		ConstIterator() {}
-
-	private:
-		const Element *E = nullptr;
-	};
+public:
+	using Element = RBMapElement<K, V, C>;
+	using Iterator = RBTreeIterator<Element, KeyValue<K, V>, KeyValueOf>;
+	using ConstIterator = RBTreeIterator<const Element, const KeyValue<K, V>, KeyValueOf>;
 
 private:
-	RBTree::Node *_root = nullptr;
-	int _size = 0;
-	[[no_unique_address]] C _less;
-
-	_FORCE_INLINE_ static Element *_elem(RBTree::Node *p_node) { return static_cast<Element *>(p_node); }
-
-	Element *_find(const K &p_key) const {
-		RBTree::Node *node = _root;
-		while (node) {
-			const K &key = _elem(node)->_data.key;
-			if (_less(p_key, key)) {
-				node = node->left;
-			} else if (_less(key, p_key)) {
-				node = node->right;
-			} else {
-				return _elem(node);
-			}
-		}
-		return nullptr;
-	}
-
-	// Greatest key not above p_key.
-	Element *_find_closest(const K &p_key) const {
-		RBTree::Node *node = _root;
-		Element *best = nullptr;
-		while (node) {
-			const K &key = _elem(node)->_data.key;
-			if (_less(p_key, key)) {
-				node = node->left;
-			} else if (_less(key, p_key)) {
-				best = _elem(node);
-				node = node->right;
-			} else {
-				return _elem(node);
-			}
-		}
-		return best;
-	}
-
 	// Element of the key; a new one holding p_value when absent. An existing value
 	// is replaced only with p_replace.
 	Element *_insert(const K &p_key, const V &p_value, bool p_replace) {
-		RBTree::Node *parent = nullptr;
-		RBTree::Node **link = &_root;
-		while (*link) {
-			parent = *link;
-			const K &key = _elem(parent)->_data.key;
-			if (_less(p_key, key)) {
-				link = &parent->left;
-			} else if (_less(key, p_key)) {
-				link = &parent->right;
-			} else {
-				if (p_replace) {
-					_elem(parent)->_data.value = p_value;
-				}
-				return _elem(parent);
+		RBTree::Node *parent;
+		RBTree::Node **link;
+		Element *found = _find_slot(p_key, parent, link);
+		if (found) {
+			if (p_replace) {
+				found->_data.value = p_value;
 			}
+			return found;
 		}
-		Element *new_element = memnew(Element(p_key, p_value));
-		RBTree::Node *node = new_element;
-		node->parent = parent;
-		*link = node;
-		RBTree::insert_fixup(_root, node);
-		_size++;
-		return new_element;
-	}
-
-	void _cleanup_tree(RBTree::Node *p_node) {
-		// Iterative post-order walk: the depth of a tree is bounded, but keep the stack flat anyway.
-		RBTree::Node *node = p_node;
-		while (node) {
-			if (node->left) {
-				node = node->left;
-			} else if (node->right) {
-				node = node->right;
-			} else {
-				RBTree::Node *parent = node->parent;
-				if (parent) {
-					if (parent->left == node) {
-						parent->left = nullptr;
-					} else {
-						parent->right = nullptr;
-					}
-				}
-				memdelete(_elem(node));
-				node = parent;
-			}
-		}
+		return _link(memnew(Element(p_key, p_value)), parent, link);
 	}
 
 	void _copy_from(const RBMap &p_map) {
@@ -179,78 +87,37 @@ private:
 	}
 
 public:
-	const Element *find(const K &p_key) const { return _find(p_key); }
-	Element *find(const K &p_key) { return _find(p_key); }
-
 	// The element with the greatest key not above p_key, or null when every key is above it.
 	const Element *find_closest(const K &p_key) const { return _find_closest(p_key); }
 	Element *find_closest(const K &p_key) { return _find_closest(p_key); }
 
-	bool has(const K &p_key) const { return _find(p_key) != nullptr; }
-
 	// Adds the key, or replaces the value of an existing key.
 	Element *insert(const K &p_key, const V &p_value) { return _insert(p_key, p_value, true); }
-
-	void erase(Element *p_element) {
-		RBTree::Node *node = p_element;
-		RBTree::erase(_root, node);
-		memdelete(p_element);
-		_size--;
-	}
-
-	bool erase(const K &p_key) {
-		Element *e = _find(p_key);
-		if (e == nullptr) {
-			return false;
-		}
-		erase(e);
-		return true;
-	}
 
 	// The value of the key, inserted as a default value when absent.
 	V &operator[](const K &p_key) { return _insert(p_key, V(), false)->_data.value; }
 
-	Element *front() const { return _elem(RBTree::first(_root)); }
-	Element *back() const { return _elem(RBTree::last(_root)); }
-
-	_FORCE_INLINE_ bool is_empty() const { return _root == nullptr; }
-	_FORCE_INLINE_ int size() const { return _size; }
-
-	void clear() {
-		_cleanup_tree(_root);
-		_root = nullptr;
-		_size = 0;
-	}
-
-	_FORCE_INLINE_ Iterator begin() { return Iterator(front()); }
+	_FORCE_INLINE_ Iterator begin() { return Iterator(this->front()); }
 	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
-	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(front()); }
+	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(this->front()); }
 	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator(nullptr); }
 
 	void operator=(const RBMap &p_map) {
 		if (this == &p_map) {
 			return;
 		}
-		clear();
+		this->clear();
 		_copy_from(p_map);
 	}
 	void operator=(RBMap &&p_map) {
 		if (this == &p_map) {
 			return;
 		}
-		clear();
-		_root = p_map._root;
-		_size = p_map._size;
-		p_map._root = nullptr;
-		p_map._size = 0;
+		this->clear();
+		this->_take(p_map);
 	}
 
 	RBMap() {}
 	RBMap(const RBMap &p_map) { _copy_from(p_map); }
-	RBMap(RBMap &&p_map) :
-			_root(p_map._root), _size(p_map._size) {
-		p_map._root = nullptr;
-		p_map._size = 0;
-	}
-	~RBMap() { clear(); }
+	RBMap(RBMap &&p_map) { this->_take(p_map); }
 };

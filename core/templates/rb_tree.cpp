@@ -4,7 +4,16 @@ static _FORCE_INLINE_ bool _is_red(const RBTree::Node *p_node) {
 	return p_node && p_node->red;
 }
 
-void RBTree::_replace_child(Node *&r_root, Node *p_old, Node *p_new) {
+namespace {
+
+using Node = RBTree::Node;
+
+// The balancing steps are written once for one side: Near is the side they
+// start from (left or right) and Far the other, so each runs as itself and
+// as its mirror image.
+using Side = Node *Node::*;
+
+void _replace_child(Node *&r_root, Node *p_old, Node *p_new) {
 	Node *parent = p_old->parent;
 	if (parent == nullptr) {
 		r_root = p_new;
@@ -18,72 +27,94 @@ void RBTree::_replace_child(Node *&r_root, Node *p_old, Node *p_new) {
 	}
 }
 
-void RBTree::_rotate_left(Node *&r_root, Node *p_node) {
-	Node *pivot = p_node->right;
-	p_node->right = pivot->left;
-	if (pivot->left) {
-		pivot->left->parent = p_node;
+// Turns p_node's Far child into its parent (a left rotation when Near is left).
+template <Side Near, Side Far>
+void _rotate(Node *&r_root, Node *p_node) {
+	Node *pivot = p_node->*Far;
+	p_node->*Far = pivot->*Near;
+	if (pivot->*Near) {
+		(pivot->*Near)->parent = p_node;
 	}
 	_replace_child(r_root, p_node, pivot);
-	pivot->left = p_node;
+	pivot->*Near = p_node;
 	p_node->parent = pivot;
 }
 
-void RBTree::_rotate_right(Node *&r_root, Node *p_node) {
-	Node *pivot = p_node->left;
-	p_node->left = pivot->right;
-	if (pivot->right) {
-		pivot->right->parent = p_node;
+// One step of the insert fixup for a red p_node under a red parent that is
+// the Near child of the grandparent; returns the node to go on from.
+template <Side Near, Side Far>
+Node *_insert_fixup_step(Node *&r_root, Node *p_node) {
+	Node *node = p_node;
+	Node *parent = node->parent;
+	Node *grandparent = parent->parent; // Exists: a red node is never the root.
+	Node *uncle = grandparent->*Far;
+	if (_is_red(uncle)) {
+		parent->red = false;
+		uncle->red = false;
+		grandparent->red = true;
+		return grandparent;
 	}
-	_replace_child(r_root, p_node, pivot);
-	pivot->right = p_node;
-	p_node->parent = pivot;
+	if (node == parent->*Far) {
+		node = parent;
+		_rotate<Near, Far>(r_root, node);
+		parent = node->parent;
+	}
+	parent->red = false;
+	grandparent->red = true;
+	_rotate<Far, Near>(r_root, grandparent);
+	return node;
 }
+
+} // namespace
 
 void RBTree::insert_fixup(Node *&r_root, Node *p_node) {
 	Node *node = p_node;
 	node->red = true;
 	while (node != r_root && node->parent->red) {
 		Node *parent = node->parent;
-		Node *grandparent = parent->parent; // Exists: a red node is never the root.
-		if (parent == grandparent->left) {
-			Node *uncle = grandparent->right;
-			if (_is_red(uncle)) {
-				parent->red = false;
-				uncle->red = false;
-				grandparent->red = true;
-				node = grandparent;
-			} else {
-				if (node == parent->right) {
-					node = parent;
-					_rotate_left(r_root, node);
-					parent = node->parent;
-				}
-				parent->red = false;
-				grandparent->red = true;
-				_rotate_right(r_root, grandparent);
-			}
+		if (parent == parent->parent->left) {
+			node = _insert_fixup_step<&Node::left, &Node::right>(r_root, node);
 		} else {
-			Node *uncle = grandparent->left;
-			if (_is_red(uncle)) {
-				parent->red = false;
-				uncle->red = false;
-				grandparent->red = true;
-				node = grandparent;
-			} else {
-				if (node == parent->left) {
-					node = parent;
-					_rotate_right(r_root, node);
-					parent = node->parent;
-				}
-				parent->red = false;
-				grandparent->red = true;
-				_rotate_left(r_root, grandparent);
-			}
+			node = _insert_fixup_step<&Node::right, &Node::left>(r_root, node);
 		}
 	}
 	r_root->red = false;
 }
+
+namespace {
+
+// One step of the erase fixup for a black p_node (maybe null) that is the
+// Near child of p_parent and one black short; returns the node to go on
+// from, r_root when done, and moves r_parent along.
+template <Side Near, Side Far>
+Node *_erase_fixup_step(Node *&r_root, Node *&r_parent) {
+	Node *parent = r_parent;
+	Node *sibling = parent->*Far; // Exists: the removed black node left a deficit on this side.
+	if (sibling->red) {
+		sibling->red = false;
+		parent->red = true;
+		_rotate<Near, Far>(r_root, parent);
+		sibling = parent->*Far;
+	}
+	if (!_is_red(sibling->left) && !_is_red(sibling->right)) {
+		sibling->red = true;
+		r_parent = parent->parent;
+		return parent;
+	}
+	if (!_is_red(sibling->*Far)) {
+		(sibling->*Near)->red = false;
+		sibling->red = true;
+		_rotate<Far, Near>(r_root, sibling);
+		sibling = parent->*Far;
+	}
+	sibling->red = parent->red;
+	parent->red = false;
+	(sibling->*Far)->red = false;
+	_rotate<Near, Far>(r_root, parent);
+	return r_root;
+}
+
+} // namespace
 
 void RBTree::erase(Node *&r_root, Node *p_node) {
 	Node *child; // Takes the place of the node that leaves its position.
@@ -133,57 +164,9 @@ void RBTree::_erase_fixup(Node *&r_root, Node *p_node, Node *p_parent) {
 	Node *parent = p_parent;
 	while (node != r_root && !_is_red(node)) {
 		if (node == parent->left) {
-			Node *sibling = parent->right; // Exists: the removed black node left a deficit on this side.
-			if (sibling->red) {
-				sibling->red = false;
-				parent->red = true;
-				_rotate_left(r_root, parent);
-				sibling = parent->right;
-			}
-			if (!_is_red(sibling->left) && !_is_red(sibling->right)) {
-				sibling->red = true;
-				node = parent;
-				parent = node->parent;
-			} else {
-				if (!_is_red(sibling->right)) {
-					sibling->left->red = false;
-					sibling->red = true;
-					_rotate_right(r_root, sibling);
-					sibling = parent->right;
-				}
-				sibling->red = parent->red;
-				parent->red = false;
-				sibling->right->red = false;
-				_rotate_left(r_root, parent);
-				node = r_root;
-				break;
-			}
+			node = _erase_fixup_step<&Node::left, &Node::right>(r_root, parent);
 		} else {
-			Node *sibling = parent->left;
-			if (sibling->red) {
-				sibling->red = false;
-				parent->red = true;
-				_rotate_right(r_root, parent);
-				sibling = parent->left;
-			}
-			if (!_is_red(sibling->left) && !_is_red(sibling->right)) {
-				sibling->red = true;
-				node = parent;
-				parent = node->parent;
-			} else {
-				if (!_is_red(sibling->left)) {
-					sibling->right->red = false;
-					sibling->red = true;
-					_rotate_left(r_root, sibling);
-					sibling = parent->left;
-				}
-				sibling->red = parent->red;
-				parent->red = false;
-				sibling->left->red = false;
-				_rotate_right(r_root, parent);
-				node = r_root;
-				break;
-			}
+			node = _erase_fixup_step<&Node::right, &Node::left>(r_root, parent);
 		}
 	}
 	if (node) {

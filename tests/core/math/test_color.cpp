@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+
 namespace {
 
 const Color DEFAULT_COLOR(0, 0, 0, 1);
@@ -224,6 +228,55 @@ TEST(Color, Hsv) {
 	EXPECT_TRUE(c.is_equal_approx(Color(0, 0.5f, 0, 0.5f)));
 	c.set_s(0);
 	EXPECT_TRUE(c.is_equal_approx(Color(0.5f, 0.5f, 0.5f, 0.5f)));
+}
+
+// The sector switch that from_hsv follows, written out case by case.
+static Color hsv_sector_reference(float p_h, float p_s, float p_v) {
+	if (p_s == 0.0f) {
+		return Color(p_v, p_v, p_v);
+	}
+	const float h6 = Math::fmod(p_h * 6.0f, 6.0f);
+	const float i = Math::floor(h6);
+	const float f = h6 - i;
+	const float p = p_v * (1.0f - p_s);
+	const float q = p_v * (1.0f - p_s * f);
+	const float t = p_v * (1.0f - p_s * (1.0f - f));
+	switch (Math::to_int32_saturated(i)) {
+		case 0:
+			return Color(p_v, t, p);
+		case 1:
+			return Color(q, p_v, p);
+		case 2:
+			return Color(p, p_v, t);
+		case 3:
+			return Color(p, q, p_v);
+		case 4:
+			return Color(t, p, p_v);
+		default:
+			return Color(p_v, p, q);
+	}
+}
+
+TEST(Color, HsvSectorsMatchReferenceBitForBit) {
+	std::mt19937 rng(4242);
+	std::uniform_real_distribution<float> hue(-2.5f, 2.5f);
+	std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+	for (int n = 0; n < 20000; n++) {
+		const float h = hue(rng);
+		const float s = unit(rng);
+		const float v = unit(rng);
+		const Color got = Color::from_hsv(h, s, v);
+		const Color want = hsv_sector_reference(h, s, v);
+		ASSERT_EQ(got.r, want.r) << h << " " << s << " " << v;
+		ASSERT_EQ(got.g, want.g) << h << " " << s << " " << v;
+		ASSERT_EQ(got.b, want.b) << h << " " << s << " " << v;
+	}
+	// Non-finite hues reach the last sector, as the saturated conversion gives.
+	for (const float h : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f }) {
+		const Color got = Color::from_hsv(h, 0.5f, 0.75f);
+		const Color want = hsv_sector_reference(h, 0.5f, 0.75f);
+		EXPECT_TRUE((got.r == want.r || (std::isnan(got.r) && std::isnan(want.r))) && (got.g == want.g || (std::isnan(got.g) && std::isnan(want.g))) && (got.b == want.b || (std::isnan(got.b) && std::isnan(want.b)))) << h;
+	}
 }
 
 TEST(Color, OkHsl) {
