@@ -25,6 +25,9 @@ struct Expression::ENode {
 
 	ENode *next = nullptr;
 	Type type = TYPE_INPUT;
+	// Whether evaluating the node runs only the expression's own code (see
+	// _runs_only_own_code): -1 until first asked.
+	int8_t own_code_only = -1;
 
 	virtual ~ENode() {}
 };
@@ -46,6 +49,12 @@ struct Expression::SelfNode : public ENode {
 struct Expression::OperatorNode : public ENode {
 	Variant::Operator op = Variant::OP_ADD;
 	ENode *nodes[2] = { nullptr, nullptr }; // The second is null for a unary operator.
+	// The operand types of the last evaluation and, when that pair may take
+	// the validated form (see the evaluator), its function and result type.
+	Variant::Type seen_a = Variant::VARIANT_MAX;
+	Variant::Type seen_b = Variant::VARIANT_MAX;
+	Variant::ValidatedOperatorEvaluator validated = nullptr;
+	Variant::Type validated_return = Variant::NIL;
 	OperatorNode() { type = TYPE_OPERATOR; }
 };
 
