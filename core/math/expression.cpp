@@ -646,6 +646,9 @@ Error Expression::parse(const String &p_expression, const Vector<String> &p_inpu
 		_free_nodes();
 		return ERR_INVALID_PARAMETER;
 	}
+	for (ENode *node = nodes; node; node = node->next) {
+		_runs_only_own_code(node);
+	}
 	return OK;
 }
 

@@ -36,6 +36,7 @@ public:
 	struct ConstructorNode;
 	struct BuiltinFuncNode;
 	struct CallNode;
+	struct OperandForm;
 	// The tokenizer's tokens; named by the tokenizer's helper functions.
 	struct Token;
 
@@ -89,9 +90,10 @@ private:
 	bool _execute(ExecuteContext &p_context, ENode *p_node, Variant &r_ret, int p_depth);
 	bool _execute_call(ExecuteContext &p_context, ENode *p_node, Variant &r_ret, int p_depth);
 	const Variant *_execute_operand(ExecuteContext &p_context, ENode *p_node, Variant &r_scratch, int p_depth);
-	bool _execute_operator(ExecuteContext &p_context, OperatorNode *p_node, Variant &r_ret, int p_depth);
+	bool _execute_operator(ExecuteContext &p_context, const OperatorNode *p_node, Variant &r_ret, int p_depth);
 	static bool _runs_only_own_code(ENode *p_node, int p_depth = 0);
 	static bool _takes_validated_form(Variant::Operator p_op, Variant::Type p_a, Variant::Type p_b);
+	static const OperandForm *_operand_form(const OperatorNode *p_op, Variant::Type p_a, Variant::Type p_b);
 
 protected:
 	static void _bind_methods();

@@ -190,7 +190,7 @@ _FORCE_INLINE_ const Variant *Expression::_execute_operand(ExecuteContext &p_con
 				}
 			} break;
 			case ENode::TYPE_OPERATOR:
-				return _execute_operator(p_context, static_cast<OperatorNode *>(p_node), r_scratch, p_depth + 1) ? &r_scratch : nullptr;
+				return _execute_operator(p_context, static_cast<const OperatorNode *>(p_node), r_scratch, p_depth + 1) ? &r_scratch : nullptr;
 			default:
 				break;
 		}
@@ -198,15 +198,40 @@ _FORCE_INLINE_ const Variant *Expression::_execute_operand(ExecuteContext &p_con
 	return _execute(p_context, p_node, r_scratch, p_depth) ? &r_scratch : nullptr;
 }
 
+// The form of an operand pair, made once per pair and node; becomes the
+// node's last form.
+const Expression::OperandForm *Expression::_operand_form(const OperatorNode *p_op, Variant::Type p_a, Variant::Type p_b) {
+	const OperandForm *head = p_op->made_forms.load(std::memory_order_acquire);
+	for (const OperandForm *form = head; form; form = form->next_made) {
+		if (form->a == p_a && form->b == p_b) {
+			p_op->last_form.store(form, std::memory_order_release);
+			return form;
+		}
+	}
+	OperandForm *form = memnew(OperandForm);
+	form->a = p_a;
+	form->b = p_b;
+	if (_takes_validated_form(p_op->op, p_a, p_b)) {
+		form->evaluate = Variant::get_validated_operator_evaluator(p_op->op, p_a, p_b);
+		form->result = Variant::get_operator_return_type(p_op->op, p_a, p_b);
+	}
+	// Two threads may make the same pair at once: both forms are kept.
+	form->next_made = head;
+	while (!p_op->made_forms.compare_exchange_weak(form->next_made, form, std::memory_order_acq_rel, std::memory_order_acquire)) {
+	}
+	p_op->last_form.store(form, std::memory_order_release);
+	return form;
+}
+
 // An operator node whose operands are evaluated at p_depth. Kept apart from
 // _execute so that chains of operators recurse through a small frame.
-bool Expression::_execute_operator(ExecuteContext &p_context, OperatorNode *op, Variant &r_ret, int p_depth) {
+bool Expression::_execute_operator(ExecuteContext &p_context, const OperatorNode *op, Variant &r_ret, int p_depth) {
 	// Inputs and constants are read where they are instead of copied.
 	// The left one only when the right side cannot run outside code
 	// that might change the inputs while the pointer is held.
 	Variant a_value;
 	const Variant *a = &a_value;
-	if (!op->nodes[1] || op->nodes[1]->own_code_only == 1 || _runs_only_own_code(op->nodes[1])) {
+	if (!op->nodes[1] || op->nodes[1]->own_code_only == 1) {
 		a = _execute_operand(p_context, op->nodes[0], a_value, p_depth);
 		if (!a) {
 			return false;
@@ -224,20 +249,15 @@ bool Expression::_execute_operator(ExecuteContext &p_context, OperatorNode *op, 
 	}
 	const Variant::Type type_a = a->get_type();
 	const Variant::Type type_b = b->get_type();
-	if (type_a != op->seen_a || type_b != op->seen_b) [[unlikely]] {
-		op->seen_a = type_a;
-		op->seen_b = type_b;
-		op->validated = nullptr;
-		if (_takes_validated_form(op->op, type_a, type_b)) {
-			op->validated = Variant::get_validated_operator_evaluator(op->op, type_a, type_b);
-			op->validated_return = Variant::get_operator_return_type(op->op, type_a, type_b);
-		}
+	const OperandForm *form = op->last_form.load(std::memory_order_acquire);
+	if (!form || form->a != type_a || form->b != type_b) [[unlikely]] {
+		form = _operand_form(op, type_a, type_b);
 	}
-	if (op->validated) {
-		if (r_ret.get_type() != op->validated_return) {
-			VariantInternal::initialize(&r_ret, op->validated_return);
+	if (form->evaluate) {
+		if (r_ret.get_type() != form->result) {
+			VariantInternal::initialize(&r_ret, form->result);
 		}
-		op->validated(a, b, &r_ret);
+		form->evaluate(a, b, &r_ret);
 		return true;
 	}
 	if (op->op == Variant::OP_IN) {
@@ -280,7 +300,7 @@ bool Expression::_execute(ExecuteContext &p_context, ENode *p_node, Variant &r_r
 			r_ret = p_context.instance;
 		} break;
 		case ENode::TYPE_OPERATOR:
-			return _execute_operator(p_context, static_cast<OperatorNode *>(p_node), r_ret, depth);
+			return _execute_operator(p_context, static_cast<const OperatorNode *>(p_node), r_ret, depth);
 		case ENode::TYPE_INDEX: {
 			p_context.outside_code_ran = true; // Property reads may run object code.
 			const IndexNode *index = static_cast<const IndexNode *>(p_node);
