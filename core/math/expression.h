@@ -91,6 +91,7 @@ private:
 	bool _execute_call(ExecuteContext &p_context, ENode *p_node, Variant &r_ret, int p_depth);
 	const Variant *_execute_operand(ExecuteContext &p_context, ENode *p_node, Variant &r_scratch, int p_depth);
 	bool _execute_operator(ExecuteContext &p_context, const OperatorNode *p_node, Variant &r_ret, int p_depth);
+	static bool _may_run_object_code(Variant::Operator p_op);
 	static bool _runs_only_own_code(ENode *p_node, int p_depth = 0);
 	static bool _takes_validated_form(Variant::Operator p_op, Variant::Type p_a, Variant::Type p_b);
 	static const OperandForm *_operand_form(const OperatorNode *p_op, Variant::Type p_a, Variant::Type p_b);

@@ -147,10 +147,16 @@ bool Expression::_takes_validated_form(Variant::Operator p_op, Variant::Type p_a
 	}
 }
 
+// `in` reads an object's properties and `%` formats its operands into a
+// text, which asks objects for theirs: both may run object code.
+bool Expression::_may_run_object_code(Variant::Operator p_op) {
+	return p_op == Variant::OP_IN || p_op == Variant::OP_MODULE;
+}
+
 bool Expression::_runs_only_own_code(ENode *p_node, int p_depth) {
-	// Inputs, constants, self and operators other than `in` (which may read an
-	// object's properties) call nothing outside the expression. Deep subtrees
-	// are not searched: they count as running outside code.
+	// Inputs, constants, self and operators that cannot reach objects call
+	// nothing outside the expression. Deep subtrees are not searched: they
+	// count as running outside code.
 	if (p_node->own_code_only < 0) {
 		bool own = false;
 		switch (p_node->type) {
@@ -161,7 +167,7 @@ bool Expression::_runs_only_own_code(ENode *p_node, int p_depth) {
 				break;
 			case ENode::TYPE_OPERATOR: {
 				const OperatorNode *op = static_cast<const OperatorNode *>(p_node);
-				own = p_depth < 32 && op->op != Variant::OP_IN && _runs_only_own_code(op->nodes[0], p_depth + 1) && (!op->nodes[1] || _runs_only_own_code(op->nodes[1], p_depth + 1));
+				own = p_depth < 32 && !_may_run_object_code(op->op) && _runs_only_own_code(op->nodes[0], p_depth + 1) && (!op->nodes[1] || _runs_only_own_code(op->nodes[1], p_depth + 1));
 			} break;
 			default:
 				break;
@@ -226,12 +232,14 @@ const Expression::OperandForm *Expression::_operand_form(const OperatorNode *p_o
 // An operator node whose operands are evaluated at p_depth. Kept apart from
 // _execute so that chains of operators recurse through a small frame.
 bool Expression::_execute_operator(ExecuteContext &p_context, const OperatorNode *op, Variant &r_ret, int p_depth) {
-	// Inputs and constants are read where they are instead of copied.
-	// The left one only when the right side cannot run outside code
-	// that might change the inputs while the pointer is held.
+	// Inputs and constants are read where they are instead of copied: the
+	// left one only when the right side cannot run outside code that might
+	// change the inputs while the pointer is held, and neither for an
+	// operator that may itself run object code while it reads them.
+	const bool in_place = !_may_run_object_code(op->op);
 	Variant a_value;
 	const Variant *a = &a_value;
-	if (!op->nodes[1] || op->nodes[1]->own_code_only == 1) {
+	if (in_place && (!op->nodes[1] || op->nodes[1]->own_code_only == 1)) {
 		a = _execute_operand(p_context, op->nodes[0], a_value, p_depth);
 		if (!a) {
 			return false;
@@ -242,8 +250,12 @@ bool Expression::_execute_operator(ExecuteContext &p_context, const OperatorNode
 	Variant b_value;
 	const Variant *b = &b_value;
 	if (op->nodes[1]) {
-		b = _execute_operand(p_context, op->nodes[1], b_value, p_depth);
-		if (!b) {
+		if (in_place) {
+			b = _execute_operand(p_context, op->nodes[1], b_value, p_depth);
+			if (!b) {
+				return false;
+			}
+		} else if (!_execute(p_context, op->nodes[1], b_value, p_depth)) {
 			return false;
 		}
 	}
@@ -260,7 +272,7 @@ bool Expression::_execute_operator(ExecuteContext &p_context, const OperatorNode
 		form->evaluate(a, b, &r_ret);
 		return true;
 	}
-	if (op->op == Variant::OP_IN) {
+	if (!in_place) {
 		p_context.outside_code_ran = true;
 	}
 	bool valid = true;

@@ -36,12 +36,19 @@ public:
 		return bumps;
 	}
 	// Grows the array held in `grown` until its storage must move; gives 1.
-	Array grown;
-	int grow() {
+	// Turning the object into text grows it too.
+	mutable Array grown;
+	int grow() const {
 		for (int i = 0; i < 1000; i++) {
 			grown.push_back(i);
 		}
 		return 1;
+	}
+	String _class_to_string() const override {
+		if (!grown.is_empty()) {
+			grow();
+		}
+		return "T";
 	}
 
 protected:
@@ -778,6 +785,14 @@ TEST_F(ExpressionTest, InputsChangedByACallAreReadAfresh) {
 	ASSERT_EQ(expr->parse("x + grow() + x * y + (x - y) + [x, y][1] + x", names), OK);
 	EXPECT_EQ(expr->execute(inputs, target, false), Variant(2.5 + 1 + 2.5 * 4 + (2.5 - 4) + 4 + 2.5));
 	EXPECT_FALSE(expr->has_execute_failed());
+	EXPECT_EQ(inputs.size(), 1002);
+
+	// Formatting the object into a text runs its code, within the operator.
+	inputs.resize(2);
+	inputs[1] = "%s";
+	ASSERT_EQ(expr->parse("y + (y % self) + y", names), OK);
+	EXPECT_EQ(expr->execute(inputs, target, false), Variant("%sT%s"));
+	EXPECT_FALSE(expr->has_execute_failed()) << to_std(expr->get_error_text());
 	EXPECT_EQ(inputs.size(), 1002);
 	target->grown = Array();
 	memdelete(target);
