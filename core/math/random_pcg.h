@@ -4,6 +4,7 @@
 // RandomPCG, a plain value holding one generator with the seed and sequence it
 // was started with. Not suitable for secrets.
 
+#include "core/math/math_defs.h"
 #include "core/typedefs.h"
 
 #include <cmath>
@@ -98,7 +99,7 @@ public:
 	// Math::log and Math::cos of a float); the rest is in double, in this order.
 	_FORCE_INLINE_ float randfn(float p_mean, float p_deviation) {
 		float temp = randf();
-		const float angle = randf() * 6.2831855f; // Math::TAU
+		const float angle = randf() * Math::TAU;
 		if ((double)temp < 0.00001) [[unlikely]] {
 			temp = (float)((double)temp + 0.00001); // Keeps the logarithm finite.
 		}

@@ -129,17 +129,19 @@ StringName OptimizedTranslation::_cached_element_text(int p_element) const {
 		_element_text(p_element, text);
 		return text;
 	}
-	const StringName *cached = text_cache[slot].load(std::memory_order_acquire);
-	if (cached) {
-		return *cached;
+	const CachedText *cached = text_cache[slot].load(std::memory_order_acquire);
+	if (cached && cached->element == p_element) {
+		return cached->text;
 	}
 	StringName text;
-	if (_element_text(p_element, text)) {
+	if (_element_text(p_element, text) && !cached) {
 		// A damaged element is not kept: every lookup reports it again.
-		StringName *fresh = memnew(StringName(text));
-		StringName *expected = nullptr;
+		CachedText *fresh = memnew(CachedText);
+		fresh->element = p_element;
+		fresh->text = text;
+		CachedText *expected = nullptr;
 		if (!text_cache[slot].compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) {
-			memdelete(fresh); // Another thread stored the same text first.
+			memdelete(fresh); // Another thread stored its text first.
 		}
 	}
 	return text;
@@ -147,7 +149,7 @@ StringName OptimizedTranslation::_cached_element_text(int p_element) const {
 
 void OptimizedTranslation::_reset_text_cache() {
 	for (int64_t i = 0; i < text_cache_size; i++) {
-		StringName *cached = text_cache[i].load(std::memory_order_relaxed);
+		CachedText *cached = text_cache[i].load(std::memory_order_relaxed);
 		if (cached) {
 			memdelete(cached);
 		}
@@ -161,7 +163,7 @@ void OptimizedTranslation::_reset_text_cache() {
 		return;
 	}
 	const int64_t size = bucket_table.size() / 2 + 1;
-	text_cache = memnew_arr(std::atomic<StringName *>, size);
+	text_cache = memnew_arr(std::atomic<CachedText *>, size);
 	if (!text_cache) {
 		return; // Lookups then decode every time.
 	}

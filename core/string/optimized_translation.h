@@ -25,11 +25,17 @@ class OptimizedTranslation : public Translation {
 	Vector<int> bucket_table;
 	Vector<uint8_t> strings;
 
-	// The texts already handed out, by element position / 2 (elements are at
-	// least two entries apart): decoding and interning a text costs more than
-	// the lookup itself. Filled on first lookup by whichever thread wins;
-	// emptied whenever a table is replaced.
-	std::atomic<StringName *> *text_cache = nullptr;
+	// The texts already handed out, by element position / 2 (elements of
+	// sound tables are at least two entries apart; each record names its
+	// element, so overlapping elements of damaged tables are not confused):
+	// decoding and interning a text costs more than the lookup itself. Filled
+	// on first lookup by whichever thread wins; emptied whenever a table is
+	// replaced.
+	struct CachedText {
+		int element = 0;
+		StringName text;
+	};
+	std::atomic<CachedText *> *text_cache = nullptr;
 	int64_t text_cache_size = 0;
 	void _reset_text_cache();
 	StringName _cached_element_text(int p_element) const;
