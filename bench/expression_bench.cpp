@@ -46,6 +46,8 @@ Array inputs(double p_x, double p_y) {
 	return a;
 }
 
+// ratio: BM_ExpressionExecute BM_MuParserEval
+// ratio: BM_ExpressionParseAndFirstExecute BM_MuParserParseAndFirstEval
 void BM_ExpressionExecute(benchmark::State &p_state) {
 	const int index = (int)p_state.range(0);
 	Ref<Expression> expr;

@@ -266,6 +266,8 @@ void BM_Quaternion_Slerp_Eigen(benchmark::State &p_state) {
 
 /* AABB transform */
 
+// ratio: BM_AABB_Xform_Orvex BM_AABB_Xform_Eigen
+// ratio: BM_AABB_Xform_Orvex BM_AABB_Xform_GLM
 void BM_AABB_Xform_Orvex(benchmark::State &p_state) {
 	const Data &d = data();
 	std::vector<AABB> out;
@@ -400,6 +402,8 @@ void BM_RandomInt_Pcg32(benchmark::State &p_state) {
 	draw<int32_t>(p_state, [&]() { return (int32_t)rng(201) - 100; });
 }
 
+// ratio: BM_Randfn_Orvex BM_Randfn_Pcg32
+// ratio: BM_Randfn_Orvex BM_Randfn_Mt19937
 void BM_Randfn_Orvex(benchmark::State &p_state) {
 	RandomPCG rng;
 	draw<float>(p_state, [&]() { return rng.randfn(0.0f, 1.0f); });

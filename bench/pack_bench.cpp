@@ -51,6 +51,7 @@ bool write_loose(int64_t p_size) {
 	return fclose(f) == 0 && ok;
 }
 
+// ratio: BM_PackRead BM_PosixRead
 void BM_PackRead(benchmark::State &state) {
 	const int64_t size = state.range(0);
 	const String path = packed_path(size);

@@ -203,6 +203,10 @@ void make_server() {
 	optimized_domain->add_translation(make_optimized());
 }
 
+// ratio: BM_Optimized_Translate BM_Gettext_Translate
+// ratio: BM_Server_Translate BM_Gettext_Translate
+// ratio: BM_Server_TranslateContext BM_Gettext_TranslateContext
+// ratio: BM_Server_TranslatePlural BM_Gettext_TranslatePlural
 void BM_Server_Translate(benchmark::State &p_state) {
 	size_t i = 0;
 	for (auto _ : p_state) {

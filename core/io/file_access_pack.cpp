@@ -24,6 +24,24 @@ PackedData::PathDigest::PathDigest(const String &p_path) {
 	memcpy(&b, digest + 8, sizeof(uint64_t));
 }
 
+PackedData::PathDigest PackedData::_digest(const String &p_path) const {
+	{
+		MutexLock cache_lock(digest_cache_mutex);
+		for (const CachedDigest &cached : digest_cache) {
+			if (!cached.path.is_empty() && cached.path == p_path) {
+				return cached.digest;
+			}
+		}
+	}
+	const PathDigest digest(p_path);
+	MutexLock cache_lock(digest_cache_mutex);
+	CachedDigest &slot = digest_cache[digest_cache_next];
+	slot.path = p_path;
+	slot.digest = digest;
+	digest_cache_next = (digest_cache_next + 1) % DIGEST_CACHE_SIZE;
+	return digest;
+}
+
 uint32_t PackedData::PathDigest::hash() const {
 	uint32_t h = hash_murmur3_one_32((uint32_t)a);
 	h = hash_murmur3_one_32((uint32_t)b, h);
@@ -152,13 +170,13 @@ void PackedData::remove_path(const String &p_path) {
 }
 
 bool PackedData::has_path(const String &p_path) const {
-	const PathDigest key(p_path);
+	const PathDigest key = _digest(p_path);
 	RWLockRead read(lock);
 	return files.has(key);
 }
 
 bool PackedData::get_file_entry(const String &p_path, PackedFileEntry *r_entry) const {
-	const PathDigest key(p_path);
+	const PathDigest key = _digest(p_path);
 	RWLockRead read(lock);
 	const PackedFileEntry *entry = files.getptr(key);
 	if (!entry) {
@@ -192,15 +210,29 @@ bool PackedData::has_directory(const String &p_path) {
 	return try_open_directory(p_path).is_valid();
 }
 
+// Most packs carry no patches: then no path needs hashing to know it has none.
+
 Vector<PackedData::PackedFileEntry> PackedData::get_delta_patches(const String &p_path) const {
-	const PathDigest key(p_path);
+	{
+		RWLockRead read(lock);
+		if (delta_patches.is_empty()) {
+			return Vector<PackedFileEntry>();
+		}
+	}
+	const PathDigest key = _digest(p_path);
 	RWLockRead read(lock);
 	const Vector<PackedFileEntry> *patches = delta_patches.getptr(key);
 	return patches ? *patches : Vector<PackedFileEntry>();
 }
 
 bool PackedData::has_delta_patches(const String &p_path) const {
-	const PathDigest key(p_path);
+	{
+		RWLockRead read(lock);
+		if (delta_patches.is_empty()) {
+			return false;
+		}
+	}
+	const PathDigest key = _digest(p_path);
 	RWLockRead read(lock);
 	const Vector<PackedFileEntry> *patches = delta_patches.getptr(key);
 	return patches && !patches->is_empty();

@@ -15,6 +15,7 @@
 
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/os/mutex.h"
 #include "core/os/rw_lock.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
@@ -89,6 +90,19 @@ private:
 	// Guards the tables, the tree and the source list.
 	RWLock lock;
 
+	// The keys of the last paths looked up. Each packed file opened also
+	// looks up its pack's own path, and a key costs a path simplification
+	// and an MD5: the same texts give the same keys, so a few are kept.
+	static constexpr int DIGEST_CACHE_SIZE = 4;
+	struct CachedDigest {
+		String path;
+		PathDigest digest;
+	};
+	mutable CachedDigest digest_cache[DIGEST_CACHE_SIZE];
+	mutable int digest_cache_next = 0;
+	mutable BinaryMutex digest_cache_mutex;
+
+	PathDigest _digest(const String &p_path) const;
 	void _free_tree();
 
 public:

@@ -646,6 +646,9 @@ Error Expression::parse(const String &p_expression, const Vector<String> &p_inpu
 		_free_nodes();
 		return ERR_INVALID_PARAMETER;
 	}
+	for (ENode *node = nodes; node; node = node->next) {
+		_runs_only_own_code(node);
+	}
 	return OK;
 }
 
@@ -655,7 +658,8 @@ Variant Expression::execute(const Array &p_inputs, Object *p_base, bool p_show_e
 	execution_error = false;
 	Variant output;
 	String error_txt;
-	const bool ok = _execute(p_inputs, p_base, root, output, error_txt, p_const_calls_only, 0);
+	ExecuteContext context(p_inputs, p_base, error_txt, p_const_calls_only);
+	const bool ok = _execute(context, root, output, 0);
 	if (!ok) {
 		execution_error = true;
 		error_str = error_txt;

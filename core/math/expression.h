@@ -8,6 +8,7 @@
 // evaluates the tree any number of times with different inputs.
 
 #include "core/object/ref_counted.h"
+#include "core/templates/span.h"
 #include "core/variant/array.h"
 #include "core/variant/variant.h"
 
@@ -35,6 +36,7 @@ public:
 	struct ConstructorNode;
 	struct BuiltinFuncNode;
 	struct CallNode;
+	struct OperandForm;
 	// The tokenizer's tokens; named by the tokenizer's helper functions.
 	struct Token;
 
@@ -68,8 +70,31 @@ private:
 	T *_alloc_node();
 	void _free_nodes();
 
-	bool _execute(const Array &p_inputs, Object *p_instance, ENode *p_node, Variant &r_ret, String &r_error_str, bool p_const_calls_only, int p_depth);
-	bool _execute_call(const Array &p_inputs, Object *p_instance, ENode *p_node, Variant &r_ret, String &r_error_str, bool p_const_calls_only, int p_depth);
+	// What one execution passes down the tree. The inputs' storage is looked
+	// up once; after any node that may run outside code (a call, a property
+	// read, a constructor, `in`), which could change the inputs array, it is
+	// looked up again at every read.
+	struct ExecuteContext {
+		const Array &inputs;
+		Object *instance;
+		String &error;
+		bool const_calls_only;
+		bool outside_code_ran = false;
+		Span<Variant> input_values;
+
+		ExecuteContext(const Array &p_inputs, Object *p_instance, String &r_error, bool p_const_calls_only) :
+				inputs(p_inputs), instance(p_instance), error(r_error), const_calls_only(p_const_calls_only), input_values(p_inputs.span()) {}
+		_FORCE_INLINE_ Span<Variant> get_inputs() const { return outside_code_ran ? inputs.span() : input_values; }
+	};
+
+	bool _execute(ExecuteContext &p_context, ENode *p_node, Variant &r_ret, int p_depth);
+	bool _execute_call(ExecuteContext &p_context, ENode *p_node, Variant &r_ret, int p_depth);
+	const Variant *_execute_operand(ExecuteContext &p_context, ENode *p_node, Variant &r_scratch, int p_depth);
+	bool _execute_operator(ExecuteContext &p_context, const OperatorNode *p_node, Variant &r_ret, int p_depth);
+	static bool _may_run_object_code(Variant::Operator p_op);
+	static bool _runs_only_own_code(ENode *p_node, int p_depth = 0);
+	static bool _takes_validated_form(Variant::Operator p_op, Variant::Type p_a, Variant::Type p_b);
+	static const OperandForm *_operand_form(const OperatorNode *p_op, Variant::Type p_a, Variant::Type p_b);
 
 protected:
 	static void _bind_methods();

@@ -6,6 +6,8 @@
 #include "core/math/expression.h"
 #include "core/templates/local_vector.h"
 
+#include <atomic>
+
 /* The tree */
 
 struct Expression::ENode {
@@ -25,6 +27,10 @@ struct Expression::ENode {
 
 	ENode *next = nullptr;
 	Type type = TYPE_INPUT;
+	// Whether evaluating the node runs only the expression's own code (see
+	// _runs_only_own_code): set for every node once the parse succeeds, so
+	// that executions only read the tree.
+	int8_t own_code_only = -1;
 
 	virtual ~ENode() {}
 };
@@ -43,10 +49,35 @@ struct Expression::SelfNode : public ENode {
 	SelfNode() { type = TYPE_SELF; }
 };
 
+// How the operator runs on one pair of operand types: the validated form
+// and its result type, or none (the checked call). Never changed once
+// made, and kept until the node is freed, so that threads executing the
+// same tree may read one while another thread switches `last_form`.
+struct Expression::OperandForm {
+	Variant::Type a = Variant::NIL;
+	Variant::Type b = Variant::NIL;
+	Variant::Type result = Variant::NIL;
+	Variant::ValidatedOperatorEvaluator evaluate = nullptr;
+	const OperandForm *next_made = nullptr;
+};
+
 struct Expression::OperatorNode : public ENode {
 	Variant::Operator op = Variant::OP_ADD;
 	ENode *nodes[2] = { nullptr, nullptr }; // The second is null for a unary operator.
+
+	// The form of the pair seen last, and every form made, newest first.
+	mutable std::atomic<const OperandForm *> last_form{ nullptr };
+	mutable std::atomic<const OperandForm *> made_forms{ nullptr };
+
 	OperatorNode() { type = TYPE_OPERATOR; }
+	~OperatorNode() {
+		const OperandForm *form = made_forms.load(std::memory_order_acquire);
+		while (form) {
+			const OperandForm *next = form->next_made;
+			memdelete(const_cast<OperandForm *>(form));
+			form = next;
+		}
+	}
 };
 
 struct Expression::IndexNode : public ENode {

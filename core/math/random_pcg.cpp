@@ -11,6 +11,15 @@
 // near zero stays reachable. The remaining words fill the mantissa, whose
 // lowest bit is forced on so that the conversion rounds without bias. Both
 // draws can round up to exactly 1.
+//
+// randf and randfn are defined in the header so that loops of draws keep the
+// state in registers. randfn's values are observable (games replay them from a
+// seed), so its steps never change: two randf draws, the 0.00001 floor on the
+// first, the single-precision logf and cosf, then the square root, the
+// products and the sum in double, in that order. The tests compare it bit for
+// bit with that formula written out; any rewrite must keep every bit.
+//
+// randd, which the global double-precision draws use, stays out of line.
 
 void RandomPCG::randomize() {
 	// Any wall clock with a sub-second fraction and any monotonic microsecond
@@ -23,15 +32,6 @@ void RandomPCG::randomize() {
 	const double unix_time = (double)wall.tv_sec + (double)wall.tv_nsec / 1000000000.0;
 	const uint64_t ticks_usec = (uint64_t)mono.tv_sec * 1000000ULL + (uint64_t)mono.tv_nsec / 1000ULL;
 	seed(((uint64_t)unix_time + ticks_usec) * pcg.state + DEFAULT_INC);
-}
-
-float RandomPCG::randf() {
-	const uint32_t proto_exp_offset = rand();
-	if (proto_exp_offset == 0) [[unlikely]] {
-		return 0;
-	}
-	// The leading zeros of the first word pick the exponent, the second word the mantissa.
-	return (float)(rand() | 0x80000001u) * _pow2f(-32 - __builtin_clz(proto_exp_offset));
 }
 
 double RandomPCG::randd() {
@@ -69,13 +69,4 @@ int64_t RandomPCG::rand_weighted(const Vector<float> &p_weights) {
 		}
 	}
 	return -1;
-}
-
-float RandomPCG::randfn(float p_mean, float p_deviation) {
-	float temp = randf();
-	const float angle = randf() * Math::TAU;
-	if ((double)temp < 0.00001) {
-		temp = (float)((double)temp + 0.00001); // Keeps the logarithm finite.
-	}
-	return (float)(Math::sqrt(-2.0 * (double)Math::log(temp)) * (double)Math::cos(angle) * (double)p_deviation + (double)p_mean);
 }

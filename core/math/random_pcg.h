@@ -4,7 +4,10 @@
 // RandomPCG, a plain value holding one generator with the seed and sequence it
 // was started with. Not suitable for secrets.
 
+#include "core/math/math_defs.h"
 #include "core/typedefs.h"
+
+#include <cmath>
 
 template <typename T>
 class Vector;
@@ -81,10 +84,27 @@ public:
 	_FORCE_INLINE_ uint32_t rand(uint32_t p_bound) { return pcg.bounded(p_bound); }
 
 	// Uniform in [0, 1]; exactly 0 only when the first step yields 0.
-	float randf();
+	// Inline, so that randfn and callers' loops keep the state in registers.
+	_FORCE_INLINE_ float randf() {
+		const uint32_t proto_exp_offset = rand();
+		if (proto_exp_offset == 0) [[unlikely]] {
+			return 0;
+		}
+		// The leading zeros of the first word pick the exponent, the second word the mantissa.
+		return (float)(rand() | 0x80000001u) * _pow2f(-32 - __builtin_clz(proto_exp_offset));
+	}
 	double randd();
 	// Normally distributed (Box-Muller, cosine half); consumes two randf draws.
-	float randfn(float p_mean, float p_deviation);
+	// The logarithm and cosine are the single-precision ones (logf, cosf, as
+	// Math::log and Math::cos of a float); the rest is in double, in this order.
+	_FORCE_INLINE_ float randfn(float p_mean, float p_deviation) {
+		float temp = randf();
+		const float angle = randf() * Math::TAU;
+		if ((double)temp < 0.00001) [[unlikely]] {
+			temp = (float)((double)temp + 0.00001); // Keeps the logarithm finite.
+		}
+		return (float)(std::sqrt(-2.0 * (double)::logf(temp)) * (double)::cosf(angle) * (double)p_deviation + (double)p_mean);
+	}
 
 	// Uniform integer in the closed range; the order of the bounds does not
 	// matter. Inline, so that constant bounds fold the bounded draw's divisions.

@@ -112,32 +112,6 @@ bool Transform3D::is_finite() const {
 	return basis.is_finite() && origin.is_finite();
 }
 
-AABB Transform3D::xform(const AABB &p_aabb) const {
-	// Per output axis, the smaller and larger contribution of each input axis:
-	// exact bounds, never larger than those of the eight transformed corners.
-	const Vector3 min = p_aabb.position;
-	const Vector3 max = p_aabb.position + p_aabb.size;
-	Vector3 tmin, tmax;
-	for (int i = 0; i < 3; i++) {
-		tmin[i] = tmax[i] = origin[i];
-		for (int j = 0; j < 3; j++) {
-			const real_t e = basis[i][j] * min[j];
-			const real_t f = basis[i][j] * max[j];
-			if (e < f) {
-				tmin[i] += e;
-				tmax[i] += f;
-			} else {
-				tmin[i] += f;
-				tmax[i] += e;
-			}
-		}
-	}
-	AABB r_aabb;
-	r_aabb.position = tmin;
-	r_aabb.size = tmax - tmin;
-	return r_aabb;
-}
-
 AABB Transform3D::xform_inverse(const AABB &p_aabb) const {
 	const Vector3 &p = p_aabb.position;
 	const Vector3 e = p_aabb.position + p_aabb.size;

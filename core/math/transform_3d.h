@@ -3,10 +3,14 @@
 // 3D affine transform: a basis for rotation, scale and shear, then an
 // origin. A point p maps to basis.xform(p) + origin.
 
+#include "core/math/aabb.h"
 #include "core/math/basis.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 class String;
-struct AABB;
 struct Plane;
 
 struct [[nodiscard]] Transform3D {
@@ -61,7 +65,9 @@ struct [[nodiscard]] Transform3D {
 	}
 	// The transposed basis applied to (v - origin).
 	_FORCE_INLINE_ Vector3 xform_inverse(const Vector3 &p_vector) const { return basis.xform_inverse(p_vector - origin); }
-	AABB xform(const AABB &p_aabb) const;
+	// Per output axis, the smaller and larger contribution of each input axis:
+	// exact bounds, never larger than those of the eight transformed corners.
+	_FORCE_INLINE_ AABB xform(const AABB &p_aabb) const;
 	AABB xform_inverse(const AABB &p_aabb) const;
 	Plane xform(const Plane &p_plane) const;
 	Plane xform_inverse(const Plane &p_plane) const;
@@ -118,3 +124,51 @@ inline constexpr Transform3D Transform3D::IDENTITY = Transform3D();
 inline constexpr Transform3D Transform3D::FLIP_X = Transform3D(Basis(-1, 0, 0, 0, 1, 0, 0, 0, 1));
 inline constexpr Transform3D Transform3D::FLIP_Y = Transform3D(Basis(1, 0, 0, 0, -1, 0, 0, 0, 1));
 inline constexpr Transform3D Transform3D::FLIP_Z = Transform3D(Basis(1, 0, 0, 0, 1, 0, 0, 0, -1));
+
+_FORCE_INLINE_ AABB Transform3D::xform(const AABB &p_aabb) const {
+	// Each output axis i sums origin[i], then for input axes j = 0, 1, 2 in
+	// order the smaller (for the minimum) or larger (for the maximum) of
+	// basis[i][j] * min[j] and basis[i][j] * max[j]; "e < f ? e : f" and
+	// "e < f ? f : e", NaN and signed zeros included.
+	const Vector3 &p = p_aabb.position;
+	const Vector3 end(p.x + p_aabb.size.x, p.y + p_aabb.size.y, p.z + p_aabb.size.z);
+#if defined(__SSE__)
+	// The three output axes at once, one basis column per input axis. minps
+	// gives a < b ? a : b and maxps a > b ? a : b, the selections above.
+	const Vector3 *r = basis.rows;
+	__m128 lo = _mm_setr_ps(origin.x, origin.y, origin.z, 0.0f);
+	__m128 hi = lo;
+#pragma GCC unroll 3
+	for (int j = 0; j < 3; j++) {
+		const __m128 column = _mm_setr_ps(r[0].coord[j], r[1].coord[j], r[2].coord[j], 0.0f);
+		const __m128 e = _mm_mul_ps(column, _mm_set1_ps(p.coord[j]));
+		const __m128 f = _mm_mul_ps(column, _mm_set1_ps(end.coord[j]));
+		lo = _mm_add_ps(lo, _mm_min_ps(e, f));
+		hi = _mm_add_ps(hi, _mm_max_ps(f, e));
+	}
+	alignas(16) float out_lo[4];
+	alignas(16) float out_size[4];
+	_mm_store_ps(out_lo, lo);
+	_mm_store_ps(out_size, _mm_sub_ps(hi, lo));
+	AABB r_aabb;
+	r_aabb.position = Vector3(out_lo[0], out_lo[1], out_lo[2]);
+	r_aabb.size = Vector3(out_size[0], out_size[1], out_size[2]);
+	return r_aabb;
+#else
+	real_t lo[3];
+	real_t hi[3];
+	for (int i = 0; i < 3; i++) {
+		lo[i] = hi[i] = origin.coord[i];
+		for (int j = 0; j < 3; j++) {
+			const real_t e = basis.rows[i].coord[j] * p.coord[j];
+			const real_t f = basis.rows[i].coord[j] * end.coord[j];
+			lo[i] += e < f ? e : f;
+			hi[i] += e < f ? f : e;
+		}
+	}
+	AABB r_aabb;
+	r_aabb.position = Vector3(lo[0], lo[1], lo[2]);
+	r_aabb.size = Vector3(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+	return r_aabb;
+#endif
+}

@@ -15,6 +15,23 @@ constexpr int64_t ELEMENT_SIZE = 4;
 // to more, so a text size beyond this many times the stored size is damage.
 constexpr int64_t SMAZ_MAX_EXPANSION = 7;
 
+// text_hash over the UTF-8 form of p_text, reading its characters in place.
+// Only for plain ASCII, where the UTF-8 bytes are the characters; false for
+// any other text, which the caller then encodes.
+bool ascii_text_hash(uint32_t p_seed, const String &p_text, uint32_t &r_hash) {
+	uint32_t h = p_seed != 0 ? p_seed : FNV_PRIME;
+	const char32_t *c = p_text.ptr();
+	const int length = p_text.length();
+	for (int i = 0; i < length && c[i] != 0; i++) {
+		if ((uint32_t)c[i] >= 0x80) {
+			return false;
+		}
+		h = (h * FNV_PRIME) ^ (uint32_t)c[i];
+	}
+	r_hash = h;
+	return true;
+}
+
 } // namespace
 
 uint32_t OptimizedTranslation::text_hash(uint32_t p_seed, const char *p_bytes) {
@@ -70,8 +87,16 @@ StringName OptimizedTranslation::get_message(const StringName &p_src_text, const
 		return StringName();
 	}
 
-	const CharString str = String(p_src_text).utf8();
-	const uint32_t h = text_hash(0, str.get_data());
+	const StringName::_Data *name = p_src_text._get_data();
+	const String empty;
+	const String &source = name ? name->name : empty;
+	CharString str; // The UTF-8 form, made only for text beyond ASCII.
+	uint32_t h;
+	const bool ascii = ascii_text_hash(0, source, h);
+	if (!ascii) {
+		str = source.utf8();
+		h = text_hash(0, str.get_data());
+	}
 
 	const int bucket = hash_table[h % (uint32_t)htsize];
 	if (bucket == -1) {
@@ -82,17 +107,75 @@ StringName OptimizedTranslation::get_message(const StringName &p_src_text, const
 		return StringName();
 	}
 
-	const uint32_t h2 = text_hash((uint32_t)bucket_table[bucket + 1], str.get_data());
+	const uint32_t seed = (uint32_t)bucket_table[bucket + 1];
+	uint32_t h2;
+	if (!ascii || !ascii_text_hash(seed, source, h2)) {
+		h2 = text_hash(seed, str.get_data());
+	}
 	const int first = bucket + BUCKET_HEADER_SIZE;
 	for (int i = 0; i < count; i++) {
 		const int element = first + i * ELEMENT_SIZE;
 		if ((uint32_t)bucket_table[element] == h2) {
-			StringName text;
-			_element_text(element, text);
-			return text;
+			return _cached_element_text(element);
 		}
 	}
 	return StringName();
+}
+
+StringName OptimizedTranslation::_cached_element_text(int p_element) const {
+	const int64_t slot = p_element / 2;
+	if (slot >= text_cache_size) [[unlikely]] {
+		StringName text;
+		_element_text(p_element, text);
+		return text;
+	}
+	const CachedText *cached = text_cache[slot].load(std::memory_order_acquire);
+	if (cached && cached->element == p_element) {
+		return cached->text;
+	}
+	StringName text;
+	if (_element_text(p_element, text) && !cached) {
+		// A damaged element is not kept: every lookup reports it again.
+		CachedText *fresh = memnew(CachedText);
+		fresh->element = p_element;
+		fresh->text = text;
+		CachedText *expected = nullptr;
+		if (!text_cache[slot].compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) {
+			memdelete(fresh); // Another thread stored its text first.
+		}
+	}
+	return text;
+}
+
+void OptimizedTranslation::_reset_text_cache() {
+	for (int64_t i = 0; i < text_cache_size; i++) {
+		CachedText *cached = text_cache[i].load(std::memory_order_relaxed);
+		if (cached) {
+			memdelete(cached);
+		}
+	}
+	if (text_cache) {
+		memdelete_arr(text_cache);
+	}
+	text_cache = nullptr;
+	text_cache_size = 0;
+	if (bucket_table.is_empty()) {
+		return;
+	}
+	const int64_t size = bucket_table.size() / 2 + 1;
+	text_cache = memnew_arr(std::atomic<CachedText *>, size);
+	if (!text_cache) {
+		return; // Lookups then decode every time.
+	}
+	for (int64_t i = 0; i < size; i++) {
+		text_cache[i].store(nullptr, std::memory_order_relaxed);
+	}
+	text_cache_size = size;
+}
+
+OptimizedTranslation::~OptimizedTranslation() {
+	bucket_table.clear();
+	_reset_text_cache();
 }
 
 StringName OptimizedTranslation::get_plural_message(const StringName &p_src_text, const StringName &p_plural_text, int p_n, const StringName &p_context) const {
@@ -144,10 +227,13 @@ bool OptimizedTranslation::_set(const StringName &p_name, const Variant &p_value
 	const String name = p_name;
 	if (name == "hash_table") {
 		hash_table = p_value;
+		_reset_text_cache();
 	} else if (name == "bucket_table") {
 		bucket_table = p_value;
+		_reset_text_cache();
 	} else if (name == "strings") {
 		strings = p_value;
+		_reset_text_cache();
 	} else if (name == "load_from") {
 		generate(Ref<Translation>(Object::cast_to<Translation>(p_value.get_validated_object())));
 	} else {

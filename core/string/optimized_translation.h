@@ -14,6 +14,8 @@
 
 #include "core/string/translation.h"
 
+#include <atomic>
+
 class OptimizedTranslation : public Translation {
 	OVCLASS(OptimizedTranslation, Translation);
 
@@ -22,6 +24,21 @@ class OptimizedTranslation : public Translation {
 	// Buckets: count, seed, then count elements of (hash, offset, stored size, text size).
 	Vector<int> bucket_table;
 	Vector<uint8_t> strings;
+
+	// The texts already handed out, by element position / 2 (elements of
+	// sound tables are at least two entries apart; each record names its
+	// element, so overlapping elements of damaged tables are not confused):
+	// decoding and interning a text costs more than the lookup itself. Filled
+	// on first lookup by whichever thread wins; emptied whenever a table is
+	// replaced.
+	struct CachedText {
+		int element = 0;
+		StringName text;
+	};
+	std::atomic<CachedText *> *text_cache = nullptr;
+	int64_t text_cache_size = 0;
+	void _reset_text_cache();
+	StringName _cached_element_text(int p_element) const;
 
 	// The text of the element at position p_element of bucket_table; false
 	// when the element points outside the strings.
@@ -54,4 +71,5 @@ public:
 	void generate(const Ref<Translation> &p_from);
 
 	OptimizedTranslation() {}
+	~OptimizedTranslation();
 };

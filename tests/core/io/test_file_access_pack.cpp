@@ -9,6 +9,7 @@
 
 #include <openssl/md5.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -111,6 +112,34 @@ TEST_F(PackedDataTest, KeyIsTheMd5OfTheSimplifiedPathWithoutRoot) {
 	ASSERT_EQ(source->asked.size(), 1u);
 	EXPECT_EQ(source->asked[0], "res://a/x/../b.png");
 	EXPECT_TRUE(packs->try_open_path("res://missing").is_null());
+}
+
+TEST_F(PackedDataTest, RepeatedLookupsFindWhatTheirKeysFind) {
+	// Lookups keep the keys of recent paths: in any order, with more paths
+	// than are kept, each answer is the one the path's own key gives.
+	const char *registered[] = { "res://k/a.txt", "res://k/b.txt", "c.txt" };
+	for (const char *path : registered) {
+		add(path);
+	}
+	const char *asked[] = { "res://k/a.txt", "k/a.txt", "res://k/./b.txt", "res://k/x/../b.txt", "res://c.txt", "c.txt", "res://k/d.txt", "res://K/a.txt", "", "res://", "/abs/one.pck", "res://k/b.txt ", "res://k//a.txt" };
+	std::vector<PackedData::PathDigest> keys;
+	for (const char *path : registered) {
+		keys.push_back(PackedData::PathDigest(path));
+	}
+	uint32_t state = 12345;
+	for (int i = 0; i < 2000; i++) {
+		state = state * 1103515245u + 12345u;
+		const char *path = asked[(state >> 16) % std::size(asked)];
+		const PackedData::PathDigest key(path);
+		const bool want = std::find(keys.begin(), keys.end(), key) != keys.end();
+		ASSERT_EQ(packs->has_path(path), want) << i << " " << path;
+		PackedData::PackedFileEntry entry;
+		ASSERT_EQ(packs->get_file_entry(path, &entry), want) << i << " " << path;
+	}
+	// A path registered after it was looked up is found at once.
+	EXPECT_FALSE(packs->has_path("res://k/d.txt"));
+	add("res://k/d.txt");
+	EXPECT_TRUE(packs->has_path("res://k/d.txt"));
 }
 
 TEST_F(PackedDataTest, LaterPacksReplaceOnlyWhenAsked) {

@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,21 @@ public:
 		bumps++;
 		return bumps;
 	}
+	// Grows the array held in `grown` until its storage must move; gives 1.
+	// Turning the object into text grows it too.
+	mutable Array grown;
+	int grow() const {
+		for (int i = 0; i < 1000; i++) {
+			grown.push_back(i);
+		}
+		return 1;
+	}
+	String _class_to_string() const override {
+		if (!grown.is_empty()) {
+			grow();
+		}
+		return "T";
+	}
 
 protected:
 	static void _bind_methods() {
@@ -39,6 +58,7 @@ protected:
 		ClassDB::bind_method(D_METHOD("twice", "value"), &ExpressionTarget::twice);
 		ClassDB::bind_method(D_METHOD("add", "a", "b"), &ExpressionTarget::add);
 		ClassDB::bind_method(D_METHOD("bump"), &ExpressionTarget::bump);
+		ClassDB::bind_method(D_METHOD("grow"), &ExpressionTarget::grow);
 		ADD_PROPERTY(PropertyInfo(Variant::INT, "value"), "set_value", "get_value");
 	}
 };
@@ -560,6 +580,238 @@ TEST_F(ExpressionTest, ScriptInterface) {
 	}
 	EXPECT_EQ(obj->callp("has_execute_failed", nullptr, 0, ce), Variant(true));
 	EXPECT_EQ(obj->callp("get_error_text", nullptr, 0, ce), Variant("Invalid input 0 (not passed) in expression"));
+}
+
+// A random operator tree over three inputs, written as text and evaluated
+// beside the expression by calling Variant::evaluate node by node, both
+// operands first, as the language defines.
+struct OperatorTree {
+	int op = -1; // Index into ops; -1 for a leaf.
+	int input = -1; // For a leaf: 0-2 an input, else the constant.
+	Variant constant;
+	std::string constant_text;
+	std::unique_ptr<OperatorTree> left;
+	std::unique_ptr<OperatorTree> right;
+
+	struct Op {
+		const char *text;
+		Variant::Operator op;
+		bool unary;
+	};
+	static constexpr Op ops[] = {
+		{ "+", Variant::OP_ADD, false },
+		{ "-", Variant::OP_SUBTRACT, false },
+		{ "*", Variant::OP_MULTIPLY, false },
+		{ "/", Variant::OP_DIVIDE, false },
+		{ "%", Variant::OP_MODULE, false },
+		{ "**", Variant::OP_POWER, false },
+		{ "==", Variant::OP_EQUAL, false },
+		{ "!=", Variant::OP_NOT_EQUAL, false },
+		{ "<", Variant::OP_LESS, false },
+		{ "<=", Variant::OP_LESS_EQUAL, false },
+		{ ">", Variant::OP_GREATER, false },
+		{ ">=", Variant::OP_GREATER_EQUAL, false },
+		{ "and", Variant::OP_AND, false },
+		{ "or", Variant::OP_OR, false },
+		{ "<<", Variant::OP_SHIFT_LEFT, false },
+		{ "&", Variant::OP_BIT_AND, false },
+		{ "-", Variant::OP_NEGATE, true },
+		{ "not", Variant::OP_NOT, true },
+		{ "in", Variant::OP_IN, false },
+	};
+
+	std::string text() const {
+		if (op < 0) {
+			return input >= 0 ? std::string(1, "xyz"[input]) : constant_text;
+		}
+		if (ops[op].unary) {
+			return "(" + std::string(ops[op].text) + " " + left->text() + ")";
+		}
+		return "(" + left->text() + " " + ops[op].text + " " + right->text() + ")";
+	}
+
+	// False with the error text on the first refused operator.
+	bool evaluate(const Array &p_inputs, Variant &r_ret, std::string &r_error) const {
+		if (op < 0) {
+			r_ret = input >= 0 ? p_inputs[input] : constant;
+			return true;
+		}
+		Variant a;
+		Variant b;
+		if (!left->evaluate(p_inputs, a, r_error) || (right && !right->evaluate(p_inputs, b, r_error))) {
+			return false;
+		}
+		bool valid = false;
+		Variant::evaluate(ops[op].op, a, b, r_ret, valid);
+		if (!valid) {
+			r_error = to_std(vformat("Invalid operands to operator %s, %s and %s.", Variant::get_operator_name(ops[op].op), Variant::get_type_name(a.get_type()), Variant::get_type_name(b.get_type())));
+		}
+		return valid;
+	}
+};
+
+std::unique_ptr<OperatorTree> random_operator_tree(std::mt19937 &p_gen, int p_depth) {
+	auto tree = std::make_unique<OperatorTree>();
+	std::uniform_int_distribution<int> coin(0, 99);
+	if (p_depth == 0 || coin(p_gen) < 25) {
+		std::uniform_int_distribution<int> leaf(0, 9);
+		const int k = leaf(p_gen);
+		if (k < 6) {
+			tree->input = k % 3;
+		} else {
+			static const struct {
+				const char *text;
+				Variant value;
+			} constants[] = { { "0", 0 }, { "3", 3 }, { "2.5", 2.5 }, { "0.0", 0.0 }, { "true", true }, { "\"a\"", "a" }, { "null", Variant() }, { "[1, 2.5]", Variant() } };
+			const int c = std::uniform_int_distribution<int>(0, 7)(p_gen);
+			tree->constant_text = constants[c].text;
+			tree->constant = c == 7 ? Variant(array_of({ 1, 2.5 })) : constants[c].value;
+		}
+		return tree;
+	}
+	tree->op = std::uniform_int_distribution<int>(0, std::size(OperatorTree::ops) - 1)(p_gen);
+	tree->left = random_operator_tree(p_gen, p_depth - 1);
+	if (!OperatorTree::ops[tree->op].unary) {
+		tree->right = random_operator_tree(p_gen, p_depth - 1);
+	}
+	return tree;
+}
+
+// Same type and value; NaN equals NaN.
+bool same_result(const Variant &p_a, const Variant &p_b) {
+	if (p_a.get_type() != p_b.get_type()) {
+		return false;
+	}
+	if (p_a.get_type() == Variant::FLOAT) {
+		const double a = p_a;
+		const double b = p_b;
+		return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+	}
+	return p_a == p_b;
+}
+
+TEST_F(ExpressionTest, OperatorsMatchTheValueOperatorsOnRandomInputs) {
+	std::mt19937 gen(4242);
+	std::uniform_int_distribution<int> kind(0, 9);
+	std::uniform_int_distribution<int> small(-4, 4);
+	std::uniform_real_distribution<double> real(-3.0, 3.0);
+	auto random_input = [&]() -> Variant {
+		switch (kind(gen)) {
+			case 0:
+			case 1:
+			case 2:
+				return (int64_t)small(gen);
+			case 3:
+				return (int64_t)INT64_MAX - small(gen);
+			case 4:
+			case 5:
+			case 6:
+				return real(gen);
+			case 7:
+				return small(gen) > 0;
+			case 8:
+				return std::nan("");
+			default:
+				return "s";
+		}
+	};
+	Vector<String> names;
+	names.push_back("x");
+	names.push_back("y");
+	names.push_back("z");
+	int failures = 0;
+	for (int t = 0; t < 400; t++) {
+		const std::unique_ptr<OperatorTree> tree = random_operator_tree(gen, 1 + t % 5);
+		const std::string text = tree->text();
+		ASSERT_EQ(expr->parse(String::utf8(text.c_str()), names), OK) << text << ": " << to_std(expr->get_error_text());
+		// The same tree with inputs of changing types.
+		for (int run = 0; run < 8; run++) {
+			const Array inputs = array_of({ random_input(), random_input(), random_input() });
+			Variant want;
+			std::string want_error;
+			const bool want_ok = tree->evaluate(inputs, want, want_error);
+			const Variant got = expr->execute(inputs, nullptr, false);
+			ASSERT_EQ(expr->has_execute_failed(), !want_ok) << text << " with " << to_std(Variant(inputs).stringify());
+			if (want_ok) {
+				ASSERT_TRUE(same_result(got, want)) << text << " with " << to_std(Variant(inputs).stringify()) << ": " << to_std(got.stringify()) << " != " << to_std(want.stringify());
+			} else {
+				failures++;
+				ASSERT_EQ(to_std(expr->get_error_text()), want_error) << text << " with " << to_std(Variant(inputs).stringify());
+			}
+		}
+	}
+	EXPECT_GT(failures, 100); // Refused operators were met, not only valid ones.
+}
+
+TEST_F(ExpressionTest, ArithmeticMatchesDoubleArithmetic) {
+	struct Case {
+		const char *text;
+		std::function<Variant(double, double)> compute;
+	};
+	const Case cases[] = {
+		{ "x * 2.0 + y", [](double x, double y) { return Variant(x * 2.0 + y); } },
+		{ "(x + y) * (x - y) / 2.0", [](double x, double y) { return Variant((x + y) * (x - y) / 2.0); } },
+		{ "x * x + y * y - 2.0 * x * y + 1.0", [](double x, double y) { return Variant(x * x + y * y - 2.0 * x * y + 1.0); } },
+		{ "(x > 1.0 and y < 10.0) or x == y", [](double x, double y) { return Variant((x > 1.0 && y < 10.0) || x == y); } },
+		{ "((x + 1.0) * (y + 2.0) - (x - 3.0) * (y - 4.0)) / ((x * y) + 5.0) ** 2.0", [](double x, double y) { return Variant(((x + 1.0) * (y + 2.0) - (x - 3.0) * (y - 4.0)) / std::pow((x * y) + 5.0, 2.0)); } },
+		{ "-x / y", [](double x, double y) { return Variant(-x / y); } },
+	};
+	std::mt19937 gen(99);
+	std::uniform_real_distribution<double> real(-20.0, 20.0);
+	Vector<String> names;
+	names.push_back("x");
+	names.push_back("y");
+	for (const Case &c : cases) {
+		ASSERT_EQ(expr->parse(c.text, names), OK) << c.text;
+		for (int i = 0; i < 2000; i++) {
+			const double x = i == 0 ? 0.0 : real(gen);
+			const double y = i == 0 ? -0.0 : i == 1 ? x : real(gen);
+			const Variant got = expr->execute(array_of({ x, y }), nullptr, false);
+			ASSERT_FALSE(expr->has_execute_failed()) << c.text;
+			ASSERT_TRUE(same_result(got, c.compute(x, y))) << c.text << " at " << x << ", " << y << ": " << to_std(got.stringify());
+		}
+	}
+}
+
+TEST_F(ExpressionTest, InputsChangedByACallAreReadAfresh) {
+	// The method grows the inputs array itself, so its storage moves; the
+	// operands read after the call must come from the new storage.
+	ExpressionTarget *target = memnew(ExpressionTarget);
+	Array inputs = array_of({ 2.5, 4 });
+	target->grown = inputs;
+	Vector<String> names;
+	names.push_back("x");
+	names.push_back("y");
+	ASSERT_EQ(expr->parse("x + grow() + x * y + (x - y) + [x, y][1] + x", names), OK);
+	EXPECT_EQ(expr->execute(inputs, target, false), Variant(2.5 + 1 + 2.5 * 4 + (2.5 - 4) + 4 + 2.5));
+	EXPECT_FALSE(expr->has_execute_failed());
+	EXPECT_EQ(inputs.size(), 1002);
+
+	// Formatting the object into a text runs its code, within the operator.
+	inputs.resize(2);
+	inputs[1] = "%s";
+	ASSERT_EQ(expr->parse("y + (y % self) + y", names), OK);
+	EXPECT_EQ(expr->execute(inputs, target, false), Variant("%sT%s"));
+	EXPECT_FALSE(expr->has_execute_failed()) << to_std(expr->get_error_text());
+	EXPECT_EQ(inputs.size(), 1002);
+	target->grown = Array();
+	memdelete(target);
+}
+
+TEST_F(ExpressionTest, EvaluationDepthLimitIsExact) {
+	// A chain of n operators puts its deepest operand n levels down: it runs
+	// up to one level below the limit, at any mix of node kinds.
+	const int limit = Expression::MAX_EXECUTION_DEPTH;
+	const std::string exec_limit = "Expression nesting exceeds the limit of " + std::to_string(limit) + " levels.";
+	EXPECT_EQ(eval("1" + repeat(" + 1", limit - 1)), Variant(limit));
+	EXPECT_EQ(exec_error("1" + repeat(" + 1", limit)), exec_limit);
+	EXPECT_EQ(eval("$0" + repeat(" + $0", limit - 1), array_of({ 2 })), Variant(2 * limit));
+	EXPECT_EQ(exec_error("$0" + repeat(" + $0", limit), array_of({ 2 })), exec_limit);
+	EXPECT_EQ(eval(repeat("- ", limit - 1) + "$0", array_of({ 1.5 })), Variant(-1.5));
+	EXPECT_EQ(exec_error(repeat("- ", limit) + "$0", array_of({ 1.5 })), exec_limit);
+	// The array literal's element sits two levels below the negations.
+	EXPECT_EQ(eval(repeat("- ", limit - 3) + "[1][0]"), Variant(-1));
+	EXPECT_EQ(exec_error(repeat("- ", limit - 2) + "[1][0]"), exec_limit);
 }
 
 } // namespace

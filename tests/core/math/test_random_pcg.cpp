@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <pcg_random.hpp>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -213,6 +215,39 @@ TEST(RandomPCG, NormalDraws) {
 	const double deviation = std::sqrt(sum_sq / n - mean * mean);
 	EXPECT_NEAR(mean, 3.0, 0.1);
 	EXPECT_NEAR(deviation, 2.0, 0.1);
+}
+
+TEST(RandomPCG, NormalDrawsMatchThePlainFormula) {
+	// The cosine half of Box-Muller written out over pcg-cpp's raw steps:
+	// randf by ldexp, the single-precision logarithm and cosine, the rest in
+	// double in the stated order. Every value must be the same bits.
+	auto plain_randf = [](pcg32 &p_raw) {
+		const uint32_t first = p_raw();
+		return first == 0 ? 0.0f : std::ldexp((float)(p_raw() | 0x80000001u), -32 - __builtin_clz(first));
+	};
+	const float inf = std::numeric_limits<float>::infinity();
+	const float means[] = { 0.0f, 3.0f, -1e30f, inf, NaN };
+	const float deviations[] = { 1.0f, 2.0f, 0.0f, -0.5f, inf, NaN };
+	int guarded = 0; // Draws that took the 0.00001 floor.
+	for (uint64_t seed : { (uint64_t)1, (uint64_t)42, (uint64_t)0xDEADBEEF, RandomPCG::DEFAULT_SEED }) {
+		RandomPCG rng(seed, 54);
+		pcg32 raw(seed, 54);
+		for (int i = 0; i < 250000; i++) {
+			const float mean = means[i % 5];
+			const float deviation = deviations[i % 6];
+			float u = plain_randf(raw);
+			const float angle = plain_randf(raw) * 6.2831855f;
+			if ((double)u < 0.00001) {
+				u = (float)((double)u + 0.00001);
+				guarded++;
+			}
+			const float want = (float)(std::sqrt(-2.0 * (double)std::log(u)) * (double)std::cos(angle) * (double)deviation + (double)mean);
+			const float got = rng.randfn(mean, deviation);
+			ASSERT_TRUE(std::bit_cast<uint32_t>(got) == std::bit_cast<uint32_t>(want) || (std::isnan(got) && std::isnan(want))) << seed << " " << i << ": " << got << " != " << want;
+		}
+		ASSERT_EQ(rng.rand(), raw()) << "different numbers of steps";
+	}
+	EXPECT_GT(guarded, 0);
 }
 
 TEST(RandomPCG, WeightedDraws) {

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
+
 namespace {
 
 std::string str(const Transform3D &p_t) {
@@ -14,6 +18,44 @@ std::string str(const Transform3D &p_t) {
 }
 
 const Vector3 UP(0, 1, 0);
+
+// The per-axis box bound written plainly, one compare per term.
+AABB transform_3d_box_reference(const Transform3D &p_t, const AABB &p_box) {
+	const Vector3 min = p_box.position;
+	const Vector3 max = p_box.position + p_box.size;
+	Vector3 lo;
+	Vector3 hi;
+	for (int i = 0; i < 3; i++) {
+		lo[i] = hi[i] = p_t.origin[i];
+		for (int j = 0; j < 3; j++) {
+			const real_t e = p_t.basis[i][j] * min[j];
+			const real_t f = p_t.basis[i][j] * max[j];
+			if (e < f) {
+				lo[i] += e;
+				hi[i] += f;
+			} else {
+				lo[i] += f;
+				hi[i] += e;
+			}
+		}
+	}
+	return AABB(lo, hi - lo);
+}
+
+// The same bits (a signed zero must keep its sign); any NaN matches any NaN (which
+// operand's payload an addition passes on is the compiler's choice).
+bool transform_3d_same_bits(float p_a, float p_b) {
+	return std::bit_cast<uint32_t>(p_a) == std::bit_cast<uint32_t>(p_b) || (Math::is_nan(p_a) && Math::is_nan(p_b));
+}
+
+bool transform_3d_same_bits(const AABB &p_a, const AABB &p_b) {
+	for (int i = 0; i < 3; i++) {
+		if (!transform_3d_same_bits(p_a.position[i], p_b.position[i]) || !transform_3d_same_bits(p_a.size[i], p_b.size[i])) {
+			return false;
+		}
+	}
+	return true;
+}
 
 } // namespace
 
@@ -72,6 +114,49 @@ TEST(Transform3D, Boxes) {
 	// xform_inverse maps back to a box that encloses the original.
 	const Transform3D rigid(Basis::from_euler(Vector3(0.3f, -0.9f, 1.7f)), Vector3(3, -1, 2));
 	EXPECT_TRUE(rigid.xform_inverse(rigid.xform(src)).grow(1e-4f).encloses(src));
+}
+
+TEST(Transform3D, BoxesMatchPlainPerAxisBoundBitForBit) {
+	std::mt19937 gen(20261217);
+	std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
+	std::uniform_int_distribution<int> pick(0, 15);
+	// Now and then a special value: the bound must treat them as the plain
+	// compare does (NaN, signed zeros, infinities, negative sizes).
+	const float specials[] = { 0.0f, -0.0f, NaN, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 1e-30f, -1.0f, 1.0f };
+	auto value = [&]() {
+		const int k = pick(gen);
+		return k < 8 ? specials[k] : coord(gen);
+	};
+	auto mostly = [&]() { return pick(gen) == 0 ? value() : coord(gen); };
+	// Only zeros of both signs and units: sums of signed zeros show which
+	// term each selection took.
+	const float signs[] = { 0.0f, -0.0f, 1.0f, -1.0f };
+	auto sign = [&]() { return signs[pick(gen) % 4]; };
+	for (int n = 0; n < 20000; n++) {
+		const bool odd = n % 4 < 2;
+		auto draw = [&]() { return n % 4 == 0 ? value() : n % 4 == 1 ? sign() : mostly(); };
+		Transform3D t;
+		for (int i = 0; i < 3; i++) {
+			for (int j = 0; j < 3; j++) {
+				t.basis[i][j] = draw();
+			}
+			t.origin[i] = draw();
+		}
+		const AABB box(Vector3(draw(), draw(), draw()), Vector3(draw(), draw(), draw()));
+		const AABB got = t.xform(box);
+		const AABB want = transform_3d_box_reference(t, box);
+		ASSERT_TRUE(transform_3d_same_bits(got, want)) << n << ": " << to_std(String(got)) << " != " << to_std(String(want));
+
+		if (!odd && box.size.x >= 0 && box.size.y >= 0 && box.size.z >= 0 && t.is_finite() && box.is_finite()) {
+			// Close to the box of the eight transformed corners.
+			AABB corners(t.xform(box.position), Vector3());
+			for (int c = 1; c < 8; c++) {
+				corners.expand_in_place(t.xform(box.get_endpoint(c)));
+			}
+			ASSERT_TRUE(near(got.position, corners.position, 0.1f)) << n;
+			ASSERT_TRUE(near(got.get_end(), corners.get_end(), 0.1f)) << n;
+		}
+	}
 }
 
 TEST(Transform3D, Planes) {

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -153,6 +156,75 @@ TEST(OptimizedTranslation, Lookups) {
 		texts.push_back(to_std(s));
 	}
 	EXPECT_EQ(texts, (std::vector<std::string>{ "A", "B" }));
+}
+
+TEST(OptimizedTranslation, RepeatedLookupsMatchTheCatalog) {
+	// A random catalog with ASCII and other sources, looked up many times in
+	// random order (so texts are handed out again), by several threads, then
+	// with its strings replaced: every answer is the catalog's.
+	std::mt19937 gen(7);
+	std::uniform_int_distribution<int> letter(0, 25);
+	auto word = [&](int p_length, bool p_accented) {
+		std::string w;
+		for (int i = 0; i < p_length; i++) {
+			w.push_back(char('a' + letter(gen)));
+			if (p_accented && i == 1) {
+				w += "\xc3\xa9"; // é
+			}
+		}
+		return w;
+	};
+	std::map<std::string, std::string> reference;
+	std::vector<Entry> entries;
+	while (entries.size() < 300) {
+		const std::string source = word(3 + entries.size() % 17, entries.size() % 5 == 0);
+		if (reference.emplace(source, "T:" + source).second) {
+			entries.push_back(plain(source.c_str(), ("T:" + source).c_str()));
+		}
+	}
+	std::vector<std::string> asked;
+	for (const auto &[source, text] : reference) {
+		asked.push_back(source);
+		asked.push_back(source + "x"); // Absent.
+	}
+
+	const Tables tables = build(entries, 97);
+	const Ref<OptimizedTranslation> t = make(tables);
+	ErrorCapture capture;
+	auto check = [&](uint32_t p_seed, const std::string &p_prefix, std::atomic<int> &r_wrong) {
+		std::mt19937 order(p_seed);
+		for (int i = 0; i < 3000; i++) {
+			const std::string &source = asked[order() % asked.size()];
+			const auto found = reference.find(source);
+			const std::string want = found == reference.end() ? "" : p_prefix + found->first;
+			if (lookup(t, source.c_str()) != want) {
+				r_wrong++;
+			}
+		}
+	};
+	std::atomic<int> wrong{ 0 };
+	check(1, "T:", wrong);
+	EXPECT_EQ(wrong.load(), 0);
+	std::vector<std::thread> threads;
+	for (uint32_t seed = 2; seed < 6; seed++) {
+		threads.emplace_back([&, seed]() { check(seed, "T:", wrong); });
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_EQ(wrong.load(), 0);
+
+	// Same layout, other texts: "T:" becomes "U:".
+	PackedByteArray replaced = tables.strings;
+	for (int64_t i = 0; i + 1 < replaced.size(); i++) {
+		if (replaced[i] == 'T' && replaced[i + 1] == ':' && (i == 0 || replaced[i - 1] == 0)) {
+			replaced.set(i, 'U');
+		}
+	}
+	t->set("strings", replaced);
+	check(9, "U:", wrong);
+	EXPECT_EQ(wrong.load(), 0);
+	EXPECT_TRUE(capture.errors.empty());
 }
 
 TEST(OptimizedTranslation, EmptySlotsDoNotReadBuckets) {
