@@ -65,3 +65,7 @@ bool _callable_mp_check_instance(uint64_t p_object_id, Callable::CallError &r_ca
 	r_call_error.error = Callable::CallError::CALL_OK;
 	return true;
 }
+
+bool _callable_mp_has_instance(uint64_t p_object_id) {
+	return ObjectDB::get_instance(ObjectID(p_object_id)) != nullptr;
+}
