@@ -17,7 +17,7 @@
 /*  Calls                                                                */
 /*************************************************************************/
 
-static const StringName &_free_name() {
+static _FORCE_INLINE_ const StringName &_free_name() {
 	static const StringName name("free", true);
 	return name;
 }
