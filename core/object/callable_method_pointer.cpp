@@ -29,15 +29,6 @@ void CallableCustomMethodPointerBase::_setup(uint32_t *p_base_ptr, uint32_t p_pt
 	}
 }
 
-bool CallableCustomMethodPointerBase::_check_argument_count(int p_argcount, int p_expected, Callable::CallError &r_call_error) {
-	if (p_argcount < p_expected) {
-		r_call_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
-		r_call_error.expected = p_expected;
-		return false;
-	}
-	return true;
-}
-
 uint32_t CallableCustomMethodPointerBase::hash() const {
 	return h;
 }
@@ -64,8 +55,4 @@ bool _callable_mp_check_instance(uint64_t p_object_id, Callable::CallError &r_ca
 	ERR_FAIL_NULL_V_MSG(ObjectDB::get_instance(ObjectID(data.object_id)), false, "Invalid Object id '" + String::num_uint64(data.object_id) + "', can't call method.");
 	r_call_error.error = Callable::CallError::CALL_OK;
 	return true;
-}
-
-bool _callable_mp_has_instance(uint64_t p_object_id) {
-	return ObjectDB::get_instance(ObjectID(p_object_id)) != nullptr;
 }

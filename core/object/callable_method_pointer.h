@@ -28,7 +28,14 @@ protected:
 
 	// Too few values leave CALL_ERROR_TOO_FEW_ARGUMENTS and give false; extra
 	// values are ignored by the call.
-	static bool _check_argument_count(int p_argcount, int p_expected, Callable::CallError &r_call_error);
+	static _FORCE_INLINE_ bool _check_argument_count(int p_argcount, int p_expected, Callable::CallError &r_call_error) {
+		if (p_argcount < p_expected) [[unlikely]] {
+			r_call_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+			r_call_error.expected = p_expected;
+			return false;
+		}
+		return true;
+	}
 
 public:
 	virtual uint32_t hash() const override;
@@ -55,7 +62,9 @@ public:
 // Reports a call through a callable whose object is gone; false when it is.
 bool _callable_mp_check_instance(uint64_t p_object_id, Callable::CallError &r_call_error);
 // Whether the object still exists, without a report.
-bool _callable_mp_has_instance(uint64_t p_object_id);
+_FORCE_INLINE_ bool _callable_mp_has_instance(uint64_t p_object_id) {
+	return ObjectDB::get_instance(ObjectID(p_object_id)) != nullptr;
+}
 
 template <typename R, typename... P>
 struct _CallableMPInvoke {
