@@ -159,6 +159,8 @@ inline constexpr uint32_t ov_known_base_bit<MeshInstance3D> = 0x4000;
 // property list and forward notifications run the parent's part first; get,
 // the revert queries and backward notifications run the class's own first.
 // Set, get and the revert queries stop at the first handler that answers.
+// Initialisation also records whether callp is still Object's own, so that
+// signal emission may answer has_method and callp with one registry lookup.
 #define OVCLASS(m_class, m_inherits)                                                                                     \
 private:                                                                                                                 \
 	friend class ::ClassDB;                                                                                              \

@@ -59,7 +59,6 @@ private:
 	bool _call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
 
 public:
-
 	_FORCE_INLINE_ bool is_null() const { return method == StringName() && object == 0; }
 	_FORCE_INLINE_ bool is_custom() const { return method == StringName() && custom != nullptr; }
 	_FORCE_INLINE_ bool is_standard() const { return method != StringName(); }
