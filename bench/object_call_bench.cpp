@@ -114,6 +114,7 @@ void BM_AddCallableMethodPointer(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_AddCallableMethodPointer);
+// ratio: BM_AddCallableMethodPointer BM_AddStdFunction
 
 void BM_GreetMethodBindCall(benchmark::State &state) {
 	Fixture f;

@@ -86,6 +86,7 @@ void BM_Emit_BoundMethod(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_Emit_BoundMethod)->Arg(1)->Arg(8);
+// ratio: BM_Emit_BoundMethod BM_Peer_Emit_Sigc
 
 void BM_Emit_CustomCallable(benchmark::State &state) {
 	SignalSource *source = memnew(SignalSource);
@@ -105,6 +106,7 @@ void BM_Emit_CustomCallable(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_Emit_CustomCallable)->Arg(1)->Arg(8);
+// ratio: BM_Emit_CustomCallable BM_Peer_Emit_Sigc
 
 void BM_Peer_Emit_Sigc(benchmark::State &state) {
 	sigc::signal<void(int64_t)> signal;
@@ -150,6 +152,8 @@ void BM_Peer_Create_SharedPtr(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_Peer_Create_SharedPtr);
+// ratio: BM_Create_RefCounted BM_Peer_Create_SharedPtr
+// ratio: BM_Create_Object BM_Peer_Create_SharedPtr
 
 // One object shared by every thread, so that copies contend on one count.
 Ref<RefCounted> *shared_ref = nullptr;
@@ -170,6 +174,7 @@ void BM_Peer_Copy_SharedPtr(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_Peer_Copy_SharedPtr)->ThreadRange(1, 8);
+// ratio: BM_Copy_Ref BM_Peer_Copy_SharedPtr
 
 } // namespace
 

@@ -29,15 +29,6 @@ void CallableCustomMethodPointerBase::_setup(uint32_t *p_base_ptr, uint32_t p_pt
 	}
 }
 
-bool CallableCustomMethodPointerBase::_check_argument_count(int p_argcount, int p_expected, Callable::CallError &r_call_error) {
-	if (p_argcount < p_expected) {
-		r_call_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
-		r_call_error.expected = p_expected;
-		return false;
-	}
-	return true;
-}
-
 uint32_t CallableCustomMethodPointerBase::hash() const {
 	return h;
 }

@@ -28,7 +28,14 @@ protected:
 
 	// Too few values leave CALL_ERROR_TOO_FEW_ARGUMENTS and give false; extra
 	// values are ignored by the call.
-	static bool _check_argument_count(int p_argcount, int p_expected, Callable::CallError &r_call_error);
+	static _FORCE_INLINE_ bool _check_argument_count(int p_argcount, int p_expected, Callable::CallError &r_call_error) {
+		if (p_argcount < p_expected) [[unlikely]] {
+			r_call_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+			r_call_error.expected = p_expected;
+			return false;
+		}
+		return true;
+	}
 
 public:
 	virtual uint32_t hash() const override;
@@ -37,10 +44,27 @@ public:
 	virtual CompareLessFunc get_compare_less_func() const override;
 	// The name of the native method is not kept.
 	virtual StringName get_method() const override { return StringName(); }
+
+	// call() when is_valid() holds (what Callable::callp does); false, with
+	// nothing called and nothing reported, when it does not. The member-method
+	// leaves look their object up once for both.
+	virtual bool call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
+		if (!is_valid()) {
+			return false;
+		}
+		call(p_arguments, p_argcount, r_return_value, r_call_error);
+		return true;
+	}
+
+	static bool is_method_pointer(const CallableCustom *p_custom) { return p_custom->get_compare_equal_func() == &compare_equal; }
 };
 
 // Reports a call through a callable whose object is gone; false when it is.
 bool _callable_mp_check_instance(uint64_t p_object_id, Callable::CallError &r_call_error);
+// Whether the object still exists, without a report.
+_FORCE_INLINE_ bool _callable_mp_has_instance(uint64_t p_object_id) {
+	return ObjectDB::get_instance(ObjectID(p_object_id)) != nullptr;
+}
 
 template <typename R, typename... P>
 struct _CallableMPInvoke {
@@ -55,13 +79,24 @@ struct _CallableMPInvoke {
 };
 
 template <typename T, typename R, typename... P>
-class CallableCustomMethodPointer : public CallableCustomMethodPointerBase {
+class CallableCustomMethodPointer final : public CallableCustomMethodPointerBase {
 	struct Data {
 		T *instance;
 		uint64_t object_id;
 		R (T::*method)(P...);
 	} data;
 	static_assert(sizeof(Data) % 4 == 0);
+
+	// The call once the object is known to exist.
+	_FORCE_INLINE_ void _invoke(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
+		if (!_check_argument_count(p_argcount, (int)sizeof...(P), r_call_error)) {
+			return;
+		}
+		T *instance = data.instance;
+		auto method = data.method;
+		_CallableMPInvoke<R, P...>::call([instance, method](auto &&...p_native) -> decltype(auto) { return (instance->*method)(std::forward<decltype(p_native)>(p_native)...); },
+				p_arguments, r_return_value, std::index_sequence_for<P...>{});
+	}
 
 public:
 	virtual ObjectID get_object() const override { return ObjectID(data.object_id); }
@@ -70,13 +105,16 @@ public:
 		if (!_callable_mp_check_instance(data.object_id, r_call_error)) {
 			return;
 		}
-		if (!_check_argument_count(p_argcount, (int)sizeof...(P), r_call_error)) {
-			return;
+		_invoke(p_arguments, p_argcount, r_return_value, r_call_error);
+	}
+
+	virtual bool call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		if (!_callable_mp_has_instance(data.object_id)) {
+			return false;
 		}
-		T *instance = data.instance;
-		auto method = data.method;
-		_CallableMPInvoke<R, P...>::call([instance, method](auto &&...p_native) -> decltype(auto) { return (instance->*method)(std::forward<decltype(p_native)>(p_native)...); },
-				p_arguments, r_return_value, std::index_sequence_for<P...>{});
+		r_call_error.error = Callable::CallError::CALL_OK;
+		_invoke(p_arguments, p_argcount, r_return_value, r_call_error);
+		return true;
 	}
 
 	CallableCustomMethodPointer(T *p_instance, R (T::*p_method)(P...)) {
@@ -89,13 +127,24 @@ public:
 };
 
 template <typename T, typename R, typename... P>
-class CallableCustomMethodPointerC : public CallableCustomMethodPointerBase {
+class CallableCustomMethodPointerC final : public CallableCustomMethodPointerBase {
 	struct Data {
 		T *instance;
 		uint64_t object_id;
 		R (T::*method)(P...) const;
 	} data;
 	static_assert(sizeof(Data) % 4 == 0);
+
+	// The call once the object is known to exist.
+	_FORCE_INLINE_ void _invoke(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
+		if (!_check_argument_count(p_argcount, (int)sizeof...(P), r_call_error)) {
+			return;
+		}
+		const T *instance = data.instance;
+		auto method = data.method;
+		_CallableMPInvoke<R, P...>::call([instance, method](auto &&...p_native) -> decltype(auto) { return (instance->*method)(std::forward<decltype(p_native)>(p_native)...); },
+				p_arguments, r_return_value, std::index_sequence_for<P...>{});
+	}
 
 public:
 	virtual ObjectID get_object() const override { return ObjectID(data.object_id); }
@@ -104,13 +153,16 @@ public:
 		if (!_callable_mp_check_instance(data.object_id, r_call_error)) {
 			return;
 		}
-		if (!_check_argument_count(p_argcount, (int)sizeof...(P), r_call_error)) {
-			return;
+		_invoke(p_arguments, p_argcount, r_return_value, r_call_error);
+	}
+
+	virtual bool call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		if (!_callable_mp_has_instance(data.object_id)) {
+			return false;
 		}
-		const T *instance = data.instance;
-		auto method = data.method;
-		_CallableMPInvoke<R, P...>::call([instance, method](auto &&...p_native) -> decltype(auto) { return (instance->*method)(std::forward<decltype(p_native)>(p_native)...); },
-				p_arguments, r_return_value, std::index_sequence_for<P...>{});
+		r_call_error.error = Callable::CallError::CALL_OK;
+		_invoke(p_arguments, p_argcount, r_return_value, r_call_error);
+		return true;
 	}
 
 	CallableCustomMethodPointerC(T *p_instance, R (T::*p_method)(P...) const) {
@@ -123,7 +175,7 @@ public:
 };
 
 template <typename R, typename... P>
-class CallableCustomStaticMethodPointer : public CallableCustomMethodPointerBase {
+class CallableCustomStaticMethodPointer final : public CallableCustomMethodPointerBase {
 	struct Data {
 		R (*method)(P...);
 	} data;
@@ -142,6 +194,11 @@ public:
 		auto method = data.method;
 		_CallableMPInvoke<R, P...>::call([method](auto &&...p_native) -> decltype(auto) { return method(std::forward<decltype(p_native)>(p_native)...); },
 				p_arguments, r_return_value, std::index_sequence_for<P...>{});
+	}
+
+	virtual bool call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		call(p_arguments, p_argcount, r_return_value, r_call_error);
+		return true;
 	}
 
 	explicit CallableCustomStaticMethodPointer(R (*p_method)(P...)) {

@@ -159,6 +159,8 @@ inline constexpr uint32_t ov_known_base_bit<MeshInstance3D> = 0x4000;
 // property list and forward notifications run the parent's part first; get,
 // the revert queries and backward notifications run the class's own first.
 // Set, get and the revert queries stop at the first handler that answers.
+// Initialisation also records whether callp is still Object's own, so that
+// signal emission may answer has_method and callp with one registry lookup.
 #define OVCLASS(m_class, m_inherits)                                                                                     \
 private:                                                                                                                 \
 	friend class ::ClassDB;                                                                                              \
@@ -215,7 +217,10 @@ protected:                                                                      
 	static constexpr auto _get_property_get_revert_hook() { return &m_class::_property_get_revert; }                     \
 	static constexpr auto _get_notification_hook() { return &m_class::_notification; }                                   \
                                                                                                                          \
-	virtual void _initialize_class_chain() override { m_class::initialize_class(); }                                    \
+	virtual void _initialize_class_chain() override {                                                                    \
+		m_class::initialize_class();                                                                                     \
+		_set_own_callp(std::is_same_v<decltype(&m_class::callp), decltype(&Object::callp)>);                             \
+	}                                                                                                                    \
 	virtual bool _set_chain(const StringName &p_name, const Variant &p_property) override {                              \
 		if (m_inherits::_set_chain(p_name, p_property)) {                                                                \
 			return true;                                                                                                 \
@@ -351,6 +356,8 @@ private:
 		// Bit 17 is not used: the emitting flag has a field of its own.
 		FLAG_DELETE_ALLOWED = 1u << 18,
 		FLAG_QUEUED_FOR_DELETION = 1u << 19,
+		// No class of the object's chain overrides callp (set at initialisation).
+		FLAG_OWN_CALLP = 1u << 20,
 	};
 
 	// One binding of a native extension or a script language.
@@ -370,15 +377,27 @@ private:
 			List<Connection>::Element *cE = nullptr;
 		};
 
+		// What an emission calls for one connection.
+		struct Target {
+			Callable callable;
+			uint32_t flags = 0;
+		};
+
 		MethodInfo user; // Named only for user signals.
 		// Keyed by the base comparator of the connected callable.
 		HashMap<Callable, Slot> slot_map;
 		bool removable = false;
+		// The callables and flags of slot_map, in its order. An emission takes
+		// the array by reference count instead of copying every callable: a
+		// connection made or removed meanwhile copies the array first, so the
+		// emission still calls what it found and holds it until it ends.
+		Vector<Target> targets;
 	};
 
 	friend class ObjectDB;
 	friend class ClassDB;
 	friend class RefCounted;
+	friend class Callable;
 	friend class SceneTree;
 	friend void postinitialize_handler(Object *p_object);
 	friend bool predelete_handler(Object *p_object);
@@ -435,6 +454,8 @@ private:
 	// Whether the class registry or the attached script declares the signal.
 	bool _is_class_or_script_signal(const StringName &p_signal) const;
 	bool _is_class_signal(const StringName &p_signal) const;
+	// The same callable value: the same method name and object, or the same custom callable.
+	static bool _is_same_callable(const Callable &p_a, const Callable &p_b);
 
 	/* script-facing forms of the bound methods */
 
@@ -465,12 +486,19 @@ private:
 	// Pushes a call of this object's method onto the calling thread's queue.
 	void _call_deferredp(const StringName &p_method, const Variant **p_args, int p_argcount);
 
+	// has_method, then callp when it answered true: one class-registry lookup
+	// answers both when no script is attached and callp is Object's own.
+	// Answers whether the method was called.
+	bool _call_if_has_method(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_return_value, Callable::CallError &r_error);
+
 protected:
 	// For the constructors of the known-base classes.
 	_FORCE_INLINE_ void _add_known_base(uint32_t p_bit) { _flags |= (p_bit & KNOWN_BASE_MASK); }
 
 	_FORCE_INLINE_ bool _is_emitting() const { return _emitting.load(std::memory_order_relaxed); }
 	_FORCE_INLINE_ void _set_emitting(bool p_emitting) { _emitting.store(p_emitting, std::memory_order_relaxed); }
+	// Whether callp is Object's own, so that a call by name may go straight to the class registry.
+	_FORCE_INLINE_ void _set_own_callp(bool p_own) { _flags = p_own ? (_flags | FLAG_OWN_CALLP) : (_flags & ~FLAG_OWN_CALLP); }
 
 	// Object's own hooks: the ends of every chain.
 	static void _bind_methods();
@@ -494,7 +522,10 @@ protected:
 	static constexpr auto _get_notification_hook() { return &Object::_notification; }
 
 	// The class chain, overridden by every class declaration. In virtual-table order.
-	virtual void _initialize_class_chain() { Object::initialize_class(); }
+	virtual void _initialize_class_chain() {
+		Object::initialize_class();
+		_set_own_callp(true);
+	}
 	virtual bool _set_chain(const StringName &p_name, const Variant &p_property) { return false; }
 	virtual bool _get_chain(const StringName &p_name, Variant &r_property) const { return false; }
 	virtual void _get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const {}

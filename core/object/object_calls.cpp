@@ -17,7 +17,7 @@
 /*  Calls                                                                */
 /*************************************************************************/
 
-static const StringName &_free_name() {
+static _FORCE_INLINE_ const StringName &_free_name() {
 	static const StringName name("free", true);
 	return name;
 }
@@ -59,6 +59,27 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 	}
 	r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 	return Variant();
+}
+
+bool Object::_call_if_has_method(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_return_value, Callable::CallError &r_error) {
+	if ((_flags & FLAG_OWN_CALLP) && _script_instance == nullptr && p_method != _free_name()) {
+		// Both has_method and callp come down to the class registry here.
+		MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+		if (method) {
+			r_error.error = Callable::CallError::CALL_OK;
+			r_return_value = method->call(this, p_args, p_argcount, r_error);
+			return true;
+		}
+		if (!(_flags & KNOWN_BASE_SCRIPT)) {
+			return false;
+		}
+		// A script may still answer through its static methods.
+	}
+	if (!has_method(p_method)) {
+		return false;
+	}
+	r_return_value = callp(p_method, p_args, p_argcount, r_error);
+	return true;
 }
 
 Variant Object::callp_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const {

@@ -147,6 +147,10 @@ static void _remove_incoming(List<Object::Connection> *&r_connections, List<Obje
 	}
 }
 
+bool Object::_is_same_callable(const Callable &p_a, const Callable &p_b) {
+	return p_a.method == p_b.method && p_a.object == p_b.object;
+}
+
 bool Object::_is_class_signal(const StringName &p_signal) const {
 	return ClassDB::has_signal(get_class_name(), p_signal);
 }
@@ -204,6 +208,11 @@ Error Object::connect(const StringName &p_signal, const Callable &p_callable, ui
 	}
 	slot.reference_count = (p_flags & CONNECT_REFERENCE_COUNTED) ? 1 : 0;
 	s->slot_map.insert(base, slot);
+
+	SignalData::Target target;
+	target.callable = p_callable;
+	target.flags = p_flags;
+	s->targets.push_back(target);
 	return OK;
 }
 
@@ -240,6 +249,13 @@ bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable,
 		_remove_incoming(target_object->connections, slot->cE);
 	}
 
+	// The emission target holds the same callable value as the slot.
+	for (int64_t i = 0; i < s->targets.size(); i++) {
+		if (_is_same_callable(s->targets[i].callable, slot->conn.callable)) {
+			s->targets.remove_at(i);
+			break;
+		}
+	}
 	s->slot_map.erase(base);
 	if (s->slot_map.is_empty() && _is_class_signal(p_signal)) {
 		// Entries of user and script signals stay.
@@ -284,16 +300,11 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		return ERR_CANT_ACQUIRE_RESOURCE;
 	}
 
-	// Up to this many connections are copied without allocating.
-	constexpr uint32_t MAX_SLOTS_ON_STACK = 5;
-	alignas(Callable) uint8_t slot_callable_stack[sizeof(Callable) * MAX_SLOTS_ON_STACK];
-	uint32_t slot_flags_stack[MAX_SLOTS_ON_STACK];
-
-	Callable *slot_callables = reinterpret_cast<Callable *>(slot_callable_stack);
-	uint32_t *slot_flags = slot_flags_stack;
-	uint32_t slot_count = 0;
-	uint32_t all_flags = 0;
-
+	// The connections as they are now. The array is shared with the signal's
+	// entry, not copied: a connection made or removed by a callback copies the
+	// entry's array first, so this one keeps every callable it holds alive
+	// until the emission ends.
+	Vector<SignalData::Target> targets;
 	{
 		OBJ_SIGNAL_LOCK
 
@@ -301,26 +312,22 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		if (s == nullptr) {
 			return ERR_UNAVAILABLE;
 		}
+		targets = s->targets;
+	}
 
-		const uint32_t count = s->slot_map.size();
-		if (count > MAX_SLOTS_ON_STACK) {
-			slot_callables = (Callable *)memalloc(sizeof(Callable) * count);
-			slot_flags = (uint32_t *)memalloc(sizeof(uint32_t) * count);
-		}
-		for (const KeyValue<Callable, SignalData::Slot> &slot_kv : s->slot_map) {
-			memnew_placement(&slot_callables[slot_count], Callable(slot_kv.value.conn.callable));
-			slot_flags[slot_count] = slot_kv.value.conn.flags;
-			all_flags |= slot_kv.value.conn.flags;
-			slot_count++;
-		}
+	const SignalData::Target *target_list = targets.ptr();
+	const int64_t target_count = targets.size();
+	uint32_t all_flags = 0;
+	for (int64_t i = 0; i < target_count; i++) {
+		all_flags |= target_list[i].flags;
 	}
 
 	// One-shot connections go before anything is called, so that a callback
 	// that emits the same signal again does not reach them.
 	if (all_flags & CONNECT_ONE_SHOT) {
-		for (uint32_t i = 0; i < slot_count; i++) {
-			if (slot_flags[i] & CONNECT_ONE_SHOT) {
-				_disconnect(p_name, slot_callables[i]);
+		for (int64_t i = 0; i < target_count; i++) {
+			if (target_list[i].flags & CONNECT_ONE_SHOT) {
+				_disconnect(p_name, target_list[i].callable);
 			}
 		}
 	}
@@ -343,13 +350,9 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 			appended_args = (const Variant **)alloca(sizeof(Variant *) * (p_argcount + 1));
 		}
 
-		for (uint32_t i = 0; i < slot_count; i++) {
-			const Callable &callable = slot_callables[i];
-			const uint32_t flags = slot_flags[i];
-
-			if (!callable.is_valid()) {
-				continue; // Its object was freed or it lost its method.
-			}
+		for (int64_t i = 0; i < target_count; i++) {
+			const Callable &callable = target_list[i].callable;
+			const uint32_t flags = target_list[i].flags;
 
 			const Variant **args = p_args;
 			int argc = p_argcount;
@@ -372,20 +375,25 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 			}
 
 			if (flags & CONNECT_DEFERRED) {
-				MessageQueue::get_singleton()->push_callablep(callable, args, argc, true);
+				if (callable.is_valid()) {
+					MessageQueue::get_singleton()->push_callablep(callable, args, argc, true);
+				}
 				continue;
 			}
 
+			// A callable that is no longer valid (its object was freed, or it
+			// lost its method) is skipped silently; the check and the call
+			// resolve the object once.
 			_set_emitting(true);
 			Callable::CallError ce;
 			Variant ret;
-			callable.callp(args, argc, ret, ce);
+			const bool called = callable._call_if_valid(args, argc, ret, ce);
 			if (frame.object_freed) {
 				break; // A callback freed this object: touch nothing of it any more.
 			}
 			_set_emitting(false);
 
-			if (ce.error != Callable::CallError::CALL_OK) {
+			if (called && ce.error != Callable::CallError::CALL_OK) {
 				Object *target = callable.get_object();
 				if (ce.error == Callable::CallError::CALL_ERROR_INVALID_METHOD && target && !ClassDB::class_exists(target->get_class_name())) {
 					// The target's class is not registered yet: it is not set up.
@@ -397,13 +405,8 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		}
 	}
 
-	for (uint32_t i = 0; i < slot_count; i++) {
-		slot_callables[i].~Callable();
-	}
-	if (slot_callables != reinterpret_cast<Callable *>(slot_callable_stack)) {
-		memfree(slot_callables);
-		memfree(slot_flags);
-	}
+	// The callables are released before the object's own reference.
+	targets.clear();
 
 	emission_frames = frame.previous;
 	if (frame.object_freed) {

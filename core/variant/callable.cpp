@@ -1,5 +1,6 @@
 #include "core/variant/callable.h"
 
+#include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/object/script_language.h"
@@ -41,6 +42,19 @@ String _object_text_prefix(const Object *p_object, bool p_use_global_name) {
 	return text;
 }
 
+// A custom callable's call when it is valid; false when it is not, with
+// nothing called. Method pointers check and call with one object lookup.
+bool _call_custom_if_valid(const CallableCustom *p_custom, const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) {
+	if (CallableCustomMethodPointerBase::is_method_pointer(p_custom)) {
+		return static_cast<const CallableCustomMethodPointerBase *>(p_custom)->call_if_valid(p_arguments, p_argcount, r_return_value, r_call_error);
+	}
+	if (!p_custom->is_valid()) {
+		return false;
+	}
+	p_custom->call(p_arguments, p_argcount, r_return_value, r_call_error);
+	return true;
+}
+
 } // namespace
 
 /* Callable */
@@ -49,11 +63,9 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 	if (is_null()) {
 		_set_instance_is_null(r_return_value, r_call_error);
 	} else if (is_custom()) {
-		if (!is_valid()) {
+		if (!_call_custom_if_valid(custom, p_arguments, p_argcount, r_return_value, r_call_error)) {
 			_set_instance_is_null(r_return_value, r_call_error);
-			return;
 		}
-		custom->call(p_arguments, p_argcount, r_return_value, r_call_error);
 	} else {
 		Object *obj = ObjectDB::get_instance(ObjectID(object));
 		if (obj == nullptr) {
@@ -62,6 +74,20 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 		}
 		r_return_value = obj->callp(method, p_arguments, p_argcount, r_call_error);
 	}
+}
+
+bool Callable::_call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const {
+	if (is_custom()) {
+		return _call_custom_if_valid(custom, p_arguments, p_argcount, r_return_value, r_call_error);
+	}
+	if (is_null()) {
+		return false;
+	}
+	Object *obj = ObjectDB::get_instance(ObjectID(object));
+	if (obj == nullptr) {
+		return false;
+	}
+	return obj->_call_if_has_method(method, p_arguments, p_argcount, r_return_value, r_call_error);
 }
 
 Variant Callable::callv(const Array &p_arguments) const {

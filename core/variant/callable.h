@@ -22,6 +22,8 @@ class Callable {
 		CallableCustom *custom;
 	};
 
+	friend class Object;
+
 public:
 	struct CallError {
 		// 32 bits wide; a record filled elsewhere may hold any code.
@@ -50,6 +52,13 @@ public:
 
 	Error rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const;
 
+private:
+	// callp when is_valid() holds, resolving the object (and for a method its
+	// binding) once; false, with nothing called and nothing reported, when it
+	// does not. Signal emission calls through this.
+	bool _call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
+
+public:
 	_FORCE_INLINE_ bool is_null() const { return method == StringName() && object == 0; }
 	_FORCE_INLINE_ bool is_custom() const { return method == StringName() && custom != nullptr; }
 	_FORCE_INLINE_ bool is_standard() const { return method != StringName(); }

@@ -128,3 +128,40 @@ TEST(CallableMethodPointer, Calls) {
 	EXPECT_EQ(capture.errors[0].error, "Parameter \"ObjectDB::get_instance(ObjectID(data.object_id))\" is null.");
 	EXPECT_EQ(capture.errors[0].message, "Invalid Object id '" + std::to_string((uint64_t)id) + "', can't call method.");
 }
+
+TEST(CallableMethodPointer, CallsThroughCallableCheckTheObjectSilently) {
+	MpTarget *obj = memnew(MpTarget);
+	const Callable poke = callable_mp(obj, &MpTarget::poke);
+	const Callable bound = callable_mp(obj, &MpTarget::set_value).bind(7);
+	Variant ret;
+	Callable::CallError ce;
+	poke.callp(nullptr, 0, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(obj->calls, 1);
+	bound.callp(nullptr, 0, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(obj->value, 7);
+
+	// A callable whose object is gone is not valid: the call reports nothing of
+	// its own and leaves a null-instance error and a nil result.
+	memdelete(obj);
+	ErrorCapture capture;
+	for (const Callable &c : { poke, bound }) {
+		ret = 1;
+		ce.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
+		ce.argument = 3;
+		ce.expected = 4;
+		c.callp(nullptr, 0, ret, ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
+		EXPECT_EQ(ce.argument, 0);
+		EXPECT_EQ(ce.expected, 0);
+		EXPECT_EQ(ret.get_type(), Variant::NIL);
+	}
+	EXPECT_TRUE(capture.errors.empty());
+
+	// A plain function needs no object.
+	ce = Callable::CallError();
+	callable_mp_static(&MpTarget::static_sum).callp(nullptr, 0, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS);
+	EXPECT_EQ(ce.expected, 2);
+}

@@ -1,5 +1,6 @@
 #include "core/object/object.h"
 
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -496,4 +498,280 @@ TEST_F(ObjectSignalsTest, ThreadsConnectEmitAndDisconnect) {
 		t->get_signals_connected_to_this(&incoming);
 		EXPECT_EQ(incoming.size(), 0);
 	}
+}
+
+namespace {
+
+// A receiver with a typed method: reached by name (even indices) or as a
+// method pointer (odd ones), so that emission takes both of its call paths.
+class SigMutReceiver : public Object {
+	OVCLASS(SigMutReceiver, Object);
+
+public:
+	int index = 0;
+	std::function<void(int)> *hook = nullptr;
+
+	void hit(int p_value) { (*hook)(index); }
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method(D_METHOD("hit", "value"), &SigMutReceiver::hit); }
+};
+
+// What a callback does: nothing, disconnect or connect a receiver (the new
+// connection maybe one-shot), free another receiver, or emit again.
+struct SigMutAction {
+	enum Kind {
+		NONE,
+		DISCONNECT,
+		CONNECT,
+		FREE,
+		EMIT,
+	};
+	Kind kind = NONE;
+	int receiver = 0;
+	bool one_shot = false;
+};
+
+constexpr int SIG_MUT_MAX_DEPTH = 2;
+
+// The emission rules written out plainly: the connections are copied in
+// order, the copied one-shot ones are removed, then each copied connection
+// whose receiver still exists is called, in order.
+struct SigMutModel {
+	struct Conn {
+		int receiver;
+		bool one_shot;
+	};
+	std::vector<Conn> conns;
+	std::vector<bool> alive;
+	const std::vector<SigMutAction> *actions = nullptr;
+	size_t next_action = 0;
+	std::vector<int> log;
+
+	int find(int p_receiver) const {
+		for (size_t i = 0; i < conns.size(); i++) {
+			if (conns[i].receiver == p_receiver) {
+				return (int)i;
+			}
+		}
+		return -1;
+	}
+
+	void emit(int p_depth) {
+		const std::vector<Conn> copied = conns;
+		for (const Conn &c : copied) {
+			if (c.one_shot) {
+				conns.erase(conns.begin() + find(c.receiver));
+			}
+		}
+		for (const Conn &c : copied) {
+			if (!alive[c.receiver]) {
+				continue;
+			}
+			log.push_back(c.receiver);
+			const SigMutAction a = next_action < actions->size() ? (*actions)[next_action] : SigMutAction();
+			next_action++;
+			switch (a.kind) {
+				case SigMutAction::DISCONNECT:
+					if (alive[a.receiver] && find(a.receiver) >= 0) {
+						conns.erase(conns.begin() + find(a.receiver));
+					}
+					break;
+				case SigMutAction::CONNECT:
+					if (alive[a.receiver] && find(a.receiver) < 0) {
+						conns.push_back({ a.receiver, a.one_shot });
+					}
+					break;
+				case SigMutAction::FREE:
+					if (a.receiver != c.receiver && alive[a.receiver]) {
+						alive[a.receiver] = false;
+						if (find(a.receiver) >= 0) {
+							conns.erase(conns.begin() + find(a.receiver));
+						}
+					}
+					break;
+				case SigMutAction::EMIT:
+					if (p_depth < SIG_MUT_MAX_DEPTH) {
+						emit(p_depth + 1);
+					}
+					break;
+				default:
+					break;
+			}
+		}
+	}
+};
+
+Callable sig_mut_callable(SigMutReceiver *p_receiver) {
+	if (p_receiver->index % 2 == 0) {
+		return Callable(p_receiver, "hit");
+	}
+	return callable_mp(p_receiver, &SigMutReceiver::hit);
+}
+
+// Calls only through its own callp: "by_callp" is answered there and is no
+// method of the class, so an emission skips it as it skips any invalid callable.
+class SigOverrideReceiver : public Object {
+	OVCLASS(SigOverrideReceiver, Object);
+
+public:
+	std::vector<std::string> seen;
+	int total = 0;
+
+	void bound(int p_value) { total += p_value; }
+
+	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
+		seen.push_back(to_std(String(p_method)));
+		if (p_method == StringName("by_callp")) {
+			r_error.error = Callable::CallError::CALL_OK;
+			return Variant();
+		}
+		return Object::callp(p_method, p_args, p_argcount, r_error);
+	}
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method(D_METHOD("bound", "value"), &SigOverrideReceiver::bound); }
+};
+
+// Inherits the override without declaring one of its own.
+class SigOverrideChild : public SigOverrideReceiver {
+	OVCLASS(SigOverrideChild, SigOverrideReceiver);
+};
+
+} // namespace
+
+TEST_F(ObjectSignalsTest, CallbacksChangingTheConnectionsMatchAStraightforwardModel) {
+	const StringName signal = "number_changed";
+	for (uint32_t seed = 1; seed <= 40; seed++) {
+		SCOPED_TRACE("seed " + std::to_string(seed));
+		std::mt19937 rng(seed);
+		const int receiver_count = 3 + (int)(rng() % 9);
+
+		std::vector<SigMutAction> actions(400);
+		for (SigMutAction &a : actions) {
+			const uint32_t r = rng() % 20;
+			a.kind = r < 8 ? SigMutAction::NONE : r < 12 ? SigMutAction::DISCONNECT : r < 16 ? SigMutAction::CONNECT : r < 18 ? SigMutAction::FREE : SigMutAction::EMIT;
+			a.receiver = (int)(rng() % receiver_count);
+			a.one_shot = rng() % 3 == 0;
+		}
+
+		ObBase *source = memnew(ObBase);
+		std::vector<SigMutReceiver *> receivers;
+		std::vector<bool> alive(receiver_count, true);
+		std::vector<int> log;
+		size_t next_action = 0;
+		int depth = 0;
+		std::function<void(int)> hook;
+		hook = [&](int p_index) {
+			log.push_back(p_index);
+			const SigMutAction a = next_action < actions.size() ? actions[next_action] : SigMutAction();
+			next_action++;
+			switch (a.kind) {
+				case SigMutAction::DISCONNECT:
+					if (alive[a.receiver] && source->is_connected(signal, sig_mut_callable(receivers[a.receiver]))) {
+						source->disconnect(signal, sig_mut_callable(receivers[a.receiver]));
+					}
+					break;
+				case SigMutAction::CONNECT:
+					if (alive[a.receiver] && !source->is_connected(signal, sig_mut_callable(receivers[a.receiver]))) {
+						source->connect(signal, sig_mut_callable(receivers[a.receiver]), a.one_shot ? Object::CONNECT_ONE_SHOT : 0);
+					}
+					break;
+				case SigMutAction::FREE:
+					if (a.receiver != p_index && alive[a.receiver]) {
+						alive[a.receiver] = false;
+						memdelete(receivers[a.receiver]);
+					}
+					break;
+				case SigMutAction::EMIT:
+					if (depth < SIG_MUT_MAX_DEPTH) {
+						depth++;
+						const Error err = source->emit_signal(signal, depth);
+						EXPECT_TRUE(err == OK || err == ERR_UNAVAILABLE) << err;
+						depth--;
+					}
+					break;
+				default:
+					break;
+			}
+		};
+
+		SigMutModel model;
+		model.actions = &actions;
+		model.alive = alive;
+		for (int i = 0; i < receiver_count; i++) {
+			SigMutReceiver *r = memnew(SigMutReceiver);
+			r->index = i;
+			r->hook = &hook;
+			receivers.push_back(r);
+			if (rng() % 4 != 0) {
+				const bool one_shot = rng() % 4 == 0;
+				ASSERT_EQ(source->connect(signal, sig_mut_callable(r), one_shot ? Object::CONNECT_ONE_SHOT : 0), OK);
+				model.conns.push_back({ i, one_shot });
+			}
+		}
+
+		ErrorCapture capture;
+		for (int round = 0; round < 6; round++) {
+			// A class signal keeps an entry only while it has connections.
+			const Error expected_err = model.conns.empty() ? ERR_UNAVAILABLE : OK;
+			EXPECT_EQ(source->emit_signal(signal, 0), expected_err);
+			model.emit(0);
+			ASSERT_EQ(log, model.log) << "round " << round;
+			ASSERT_EQ(alive, model.alive);
+		}
+		EXPECT_TRUE(capture.errors.empty());
+
+		// The connections left, in order, at both ends.
+		List<Object::Connection> outgoing;
+		source->get_signal_connection_list(signal, &outgoing);
+		std::vector<std::pair<int, bool>> left;
+		for (const Object::Connection &c : outgoing) {
+			SigMutReceiver *r = Object::cast_to<SigMutReceiver>(c.callable.get_object());
+			ASSERT_NE(r, nullptr);
+			left.emplace_back(r->index, (c.flags & Object::CONNECT_ONE_SHOT) != 0);
+		}
+		std::vector<std::pair<int, bool>> expected;
+		for (const SigMutModel::Conn &c : model.conns) {
+			expected.emplace_back(c.receiver, c.one_shot);
+		}
+		EXPECT_EQ(left, expected);
+		for (int i = 0; i < receiver_count; i++) {
+			if (!alive[i]) {
+				continue;
+			}
+			List<Object::Connection> incoming;
+			receivers[i]->get_signals_connected_to_this(&incoming);
+			EXPECT_EQ(incoming.size(), model.find(i) >= 0 ? 1 : 0) << "receiver " << i;
+		}
+
+		memdelete(source);
+		for (int i = 0; i < receiver_count; i++) {
+			if (alive[i]) {
+				memdelete(receivers[i]);
+			}
+		}
+	}
+}
+
+TEST_F(ObjectSignalsTest, EmissionCallsThroughAnOverriddenCallp) {
+	ObBase *source = make<ObBase>();
+	SigOverrideReceiver *target = make<SigOverrideReceiver>();
+	SigOverrideChild *child = make<SigOverrideChild>();
+	ObReceiver *plain = make<ObReceiver>();
+	ASSERT_EQ(source->connect("number_changed", Callable(target, "bound")), OK);
+	ASSERT_EQ(source->connect("number_changed", Callable(target, "by_callp")), OK);
+	ASSERT_EQ(source->connect("number_changed", Callable(child, "bound")), OK);
+	ASSERT_EQ(source->connect("number_changed", Callable(child, "by_callp")), OK);
+	ASSERT_EQ(source->connect("number_changed", receive(plain)), OK);
+
+	ErrorCapture capture;
+	EXPECT_EQ(source->emit_signal("number_changed", 3), OK);
+	EXPECT_TRUE(capture.errors.empty());
+	// The bound method goes through the override; the method only callp knows is not valid.
+	EXPECT_EQ(target->seen, (std::vector<std::string>{ "bound" }));
+	EXPECT_EQ(target->total, 3);
+	EXPECT_EQ(child->seen, (std::vector<std::string>{ "bound" }));
+	EXPECT_EQ(child->total, 3);
+	EXPECT_EQ(calls_of(plain), (std::vector<std::string>{ "3" }));
 }
