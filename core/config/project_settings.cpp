@@ -138,7 +138,7 @@ bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
 			}
 			HashMap<StringName, SettingRecord>::Iterator base_record = props.find(base);
 			if (base_record) {
-				base_record->value.has_overrides = true;
+				base_record->value.overrides = overrides;
 			}
 		}
 
@@ -146,7 +146,10 @@ bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
 			existing->value.value = p_value;
 		} else {
 			SettingRecord record(p_value, next_order++);
-			record.has_overrides = feature_overrides.has(p_name);
+			HashMap<StringName, LocalVector<Pair<StringName, StringName>>>::ConstIterator overrides = feature_overrides.find(p_name);
+			if (overrides) {
+				record.overrides = overrides->value;
+			}
 			props.insert(p_name, record);
 		}
 	}
@@ -189,14 +192,22 @@ Variant ProjectSettings::get_setting_with_override(const StringName &p_name) con
 	{
 		ReadLock lock(props_lock);
 		HashMap<StringName, SettingRecord>::ConstIterator E = props.find(p_name);
-		if (E && !E->value.has_overrides) {
+		if (E && E->value.overrides.is_empty()) {
 			return E->value.value;
 		}
 		// Overrides may exist without the setting itself.
-		HashMap<StringName, LocalVector<Pair<StringName, StringName>>>::ConstIterator overrides = feature_overrides.find(p_name);
+		const LocalVector<Pair<StringName, StringName>> *overrides = nullptr;
+		if (E) {
+			overrides = &E->value.overrides;
+		} else {
+			HashMap<StringName, LocalVector<Pair<StringName, StringName>>>::ConstIterator O = feature_overrides.find(p_name);
+			if (O) {
+				overrides = &O->value;
+			}
+		}
 		OS *os = OS::get_singleton();
 		if (overrides && os) {
-			for (const Pair<StringName, StringName> &override : overrides->value) {
+			for (const Pair<StringName, StringName> &override : *overrides) {
 				if (os->has_feature(tag_text(override.first))) {
 					HashMap<StringName, SettingRecord>::ConstIterator O = props.find(override.second);
 					if (O) {

@@ -55,9 +55,9 @@ public:
 		Variant value;
 		Variant initial_value;
 		bool restart_if_changed = false;
-		// Whether feature_overrides holds pairs for this name: a read of a
-		// setting without overrides is then one lookup.
-		bool has_overrides = false;
+		// A copy of the pairs that feature_overrides holds for this name, so
+		// that a read costs one lookup of the name.
+		LocalVector<Pair<StringName, StringName>> overrides;
 
 		SettingRecord() {}
 		SettingRecord(const Variant &p_value, int32_t p_order) :

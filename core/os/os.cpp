@@ -206,7 +206,7 @@ bool OS::has_feature(const String &p_feature) {
 			_platform_identifier_read.store(true, std::memory_order_release);
 		}
 	}
-	if (p_feature == _platform_identifier) {
+	if (p_feature.length() == _platform_identifier.length() && p_feature == _platform_identifier) {
 		return true;
 	}
 	const FeatureText feature(p_feature);
