@@ -13,6 +13,8 @@
 
 namespace {
 
+// ratio: BM_ConvexHull BM_Qhull
+
 enum CloudKind {
 	CLOUD_BALL,
 	CLOUD_SPHERE,

@@ -19,6 +19,10 @@
 
 namespace {
 
+// ratio: BM_GetSettingWithOverride BM_Peer_SharedMutexUnorderedMap
+// ratio: BM_GetSettingWithOverride_Overridden BM_Peer_SharedMutexUnorderedMap
+// ratio: BM_GlobalGetCached BM_Peer_SharedMutexUnorderedMap
+
 constexpr int SETTING_COUNT = 512;
 
 ProjectSettings *settings = nullptr;

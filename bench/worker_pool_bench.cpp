@@ -26,6 +26,11 @@
 
 namespace {
 
+// ratio: BM_WorkerThreadPool_Group_Trivial BM_Peer_TBB_ParallelFor_Trivial
+// ratio: BM_WorkerThreadPool_Group_Trivial BM_Peer_PlainThreadPool_Group_Trivial
+// ratio: BM_WorkerThreadPool_Group_Work BM_Peer_TBB_ParallelFor_Work
+// ratio: BM_WorkerThreadPool_Group_Work BM_Peer_PlainThreadPool_Group_Work
+
 constexpr uint32_t TRIVIAL_ELEMENTS = 1000000;
 constexpr uint32_t WORK_ELEMENTS = 20000;
 

@@ -16,15 +16,32 @@ ProjectSettings::~ProjectSettings() {
 	if (singleton == this) {
 		singleton = nullptr;
 	}
+	for (HashSet<String> *copy : custom_features_copies) {
+		memdelete(copy);
+	}
 }
+
+namespace {
+
+const String empty_tag;
+
+// The text of a feature tag, without copying it (a copy would share its
+// reference count between every reading thread).
+_FORCE_INLINE_ const String &tag_text(const StringName &p_tag) {
+	const StringName::_Data *data = p_tag._get_data();
+	return data ? data->name : empty_tag;
+}
+
+} // namespace
 
 /*************************************************************************/
 /*  Reading and writing settings                                         */
 /*************************************************************************/
 
 bool ProjectSettings::has_setting(const String &p_var) const {
-	MutexLock lock(mutex);
-	return props.has(p_var);
+	const StringName name = p_var;
+	ReadLock lock(props_lock);
+	return props.has(name);
 }
 
 void ProjectSettings::set_setting(const String &p_setting, const Variant &p_value) {
@@ -44,7 +61,10 @@ bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
 	MutexLock lock(mutex);
 
 	if (p_value.get_type() == Variant::NIL) {
-		props.erase(p_name);
+		{
+			WriteLock props_write(props_lock);
+			props.erase(p_name);
+		}
 		const String name = p_name;
 		if (name.begins_with("autoload/")) {
 			const StringName autoload_name = name.get_slicec('/', 1);
@@ -70,38 +90,68 @@ bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
 	const String name = p_name;
 	if (name == "_custom_features") {
 		const Vector<String> features = String(p_value).split(",");
+		bool added = false;
 		for (const String &feature : features) {
-			custom_features.insert(feature);
+			if (!custom_features.has(feature)) {
+				custom_features.insert(feature);
+				added = true;
+			}
+		}
+		if (added) {
+			HashSet<String> *copy = memnew(HashSet<String>(custom_features));
+			custom_features_copies.push_back(copy);
+			custom_features_view.store(copy, std::memory_order_release);
 		}
 		version.fetch_add(1, std::memory_order_acq_rel);
 		_queue_changed(p_name);
 		return true;
 	}
 
+	// The names are interned before the reader lock is taken.
+	StringName base;
+	LocalVector<Pair<StringName, StringName>> entries;
 	if (name.contains_char('.')) {
 		const Vector<String> parts = name.split(".");
-		LocalVector<Pair<StringName, StringName>> &overrides = feature_overrides[parts[0]];
+		base = parts[0];
 		for (int i = 1; i < parts.size(); i++) {
-			const Pair<StringName, StringName> entry(parts[i].strip_edges(), p_name);
-			// The same pair twice would change no lookup; writing a setting
-			// again must not grow the list.
-			bool known = false;
-			for (const Pair<StringName, StringName> &other : overrides) {
-				if (other.first == entry.first && other.second == entry.second) {
-					known = true;
-					break;
-				}
-			}
-			if (!known) {
-				overrides.push_back(entry);
-			}
+			entries.push_back(Pair<StringName, StringName>(parts[i].strip_edges(), p_name));
 		}
 	}
 
-	if (existing) {
-		existing->value.value = p_value;
-	} else {
-		props.insert(p_name, SettingRecord(p_value, next_order++));
+	{
+		WriteLock props_write(props_lock);
+		if (!entries.is_empty()) {
+			LocalVector<Pair<StringName, StringName>> &overrides = feature_overrides[base];
+			for (const Pair<StringName, StringName> &entry : entries) {
+				// The same pair twice would change no lookup; writing a
+				// setting again must not grow the list.
+				bool known = false;
+				for (const Pair<StringName, StringName> &other : overrides) {
+					if (other.first == entry.first && other.second == entry.second) {
+						known = true;
+						break;
+					}
+				}
+				if (!known) {
+					overrides.push_back(entry);
+				}
+			}
+			HashMap<StringName, SettingRecord>::Iterator base_record = props.find(base);
+			if (base_record) {
+				base_record->value.overrides = overrides;
+			}
+		}
+
+		if (existing) {
+			existing->value.value = p_value;
+		} else {
+			SettingRecord record(p_value, next_order++);
+			HashMap<StringName, LocalVector<Pair<StringName, StringName>>>::ConstIterator overrides = feature_overrides.find(p_name);
+			if (overrides) {
+				record.overrides = overrides->value;
+			}
+			props.insert(p_name, record);
+		}
 	}
 
 	const bool prepend = name.begins_with("autoload_prepend/");
@@ -126,7 +176,7 @@ bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
 }
 
 bool ProjectSettings::_get(const StringName &p_name, Variant &r_ret) const {
-	MutexLock lock(mutex);
+	ReadLock lock(props_lock);
 	HashMap<StringName, SettingRecord>::ConstIterator E = props.find(p_name);
 	if (!E) {
 		return false;
@@ -135,49 +185,66 @@ bool ProjectSettings::_get(const StringName &p_name, Variant &r_ret) const {
 	return true;
 }
 
+// Both lookups hold the reader lock, not the store lock. The feature test
+// runs under it: OS::has_feature reads the project's tags through their
+// published copy, never through a lock of the store.
 Variant ProjectSettings::get_setting_with_override(const StringName &p_name) const {
-	MutexLock lock(mutex);
-
-	StringName name = p_name;
-	HashMap<StringName, LocalVector<Pair<StringName, StringName>>>::ConstIterator overrides = feature_overrides.find(p_name);
-	if (overrides) {
-		OS *os = OS::get_singleton();
-		for (const Pair<StringName, StringName> &override : overrides->value) {
-			if (os && os->has_feature(override.first) && props.has(override.second)) {
-				name = override.second;
-				break;
+	{
+		ReadLock lock(props_lock);
+		HashMap<StringName, SettingRecord>::ConstIterator E = props.find(p_name);
+		if (E && E->value.overrides.is_empty()) {
+			return E->value.value;
+		}
+		// Overrides may exist without the setting itself.
+		const LocalVector<Pair<StringName, StringName>> *overrides = nullptr;
+		if (E) {
+			overrides = &E->value.overrides;
+		} else {
+			HashMap<StringName, LocalVector<Pair<StringName, StringName>>>::ConstIterator O = feature_overrides.find(p_name);
+			if (O) {
+				overrides = &O->value;
 			}
 		}
+		OS *os = OS::get_singleton();
+		if (overrides && os) {
+			for (const Pair<StringName, StringName> &override : *overrides) {
+				if (os->has_feature(tag_text(override.first))) {
+					HashMap<StringName, SettingRecord>::ConstIterator O = props.find(override.second);
+					if (O) {
+						return O->value.value;
+					}
+				}
+			}
+		}
+		if (E) {
+			return E->value.value;
+		}
 	}
-
-	HashMap<StringName, SettingRecord>::ConstIterator E = props.find(name);
-	if (!E) {
-		WARN_PRINT(vformat("Property not found: '%s'.", String(name)));
-		return Variant();
-	}
-	return E->value.value;
+	WARN_PRINT(vformat("Property not found: '%s'.", String(p_name)));
+	return Variant();
 }
 
 Variant ProjectSettings::get_setting_with_override_and_custom_features(const StringName &p_name, const Vector<String> &p_features) const {
-	MutexLock lock(mutex);
-
-	StringName name = p_name;
-	HashMap<StringName, LocalVector<Pair<StringName, StringName>>>::ConstIterator overrides = feature_overrides.find(p_name);
-	if (overrides) {
-		for (const Pair<StringName, StringName> &override : overrides->value) {
-			if (p_features.has(String(override.first).to_lower()) && props.has(override.second)) {
-				name = override.second;
-				break;
+	{
+		ReadLock lock(props_lock);
+		const StringName *name = &p_name;
+		HashMap<StringName, LocalVector<Pair<StringName, StringName>>>::ConstIterator overrides = feature_overrides.find(p_name);
+		if (overrides) {
+			for (const Pair<StringName, StringName> &override : overrides->value) {
+				if (p_features.has(tag_text(override.first).to_lower()) && props.has(override.second)) {
+					name = &override.second;
+					break;
+				}
 			}
 		}
-	}
 
-	HashMap<StringName, SettingRecord>::ConstIterator E = props.find(name);
-	if (!E) {
-		WARN_PRINT("Property not found: " + String(name));
-		return Variant();
+		HashMap<StringName, SettingRecord>::ConstIterator E = props.find(*name);
+		if (E) {
+			return E->value.value;
+		}
 	}
-	return E->value.value;
+	WARN_PRINT("Property not found: " + String(p_name));
+	return Variant();
 }
 
 /*************************************************************************/
@@ -241,6 +308,7 @@ void ProjectSettings::set_order(const String &p_name, int p_order) {
 void ProjectSettings::clear(const String &p_name) {
 	MutexLock lock(mutex);
 	ERR_FAIL_COND_MSG(!props.has(p_name), vformat("Request for nonexistent project setting: '%s'.", p_name));
+	WriteLock props_write(props_lock);
 	props.erase(p_name);
 }
 
@@ -258,8 +326,8 @@ void ProjectSettings::add_hidden_prefix(const String &p_prefix) {
 }
 
 bool ProjectSettings::has_custom_feature(const String &p_feature) const {
-	MutexLock lock(mutex);
-	return custom_features.has(p_feature);
+	const HashSet<String> *features = custom_features_view.load(std::memory_order_acquire);
+	return features != nullptr && features->has(p_feature);
 }
 
 bool ProjectSettings::is_using_packs() const {

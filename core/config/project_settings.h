@@ -8,8 +8,13 @@
 // autoloads, global groups and the project data folder's caches.
 //
 // Every member that several threads reach is guarded by one recursive mutex
-// (the store lock); the version counter is an atomic that cached reads
-// (GLOBAL_GET_CACHED) compare without the lock.
+// (the store lock). Reads of values (the override lookups, `_get`,
+// `has_setting`) skip it: they take a reader lock that writers take
+// exclusively, inside the store lock, around each change of `props` or
+// `feature_overrides`, so readers on many threads do not queue behind each
+// other. The project's feature tags are read through an immutable copy. The
+// version counter is an atomic that cached reads (GLOBAL_GET_CACHED) compare
+// without any lock.
 
 #include "core/object/object.h"
 #include "core/object/property_info.h"
@@ -50,6 +55,9 @@ public:
 		Variant value;
 		Variant initial_value;
 		bool restart_if_changed = false;
+		// A copy of the pairs that feature_overrides holds for this name, so
+		// that a read costs one lookup of the name.
+		LocalVector<Pair<StringName, StringName>> overrides;
 
 		SettingRecord() {}
 		SettingRecord(const Variant &p_value, int32_t p_order) :
@@ -59,8 +67,79 @@ public:
 private:
 	static ProjectSettings *singleton;
 
+	// A reader-writer lock for reads that are far more frequent than writes:
+	// a read costs one atomic add and one subtract, and readers wait only for
+	// a writer. A writer announces itself, so new readers wait for it, then
+	// waits for the readers inside to leave. Not re-entrant: a reader must
+	// not take it again (a waiting writer would block both).
+	class ReadMostlyLock {
+		static constexpr uint32_t WRITER = 1u << 31;
+		// The writer bit and the number of readers inside (or stepping back).
+		mutable std::atomic<uint32_t> state{ 0 };
+
+	public:
+		void read_lock() const {
+			while (true) {
+				uint32_t s = state.fetch_add(1, std::memory_order_acquire);
+				if (!(s & WRITER)) {
+					return;
+				}
+				// A writer holds the lock or waits for it: step back.
+				read_unlock();
+				s = state.load(std::memory_order_relaxed);
+				while (s & WRITER) {
+					state.wait(s, std::memory_order_relaxed);
+					s = state.load(std::memory_order_relaxed);
+				}
+			}
+		}
+		void read_unlock() const {
+			if (state.fetch_sub(1, std::memory_order_release) == (WRITER | 1)) {
+				// The last reader leaves a waiting writer.
+				state.notify_all();
+			}
+		}
+		void write_lock() const {
+			uint32_t s = state.load(std::memory_order_relaxed);
+			while (true) {
+				if (s & WRITER) {
+					state.wait(s, std::memory_order_relaxed);
+					s = state.load(std::memory_order_relaxed);
+				} else if (state.compare_exchange_weak(s, s | WRITER, std::memory_order_acquire, std::memory_order_relaxed)) {
+					break;
+				}
+			}
+			s |= WRITER;
+			while (s != WRITER) {
+				state.wait(s, std::memory_order_acquire);
+				s = state.load(std::memory_order_acquire);
+			}
+		}
+		void write_unlock() const {
+			state.fetch_and(~WRITER, std::memory_order_release);
+			state.notify_all();
+		}
+	};
+
+	struct ReadLock {
+		const ReadMostlyLock &lock;
+		explicit ReadLock(const ReadMostlyLock &p_lock) :
+				lock(p_lock) { lock.read_lock(); }
+		~ReadLock() { lock.read_unlock(); }
+	};
+	struct WriteLock {
+		const ReadMostlyLock &lock;
+		explicit WriteLock(const ReadMostlyLock &p_lock) :
+				lock(p_lock) { lock.write_lock(); }
+		~WriteLock() { lock.write_unlock(); }
+	};
+
 	// Guards every member below except the version counter.
 	Mutex mutex;
+	// Taken shared by the value reads, exclusively (inside the store lock)
+	// by every change of `props` and `feature_overrides`. Nothing that could
+	// take the store lock or read a setting runs under it.
+	ReadMostlyLock props_lock;
 	bool emit_pending = false;
 	std::atomic<uint32_t> version{ 1 };
 	// Names written since the last notification, and the batch that the
@@ -74,6 +153,12 @@ private:
 	HashMap<StringName, SettingRecord> props;
 	HashMap<StringName, PropertyInfo> custom_property_info;
 	HashSet<String> custom_features;
+	// The tags of custom_features as last published, read without a lock
+	// (the feature test of every override lookup reaches it). Tags are
+	// never removed; each copy lives as long as the store, since a reader may
+	// still hold an older one.
+	std::atomic<const HashSet<String> *> custom_features_view{ nullptr };
+	LocalVector<HashSet<String> *> custom_features_copies;
 	HashMap<StringName, LocalVector<Pair<StringName, StringName>>> feature_overrides;
 	Vector<String> hidden_prefixes;
 

@@ -195,6 +195,7 @@ void ProjectSettings::_convert_old_settings(int p_config_version) {
 	if (p_config_version <= 3) {
 		// Actions were arrays of events; they gained a dead zone.
 		MutexLock lock(mutex);
+		WriteLock props_write(props_lock);
 		for (KeyValue<StringName, SettingRecord> &E : props) {
 			if (String(E.key).begins_with("input/") && E.value.value.get_type() == Variant::ARRAY) {
 				Dictionary action;

@@ -360,25 +360,35 @@ void WorkerThreadPool::_run_task(Task *p_task) {
 	if (p_task->group) {
 		Group *group = p_task->group;
 		bool finisher = false;
-		while (true) {
-			const uint32_t index = group->next_index.postincrement();
-			if (index >= group->elements) {
-				break;
+		// Claims one index at a time; the kind of work is chosen once.
+		const auto claim_loop = [group, &finisher](auto p_run) {
+			const uint32_t elements = group->elements;
+			while (true) {
+				const uint32_t index = group->next_index.postincrement();
+				if (index >= elements) {
+					break;
+				}
+				p_run(index);
+				if (group->processed.increment() == elements) {
+					finisher = true;
+				}
 			}
-			if (p_task->native_group_func) {
-				p_task->native_group_func(p_task->native_func_userdata, index);
-			} else if (p_task->template_userdata) {
-				p_task->template_userdata->run_indexed(index);
-			} else {
-				const Variant arg = index;
+		};
+		if (p_task->native_group_func) {
+			void (*func)(void *, uint32_t) = p_task->native_group_func;
+			void *userdata = p_task->native_func_userdata;
+			claim_loop([func, userdata](uint32_t p_index) { func(userdata, p_index); });
+		} else if (p_task->template_userdata) {
+			BaseTemplateUserdata *userdata = p_task->template_userdata;
+			claim_loop([userdata](uint32_t p_index) { userdata->run_indexed(p_index); });
+		} else {
+			claim_loop([p_task](uint32_t p_index) {
+				const Variant arg = p_index;
 				const Variant *args[1] = { &arg };
 				Variant ret;
 				Callable::CallError ce;
 				p_task->callable.callp(args, 1, ret, ce);
-			}
-			if (group->processed.increment() == group->elements) {
-				finisher = true;
-			}
+			});
 		}
 
 		if (finisher) {

@@ -71,16 +71,29 @@ private:
 		_FORCE_INLINE_ void delete_allocation(T *p_allocation) { allocator.free(p_allocation); }
 	};
 
+	// Every sub-task claims one index at a time and counts it processed, so
+	// the two counters take a cache line each, apart from each other and from
+	// the fields that the claim loop only reads (a write to one would
+	// otherwise evict the others from every core). The padding does not rely
+	// on the allocator's alignment: each counter has a whole line of padding
+	// on both sides.
+	static constexpr size_t CACHE_LINE = 64;
+
 	struct Group {
+		// Read-only while the sub-tasks run.
 		GroupID id = INVALID_TASK_ID;
-		SafeNumeric<uint32_t> next_index;
-		SafeNumeric<uint32_t> processed;
 		uint32_t elements = 0;
+		uint32_t subtask_count = 0;
+		char _pad_read_only[CACHE_LINE];
+		SafeNumeric<uint32_t> next_index;
+		char _pad_next_index[CACHE_LINE];
+		SafeNumeric<uint32_t> processed;
+		char _pad_processed[CACHE_LINE];
+		// Touched once per sub-task or by the waiter.
 		Semaphore done_semaphore;
 		SafeFlag completed;
 		// Sub-tasks that have finished, plus the waiter once its wait returned.
 		SafeNumeric<uint32_t> finished_users;
-		uint32_t subtask_count = 0;
 	};
 
 	struct Task {

@@ -131,36 +131,97 @@ String OS::get_locale_language() const {
 
 /* Feature tags */
 
-bool OS::has_feature(const String &p_feature) {
-	if (p_feature == get_platform_identifier()) {
+namespace {
+
+// A fixed ASCII tag with its length, so that a comparison with a tag that
+// differs in length costs one integer test (setting reads test tags often).
+struct FeatureName {
+	const char *text;
+	int length;
+};
+
+template <int N>
+constexpr FeatureName feature_name(const char (&p_text)[N]) {
+	return FeatureName{ p_text, N - 1 };
+}
+
+// The tag being tested, measured once.
+struct FeatureText {
+	const char32_t *text;
+	int length;
+
+	explicit FeatureText(const String &p_feature) :
+			text(p_feature.get_data()), length(p_feature.length()) {}
+
+	bool is(const FeatureName &p_name) const {
+		if (length != p_name.length) {
+			return false;
+		}
+		for (int i = 0; i < length; i++) {
+			if (text[i] != (char32_t)(uint8_t)p_name.text[i]) {
+				return false;
+			}
+		}
 		return true;
 	}
-	if (p_feature == "movie") {
-		return _writing_movie;
-	}
-	// The build: an exported release template of a 64-bit, single-precision,
-	// threaded engine for the architecture it was compiled for.
-	static const char *const build_features[] = {
-		"template",
-		"template_release",
-		"release",
-		"single",
-		"64",
+};
+
+// The build: an exported release template of a 64-bit, single-precision,
+// threaded engine for the architecture it was compiled for.
+constexpr FeatureName build_features[] = {
+	feature_name("template"),
+	feature_name("template_release"),
+	feature_name("release"),
+	feature_name("single"),
+	feature_name("64"),
 #if defined(__x86_64__)
-		"x86_64",
+	feature_name("x86_64"),
 #elif defined(__aarch64__)
-		"arm64",
-		"arm",
+	feature_name("arm64"),
+	feature_name("arm"),
 #endif
-		"threads",
-	};
-	for (const char *feature : build_features) {
-		if (p_feature == feature) {
-			return true;
+	feature_name("threads"),
+};
+constexpr FeatureName movie_feature = feature_name("movie");
+constexpr FeatureName nothreads_feature = feature_name("nothreads");
+
+// One bit per length of the fixed tags above (all shorter than 64): a tag of
+// any other length skips them all.
+constexpr uint64_t fixed_feature_lengths() {
+	uint64_t mask = (1ull << movie_feature.length) | (1ull << nothreads_feature.length);
+	for (const FeatureName &feature : build_features) {
+		mask |= 1ull << feature.length;
+	}
+	return mask;
+}
+
+} // namespace
+
+bool OS::has_feature(const String &p_feature) {
+	if (!_platform_identifier_read.load(std::memory_order_acquire)) {
+		static BinaryMutex identifier_mutex;
+		MutexLock lock(identifier_mutex);
+		if (!_platform_identifier_read.load(std::memory_order_relaxed)) {
+			_platform_identifier = get_platform_identifier();
+			_platform_identifier_read.store(true, std::memory_order_release);
 		}
 	}
-	if (p_feature == "nothreads") {
-		return false;
+	if (p_feature.length() == _platform_identifier.length() && p_feature == _platform_identifier) {
+		return true;
+	}
+	const FeatureText feature(p_feature);
+	if (feature.length < 64 && (fixed_feature_lengths() & (1ull << feature.length))) {
+		if (feature.is(movie_feature)) {
+			return _writing_movie;
+		}
+		for (const FeatureName &build_feature : build_features) {
+			if (feature.is(build_feature)) {
+				return true;
+			}
+		}
+		if (feature.is(nothreads_feature)) {
+			return false;
+		}
 	}
 	if (_check_internal_feature_support(p_feature)) {
 		return true;

@@ -11,6 +11,7 @@
 #include "core/string/ustring.h"
 #include "core/templates/list.h"
 
+#include <atomic>
 #include <cstdarg>
 
 class CompositeLogger;
@@ -54,6 +55,10 @@ class OS {
 
 	bool (*has_server_feature_callback)(const String &p_feature) = nullptr;
 	bool _auxiliary_flag = false;
+	// get_platform_identifier() as has_feature first read it: it names the
+	// platform, which stays the same while the process runs.
+	std::atomic<bool> _platform_identifier_read{ false };
+	String _platform_identifier;
 
 protected:
 	friend class Main;
