@@ -1,6 +1,7 @@
 #include "drivers/png/image_loader_png.h"
 
 #include "core/io/image_loader.h"
+#include "core/object/class_db_binding.h"
 #include "core/io/resource_saver.h"
 #include "drivers/png/resource_saver_png.h"
 #include "drivers/register_driver_types.h"
@@ -262,6 +263,23 @@ std::vector<uint8_t> png_from_chunks(uint32_t p_width, uint32_t p_height, uint8_
 	png_put_chunk(out, "IEND", {});
 	return out;
 }
+
+// The texture class lives in a later layer; the saver reaches a texture
+// through its bound methods, which this stand-in of the same class name offers.
+class ImageTexture : public Resource {
+	OVCLASS(ImageTexture, Resource);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("get_width"), &ImageTexture::get_width);
+		ClassDB::bind_method(D_METHOD("get_image"), &ImageTexture::get_image);
+	}
+
+public:
+	Ref<Image> image;
+	int get_width() const { return image.is_valid() ? image->get_width() : 0; }
+	Ref<Image> get_image() const { return image; }
+};
 
 class PNGDriverTest : public ::testing::Test {
 protected:
@@ -608,6 +626,40 @@ TEST_F(PNGDriverTest, EncodingAppendsAfterExistingBytesForLargeImages) {
 	EXPECT_EQ(png_std_bytes(back->get_data()), png_std_bytes(img->get_data()));
 	const Vector<uint8_t> plain = img->save_png_to_buffer();
 	EXPECT_EQ(plain.size() + 4, packed.size());
+}
+
+TEST_F(PNGDriverTest, TexturesSaveThroughTheResourceSaver) {
+	ErrorCapture capture;
+	ClassDB::register_class<ImageTexture>();
+	Ref<ImageTexture> texture;
+	texture.instantiate();
+	texture->image = png_noise_image(6, 4, Image::FORMAT_RGBA8, 21);
+
+	const String path = String::utf8(dir.file("texture.png").c_str());
+	ASSERT_EQ(ResourceSaver::save(texture, path), OK);
+	Ref<Image> back = Image::load_from_file(path);
+	ASSERT_TRUE(back.is_valid());
+	EXPECT_EQ(png_std_bytes(back->get_data()), png_std_bytes(texture->image->get_data()));
+
+	Ref<ResourceSaverPNG> saver;
+	saver.instantiate();
+	EXPECT_TRUE(saver->recognize(texture));
+	List<String> extensions;
+	saver->get_recognized_extensions(texture, &extensions);
+	EXPECT_EQ(to_std_list(extensions), std::vector<std::string>{ "png" });
+
+	Ref<ImageTexture> empty;
+	empty.instantiate();
+	capture.clear();
+	EXPECT_EQ(saver->save(empty, path), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(count_text(capture, "Can't save empty texture as PNG."), 1);
+
+	// Without the driver types no saver takes the texture.
+	unregister_core_driver_types();
+	const String other = String::utf8(dir.file("other.png").c_str());
+	capture.clear();
+	EXPECT_NE(ResourceSaver::save(texture, other), OK);
+	EXPECT_TRUE(read_file_bytes(dir.file("other.png")).empty());
 }
 
 } // namespace
