@@ -26,6 +26,8 @@ PACKAGES=(
   zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev
   zstd gzip zip unzip python3
   libxml2-dev libmsgpack-cxx-dev gettext
+  libpng-dev python3-pil
+  libvips-dev
   iso-codes unicode-cldr-core locales
 )
 

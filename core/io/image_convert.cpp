@@ -1,6 +1,7 @@
 // Image: format conversion and the colour-space helpers built on it.
 
 #include "core/io/image.h"
+#include "core/io/image_pixel_codec.h"
 
 #include <array>
 #include <utility>
@@ -144,6 +145,41 @@ constexpr auto half_pairs = wide_table<HalfGroup>(std::make_index_sequence<4>())
 constexpr auto norm16_pairs = wide_table<Norm16Group>(std::make_index_sequence<4>());
 constexpr auto int16_pairs = wide_table<Int16Group>(std::make_index_sequence<4>());
 
+// 8-bit channels (L8 to RGBA8) to 32-bit floats (RF to RGBAF): each pixel is
+// widened to RGBA8 bytes by the channel copy, which yields the channels that
+// its colour decodes to, and each byte becomes the float that decoding gives.
+// A float format stores the colour's first channels as they are.
+void convert_bytes_to_floats(Image::Format p_from, Image::Format p_to, const uint8_t *p_src, uint8_t *p_dst, uint32_t p_count) {
+	static const std::array<float, 256> unorm8 = [] {
+		std::array<float, 256> table = {};
+		for (uint32_t i = 0; i < 256; i++) {
+			table[i] = ImagePixelCodec::decode_unorm(i, 255.0);
+		}
+		return table;
+	}();
+	const ConvertFunc to_rgba8 = byte_pairs[p_from - Image::FORMAT_L8][Image::FORMAT_RGBA8 - Image::FORMAT_L8];
+	const uint32_t src_size = uint32_t(byte_channels[p_from - Image::FORMAT_L8]);
+	const uint32_t channels = uint32_t(p_to - Image::FORMAT_RF + 1);
+	constexpr uint32_t CHUNK = 256;
+	uint8_t rgba[CHUNK * 4];
+	float out[CHUNK * 4];
+	for (uint32_t start = 0; start < p_count; start += CHUNK) {
+		const uint32_t n = MIN(CHUNK, p_count - start);
+		const uint8_t *px = p_src + uint64_t(start) * src_size;
+		if (to_rgba8) {
+			to_rgba8(px, rgba, n);
+			px = rgba;
+		}
+		uint32_t k = 0;
+		for (uint32_t i = 0; i < n; i++) {
+			for (uint32_t c = 0; c < channels; c++) {
+				out[k++] = unorm8[px[i * 4 + c]];
+			}
+		}
+		memcpy(p_dst + uint64_t(start) * channels * 4, out, size_t(k) * 4);
+	}
+}
+
 // The channel-copy routine of a pair whose two formats share a group, else null.
 ConvertFunc channel_copy_func(Image::Format p_from, Image::Format p_to) {
 	auto in_group = [&](Image::Format p_first, int p_count) {
@@ -223,6 +259,10 @@ void Image::_convert_pixels(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_cou
 	ConvertFunc func = channel_copy_func(format, p_dst_format);
 	if (func) {
 		func(p_src, p_dst, p_count);
+		return;
+	}
+	if (format >= FORMAT_L8 && format <= FORMAT_RGBA8 && p_dst_format >= FORMAT_RF && p_dst_format <= FORMAT_RGBAF) {
+		convert_bytes_to_floats(format, p_dst_format, p_src, p_dst, p_count);
 		return;
 	}
 	// Any other pair goes through colours, exactly as get_pixel then set_pixel would.

@@ -96,6 +96,48 @@ void Image::crop_from_point(int p_x, int p_y, int p_width, int p_height) {
 	_take_from(*cropped.ptr());
 }
 
+// Turns a square image of side p_side by a quarter in place: each pixel of the
+// top-left quarter moves with the three that the turn maps onto it, through
+// one pixel of temporary storage. The groups of four are disjoint, so they are
+// visited in tiles, which keeps the column walks of the other three corners
+// within the cache. P_SIZE is the pixel size when known at compile time, else 0.
+template <int P_SIZE>
+static void _rotate_square_quarter_turns(uint8_t *p, uint64_t p_side, bool p_clockwise, int p_pixel_size) {
+	const size_t pixel_size = P_SIZE ? size_t(P_SIZE) : size_t(p_pixel_size);
+	const uint64_t w = p_side;
+	auto at = [&](uint64_t p_x, uint64_t p_y) { return p + (p_y * w + p_x) * pixel_size; };
+	constexpr uint64_t TILE = 32;
+	const uint64_t rows = w / 2;
+	const uint64_t cols = (w + 1) / 2;
+	uint8_t tmp[16];
+	for (uint64_t ty = 0; ty < rows; ty += TILE) {
+		const uint64_t y_end = MIN(ty + TILE, rows);
+		for (uint64_t tx = 0; tx < cols; tx += TILE) {
+			const uint64_t x_end = MIN(tx + TILE, cols);
+			for (uint64_t y = ty; y < y_end; y++) {
+				for (uint64_t x = tx; x < x_end; x++) {
+					uint8_t *p0 = at(x, y);
+					uint8_t *p1 = at(w - 1 - y, x);
+					uint8_t *p2 = at(w - 1 - x, w - 1 - y);
+					uint8_t *p3 = at(y, w - 1 - x);
+					memcpy(tmp, p0, pixel_size);
+					if (p_clockwise) {
+						memcpy(p0, p3, pixel_size);
+						memcpy(p3, p2, pixel_size);
+						memcpy(p2, p1, pixel_size);
+						memcpy(p1, tmp, pixel_size);
+					} else {
+						memcpy(p0, p1, pixel_size);
+						memcpy(p1, p2, pixel_size);
+						memcpy(p2, p3, pixel_size);
+						memcpy(p3, tmp, pixel_size);
+					}
+				}
+			}
+		}
+	}
+}
+
 void Image::rotate_90(ClockDirection p_direction) {
 	ERR_FAIL_COND_MSG(is_compressed(), "Cannot rotate in compressed image formats.");
 	ERR_FAIL_COND_MSG(width <= 0, vformat("The Image width specified (%d pixels) must be greater than 0 pixels.", width));
@@ -113,28 +155,10 @@ void Image::rotate_90(ClockDirection p_direction) {
 	const bool clockwise = p_direction == CLOCKWISE;
 
 	if (w == h) {
-		// Groups of four over the top-left quarter.
-		auto at = [&](uint64_t p_x, uint64_t p_y) { return p + (p_y * w + p_x) * pixel_size; };
-		uint8_t tmp[16];
-		for (uint64_t y = 0; y < w / 2; y++) {
-			for (uint64_t x = 0; x < (w + 1) / 2; x++) {
-				uint8_t *p0 = at(x, y);
-				uint8_t *p1 = at(w - 1 - y, x);
-				uint8_t *p2 = at(w - 1 - x, w - 1 - y);
-				uint8_t *p3 = at(y, w - 1 - x);
-				memcpy(tmp, p0, pixel_size);
-				if (clockwise) {
-					memcpy(p0, p3, pixel_size);
-					memcpy(p3, p2, pixel_size);
-					memcpy(p2, p1, pixel_size);
-					memcpy(p1, tmp, pixel_size);
-				} else {
-					memcpy(p0, p1, pixel_size);
-					memcpy(p1, p2, pixel_size);
-					memcpy(p2, p3, pixel_size);
-					memcpy(p3, tmp, pixel_size);
-				}
-			}
+		if (pixel_size == 4) {
+			_rotate_square_quarter_turns<4>(p, w, clockwise, 4);
+		} else {
+			_rotate_square_quarter_turns<0>(p, w, clockwise, pixel_size);
 		}
 	} else {
 		// The new image is h wide and w high. New index i takes the old pixel

@@ -13,6 +13,7 @@
 #include "core/io/config_file.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_compressed.h"
+#include "core/io/image.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
 #include "core/io/packed_data_container.h"
@@ -35,6 +36,7 @@
 #include "core/string/optimized_translation.h"
 #include "core/string/translation.h"
 #include "core/variant/variant_parser.h"
+#include "drivers/register_driver_types.h"
 #include "fuzz_harness.h"
 
 #include <minizip/zip.h>
@@ -234,6 +236,28 @@ void seeds_resource_binary() {
 			}
 		}
 	}
+}
+
+// PNG files of each layout that the engine writes, small and with an odd
+// size; the first byte of a seed picks the memory hook (0) or the packed form (1).
+void seeds_png() {
+	register_core_driver_types();
+	const Image::Format formats[] = { Image::FORMAT_L8, Image::FORMAT_LA8, Image::FORMAT_RGB8, Image::FORMAT_RGBA8 };
+	for (Image::Format format : formats) {
+		Ref<Image> img = Image::create_empty(13, 7, false, format);
+		for (int y = 0; y < 7; y++) {
+			for (int x = 0; x < 13; x++) {
+				img->set_pixel(x, y, Color(x / 12.0f, y / 6.0f, (x ^ y) / 15.0f, (x + y) / 18.0f));
+			}
+		}
+		const Vector<uint8_t> png = Image::save_png_buffer_func(img);
+		for (uint8_t way = 0; way < 2; way++) {
+			Bytes seed = { way };
+			seed.insert(seed.end(), png.ptr(), png.ptr() + png.size());
+			write_seed("png", std::string(Image::get_format_name(format).utf8().get_data()) + "-" + std::to_string(way), seed);
+		}
+	}
+	unregister_core_driver_types();
 }
 
 void seeds_compression() {
@@ -518,6 +542,7 @@ int main(int argc, char **argv) {
 	seeds_config_file();
 	seeds_resource_binary();
 	seeds_compression();
+	seeds_png();
 	seeds_packs();
 	seeds_packed_data_container();
 	seeds_project_binary();

@@ -147,6 +147,27 @@ TEST(ImageConvert, EveryPairOfUncompressedFormats) {
 	}
 }
 
+TEST(ImageConvert, BytesToFloatsOverManyPixels) {
+	// More pixels than the batch of the byte-to-float path, not a multiple of it.
+	uint32_t seed = 500;
+	for (Image::Format from : { Image::FORMAT_L8, Image::FORMAT_LA8, Image::FORMAT_R8, Image::FORMAT_RG8, Image::FORMAT_RGB8, Image::FORMAT_RGBA8 }) {
+		for (Image::Format to : { Image::FORMAT_RF, Image::FORMAT_RGF, Image::FORMAT_RGBF, Image::FORMAT_RGBAF }) {
+			SCOPED_TRACE(testing::Message() << Image::get_format_name(from).utf8().get_data() << " to " << Image::get_format_name(to).utf8().get_data());
+			Ref<Image> image = random_image(301, 3, false, from, seed++);
+			const std::vector<uint8_t> before = image_bytes(image);
+			image->convert(to);
+			ASSERT_EQ(image->get_format(), to);
+			const std::vector<uint8_t> after = image_bytes(image);
+			const int in_size = Image::format_pixel_bytes(from);
+			const int out_size = Image::format_pixel_bytes(to);
+			for (int64_t i = 0; i < 301 * 3; i++) {
+				const std::vector<uint8_t> got(after.begin() + i * out_size, after.begin() + (i + 1) * out_size);
+				ASSERT_EQ(got, model_pixel(from, to, before.data() + i * in_size)) << "pixel " << i;
+			}
+		}
+	}
+}
+
 TEST(ImageConvert, RoundTripsThroughWiderFormats) {
 	struct Case {
 		Image::Format narrow;

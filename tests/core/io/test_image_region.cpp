@@ -110,8 +110,9 @@ TEST(ImageRegion, QuarterTurnsInPlace) {
 	// Non-square and square shapes, every pixel size, both directions,
 	// against a plain turn into a second buffer.
 	std::mt19937 rng(3);
-	const int shapes[][2] = { { 1, 1 }, { 1, 7 }, { 7, 1 }, { 2, 3 }, { 5, 3 }, { 4, 4 }, { 5, 5 }, { 16, 9 }, { 37, 64 } };
-	for (Image::Format format : { Image::FORMAT_L8, Image::FORMAT_RGB8, Image::FORMAT_RGBAH, Image::FORMAT_RGBF, Image::FORMAT_RGBAF }) {
+	// Squares beyond 64 pixels a side span several tiles of the square path.
+	const int shapes[][2] = { { 1, 1 }, { 1, 7 }, { 7, 1 }, { 2, 3 }, { 5, 3 }, { 4, 4 }, { 5, 5 }, { 16, 9 }, { 37, 64 }, { 64, 64 }, { 65, 65 }, { 131, 131 } };
+	for (Image::Format format : { Image::FORMAT_L8, Image::FORMAT_RGB8, Image::FORMAT_RGBA8, Image::FORMAT_RGBAH, Image::FORMAT_RGBF, Image::FORMAT_RGBAF }) {
 		const int size = Image::format_pixel_bytes(format);
 		for (const auto &shape : shapes) {
 			for (bool clockwise : { true, false }) {
