@@ -3,6 +3,7 @@
 #include "core/io/file_access.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db_binding.h"
+#include "core/string/code_point_buffer.h"
 #include "core/string/escape_decoder.h"
 #include "core/templates/sort_array.h"
 #include "core/variant/array.h"
@@ -563,46 +564,11 @@ Error JSON::_read_document(const String &p_text, Variant &r_value, String &r_err
 
 // The growing result text: code points in a String's buffer, sized up in
 // doubling steps and trimmed once at the end.
-struct JSON::WriteBuffer {
-	String text;
-	char32_t *data = nullptr;
-	int64_t size = 0;
-	int64_t capacity = 0;
+struct JSON::WriteBuffer : public CodePointBuffer {
+	WriteBuffer() :
+			CodePointBuffer(256) {}
 
-	_NO_INLINE_ void grow(int64_t p_min) {
-		int64_t new_capacity = MAX(capacity * 2, (int64_t)256);
-		while (new_capacity < p_min) {
-			new_capacity *= 2;
-		}
-		text.resize_uninitialized(new_capacity + 1);
-		data = text.ptrw();
-		capacity = new_capacity;
-	}
-	_FORCE_INLINE_ char32_t *room(int64_t p_count) {
-		if (size + p_count > capacity) {
-			grow(size + p_count);
-		}
-		return data + size;
-	}
-	_FORCE_INLINE_ void append(char32_t p_char) {
-		*room(1) = p_char;
-		size++;
-	}
-	void append(const char *p_ascii, int64_t p_len) {
-		char32_t *dst = room(p_len);
-		for (int64_t i = 0; i < p_len; i++) {
-			dst[i] = (uint8_t)p_ascii[i];
-		}
-		size += p_len;
-	}
-	void append(const char *p_ascii) {
-		append(p_ascii, (int64_t)strlen(p_ascii));
-	}
-	void append(const String &p_text) {
-		const int64_t len = p_text.length();
-		memcpy(room(len), p_text.ptr(), len * sizeof(char32_t));
-		size += len;
-	}
+	using CodePointBuffer::append;
 	void append_repeated(const String &p_text, int p_times) {
 		if (p_text.is_empty()) {
 			return;
@@ -639,18 +605,7 @@ struct JSON::WriteBuffer {
 			}
 		}
 		*dst++ = '"';
-		size += dst - start;
-	}
-	String take() {
-		if (size == 0) {
-			return String();
-		}
-		text.resize_uninitialized(size + 1);
-		text.ptrw()[size] = 0;
-		data = nullptr;
-		capacity = 0;
-		size = 0;
-		return std::move(text);
+		commit(dst - start);
 	}
 };
 

@@ -23,6 +23,7 @@
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
 #include "core/object/property_info.h"
+#include "core/string/code_point_buffer.h"
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/rid.h"
@@ -244,77 +245,15 @@ bool _container_type_text(uint32_t p_builtin, const StringName &p_class_name, co
 // to it as soon as piece() ends it, so that the callback sees the same
 // pieces as the writer's branches make them. Without one (write_to_string),
 // the whole text gathers in one buffer and piece() does nothing.
-class TextSink {
+class TextSink : public CodePointBuffer {
 	VariantWriter::StoreStringFunc store_func = nullptr;
 	void *store_ud = nullptr;
-	String text;
-	char32_t *data = nullptr;
-	int64_t size = 0;
-	int64_t capacity = 0;
-
-	// A text that is the whole of what was written so far is kept as it is
-	// (shared, not copied) until something follows it.
-	String adopted;
-
-	_NO_INLINE_ void _grow(int64_t p_min) {
-		const String first = adopted;
-		const int64_t first_len = first.length();
-		adopted = String();
-		p_min += first_len;
-		int64_t new_capacity = MAX(capacity * 2, (int64_t)64);
-		while (new_capacity < p_min) {
-			new_capacity *= 2;
-		}
-		text.resize_uninitialized(new_capacity + 1);
-		data = text.ptrw();
-		capacity = new_capacity;
-		if (first_len > 0) {
-			memcpy(data, first.ptr(), first_len * sizeof(char32_t));
-			size = first_len;
-		}
-	}
 
 public:
 	TextSink(VariantWriter::StoreStringFunc p_store_func, void *p_store_ud) :
 			store_func(p_store_func), store_ud(p_store_ud) {}
-	TextSink(const TextSink &) = delete;
-	TextSink &operator=(const TextSink &) = delete;
 
-	_FORCE_INLINE_ char32_t *room(int64_t p_count) {
-		if (size + p_count > capacity) [[unlikely]] {
-			_grow(size + p_count);
-		}
-		return data + size;
-	}
-	_FORCE_INLINE_ void commit(int64_t p_count) { size += p_count; }
-
-	_FORCE_INLINE_ void append(char32_t p_char) {
-		*room(1) = p_char;
-		size++;
-	}
-	void append(const char *p_ascii, int64_t p_len) {
-		char32_t *dst = room(p_len);
-		for (int64_t i = 0; i < p_len; i++) {
-			dst[i] = (uint8_t)p_ascii[i];
-		}
-		size += p_len;
-	}
-	template <size_t N>
-	_FORCE_INLINE_ void append(const char (&p_ascii)[N]) {
-		append(p_ascii, (int64_t)N - 1);
-	}
-	void append(const String &p_text) {
-		const int64_t len = p_text.length();
-		if (len == 0) {
-			return;
-		}
-		if (capacity == 0 && adopted.is_empty()) {
-			adopted = p_text;
-			return;
-		}
-		memcpy(room(len), p_text.ptr(), len * sizeof(char32_t));
-		size += len;
-	}
+	using CodePointBuffer::append;
 	void append_int(int64_t p_value) {
 		// The digits of String::num_int64.
 		char buf[24];
@@ -337,7 +276,7 @@ public:
 			*dst++ = c;
 		}
 		*dst++ = '"';
-		size += dst - start;
+		commit(dst - start);
 	}
 
 	// Ends the piece written since the last one.
@@ -349,26 +288,6 @@ public:
 	_NO_INLINE_ void _store_piece() {
 		const String text_piece = take();
 		store_func(store_ud, text_piece);
-	}
-	// The collected text, which the sink then forgets.
-	String take() {
-		if (!adopted.is_empty()) {
-			// Nothing followed it (anything that did moved it into the buffer).
-			String result = std::move(adopted);
-			adopted = String();
-			return result;
-		}
-		if (size == 0) {
-			return String();
-		}
-		text.resize_uninitialized(size + 1);
-		text.ptrw()[size] = 0;
-		String result = std::move(text);
-		text = String();
-		data = nullptr;
-		size = 0;
-		capacity = 0;
-		return result;
 	}
 };
 
