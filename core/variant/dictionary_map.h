@@ -8,9 +8,10 @@
 // else is inserted, removed or sorted. They are linked in insertion order;
 // a removed entry's place is reused by a later insertion, at the end of the
 // order. The index is a power-of-two table of (hash, entry) pairs with linear
-// probing, at most three quarters full, so a lookup reads one slot line and then the
-// entry it points to. Integer and String keys hash and compare inline;
-// every other key goes through Variant::hash and StringLikeVariantComparator.
+// probing, at most three quarters full, so a lookup reads one slot line and
+// then the entry it points to. Integer and String keys hash and compare
+// inline; every other key goes through Variant::hash and
+// StringLikeVariantComparator.
 
 #include "core/templates/hashfuncs.h"
 #include "core/templates/local_vector.h"
