@@ -3,6 +3,16 @@
 // insertion and lookup with int and String keys. The peers hold the same
 // values (integers, or texts for String keys) in a tagged union of similar
 // kinds, so the comparison is of the containers and their value types.
+// Dictionary keys are random (not a stride the peer's identity hash would
+// spread evenly) and lookups probe them in a shuffled order.
+//
+// ratio: BM_ArrayAppend BM_StdVectorAppend
+// ratio: BM_ArrayIterate BM_StdVectorIterate
+// ratio: BM_ArraySort BM_StdVectorSort
+// ratio: BM_DictionaryInsertInt BM_StdMapInsertInt
+// ratio: BM_DictionaryLookupInt BM_StdMapLookupInt
+// ratio: BM_DictionaryInsertString BM_StdMapInsertString
+// ratio: BM_DictionaryLookupString BM_StdMapLookupString
 
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
@@ -14,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -123,20 +134,52 @@ void BM_StdVectorSort(benchmark::State &state) {
 
 /* Dictionary vs std::unordered_map */
 
-std::string std_key(int64_t p_i) {
-	return "key_" + std::to_string(scrambled(p_i));
+// n distinct random integer keys, the same for every run of one size.
+const std::vector<int64_t> &random_int_keys(int64_t p_count) {
+	static std::unordered_map<int64_t, std::vector<int64_t>> cache;
+	std::vector<int64_t> &keys = cache[p_count];
+	if (keys.empty()) {
+		std::mt19937_64 rng(0x5eed0000u + (uint64_t)p_count);
+		std::unordered_map<int64_t, bool> seen;
+		while ((int64_t)keys.size() < p_count) {
+			const int64_t key = (int64_t)(rng() >> 1);
+			if (seen.emplace(key, true).second) {
+				keys.push_back(key);
+			}
+		}
+	}
+	return keys;
 }
 
-String engine_key(int64_t p_i) {
-	return String("key_") + String::num_int64(scrambled(p_i));
+// The positions 0 to n-1 in a fixed random order: the order of the lookups.
+const std::vector<int64_t> &probe_order(int64_t p_count) {
+	static std::unordered_map<int64_t, std::vector<int64_t>> cache;
+	std::vector<int64_t> &order = cache[p_count];
+	if (order.empty()) {
+		for (int64_t i = 0; i < p_count; i++) {
+			order.push_back(i);
+		}
+		std::mt19937_64 rng(0x0bde0000u + (uint64_t)p_count);
+		std::shuffle(order.begin(), order.end(), rng);
+	}
+	return order;
+}
+
+std::string std_key(int64_t p_key) {
+	return "key_" + std::to_string(p_key);
+}
+
+String engine_key(int64_t p_key) {
+	return String("key_") + String::num_int64(p_key);
 }
 
 void BM_DictionaryInsertInt(benchmark::State &state) {
 	const int64_t n = state.range(0);
+	const std::vector<int64_t> &keys = random_int_keys(n);
 	for (auto _ : state) {
 		Dictionary d;
 		for (int64_t i = 0; i < n; i++) {
-			d[i * 7919] = i;
+			d[keys[i]] = i;
 		}
 		benchmark::DoNotOptimize(d.size());
 	}
@@ -145,10 +188,11 @@ void BM_DictionaryInsertInt(benchmark::State &state) {
 
 void BM_StdMapInsertInt(benchmark::State &state) {
 	const int64_t n = state.range(0);
+	const std::vector<int64_t> &keys = random_int_keys(n);
 	for (auto _ : state) {
 		std::unordered_map<int64_t, StdValue> d;
 		for (int64_t i = 0; i < n; i++) {
-			d[i * 7919] = i;
+			d[keys[i]] = i;
 		}
 		benchmark::DoNotOptimize(d.size());
 	}
@@ -157,15 +201,21 @@ void BM_StdMapInsertInt(benchmark::State &state) {
 
 void BM_DictionaryLookupInt(benchmark::State &state) {
 	const int64_t n = state.range(0);
+	const std::vector<int64_t> &keys = random_int_keys(n);
+	const std::vector<int64_t> &order = probe_order(n);
 	Dictionary d;
 	for (int64_t i = 0; i < n; i++) {
-		d[i * 7919] = i;
+		d[keys[i]] = i;
+	}
+	std::vector<Variant> probes;
+	for (int64_t i = 0; i < n; i++) {
+		probes.push_back(keys[order[i]]);
 	}
 	const Dictionary &view = d;
 	for (auto _ : state) {
 		int64_t sum = 0;
 		for (int64_t i = 0; i < n; i++) {
-			const Variant *v = view.getptr(i * 7919);
+			const Variant *v = view.getptr(probes[i]);
 			sum += v ? (int64_t)*v : 0;
 		}
 		benchmark::DoNotOptimize(sum);
@@ -175,14 +225,20 @@ void BM_DictionaryLookupInt(benchmark::State &state) {
 
 void BM_StdMapLookupInt(benchmark::State &state) {
 	const int64_t n = state.range(0);
+	const std::vector<int64_t> &keys = random_int_keys(n);
+	const std::vector<int64_t> &order = probe_order(n);
 	std::unordered_map<int64_t, StdValue> d;
 	for (int64_t i = 0; i < n; i++) {
-		d[i * 7919] = i;
+		d[keys[i]] = i;
+	}
+	std::vector<int64_t> probes;
+	for (int64_t i = 0; i < n; i++) {
+		probes.push_back(keys[order[i]]);
 	}
 	for (auto _ : state) {
 		int64_t sum = 0;
 		for (int64_t i = 0; i < n; i++) {
-			auto it = d.find(i * 7919);
+			auto it = d.find(probes[i]);
 			sum += it != d.end() ? std::get<int64_t>(it->second) : 0;
 		}
 		benchmark::DoNotOptimize(sum);
@@ -192,9 +248,10 @@ void BM_StdMapLookupInt(benchmark::State &state) {
 
 void BM_DictionaryInsertString(benchmark::State &state) {
 	const int64_t n = state.range(0);
+	const std::vector<int64_t> &ints = random_int_keys(n);
 	std::vector<Variant> keys;
 	for (int64_t i = 0; i < n; i++) {
-		keys.push_back(engine_key(i));
+		keys.push_back(engine_key(ints[i]));
 	}
 	for (auto _ : state) {
 		Dictionary d;
@@ -208,9 +265,10 @@ void BM_DictionaryInsertString(benchmark::State &state) {
 
 void BM_StdMapInsertString(benchmark::State &state) {
 	const int64_t n = state.range(0);
+	const std::vector<int64_t> &ints = random_int_keys(n);
 	std::vector<std::string> keys;
 	for (int64_t i = 0; i < n; i++) {
-		keys.push_back(std_key(i));
+		keys.push_back(std_key(ints[i]));
 	}
 	for (auto _ : state) {
 		std::unordered_map<std::string, StdValue> d;
@@ -224,16 +282,16 @@ void BM_StdMapInsertString(benchmark::State &state) {
 
 void BM_DictionaryLookupString(benchmark::State &state) {
 	const int64_t n = state.range(0);
-	std::vector<Variant> keys;
+	const std::vector<int64_t> &ints = random_int_keys(n);
+	const std::vector<int64_t> &order = probe_order(n);
 	Dictionary d;
 	for (int64_t i = 0; i < n; i++) {
-		keys.push_back(engine_key(i));
-		d[keys.back()] = i;
+		d[engine_key(ints[i])] = i;
 	}
 	// Fresh key values with the same texts: the lookup hashes the text.
 	std::vector<Variant> probes;
 	for (int64_t i = 0; i < n; i++) {
-		probes.push_back(engine_key(i));
+		probes.push_back(engine_key(ints[order[i]]));
 	}
 	const Dictionary &view = d;
 	for (auto _ : state) {
@@ -249,11 +307,15 @@ void BM_DictionaryLookupString(benchmark::State &state) {
 
 void BM_StdMapLookupString(benchmark::State &state) {
 	const int64_t n = state.range(0);
+	const std::vector<int64_t> &ints = random_int_keys(n);
+	const std::vector<int64_t> &order = probe_order(n);
 	std::unordered_map<std::string, StdValue> d;
+	for (int64_t i = 0; i < n; i++) {
+		d[std_key(ints[i])] = i;
+	}
 	std::vector<std::string> probes;
 	for (int64_t i = 0; i < n; i++) {
-		d[std_key(i)] = i;
-		probes.push_back(std_key(i));
+		probes.push_back(std_key(ints[order[i]]));
 	}
 	for (auto _ : state) {
 		int64_t sum = 0;

@@ -3,6 +3,28 @@
 // elements. Every map of String keys uses the engine's String hash, so the
 // containers are compared, not the hash functions. Also LocalVector against
 // std::vector for push_back.
+//
+// ratio: BM_Insert<OrvexHashMap,int> BM_Insert<AbslFlatHashMap,int>
+// ratio: BM_Insert<OrvexAHashMap,int> BM_Insert<AbslFlatHashMap,int>
+// ratio: BM_Insert<OrvexHashMap,String> BM_Insert<AbslFlatHashMap,String>
+// ratio: BM_Insert<OrvexAHashMap,String> BM_Insert<AbslFlatHashMap,String>
+// ratio: BM_FindHit<OrvexHashMap,int> BM_FindHit<AbslFlatHashMap,int>
+// ratio: BM_FindHit<OrvexAHashMap,int> BM_FindHit<AbslFlatHashMap,int>
+// ratio: BM_FindHit<OrvexHashMap,String> BM_FindHit<AbslFlatHashMap,String>
+// ratio: BM_FindHit<OrvexAHashMap,String> BM_FindHit<AbslFlatHashMap,String>
+// ratio: BM_FindMiss<OrvexHashMap,int> BM_FindMiss<AbslFlatHashMap,int>
+// ratio: BM_FindMiss<OrvexAHashMap,int> BM_FindMiss<AbslFlatHashMap,int>
+// ratio: BM_FindMiss<OrvexHashMap,String> BM_FindMiss<AbslFlatHashMap,String>
+// ratio: BM_FindMiss<OrvexAHashMap,String> BM_FindMiss<AbslFlatHashMap,String>
+// ratio: BM_Erase<OrvexHashMap,int> BM_Erase<AbslFlatHashMap,int>
+// ratio: BM_Erase<OrvexAHashMap,int> BM_Erase<AbslFlatHashMap,int>
+// ratio: BM_Erase<OrvexHashMap,String> BM_Erase<AbslFlatHashMap,String>
+// ratio: BM_Erase<OrvexAHashMap,String> BM_Erase<AbslFlatHashMap,String>
+// ratio: BM_Iterate<OrvexHashMap,int> BM_Iterate<AbslFlatHashMap,int>
+// ratio: BM_Iterate<OrvexAHashMap,int> BM_Iterate<AbslFlatHashMap,int>
+// ratio: BM_Iterate<OrvexHashMap,String> BM_Iterate<AbslFlatHashMap,String>
+// ratio: BM_Iterate<OrvexAHashMap,String> BM_Iterate<AbslFlatHashMap,String>
+// ratio: BM_LocalVectorPushBack BM_StdVectorPushBack
 
 #include "core/string/ustring.h"
 #include "core/templates/a_hash_map.h"
@@ -209,8 +231,10 @@ void BM_Iterate(benchmark::State &state) {
 	state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)n);
 }
 
+// Named without the space of the template argument list, so that the ratio
+// lines below can name them.
 #define HASH_MAP_BENCH(m_op, m_map, m_key) \
-	BENCHMARK_TEMPLATE(m_op, m_map, m_key)->Arg(10)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
+	BENCHMARK_TEMPLATE(m_op, m_map, m_key)->Name(#m_op "<" #m_map "," #m_key ">")->Arg(10)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
 
 #define HASH_MAP_BENCH_ALL(m_op, m_key)              \
 	HASH_MAP_BENCH(m_op, OrvexHashMap, m_key);       \

@@ -48,15 +48,24 @@ private:
 		return hash == EMPTY_HASH ? EMPTY_HASH + 1 : hash;
 	}
 
+	// The distance from the home slot, wrapping; p_pos and the home both lie
+	// below the capacity, so one compare replaces a second modulo.
 	_FORCE_INLINE_ static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
 		const uint32_t home = fastmod(p_hash, p_capacity_inv, p_capacity);
-		return fastmod(p_pos - home + p_capacity, p_capacity_inv, p_capacity);
+		return p_pos >= home ? p_pos - home : p_pos + (p_capacity - home);
 	}
 
+	// p_fetch_element: the caller will read or write the element pointer of the
+	// slot reached (an insertion or an erasure), so its line is fetched together
+	// with the hash's. A plain lookup does not, so that a miss reads one line.
+	template <bool p_fetch_element = false>
 	bool _lookup_idx_unchecked(const K &p_key, uint32_t p_hash, uint32_t &r_idx) const {
 		const uint32_t capacity = hash_table_size_primes[_capacity_idx];
 		const uint64_t capacity_inv = hash_table_size_primes_inv[_capacity_idx];
 		uint32_t pos = fastmod(p_hash, capacity_inv, capacity);
+		if constexpr (p_fetch_element) {
+			__builtin_prefetch(&_elements[pos]);
+		}
 		uint32_t distance = 0;
 		while (true) {
 			const uint32_t slot_hash = _hashes[pos];
@@ -75,11 +84,12 @@ private:
 		}
 	}
 
+	template <bool p_fetch_element = false>
 	_FORCE_INLINE_ bool _lookup_idx(const K &p_key, uint32_t &r_idx) const {
 		if (_elements == nullptr || _size == 0) {
 			return false; // Nothing inserted yet.
 		}
-		return _lookup_idx_unchecked(p_key, _hash(p_key), r_idx);
+		return _lookup_idx_unchecked<p_fetch_element>(p_key, _hash(p_key), r_idx);
 	}
 
 	// Robin Hood placement of a slot's hash and element.
@@ -134,8 +144,9 @@ private:
 	// Inserts a new element or gives the existing one its new value; null when
 	// the table is at its last capacity and full.
 	Element *_insert(const K &p_key, const V &p_value, bool p_front_insert = false) {
+		const uint32_t hash = _hash(p_key);
 		uint32_t pos = 0;
-		if (_lookup_idx(p_key, pos)) {
+		if (_elements != nullptr && _size != 0 && _lookup_idx_unchecked<true>(p_key, hash, pos)) {
 			_elements[pos]->data.value = p_value;
 			return _elements[pos];
 		}
@@ -166,7 +177,7 @@ private:
 			_tail_element = elem;
 		}
 
-		_insert_element(_hash(p_key), elem);
+		_insert_element(hash, elem);
 		return elem;
 	}
 
@@ -257,7 +268,7 @@ public:
 
 	bool erase(const K &p_key) {
 		uint32_t pos = 0;
-		if (!_lookup_idx(p_key, pos)) {
+		if (!_lookup_idx<true>(p_key, pos)) {
 			return false;
 		}
 		Element *e = _elements[pos];

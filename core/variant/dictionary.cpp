@@ -1,4 +1,5 @@
 #include "core/variant/dictionary.h"
+#include "core/variant/dictionary_map.h"
 
 #include "core/io/resource.h"
 #include "core/templates/hashfuncs.h"
@@ -127,11 +128,11 @@ Variant &Dictionary::_get_or_insert(const Variant &key) {
 		}
 		return slot;
 	}
-	Variant *value = _p->variant_map.getptr(key);
-	if (value != nullptr) {
-		return *value;
+	Variant *value = _p->variant_map.get_or_insert(key, _p->typed_value.type);
+	if (value == nullptr) [[unlikely]] {
+		return _p->get_fallback(); // The map is full: nothing was stored.
 	}
-	return _p->variant_map.insert(key, _default_value(_p->typed_value.type))->value;
+	return *value;
 }
 
 const Variant &Dictionary::operator[](const Variant &p_key) const {

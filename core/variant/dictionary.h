@@ -15,9 +15,49 @@ class Variant;
 class Array;
 class StringName;
 class DictionaryPrivate;
+class DictionaryMap;
 struct ContainerType;
 struct StringLikeVariantComparator;
 enum ResourceDeepDuplicateMode : int;
+
+// One entry of a dictionary, linked into the insertion order.
+template <typename K, typename V>
+struct DictionaryElement {
+	DictionaryElement *next = nullptr;
+	DictionaryElement *prev = nullptr;
+	KeyValue<K, V> data;
+
+	DictionaryElement(const K &p_key, const V &p_value) :
+			data(p_key, p_value) {}
+};
+
+// Walks the entries of a dictionary in order; the end is the null position.
+template <typename K, typename V>
+struct DictionaryConstIterator {
+	_FORCE_INLINE_ const KeyValue<K, V> &operator*() const { return E->data; }
+	_FORCE_INLINE_ const KeyValue<K, V> *operator->() const { return &E->data; }
+	_FORCE_INLINE_ DictionaryConstIterator &operator++() {
+		if (E) {
+			E = E->next;
+		}
+		return *this;
+	}
+	_FORCE_INLINE_ DictionaryConstIterator &operator--() {
+		if (E) {
+			E = E->prev;
+		}
+		return *this;
+	}
+	_FORCE_INLINE_ bool operator==(const DictionaryConstIterator &p_it) const { return E == p_it.E; }
+	_FORCE_INLINE_ bool operator!=(const DictionaryConstIterator &p_it) const { return E != p_it.E; }
+	_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
+
+	DictionaryConstIterator(const DictionaryElement<K, V> *p_E) { E = p_E; }
+	DictionaryConstIterator() {}
+
+private:
+	const DictionaryElement<K, V> *E = nullptr;
+};
 
 class Dictionary {
 	mutable DictionaryPrivate *_p = nullptr;
@@ -28,8 +68,8 @@ class Dictionary {
 	Variant &_get_or_insert(const Variant &p_key);
 
 public:
-	typedef HashMap<Variant, Variant, HashMapHasherDefault, StringLikeVariantComparator> VariantMap;
-	typedef VariantMap::ConstIterator ConstIterator;
+	typedef DictionaryMap VariantMap;
+	typedef DictionaryConstIterator<Variant, Variant> ConstIterator;
 
 	/* element access */
 

@@ -429,6 +429,123 @@ TEST(HashMap, RandomizedAgainstStd) {
 	}
 }
 
+namespace {
+
+// The slot table of the map's algorithm written out plainly: Robin Hood
+// placement, lookup stopping at a shorter probe, backward-shift erase and
+// growth at three quarters, over the prime capacities. Integer keys hash
+// through a bijection, so a hash stands for its key.
+struct HashMapSlotModel {
+	uint32_t capacity_idx = 2;
+	std::vector<uint32_t> hashes;
+	uint32_t size = 0;
+
+	uint32_t capacity() const { return hash_table_size_primes[capacity_idx]; }
+	uint32_t home(uint32_t p_hash) const { return fastmod(p_hash, hash_table_size_primes_inv[capacity_idx], capacity()); }
+	uint32_t probe_length(uint32_t p_pos, uint32_t p_hash) const {
+		return fastmod(p_pos - home(p_hash) + capacity(), hash_table_size_primes_inv[capacity_idx], capacity());
+	}
+	void place(uint32_t p_hash) {
+		uint32_t hash = p_hash;
+		uint32_t distance = 0;
+		uint32_t pos = home(hash);
+		while (hashes[pos] != 0) {
+			const uint32_t existing = probe_length(pos, hashes[pos]);
+			if (existing < distance) {
+				std::swap(hash, hashes[pos]);
+				distance = existing;
+			}
+			pos = (pos + 1) % capacity();
+			distance++;
+		}
+		hashes[pos] = hash;
+		size++;
+	}
+	int find(uint32_t p_hash) const {
+		if (hashes.empty() || size == 0) {
+			return -1;
+		}
+		uint32_t pos = home(p_hash);
+		for (uint32_t distance = 0; hashes[pos] != 0; distance++) {
+			if (hashes[pos] == p_hash) {
+				return (int)pos;
+			}
+			if (distance > probe_length(pos, hashes[pos])) {
+				return -1;
+			}
+			pos = (pos + 1) % capacity();
+		}
+		return -1;
+	}
+	void insert(uint32_t p_hash) {
+		if (find(p_hash) >= 0) {
+			return;
+		}
+		if (hashes.empty()) {
+			hashes.assign(capacity(), 0);
+		} else if (capacity() * 0.75f < size + 1) {
+			const std::vector<uint32_t> old = hashes;
+			capacity_idx++;
+			hashes.assign(capacity(), 0);
+			size = 0;
+			for (uint32_t h : old) {
+				if (h != 0) {
+					place(h);
+				}
+			}
+		}
+		place(p_hash);
+	}
+	bool erase(uint32_t p_hash) {
+		const int found = find(p_hash);
+		if (found < 0) {
+			return false;
+		}
+		uint32_t pos = (uint32_t)found;
+		uint32_t next = (pos + 1) % capacity();
+		while (hashes[next] != 0 && probe_length(next, hashes[next]) != 0) {
+			std::swap(hashes[next], hashes[pos]);
+			pos = next;
+			next = (pos + 1) % capacity();
+		}
+		hashes[pos] = 0;
+		size--;
+		return true;
+	}
+};
+
+} // namespace
+
+TEST(HashMap, SlotLayoutFollowsTheRobinHoodModel) {
+	std::mt19937 rng(777);
+	for (int round = 0; round < 2; round++) {
+		IntMap map;
+		HashMapSlotModel model;
+		// A small key range revisits keys; a large one grows the table.
+		const int key_range = round == 0 ? 200 : 60000;
+		for (int step = 0; step < 30000; step++) {
+			const int key = (int)(rng() % key_range);
+			uint32_t hash = HashMapHasherDefault::hash(key);
+			hash = hash == 0 ? 1 : hash;
+			if (rng() % 3 != 0) {
+				map.insert(key, step);
+				model.insert(hash);
+			} else {
+				ASSERT_EQ(map.erase(key), model.erase(hash));
+			}
+			if (step % 500 == 0 || step == 29999) {
+				ASSERT_EQ(map.get_capacity(), model.capacity());
+				ASSERT_EQ(map.size(), model.size);
+				const uint32_t *hashes = map.*member_of(MapHashes());
+				ASSERT_NE(hashes, nullptr);
+				for (uint32_t i = 0; i < model.capacity(); i++) {
+					ASSERT_EQ(hashes[i], model.hashes[i]) << "slot " << i << " at step " << step;
+				}
+			}
+		}
+	}
+}
+
 /*************************************************************************/
 /*  HashSet                                                              */
 /*************************************************************************/
