@@ -68,8 +68,8 @@ private:
 	// Element of the key; a new one holding p_value when absent. An existing value
 	// is replaced only with p_replace.
 	Element *_insert(const K &p_key, const V &p_value, bool p_replace) {
-		RBTree::Node *parent;
-		RBTree::Node **link;
+		RBTree::Node *parent = nullptr;
+		RBTree::Node **link = nullptr;
 		Element *found = _find_slot(p_key, parent, link);
 		if (found) {
 			if (p_replace) {

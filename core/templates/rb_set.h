@@ -59,8 +59,8 @@ private:
 public:
 	// Adds the value unless an equal one is present; returns the element holding it.
 	Element *insert(const T &p_value) {
-		RBTree::Node *parent;
-		RBTree::Node **link;
+		RBTree::Node *parent = nullptr;
+		RBTree::Node **link = nullptr;
 		if (Element *found = _find_slot(p_value, parent, link)) {
 			return found;
 		}

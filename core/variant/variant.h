@@ -180,6 +180,9 @@ private:
 
 	void reference(const Variant &p_variant);
 	void _clear_internal();
+	// The integer conversions of every type but INT.
+	int64_t _to_int64_slow() const;
+	int32_t _to_int32_slow() const;
 
 	_FORCE_INLINE_ void clear() {
 		if (needs_release[type]) {
@@ -214,11 +217,13 @@ public:
 	operator unsigned char() const;
 	operator short() const;
 	operator unsigned short() const;
-	operator int() const;
+	// Integers read inline (the common case in loops over arrays); every other
+	// type goes through the conversion rules out of line.
+	_FORCE_INLINE_ operator int() const { return type == INT ? (int32_t)(uint32_t)(uint64_t)_data._int : _to_int32_slow(); }
 	operator unsigned int() const;
-	operator long() const;
+	_FORCE_INLINE_ operator long() const { return type == INT ? _data._int : _to_int64_slow(); }
 	operator unsigned long() const;
-	operator long long() const;
+	_FORCE_INLINE_ operator long long() const { return type == INT ? _data._int : _to_int64_slow(); }
 	operator unsigned long long() const;
 	operator char32_t() const;
 	operator float() const;

@@ -205,15 +205,11 @@ Variant::operator bool() const {
 	return booleanize();
 }
 
-Variant::operator long long() const {
+int64_t Variant::_to_int64_slow() const {
 	return _to_int64(type, _data._mem);
 }
 
-Variant::operator long() const {
-	return _to_int64(type, _data._mem);
-}
-
-Variant::operator int() const {
+int32_t Variant::_to_int32_slow() const {
 	return _to_int32(type, _data._mem);
 }
 
