@@ -600,6 +600,63 @@ void ResourceLoaderBinary::open(Ref<FileAccess> p_f, bool p_no_resources, bool p
 	}
 }
 
+// The path (and scene-unique id) that internal resource p_index loads under.
+// Answers true when a live cached copy of a sub-resource was taken instead,
+// so that its stored body is skipped.
+bool ResourceLoaderBinary::_take_internal_path(int p_index, bool p_main, String &r_path, String &r_id) {
+	if (p_main) {
+		if (cache_mode != ResourceFormatLoader::CACHE_MODE_IGNORE && !ResourceCache::has(res_path)) {
+			r_path = res_path;
+		}
+		return false;
+	}
+	r_path = internal_resources[p_index].path;
+	if (r_path.begins_with("local://")) {
+		r_path = r_path.replace_first("local://", "");
+		r_id = r_path;
+		r_path = res_path + "::" + r_path;
+		internal_resources.write[p_index].path = r_path; // Sub-resources are found by this path from now on.
+	}
+
+	if (cache_mode == ResourceFormatLoader::CACHE_MODE_REUSE && ResourceCache::has(r_path)) {
+		Ref<Resource> cached = ResourceCache::get_ref(r_path);
+		if (cached.is_valid()) {
+			// A live one is in use: take it and skip the stored body.
+			error = OK;
+			internal_index_cache[r_path] = cached;
+			return true;
+		}
+	}
+	return false;
+}
+
+// A stored array or dictionary takes the element types of the property it
+// is set on, when those differ.
+void ResourceLoaderBinary::_match_property_container_type(const Ref<Resource> &p_res, const StringName &p_name, Variant &r_value) {
+	if (r_value.get_type() == Variant::ARRAY) {
+		const Array set_array = r_value;
+		bool is_get_valid = false;
+		const Variant get_value = p_res->get(p_name, &is_get_valid);
+		if (is_get_valid && get_value.get_type() == Variant::ARRAY) {
+			const Array get_array = get_value;
+			if (!set_array.is_same_typed(get_array)) {
+				r_value = Array(set_array, get_array.get_typed_builtin(), get_array.get_typed_class_name(), get_array.get_typed_script());
+			}
+		}
+	} else if (r_value.get_type() == Variant::DICTIONARY) {
+		const Dictionary set_dict = r_value;
+		bool is_get_valid = false;
+		const Variant get_value = p_res->get(p_name, &is_get_valid);
+		if (is_get_valid && get_value.get_type() == Variant::DICTIONARY) {
+			const Dictionary get_dict = get_value;
+			if (!set_dict.is_same_typed(get_dict)) {
+				r_value = Dictionary(set_dict, get_dict.get_typed_key_builtin(), get_dict.get_typed_key_class_name(), get_dict.get_typed_key_script(),
+						get_dict.get_typed_value_builtin(), get_dict.get_typed_value_class_name(), get_dict.get_typed_value_script());
+			}
+		}
+	}
+}
+
 Error ResourceLoaderBinary::load() {
 	if (error != OK) {
 		return error;
@@ -639,29 +696,8 @@ Error ResourceLoaderBinary::load() {
 
 		String path;
 		String id;
-
-		if (!main) {
-			path = internal_resources[i].path;
-			if (path.begins_with("local://")) {
-				path = path.replace_first("local://", "");
-				id = path;
-				path = res_path + "::" + path;
-				internal_resources.write[i].path = path; // Sub-resources are found by this path from now on.
-			}
-
-			if (cache_mode == ResourceFormatLoader::CACHE_MODE_REUSE && ResourceCache::has(path)) {
-				Ref<Resource> cached = ResourceCache::get_ref(path);
-				if (cached.is_valid()) {
-					// A live one is in use: take it and skip the stored body.
-					error = OK;
-					internal_index_cache[path] = cached;
-					continue;
-				}
-			}
-		} else {
-			if (cache_mode != ResourceFormatLoader::CACHE_MODE_IGNORE && !ResourceCache::has(res_path)) {
-				path = res_path;
-			}
+		if (_take_internal_path(i, main, path, id)) {
+			continue;
 		}
 
 		const uint64_t offset = internal_resources[i].offset;
@@ -767,30 +803,7 @@ Error ResourceLoaderBinary::load() {
 				}
 			}
 
-			if (value.get_type() == Variant::ARRAY) {
-				const Array set_array = value;
-				bool is_get_valid = false;
-				const Variant get_value = res->get(name, &is_get_valid);
-				if (is_get_valid && get_value.get_type() == Variant::ARRAY) {
-					const Array get_array = get_value;
-					if (!set_array.is_same_typed(get_array)) {
-						value = Array(set_array, get_array.get_typed_builtin(), get_array.get_typed_class_name(), get_array.get_typed_script());
-					}
-				}
-			}
-
-			if (value.get_type() == Variant::DICTIONARY) {
-				const Dictionary set_dict = value;
-				bool is_get_valid = false;
-				const Variant get_value = res->get(name, &is_get_valid);
-				if (is_get_valid && get_value.get_type() == Variant::DICTIONARY) {
-					const Dictionary get_dict = get_value;
-					if (!set_dict.is_same_typed(get_dict)) {
-						value = Dictionary(set_dict, get_dict.get_typed_key_builtin(), get_dict.get_typed_key_class_name(), get_dict.get_typed_key_script(),
-								get_dict.get_typed_value_builtin(), get_dict.get_typed_value_class_name(), get_dict.get_typed_value_script());
-					}
-				}
-			}
+			_match_property_container_type(res, name, value);
 
 			if (set_valid) {
 				res->set(name, value);
