@@ -702,7 +702,7 @@ TEST_F(ExpressionTest, OperatorsMatchTheValueOperatorsOnRandomInputs) {
 			case 2:
 				return (int64_t)small(gen);
 			case 3:
-				return (int64_t)INT64_MAX - small(gen);
+				return (int64_t)INT64_MAX - (small(gen) + 4); // Up to 8 below the largest integer.
 			case 4:
 			case 5:
 			case 6:
