@@ -8,6 +8,7 @@
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
 #include "core/templates/hashfuncs.h"
+#include "core/templates/linked_list_sort.h"
 #include "core/templates/pair.h"
 
 bool is_print_verbose_enabled();
@@ -345,7 +346,7 @@ public:
 		}
 		Element *rest = prefix_last->next;
 		prefix_last->next = nullptr;
-		Element *head = _merge_lists(_head_element, _merge_sort_list(rest, p_less), p_less);
+		Element *head = linked_list_merge(_head_element, linked_list_merge_sort(rest, p_less), p_less);
 
 		Element *prev = nullptr;
 		for (Element *e = head; e != nullptr; e = e->next) {
@@ -356,45 +357,6 @@ public:
 		_tail_element = prev;
 	}
 
-private:
-	// Merges two sorted lists (linked forward only); an element of the second
-	// goes first only when it is less than the first's current one.
-	template <typename Less>
-	static Element *_merge_lists(Element *p_a, Element *p_b, const Less &p_less) {
-		Element *head = nullptr;
-		Element **tail = &head;
-		while (p_a != nullptr && p_b != nullptr) {
-			if (p_less(p_b->data, p_a->data)) {
-				*tail = p_b;
-				p_b = p_b->next;
-			} else {
-				*tail = p_a;
-				p_a = p_a->next;
-			}
-			tail = &(*tail)->next;
-		}
-		*tail = p_a != nullptr ? p_a : p_b;
-		return head;
-	}
-
-	// Top-down merge sort of a forward-linked list; the first half takes the odd element.
-	template <typename Less>
-	static Element *_merge_sort_list(Element *p_list, const Less &p_less) {
-		if (p_list == nullptr || p_list->next == nullptr) {
-			return p_list;
-		}
-		Element *slow = p_list;
-		Element *fast = p_list->next;
-		while (fast != nullptr && fast->next != nullptr) {
-			slow = slow->next;
-			fast = fast->next->next;
-		}
-		Element *second = slow->next;
-		slow->next = nullptr;
-		return _merge_lists(_merge_sort_list(p_list, p_less), _merge_sort_list(second, p_less), p_less);
-	}
-
-public:
 	/* Iteration, in list order */
 
 	struct ConstIterator {

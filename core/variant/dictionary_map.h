@@ -14,6 +14,7 @@
 // StringLikeVariantComparator.
 
 #include "core/templates/hashfuncs.h"
+#include "core/templates/linked_list_sort.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
@@ -452,7 +453,7 @@ public:
 		}
 		Element *rest = prefix_last->next;
 		prefix_last->next = nullptr;
-		Element *head = _merge_lists(_head, _merge_sort_list(rest, p_less), p_less);
+		Element *head = linked_list_merge(_head, linked_list_merge_sort(rest, p_less), p_less);
 		Element *prev = nullptr;
 		for (Element *e = head; e != nullptr; e = e->next) {
 			e->prev = prev;
@@ -491,40 +492,5 @@ public:
 	~DictionaryMap() {
 		_destroy_elements();
 		_free_storage();
-	}
-
-private:
-	template <typename Less>
-	static Element *_merge_lists(Element *p_a, Element *p_b, const Less &p_less) {
-		Element *head = nullptr;
-		Element **tail = &head;
-		while (p_a != nullptr && p_b != nullptr) {
-			if (p_less(p_b->data, p_a->data)) {
-				*tail = p_b;
-				p_b = p_b->next;
-			} else {
-				*tail = p_a;
-				p_a = p_a->next;
-			}
-			tail = &(*tail)->next;
-		}
-		*tail = p_a != nullptr ? p_a : p_b;
-		return head;
-	}
-
-	template <typename Less>
-	static Element *_merge_sort_list(Element *p_list, const Less &p_less) {
-		if (p_list == nullptr || p_list->next == nullptr) {
-			return p_list;
-		}
-		Element *slow = p_list;
-		Element *fast = p_list->next;
-		while (fast != nullptr && fast->next != nullptr) {
-			slow = slow->next;
-			fast = fast->next->next;
-		}
-		Element *second = slow->next;
-		slow->next = nullptr;
-		return _merge_lists(_merge_sort_list(p_list, p_less), _merge_sort_list(second, p_less), p_less);
 	}
 };
