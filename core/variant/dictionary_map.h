@@ -444,23 +444,7 @@ public:
 		if (_size < 2) {
 			return;
 		}
-		Element *prefix_last = _head;
-		while (prefix_last->next != nullptr && !p_less(prefix_last->next->data, prefix_last->data)) {
-			prefix_last = prefix_last->next;
-		}
-		if (prefix_last->next == nullptr) {
-			return;
-		}
-		Element *rest = prefix_last->next;
-		prefix_last->next = nullptr;
-		Element *head = linked_list_merge(_head, linked_list_merge_sort(rest, p_less), p_less);
-		Element *prev = nullptr;
-		for (Element *e = head; e != nullptr; e = e->next) {
-			e->prev = prev;
-			prev = e;
-		}
-		_head = head;
-		_tail = prev;
+		linked_list_sort(_head, _tail, p_less);
 	}
 
 	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(_head); }
