@@ -156,7 +156,6 @@ private:
 	static bool _fill_bus_details(AudioStreamPlaybackBusDetails *r_details, const HashMap<StringName, Vector<AudioFrame>> &p_bus_volumes);
 	static void _delete_playback_list_node_fn(AudioStreamPlaybackListNode *p_node);
 
-	void _set_bus_layout_unlocked(const Ref<AudioBusLayout> &p_bus_layout);
 
 protected:
 	static void _bind_methods();
