@@ -26,7 +26,7 @@ bool AudioBusLayout::_set(const StringName &p_name, const Variant &p_value) {
 	if (index < 0) {
 		return false;
 	}
-	ERR_FAIL_COND_V_MSG(index >= MAX_BUSES, false, vformat("Bus index %s in \"%s\" is out of the limit of %d buses.", itos(index), s, MAX_BUSES));
+	ERR_FAIL_COND_V_MSG(index >= MAX_BUSES, false, vformat("Bus index %s in \"%s\" is out of the limit of %d buses.", String::num_int64(index), s, MAX_BUSES));
 	if (buses.size() <= index) {
 		buses.resize(index + 1);
 	}
@@ -58,7 +58,7 @@ bool AudioBusLayout::_set(const StringName &p_name, const Variant &p_value) {
 		if (which < 0) {
 			return false;
 		}
-		ERR_FAIL_COND_V_MSG(which >= MAX_EFFECTS_PER_BUS, false, vformat("Effect index %s in \"%s\" is out of the limit of %d effects per bus.", itos(which), s, MAX_EFFECTS_PER_BUS));
+		ERR_FAIL_COND_V_MSG(which >= MAX_EFFECTS_PER_BUS, false, vformat("Effect index %s in \"%s\" is out of the limit of %d effects per bus.", String::num_int64(which), s, MAX_EFFECTS_PER_BUS));
 		if (bus.effects.size() <= which) {
 			bus.effects.resize(which + 1);
 		}
@@ -119,7 +119,7 @@ bool AudioBusLayout::_get(const StringName &p_name, Variant &r_ret) const {
 
 		const String fxwhat = s.get_slicec('/', 4);
 		if (fxwhat == "effect") {
-			r_ret = fx.effect;
+			r_ret = Variant(fx.effect.ptr());
 		} else if (fxwhat == "enabled") {
 			r_ret = fx.enabled;
 		} else {
@@ -137,7 +137,7 @@ bool AudioBusLayout::_get(const StringName &p_name, Variant &r_ret) const {
 void AudioBusLayout::_get_property_list(List<PropertyInfo> *p_list) const {
 	const uint32_t usage = PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_INTERNAL;
 	for (int i = 0; i < buses.size(); i++) {
-		const String prefix = "bus/" + itos(i);
+		const String prefix = "bus/" + String::num_int64(i);
 		p_list->push_back(PropertyInfo(Variant::STRING, prefix + "/name", PROPERTY_HINT_NONE, "", usage));
 		p_list->push_back(PropertyInfo(Variant::BOOL, prefix + "/solo", PROPERTY_HINT_NONE, "", usage));
 		p_list->push_back(PropertyInfo(Variant::BOOL, prefix + "/mute", PROPERTY_HINT_NONE, "", usage));
@@ -146,7 +146,7 @@ void AudioBusLayout::_get_property_list(List<PropertyInfo> *p_list) const {
 		p_list->push_back(PropertyInfo(Variant::STRING, prefix + "/send", PROPERTY_HINT_NONE, "", usage));
 
 		for (int j = 0; j < buses[i].effects.size(); j++) {
-			const String fx_prefix = prefix + "/effect/" + itos(j);
+			const String fx_prefix = prefix + "/effect/" + String::num_int64(j);
 			p_list->push_back(PropertyInfo(Variant::OBJECT, fx_prefix + "/effect", PROPERTY_HINT_NONE, "", usage));
 			p_list->push_back(PropertyInfo(Variant::BOOL, fx_prefix + "/enabled", PROPERTY_HINT_NONE, "", usage));
 		}

@@ -8,6 +8,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/error/error_macros.h"
+#include "core/math/vector2.h"
 
 AudioServer *AudioServer::singleton = nullptr;
 

@@ -68,7 +68,7 @@ void AudioServer::set_bus_count(int p_count) {
 
 			if (!name_free) {
 				attempts++;
-				attempt = "New Bus " + itos(attempts);
+				attempt = "New Bus " + String::num_int64(attempts);
 			} else {
 				break;
 			}
@@ -131,7 +131,7 @@ void AudioServer::add_bus(int p_at_pos) {
 
 		if (!name_free) {
 			attempts++;
-			attempt = "New Bus " + itos(attempts);
+			attempt = "New Bus " + String::num_int64(attempts);
 		} else {
 			break;
 		}
@@ -215,7 +215,7 @@ void AudioServer::set_bus_name(int p_bus, const String &p_name) {
 		}
 
 		attempts++;
-		attempt = p_name + " " + itos(attempts);
+		attempt = p_name + " " + String::num_int64(attempts);
 	}
 	bus_by_name.erase(old_name);
 	buses[p_bus]->name = attempt;

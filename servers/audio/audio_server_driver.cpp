@@ -48,7 +48,7 @@ void AudioDriver::input_buffer_write(int32_t p_sample) {
 			input_fill_count++;
 		}
 	} else {
-		WARN_PRINT("input_buffer_write: Invalid input_position=" + itos(input_position) + " input_buffer.size()=" + itos(input_buffer.size()));
+		WARN_PRINT("input_buffer_write: Invalid input_position=" + String::num_int64(input_position) + " input_buffer.size()=" + String::num_int64(input_buffer.size()));
 	}
 }
 

@@ -98,13 +98,11 @@ static _FORCE_INLINE_ AudioServer::Bus *_send_target(const HashMap<StringName, A
 	return p_buses[0];
 }
 
-static bool solo_mode_this_step = false;
-
 void AudioServer::_mix_playbacks() {
 	const int B = mix_step_frames;
 
 	// Phase 1: solo chains.
-	bool solo_mode = false;
+	solo_mode = false;
 	for (int i = 0; i < buses.size(); i++) {
 		Bus *bus = buses[i];
 		bus->index_cache = i;
@@ -123,7 +121,6 @@ void AudioServer::_mix_playbacks() {
 			bus->in_solo_chain = false;
 		}
 	}
-	solo_mode_this_step = solo_mode;
 
 	// Phase 2: callbacks.
 	for (CallbackItem *ci : mix_callbacks) {
@@ -141,7 +138,7 @@ void AudioServer::_mix_playbacks() {
 		}
 
 		AudioStreamPlaybackBusDetails *bus_details_ptr = playback->bus_details.load(std::memory_order_acquire);
-		if (unlikely(bus_details_ptr == nullptr)) {
+		if (bus_details_ptr == nullptr) {
 			// Only this playback is skipped; the step goes on.
 			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"bus_details_ptr\" is null.");
 			continue;
@@ -247,7 +244,6 @@ void AudioServer::_mix_playbacks() {
 
 void AudioServer::_mix_buses() {
 	const int B = mix_step_frames;
-	const bool solo_mode = solo_mode_this_step;
 
 	// Phase 4: buses, last to first, each sending into an earlier one.
 	for (int i = buses.size() - 1; i >= 0; i--) {
@@ -348,7 +344,7 @@ void AudioServer::_mix_buses() {
 	}
 }
 
-void AudioServer::_mix_step_for_channel(AudioFrame *p_out_buf, AudioFrame *p_source_buf, AudioFrame p_vol_start, AudioFrame p_vol_final, float p_attenuation_filter_cutoff_hz, float p_highshelf_gain, void *p_processor_l, void *p_processor_r) {
+void AudioServer::_mix_step_for_channel(AudioFrame *p_out_buf, AudioFrame *p_source_buf, AudioFrame p_vol_start, AudioFrame p_vol_final, float p_attenuation_filter_cutoff_hz, float p_highshelf_gain, AudioBiquadFilter::Processor *p_processor_l, AudioBiquadFilter::Processor *p_processor_r) {
 	const int B = mix_step_frames;
 	if (p_highshelf_gain != 0) {
 		ERR_FAIL_NULL(p_processor_l);
@@ -362,8 +358,8 @@ void AudioServer::_mix_step_for_channel(AudioFrame *p_out_buf, AudioFrame *p_sou
 		filter.set_stage_count(1);
 		filter.set_gain(p_highshelf_gain);
 
-		AudioBiquadFilter::Processor *processor_l = static_cast<AudioBiquadFilter::Processor *>(p_processor_l);
-		AudioBiquadFilter::Processor *processor_r = static_cast<AudioBiquadFilter::Processor *>(p_processor_r);
+		AudioBiquadFilter::Processor *processor_l = p_processor_l;
+		AudioBiquadFilter::Processor *processor_r = p_processor_r;
 
 		// A playback that starts from silence starts with a clean history.
 		const bool is_just_started = p_vol_start.left == 0 && p_vol_start.right == 0;
