@@ -31,6 +31,8 @@ class AudioBusLayout;
 class AudioServer : public Object {
 	OVCLASS(AudioServer, Object);
 
+	friend struct AudioServerTestAccess;
+
 public:
 	enum SpeakerMode {
 		SPEAKER_MODE_STEREO,
