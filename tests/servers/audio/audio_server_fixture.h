@@ -23,6 +23,7 @@
 
 struct AudioServerTestAccess {
 	static int frames_left_in_step(const AudioServer *p_server) { return p_server->frames_left_in_step; }
+	static uint32_t channel_disable_frames(const AudioServer *p_server) { return p_server->channel_disable_frames; }
 	static bool is_channel_active(const AudioServer *p_server, int p_bus, int p_channel) { return p_server->buses[p_bus]->channels[p_channel].active; }
 	static int playback_count(AudioServer *p_server) {
 		int count = 0;
