@@ -111,31 +111,42 @@ TEST_F(AudioServerTest, AMixRateOfZeroOrBelowFallsBackTo44100) {
 }
 
 TEST_F(AudioServerTest, TheRegistryPrefersTheRequestedDriverThenTheOrderAndKeepsTheDummyLast) {
+	// The registry is process-wide: it is filled once, and each run finds it
+	// full with the dummy last.
 	StubDriver &failing = registry_drivers[0];
 	StubDriver &good = registry_drivers[1];
 	failing.fail = true;
 	failing.name = "Failing";
+	good.fail = false;
 	good.name = "Good";
-	const int before = AudioDriverManager::get_driver_count();
-	AudioDriverManager::add_driver(&failing);
-	AudioDriverManager::add_driver(&good);
-	const int count = AudioDriverManager::get_driver_count();
-	ASSERT_EQ(count, before + 2);
-	const int failing_index = count - 3;
-	const int good_index = count - 2;
-	EXPECT_STREQ(AudioDriverManager::get_driver(count - 1)->get_name(), "Dummy");
+	if (AudioDriverManager::get_driver_count() == 1) {
+		AudioDriverManager::add_driver(&failing);
+		AudioDriverManager::add_driver(&good);
+		EXPECT_EQ(AudioDriverManager::get_driver_count(), 3);
+		EXPECT_EQ(AudioDriverManager::get_driver(0), &failing);
+		EXPECT_EQ(AudioDriverManager::get_driver(1), &good);
+		EXPECT_STREQ(AudioDriverManager::get_driver(2)->get_name(), "Dummy");
+		for (int i = 2; i < 9; i++) {
+			AudioDriverManager::add_driver(&registry_drivers[i]);
+		}
+	}
+	ASSERT_EQ(AudioDriverManager::get_driver_count(), 10);
+	errors->clear();
+	AudioDriverManager::add_driver(&registry_drivers[8]);
+	EXPECT_EQ(count_text(*errors, "Condition \"driver_count >= MAX_DRIVERS\" is true."), 1);
+	EXPECT_EQ(AudioDriverManager::get_driver_count(), 10);
+	EXPECT_EQ(AudioDriverManager::get_driver(9), AudioDriverDummy::get_dummy_instance());
 
 	const struct {
 		int requested;
 		const char *chosen;
 		int failing_inits;
-		bool warned;
 	} cases[] = {
-		{ -1, "Good", 1, false },
-		{ good_index, "Good", 0, false },
-		{ failing_index, "Good", 1, false }, // not retried in the ordered pass
-		{ count - 1, "Dummy", 0, false },
-		{ count, "Good", 1, false },
+		{ -1, "Good", 1 },
+		{ 1, "Good", 0 },
+		{ 0, "Good", 1 }, // not retried in the ordered pass
+		{ 9, "Dummy", 0 },
+		{ 10, "Good", 1 },
 	};
 	for (const auto &c : cases) {
 		errors->clear();
@@ -143,30 +154,25 @@ TEST_F(AudioServerTest, TheRegistryPrefersTheRequestedDriverThenTheOrderAndKeeps
 		AudioDriverManager::initialize(c.requested);
 		EXPECT_STREQ(AudioDriver::get_singleton()->get_name(), c.chosen) << c.requested;
 		EXPECT_EQ(failing.init_calls - inits, c.failing_inits) << c.requested;
-		EXPECT_EQ(count_text(*errors, "All audio drivers failed, falling back to the dummy driver."), c.warned ? 1 : 0);
+		EXPECT_TRUE(errors->errors.empty()) << c.requested;
 	}
 
-	good.fail = true;
+	// Every other driver failing as well: the dummy, with a warning.
+	for (int i = 1; i < 9; i++) {
+		registry_drivers[i].fail = true;
+	}
 	errors->clear();
 	AudioDriverManager::initialize(-1);
 	EXPECT_STREQ(AudioDriver::get_singleton()->get_name(), "Dummy");
 	EXPECT_EQ(count_text(*errors, "All audio drivers failed, falling back to the dummy driver."), 1);
-
-	errors->clear();
-	EXPECT_EQ(AudioDriverManager::get_driver(count), nullptr);
-	EXPECT_EQ(AudioDriverManager::get_driver(-1), nullptr);
-	EXPECT_EQ(errors->texts(), (std::vector<std::string>{ "Index p_driver = " + std::to_string(count) + " is out of bounds (driver_count = " + std::to_string(count) + ").", "Index p_driver = -1 is out of bounds (driver_count = " + std::to_string(count) + ")." }));
-
-	// The list holds ten drivers, the dummy included.
-	for (int i = 2; i < 9 && AudioDriverManager::get_driver_count() < 10; i++) {
-		AudioDriverManager::add_driver(&registry_drivers[i]);
+	for (int i = 1; i < 9; i++) {
+		registry_drivers[i].fail = false;
 	}
-	EXPECT_EQ(AudioDriverManager::get_driver_count(), 10);
+
 	errors->clear();
-	AudioDriverManager::add_driver(&registry_drivers[8]);
-	EXPECT_EQ(count_text(*errors, "Condition \"driver_count >= MAX_DRIVERS\" is true."), 1);
-	EXPECT_EQ(AudioDriverManager::get_driver_count(), 10);
-	EXPECT_STREQ(AudioDriverManager::get_driver(9)->get_name(), "Dummy");
+	EXPECT_EQ(AudioDriverManager::get_driver(10), nullptr);
+	EXPECT_EQ(AudioDriverManager::get_driver(-1), nullptr);
+	EXPECT_EQ(errors->texts(), (std::vector<std::string>{ "Index p_driver = 10 is out of bounds (driver_count = 10).", "Index p_driver = -1 is out of bounds (driver_count = 10)." }));
 
 	// Leave the dummy current for the tests that follow.
 	AudioDriverManager::initialize(9);
