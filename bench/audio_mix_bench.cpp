@@ -14,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -37,11 +39,12 @@ public:
 	double get_playback_position() const override { return 0.0; }
 	int mix(AudioFrame *p_buffer, float p_rate_scale, int p_frames) override {
 		const int size = int(table->size());
-		for (int i = 0; i < p_frames; i++) {
-			p_buffer[i] = (*table)[position];
-			if (++position == size) {
-				position = 0;
-			}
+		int done = 0;
+		while (done < p_frames) {
+			const int n = std::min(p_frames - done, size - position);
+			memcpy(p_buffer + done, table->data() + position, sizeof(AudioFrame) * n);
+			done += n;
+			position = (position + n) % size;
 		}
 		return p_frames;
 	}

@@ -5,6 +5,8 @@
 
 #include "audio_server_fixture.h"
 
+#include <random>
+
 namespace {
 
 struct CallbackValue {
@@ -473,4 +475,34 @@ TEST_F(AudioServerSurroundTest, EachChannelPairFillsItsTwoSamplesOfEveryFrame) {
 			ASSERT_EQ(out[i * 8 + pair * 2 + 1], audio_driver_sample(expected.right)) << i << " pair " << pair;
 		}
 	}
+}
+
+TEST_F(AudioServerTest, ChannelMixingMatchesTheRampFormulaOnRandomInput) {
+	std::mt19937 rng(1234);
+	std::uniform_real_distribution<float> dist(-2.0f, 2.0f);
+	for (int round = 0; round < 20; round++) {
+		std::vector<AudioFrame> src(512), out(512), expected(512);
+		for (int i = 0; i < 512; i++) {
+			src[i] = AudioFrame(dist(rng), dist(rng));
+			out[i] = expected[i] = AudioFrame(dist(rng), dist(rng));
+		}
+		const AudioFrame start(dist(rng), dist(rng));
+		const AudioFrame final(dist(rng), dist(rng));
+		for (int i = 0; i < 512; i++) {
+			const float t = float(i) / 512.0f;
+			expected[i].left += (final.left * t + start.left * (1.0f - t)) * src[i].left;
+			expected[i].right += (final.right * t + start.right * (1.0f - t)) * src[i].right;
+		}
+		server->_mix_step_for_channel(out.data(), src.data(), start, final, 0.0f, 0.0f, nullptr, nullptr);
+		for (int i = 0; i < 512; i++) {
+			ASSERT_EQ(out[i], expected[i]) << "round " << round << " frame " << i;
+		}
+	}
+	// With the filter on, both processors are needed; nothing is added without them.
+	std::vector<AudioFrame> src(512, AudioFrame(0.5f, 0.5f)), out(512);
+	AudioBiquadFilter::Processor right;
+	server->_mix_step_for_channel(out.data(), src.data(), AudioFrame(1, 1), AudioFrame(1, 1), 1000.0f, 0.5f, nullptr, &right);
+	server->_mix_step_for_channel(out.data(), src.data(), AudioFrame(1, 1), AudioFrame(1, 1), 1000.0f, 0.5f, &right, nullptr);
+	EXPECT_EQ(errors->texts(), (std::vector<std::string>{ "Parameter \"p_processor_l\" is null.", "Parameter \"p_processor_r\" is null." }));
+	EXPECT_EQ(out, std::vector<AudioFrame>(512));
 }
