@@ -88,7 +88,7 @@ double AudioDriver::get_time_since_last_mix() {
 double AudioDriver::get_time_to_next_mix() {
 	lock();
 	const uint64_t last_mix_time = last_mix_time_usec;
-	const uint64_t last_mix_frames_copy = last_mix_frames;
+	const int64_t last_mix_frames_copy = last_mix_frames;
 	unlock();
 	const double total = (OS::get_singleton()->get_ticks_usec() - last_mix_time) / 1000000.0;
 	const double mix_buffer = last_mix_frames_copy / (double)get_mix_rate();

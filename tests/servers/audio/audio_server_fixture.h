@@ -162,6 +162,7 @@ class StubDriver : public AudioDriver {
 
 public:
 	const char *name = "Stub";
+	AudioServer::SpeakerMode mode = AudioServer::SPEAKER_MODE_STEREO;
 	bool fail = false;
 	int init_calls = 0;
 	const char *get_name() const override { return name; }
@@ -171,7 +172,7 @@ public:
 	}
 	void start() override {}
 	int get_mix_rate() const override { return 44100; }
-	AudioServer::SpeakerMode get_speaker_mode() const override { return AudioServer::SPEAKER_MODE_STEREO; }
+	AudioServer::SpeakerMode get_speaker_mode() const override { return mode; }
 	void lock() override { mutex.lock(); }
 	void unlock() override { mutex.unlock(); }
 	void finish() override {}

@@ -506,3 +506,45 @@ TEST_F(AudioServerTest, ChannelMixingMatchesTheRampFormulaOnRandomInput) {
 	EXPECT_EQ(errors->texts(), (std::vector<std::string>{ "Parameter \"p_processor_l\" is null.", "Parameter \"p_processor_r\" is null." }));
 	EXPECT_EQ(out, std::vector<AudioFrame>(512));
 }
+
+TEST_F(AudioServerTest, AHighShelfFiltersThePlaybackFromAFreshHistory) {
+	const std::vector<AudioFrame> src = ramp_frames(3000);
+	Ref<ListPlayback> pb = make_playback(src);
+	server->start_playback_stream(pb, audio_bus_map({ "Master" }, 0.5f), 0.0f, 1.0f, 0.25f, 3000.0f);
+	const std::vector<int32_t> out = pull(1024);
+
+	// The same filter, built per step as the mixer builds it.
+	AudioBiquadFilter::Processor left, right;
+	for (int step = 0; step < 2; step++) {
+		AudioBiquadFilter filter;
+		filter.set_mode(AudioBiquadFilter::HIGH_SHELF);
+		filter.set_sampling_rate(44100.0f);
+		filter.set_cutoff(3000.0f);
+		filter.set_resonance(1);
+		filter.set_stage_count(1);
+		filter.set_gain(0.25f);
+		left.set_filter(&filter, step == 0);
+		left.update_coefficients(512);
+		right.set_filter(&filter, step == 0);
+		right.update_coefficients(512);
+		for (int i = 0; i < 512; i++) {
+			const int j = step * 512 + i;
+			AudioFrame f = audio_ramp(AudioFrame(0.5f, 0.5f), AudioFrame(0.5f, 0.5f), i) * (j < 64 ? AudioFrame(0, 0) : src[j - 64]);
+			left.filter_sample_ramped(f.left);
+			right.filter_sample_ramped(f.right);
+			ASSERT_EQ(out[j * 2], audio_driver_sample(f.left)) << j;
+			ASSERT_EQ(out[j * 2 + 1], audio_driver_sample(f.right)) << j;
+		}
+	}
+}
+
+TEST_F(AudioServerTest, AnUnknownSpeakerModeMixesOneChannelPair) {
+	StubDriver odd;
+	odd.mode = AudioServer::SpeakerMode(7);
+	odd.set_singleton();
+	EXPECT_EQ(server->get_channel_count(), 1);
+	driver->set_singleton();
+	ASSERT_EQ(errors->errors.size(), 1u);
+	EXPECT_EQ(errors->errors[0].error, "Method/function failed. Returning: 1");
+	EXPECT_EQ(errors->errors[0].function, "get_channel_count");
+}
