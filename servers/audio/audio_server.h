@@ -5,6 +5,7 @@
 // current driver's thread pulls output. The driver interface and the driver
 // registry live here too, since the server and its drivers call each other.
 
+#include "core/math/vector2.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/os/mutex.h"
@@ -13,6 +14,7 @@
 #include "core/templates/safe_list.h"
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
+#include "servers/audio/audio_biquad_filter.h"
 #include "servers/audio/audio_frame.h"
 
 #include <atomic>
@@ -108,8 +110,7 @@ public:
 	};
 
 	// One stream being mixed. Defined in audio_server_playback_node.h, which
-	// only the server's own sources (and tests of the mixer) include: it holds
-	// the filter processors of the stream side.
+	// only the server's own sources (and tests of the mixer) include.
 	struct AudioStreamPlaybackListNode;
 
 private:
@@ -124,6 +125,8 @@ private:
 	int channel_count = 0;
 	int frames_left_in_step = 0;
 	bool tagging_enabled = false;
+	// Whether a bus is soloed in the current step (phase 1 sets it).
+	bool solo_mode = false;
 
 	Vector<AudioFrame> playback_mix_buffer;
 	Vector<Vector<AudioFrame>> effect_scratch_buffers;
@@ -139,7 +142,7 @@ private:
 
 	// Sample playbacks started on the driver and not yet stopped, with a lock
 	// of its own: the operations that use it may come from any thread.
-	LocalVector<Ref<AudioSamplePlayback>> sample_playbacks;
+	Vector<Ref<AudioSamplePlayback>> sample_playbacks;
 	BinaryMutex sample_playbacks_mutex;
 
 	float playback_speed_scale = 1.0f;
@@ -155,8 +158,9 @@ private:
 	// MAX_CHANNELS_PER_BUS frames long or the map has more than six buses.
 	static bool _fill_bus_details(AudioStreamPlaybackBusDetails *r_details, const HashMap<StringName, Vector<AudioFrame>> &p_bus_volumes);
 	static void _delete_playback_list_node_fn(AudioStreamPlaybackListNode *p_node);
+	// Hands a generated sample to the driver, after checking it.
+	void register_sample(const Ref<AudioSample> &p_sample);
 
-	void _set_bus_layout_unlocked(const Ref<AudioBusLayout> &p_bus_layout);
 
 protected:
 	static void _bind_methods();
@@ -175,8 +179,7 @@ public:
 	uint64_t get_mixed_frame_total() const { return mixed_frames_total; }
 	void add_mix_callback(AudioCallback p_callback, void *p_userdata);
 	void remove_mix_callback(AudioCallback p_callback, void *p_userdata);
-	// p_processor_l and p_processor_r are AudioBiquadFilter::Processor pointers.
-	void _mix_step_for_channel(AudioFrame *p_out_buf, AudioFrame *p_source_buf, AudioFrame p_vol_start, AudioFrame p_vol_final, float p_attenuation_filter_cutoff_hz, float p_highshelf_gain, void *p_processor_l, void *p_processor_r);
+	void _mix_step_for_channel(AudioFrame *p_out_buf, AudioFrame *p_source_buf, AudioFrame p_vol_start, AudioFrame p_vol_final, float p_attenuation_filter_cutoff_hz, float p_highshelf_gain, AudioBiquadFilter::Processor *p_processor_l, AudioBiquadFilter::Processor *p_processor_r);
 
 	// Playback control (any thread).
 	void start_playback_stream(const Ref<AudioStreamPlayback> &p_playback, const StringName &p_bus, Vector<AudioFrame> p_volume_db_vector, float p_start_time = 0, float p_pitch_scale = 1);
