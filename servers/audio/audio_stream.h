@@ -14,6 +14,7 @@
 #include "core/object/ovvirtual.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
+#include "core/variant/dictionary.h"
 #include "core/variant/typed_array.h"
 #include "servers/audio/audio_frame_pointer.h"
 
