@@ -43,6 +43,18 @@ public:
 	}
 };
 
+// Reads the hook descriptions that the bases build for extension lookups.
+struct PlaybackHookProbe : AudioStreamPlayback {
+	static MethodInfo mix_info() { return _ovvirtual__mix_get_method_info(); }
+	static MethodInfo start_info() { return _ovvirtual__start_get_method_info(); }
+	static MethodInfo position_info() { return _ovvirtual__get_playback_position_get_method_info(); }
+};
+
+struct ResampledHookProbe : AudioStreamPlaybackResampled {
+	static MethodInfo mix_resampled_info() { return _ovvirtual__mix_resampled_get_method_info(); }
+	static MethodInfo rate_info() { return _ovvirtual__get_stream_sampling_rate_get_method_info(); }
+};
+
 Dictionary stream_parameter(const String &p_name, bool p_with_default) {
 	Dictionary d;
 	d["name"] = p_name;
@@ -162,6 +174,32 @@ TEST(AudioStreamBases, ScriptHooksAnswerThroughTheBase) {
 	EXPECT_EQ(mixed.size(), 100);
 	EXPECT_EQ(seen_rate, 0.5f);
 	EXPECT_EQ(seen_frames, 256);
+}
+
+TEST(AudioStreamBases, HookDescriptionsCarryTheSizesOfTheirValues) {
+	const MethodInfo mix = PlaybackHookProbe::mix_info();
+	EXPECT_EQ(mix.flags, (uint32_t)(METHOD_FLAG_VIRTUAL | METHOD_FLAG_VIRTUAL_REQUIRED));
+	ASSERT_EQ(mix.arguments.size(), 3);
+	EXPECT_EQ(mix.arguments[0].hint, PROPERTY_HINT_INT_IS_POINTER);
+	EXPECT_EQ(to_std(mix.arguments[0].hint_string), "AudioFrame");
+	EXPECT_EQ(mix.arguments[1].type, Variant::FLOAT);
+	EXPECT_EQ(mix.arguments_metadata, (Vector<int>{ METADATA_NONE, METADATA_REAL_IS_FLOAT, METADATA_INT_IS_INT32 }));
+	EXPECT_EQ(mix.return_val.type, Variant::INT);
+	EXPECT_EQ(mix.return_val_metadata, (int)METADATA_INT_IS_INT32);
+
+	const MethodInfo start = PlaybackHookProbe::start_info();
+	EXPECT_EQ(start.arguments_metadata, (Vector<int>{ METADATA_REAL_IS_DOUBLE }));
+	const MethodInfo position = PlaybackHookProbe::position_info();
+	EXPECT_EQ(position.flags, (uint32_t)(METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST | METHOD_FLAG_VIRTUAL_REQUIRED));
+	EXPECT_EQ(position.return_val_metadata, (int)METADATA_REAL_IS_DOUBLE);
+
+	const MethodInfo mix_resampled = ResampledHookProbe::mix_resampled_info();
+	EXPECT_EQ(mix_resampled.name, StringName("_mix_resampled"));
+	EXPECT_EQ(mix_resampled.arguments_metadata, (Vector<int>{ METADATA_NONE, METADATA_INT_IS_INT32 }));
+	const MethodInfo rate = ResampledHookProbe::rate_info();
+	EXPECT_EQ(rate.flags, (uint32_t)(METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST | METHOD_FLAG_VIRTUAL_REQUIRED));
+	EXPECT_EQ(rate.return_val.type, Variant::FLOAT);
+	EXPECT_EQ(rate.return_val_metadata, (int)METADATA_REAL_IS_FLOAT);
 }
 
 TEST(AudioStreamBases, ScriptMixConvertsTheSoundingFrames) {
