@@ -113,6 +113,9 @@ void AudioDriverDummy::mix_audio(int p_frames, int32_t *p_buffer) {
 }
 
 void AudioDriverDummy::finish() {
+	// A finished driver mixes no more: mix_audio then reports instead of
+	// reading the freed block.
+	active.clear();
 	if (use_threads) {
 		stop_requested.set();
 		if (thread.is_started()) {

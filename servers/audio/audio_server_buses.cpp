@@ -40,7 +40,7 @@ AudioServer::Bus *AudioServer::_make_bus(const StringName &p_name) const {
 
 void AudioServer::set_bus_count(int p_count) {
 	ERR_FAIL_COND(p_count < 1);
-	ERR_FAIL_INDEX(p_count, BUS_COUNT_LIMIT);
+	ERR_FAIL_INDEX(p_count, 256); // At most 255 buses.
 
 	lock();
 	const int cb = buses.size();

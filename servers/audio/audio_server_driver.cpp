@@ -118,9 +118,9 @@ String AudioDriver::get_input_device() {
 void AudioDriver::start_sample_playback(const Ref<AudioSamplePlayback> &p_playback) {
 	if (p_playback.is_valid()) {
 		if (p_playback->stream.is_valid()) {
-			WARN_PRINT(vformat(R"(Trying to play stream (%s) as a sample (%s), but the driver doesn't support sample playback.)", p_playback->get_instance_id(), p_playback->stream->get_instance_id()));
+			WARN_PRINT(vformat(R"(Trying to play stream (%s) as a sample (%s), but the driver doesn't support sample playback.)", String::num_uint64(uint64_t(p_playback->get_instance_id())), String::num_uint64(uint64_t(p_playback->stream->get_instance_id()))));
 		} else {
-			WARN_PRINT(vformat(R"(Trying to play stream (%s) as a null sample, but the driver doesn't support sample playback.)", p_playback->get_instance_id()));
+			WARN_PRINT(vformat(R"(Trying to play stream (%s) as a null sample, but the driver doesn't support sample playback.)", String::num_uint64(uint64_t(p_playback->get_instance_id()))));
 		}
 	} else {
 		WARN_PRINT("Trying to play a null sample playback from a driver that don't support sample playback.");
