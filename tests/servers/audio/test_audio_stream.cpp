@@ -16,8 +16,8 @@
 namespace {
 
 // A stream that can be handed to a driver as a sample.
-class SampledStream : public AudioStream {
-	OVCLASS(SampledStream, AudioStream);
+class SamplableStream : public AudioStream {
+	OVCLASS(SamplableStream, AudioStream);
 
 protected:
 	static void _bind_methods() {}
@@ -27,8 +27,8 @@ public:
 };
 
 // A playback that claims p_count frames of sound after writing a ramp.
-class RampPlayback : public AudioStreamPlayback {
-	OVCLASS(RampPlayback, AudioStreamPlayback);
+class RampingPlayback : public AudioStreamPlayback {
+	OVCLASS(RampingPlayback, AudioStreamPlayback);
 
 protected:
 	static void _bind_methods() {}
@@ -203,7 +203,7 @@ TEST(AudioStreamBases, HookDescriptionsCarryTheSizesOfTheirValues) {
 }
 
 TEST(AudioStreamBases, ScriptMixConvertsTheSoundingFrames) {
-	Ref<RampPlayback> playback;
+	Ref<RampingPlayback> playback;
 	playback.instantiate();
 	playback->sounding = 100;
 	PackedVector2Array mixed = playback->mix_audio(2.0f, 256);
@@ -219,13 +219,13 @@ TEST(AudioStreamBases, ScriptMixConvertsTheSoundingFrames) {
 }
 
 TEST(AudioStreamBases, BoundMethodsReachTheVirtuals) {
-	Ref<RampPlayback> playback;
+	Ref<RampingPlayback> playback;
 	playback.instantiate();
 	playback->sounding = 3;
 	const PackedVector2Array mixed = call_bound("AudioStreamPlayback", playback.ptr(), "mix_audio", { 1.0, 8 });
 	EXPECT_EQ(mixed.size(), 3);
 
-	Ref<SampledStream> stream;
+	Ref<SamplableStream> stream;
 	stream.instantiate();
 	EXPECT_EQ(call_bound("AudioStream", stream.ptr(), "can_be_sampled").operator bool(), true);
 	EXPECT_EQ(call_bound("AudioStream", stream.ptr(), "is_meta_stream").operator bool(), false);
@@ -252,7 +252,7 @@ TEST(AudioStreamBases, SampleRecords) {
 	EXPECT_EQ(playback_defaults->bus_name, StringName());
 	EXPECT_TRUE(playback_defaults->source_playback.is_null());
 
-	Ref<SampledStream> sampled;
+	Ref<SamplableStream> sampled;
 	sampled.instantiate();
 	Ref<AudioSample> sample = sampled->generate_sample();
 	ASSERT_TRUE(sample.is_valid());

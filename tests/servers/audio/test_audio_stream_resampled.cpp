@@ -70,7 +70,7 @@ AudioFrame cubic_reference(uint64_t p_position) {
 			y1.right + (y2.right - y1.right) * h01 + ((y2.right - y0.right) * h10 + (y3.right - y1.right) * h11) * 0.5f);
 }
 
-int32_t captured(int p_value) {
+int32_t mic_sample(int p_value) {
 	return (int32_t)((uint32_t)(uint16_t)(int16_t)p_value << 16);
 }
 
@@ -248,7 +248,7 @@ TEST_F(AudioStreamServerTest, MicrophoneReadsTheCaptureRingAfterItsDelay) {
 
 		std::vector<int32_t> samples(c.delay - 1);
 		for (int i = 0; i < c.delay - 1; i++) {
-			samples[i] = captured(i % 2 == 0 ? 32767 : -32768);
+			samples[i] = mic_sample(i % 2 == 0 ? 32767 : -32768);
 		}
 		driver().capture(samples);
 		AudioFrame block[4];
@@ -268,14 +268,14 @@ TEST_F(AudioStreamServerTest, MicrophoneReadsTheCaptureRingAfterItsDelay) {
 	Ref<AudioStreamMicrophone> stream;
 	stream.instantiate();
 	Ref<AudioStreamPlaybackMicrophone> playback = stream->instantiate_playback();
-	driver().capture({ captured(16384), 0x0000FFFF, captured(-16384), captured(1) });
+	driver().capture({ mic_sample(16384), 0x0000FFFF, mic_sample(-16384), mic_sample(1) });
 	AudioFrame block[3];
 	ASSERT_EQ(playback->mix_resampled(block, 3), 3);
 	EXPECT_EQ(block[0], AudioFrame(0.5f, 0.0f));
 	EXPECT_EQ(block[1], AudioFrame(-0.5f, 1.0f / 32768.0f));
 	EXPECT_EQ(block[2], AudioFrame(0, 0));
 	// Filling the ring lets the reader go on and wrap to its start.
-	driver().capture({ captured(100), captured(200), captured(300), captured(400) });
+	driver().capture({ mic_sample(100), mic_sample(200), mic_sample(300), mic_sample(400) });
 	ASSERT_EQ(playback->mix_resampled(block, 3), 3);
 	EXPECT_EQ(block[0], AudioFrame(100.0f / 32768.0f, 200.0f / 32768.0f));
 	EXPECT_EQ(block[1], AudioFrame(300.0f / 32768.0f, 400.0f / 32768.0f));
@@ -351,7 +351,7 @@ TEST_F(AudioStreamServerTest, MicrophoneStartOnActivePlaybackKeepsItsPosition) {
 	driver().init_input_buffer(4); // 32 samples
 	std::vector<int32_t> samples;
 	for (int i = 0; i < 32; i++) {
-		samples.push_back(captured(i * 100));
+		samples.push_back(mic_sample(i * 100));
 	}
 	driver().capture(samples);
 
