@@ -174,15 +174,19 @@ void run_libsamplerate(benchmark::State &state, int p_converter) {
 	data.src_ratio = (double)pair.target / pair.source;
 	data.output_frames = frames;
 	data.data_out = out.data();
+	int64_t produced = 0;
 	for (auto _ : state) {
 		data.data_in = cursor.take(in_frames);
 		data.input_frames = in_frames;
 		src_process(src, &data);
 		// What it did not use comes round again next time.
 		cursor.position -= in_frames - (int)data.input_frames_used;
+		produced += data.output_frames_gen;
 		benchmark::DoNotOptimize(out.data());
 	}
 	state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+	// The output per iteration, to show the work equals the engine's.
+	state.counters["frames_out"] = (double)produced / (double)state.iterations();
 	src_delete(src);
 }
 
@@ -209,14 +213,17 @@ void run_soxr(benchmark::State &state, unsigned long p_quality) {
 	SourceCursor cursor;
 	// The input that yields the requested output on average.
 	const int in_frames = (int)std::lround((double)frames * pair.source / pair.target);
+	int64_t total = 0;
 	for (auto _ : state) {
 		size_t used = 0;
 		size_t produced = 0;
 		soxr_process(soxr, cursor.take(in_frames), in_frames, &used, out.data(), frames, &produced);
 		cursor.position -= in_frames - (int)used;
+		total += (int64_t)produced;
 		benchmark::DoNotOptimize(out.data());
 	}
 	state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+	state.counters["frames_out"] = (double)total / (double)state.iterations();
 	soxr_delete(soxr);
 }
 
