@@ -130,7 +130,10 @@ void AudioDriverDummy::finish() {
 }
 
 AudioDriverDummy::AudioDriverDummy() {
-	singleton = this;
+	// The first instance is the registry's; later ones never replace it.
+	if (singleton == nullptr) {
+		singleton = this;
+	}
 }
 
 AudioDriverDummy::~AudioDriverDummy() {

@@ -14,17 +14,17 @@ AudioServer::Bus::EffectSlot::EffectSlot() {}
 AudioServer::Bus::EffectSlot::~EffectSlot() {}
 
 static const StringName &_bus_layout_changed_name() {
-	static const StringName name("bus_layout_changed");
+	static const StringName name("bus_layout_changed", true);
 	return name;
 }
 
 static const StringName &_master_name() {
-	static const StringName name("Master");
+	static const StringName name("Master", true);
 	return name;
 }
 
 static const StringName &_bus_renamed_name() {
-	static const StringName name("bus_renamed");
+	static const StringName name("bus_renamed", true);
 	return name;
 }
 

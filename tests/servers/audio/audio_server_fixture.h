@@ -155,6 +155,28 @@ inline HashMap<StringName, Vector<AudioFrame>> audio_bus_map(std::initializer_li
 	return map;
 }
 
+// A driver without a device or thread, for tests that replace the current
+// driver: it answers as the test sets it up and never mixes by itself.
+class StubDriver : public AudioDriver {
+	Mutex mutex;
+
+public:
+	const char *name = "Stub";
+	bool fail = false;
+	int init_calls = 0;
+	const char *get_name() const override { return name; }
+	Error init() override {
+		init_calls++;
+		return fail ? FAILED : OK;
+	}
+	void start() override {}
+	int get_mix_rate() const override { return 44100; }
+	AudioServer::SpeakerMode get_speaker_mode() const override { return AudioServer::SPEAKER_MODE_STEREO; }
+	void lock() override { mutex.lock(); }
+	void unlock() override { mutex.unlock(); }
+	void finish() override {}
+};
+
 class AudioServerTest : public ::testing::Test {
 protected:
 	ErrorCapture *errors = nullptr;

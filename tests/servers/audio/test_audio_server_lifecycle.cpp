@@ -7,8 +7,8 @@
 
 namespace {
 
-// A dummy driver whose input device answers as the test says.
-class CaptureDriver : public AudioDriverDummy {
+// A driver whose input device answers as the test says.
+class CaptureDriver : public StubDriver {
 public:
 	Error start_result = OK;
 	Error stop_result = OK;
@@ -51,13 +51,10 @@ protected:
 
 	void SetUp() override {
 		AudioServerTest::SetUp();
-		capture.set_use_threads(false);
-		capture.init();
 		capture.set_singleton();
 		settings->set_setting("audio/driver/enable_input", true);
 	}
 	void TearDown() override {
-		capture.finish();
 		driver->set_singleton();
 		AudioServerTest::TearDown();
 	}
