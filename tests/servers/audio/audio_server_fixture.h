@@ -12,11 +12,13 @@
 #include "servers/audio/audio_stream.h"
 
 #include "core/config/project_settings.h"
+#include "core/os/os.h"
 #include "core/object/class_db.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -54,7 +56,7 @@ class ListPlayback : public AudioStreamPlayback {
 public:
 	std::vector<AudioFrame> frames;
 	int position = 0;
-	bool playing = false;
+	std::atomic<bool> playing = false; // asked from any thread
 	int start_calls = 0;
 	int stop_calls = 0;
 	int mix_calls = 0;

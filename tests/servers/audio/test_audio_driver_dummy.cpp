@@ -178,3 +178,53 @@ TEST_F(AudioServerTest, TheRegistryPrefersTheRequestedDriverThenTheOrderAndKeeps
 	AudioDriverManager::initialize(9);
 	EXPECT_STREQ(AudioDriver::get_singleton()->get_name(), "Dummy");
 }
+
+TEST_F(AudioServerTest, PlaybacksCanBeControlledWhileTheDummyThreadMixes) {
+	server->finish();
+	server->set_bus_count(3);
+	driver->set_use_threads(true);
+	driver->init();
+	driver->start();
+
+	std::vector<Ref<ListPlayback>> playbacks;
+	for (int i = 0; i < 8; i++) {
+		playbacks.push_back(make_playback(std::vector<AudioFrame>(1000000, AudioFrame(0.1f, 0.1f))));
+		server->start_playback_stream(playbacks.back(), i % 2 ? "New Bus" : "Master", audio_volumes(0.5f));
+	}
+	for (int round = 0; round < 200; round++) {
+		const Ref<ListPlayback> &pb = playbacks[round % 8];
+		switch (round % 4) {
+			case 0:
+				server->set_playback_bus_volumes_linear(pb, audio_bus_map({ "Master", "New Bus 2" }, 0.25f));
+				break;
+			case 1:
+				server->set_playback_paused(pb, true);
+				break;
+			case 2:
+				server->set_playback_paused(pb, false);
+				break;
+			case 3:
+				server->set_playback_pitch_scale(pb, 1.5f);
+				break;
+		}
+		server->update();
+		OS::get_singleton()->delay_usec(200);
+	}
+	for (const Ref<ListPlayback> &pb : playbacks) {
+		server->stop_playback_stream(pb);
+	}
+	ASSERT_TRUE(eventually([&]() {
+		server->lock();
+		const int listed = AudioServerTestAccess::playback_count(server);
+		server->unlock();
+		return listed == 0;
+	}));
+	driver->finish();
+	server->update();
+	for (const Ref<ListPlayback> &pb : playbacks) {
+		EXPECT_EQ(pb->get_reference_count(), 1);
+	}
+	driver->set_use_threads(false);
+	driver->init();
+	driver->start();
+}
