@@ -60,7 +60,9 @@ public:
 	int start_calls = 0;
 	int stop_calls = 0;
 	int mix_calls = 0;
+	int tag_calls = 0;
 
+	void tag_used_streams() override { tag_calls++; }
 	void start(double p_from_pos) override {
 		position = 0;
 		playing = true;

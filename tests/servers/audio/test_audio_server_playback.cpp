@@ -135,7 +135,7 @@ TEST_F(AudioServerTest, APlaybackOnNoBusIsStillMixedUntilItEnds) {
 	EXPECT_EQ(pb->stop_calls, 1);
 }
 
-TEST_F(AudioServerTest, PitchHighShelfAndPositionReachTheNode) {
+TEST_F(AudioServerTest, PitchHighShelfPositionAndTaggingReachTheNode) {
 	Ref<ListPlayback> pb = make_playback(std::vector<AudioFrame>(44100, AudioFrame(0.5f, 0.5f)));
 	server->start_playback_stream(pb, audio_bus_map({ "Master" }), 0.0f, 1.5f, 0.0f, 0.0f);
 	AudioServer::AudioStreamPlaybackListNode *node = AudioServerTestAccess::find_node(server, pb);
@@ -148,6 +148,12 @@ TEST_F(AudioServerTest, PitchHighShelfAndPositionReachTheNode) {
 	EXPECT_EQ(node->highshelf_cutoff_hz.load(), 2000.0f);
 	pull(1024);
 	EXPECT_EQ(server->get_playback_position(pb), float(1024 / 44100.0));
+
+	// Playing streams tag what they use only while tagging is on.
+	EXPECT_EQ(pb->tag_calls, 0);
+	server->set_enable_tagging_used_audio_streams(true);
+	pull(1024);
+	EXPECT_EQ(pb->tag_calls, 2);
 }
 
 TEST_F(AudioServerTest, TheDefaultPlaybackTypeComesFromTheSettings) {
