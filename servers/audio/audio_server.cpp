@@ -54,16 +54,26 @@ void AudioServer::_cleanup_lists() {
 	playbacks.maybe_cleanup();
 
 	// A replaced bus-details record may still be in the mixer's hands during
-	// the step that follows the replacement: it waits one more update.
+	// the step that follows the replacement: it waits one more update. Two
+	// updates can fall within one slow step, so the records are freed with the
+	// driver's lock held, which the mixer keeps for a whole step.
+	AudioDriver *driver = AudioDriver::get_singleton();
+	const bool any_retired = bool(retired_bus_details_previous.begin());
+	if (any_retired && driver) {
+		driver->lock();
+	}
 	for (AudioStreamPlaybackBusDetails *details : retired_bus_details_previous) {
 		retired_bus_details_previous.erase(details, &_delete_bus_details);
+	}
+	retired_bus_details_previous.maybe_cleanup();
+	if (any_retired && driver) {
+		driver->unlock();
 	}
 	for (AudioStreamPlaybackBusDetails *details : retired_bus_details) {
 		retired_bus_details_previous.insert(details);
 		retired_bus_details.erase(details);
 	}
 	retired_bus_details.maybe_cleanup();
-	retired_bus_details_previous.maybe_cleanup();
 }
 
 void AudioServer::finish() {

@@ -346,12 +346,13 @@ TEST(AudioRBResampler, ProducerThreadAndConsumerKeepTheSequence) {
 		}
 	});
 	// The first output lies one frame past the read position: frame 1. A read
-	// of n frames ends on the frame after the n readable ones, so the reader
-	// asks for one frame less than is ready.
+	// of n frames ends on the frame after the n readable ones and interpolates
+	// towards the one after that, so the reader asks for two frames less than
+	// are ready and never touches the slot the producer is writing.
 	int expected = 1;
 	std::vector<AudioFrame> out(256);
-	while (expected < total - 1) {
-		const int ready = std::min(rb.get_ready_frame_count() - 1, 256);
+	while (expected < total - 2) {
+		const int ready = std::min(rb.get_ready_frame_count() - 2, 256);
 		if (ready <= 0) {
 			std::this_thread::yield();
 			continue;
