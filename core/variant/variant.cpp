@@ -575,55 +575,26 @@ Variant::Variant(bool p_bool) {
 	_data._bool = p_bool;
 }
 
-Variant::Variant(signed char p_char) {
-	VARIANT_INIT(INT);
-	_data._int = p_char;
-}
+// Every integer type is held as a 64-bit integer; an unsigned value keeps
+// its bit pattern, so one above 2^63 - 1 reads back negative.
+#define VARIANT_FROM_INTEGER(m_arg_type)   \
+	Variant::Variant(m_arg_type p_value) { \
+		VARIANT_INIT(INT);                 \
+		_data._int = (int64_t)p_value;     \
+	}
 
-Variant::Variant(unsigned char p_char) {
-	VARIANT_INIT(INT);
-	_data._int = p_char;
-}
+VARIANT_FROM_INTEGER(signed char)
+VARIANT_FROM_INTEGER(unsigned char)
+VARIANT_FROM_INTEGER(short)
+VARIANT_FROM_INTEGER(unsigned short)
+VARIANT_FROM_INTEGER(int)
+VARIANT_FROM_INTEGER(unsigned int)
+VARIANT_FROM_INTEGER(long)
+VARIANT_FROM_INTEGER(unsigned long)
+VARIANT_FROM_INTEGER(long long)
+VARIANT_FROM_INTEGER(unsigned long long)
 
-Variant::Variant(short p_short) {
-	VARIANT_INIT(INT);
-	_data._int = p_short;
-}
-
-Variant::Variant(unsigned short p_short) {
-	VARIANT_INIT(INT);
-	_data._int = p_short;
-}
-
-Variant::Variant(int p_int) {
-	VARIANT_INIT(INT);
-	_data._int = p_int;
-}
-
-Variant::Variant(unsigned int p_int) {
-	VARIANT_INIT(INT);
-	_data._int = p_int;
-}
-
-Variant::Variant(long p_long) {
-	VARIANT_INIT(INT);
-	_data._int = p_long;
-}
-
-Variant::Variant(unsigned long p_long) {
-	VARIANT_INIT(INT);
-	_data._int = (int64_t)p_long; // Bit pattern kept: above 2^63 - 1 reads back negative.
-}
-
-Variant::Variant(long long p_int) {
-	VARIANT_INIT(INT);
-	_data._int = p_int;
-}
-
-Variant::Variant(unsigned long long p_int) {
-	VARIANT_INIT(INT);
-	_data._int = (int64_t)p_int;
-}
+#undef VARIANT_FROM_INTEGER
 
 Variant::Variant(float p_float) {
 	VARIANT_INIT(FLOAT);
@@ -640,184 +611,74 @@ Variant::Variant(const ObjectID &p_id) {
 	_data._int = (int64_t)(uint64_t)p_id;
 }
 
-Variant::Variant(const String &p_string) {
-	VARIANT_INIT(STRING);
-	memnew_placement(_data._mem, String(p_string));
-}
-
-Variant::Variant(const StringName &p_string) {
-	VARIANT_INIT(STRING_NAME);
-	memnew_placement(_data._mem, StringName(p_string));
-}
-
 Variant::Variant(const char *const p_cstring) {
 	VARIANT_INIT(STRING);
 	memnew_placement(_data._mem, String(p_cstring));
 }
 
-Variant::Variant(const NodePath &p_node_path) {
-	VARIANT_INIT(NODE_PATH);
-	memnew_placement(_data._mem, NodePath(p_node_path));
-}
+// A value copied into the inline storage.
+#define VARIANT_FROM_INLINE(m_class, m_type)            \
+	Variant::Variant(const m_class &p_value) {          \
+		VARIANT_INIT(m_type);                           \
+		memnew_placement(_data._mem, m_class(p_value)); \
+	}
 
-Variant::Variant(const Vector2 &p_vector2) {
-	VARIANT_INIT(VECTOR2);
-	memnew_placement(_data._mem, Vector2(p_vector2));
-}
+// A value copied into a block of the given pool.
+#define VARIANT_FROM_POOLED(m_class, m_type, m_bucket)                            \
+	Variant::Variant(const m_class &p_value) {                                    \
+		VARIANT_INIT(m_type);                                                     \
+		_data._ptr = memnew_placement(Pools::m_bucket.alloc(), m_class(p_value)); \
+	}
 
-Variant::Variant(const Vector2i &p_vector2i) {
-	VARIANT_INIT(VECTOR2I);
-	memnew_placement(_data._mem, Vector2i(p_vector2i));
-}
+// A packed array: its elements are shared through a new holder.
+#define VARIANT_FROM_PACKED(m_element, m_type)                   \
+	Variant::Variant(const Vector<m_element> &p_value) {         \
+		VARIANT_INIT(m_type);                                    \
+		_data._ptr = PackedArrayRef<m_element>::create(p_value); \
+	}
 
-Variant::Variant(const Rect2 &p_rect2) {
-	VARIANT_INIT(RECT2);
-	memnew_placement(_data._mem, Rect2(p_rect2));
-}
+VARIANT_FROM_INLINE(String, STRING)
+VARIANT_FROM_INLINE(StringName, STRING_NAME)
+VARIANT_FROM_INLINE(NodePath, NODE_PATH)
+VARIANT_FROM_INLINE(Vector2, VECTOR2)
+VARIANT_FROM_INLINE(Vector2i, VECTOR2I)
+VARIANT_FROM_INLINE(Rect2, RECT2)
+VARIANT_FROM_INLINE(Rect2i, RECT2I)
+VARIANT_FROM_INLINE(Vector3, VECTOR3)
+VARIANT_FROM_INLINE(Vector3i, VECTOR3I)
+VARIANT_FROM_INLINE(Vector4, VECTOR4)
+VARIANT_FROM_INLINE(Vector4i, VECTOR4I)
+VARIANT_FROM_INLINE(Plane, PLANE)
+VARIANT_FROM_POOLED(::AABB, AABB, _bucket_small)
+VARIANT_FROM_INLINE(Quaternion, QUATERNION)
+VARIANT_FROM_POOLED(Basis, BASIS, _bucket_medium)
+VARIANT_FROM_POOLED(Transform2D, TRANSFORM2D, _bucket_small)
+VARIANT_FROM_POOLED(Transform3D, TRANSFORM3D, _bucket_medium)
+VARIANT_FROM_POOLED(Projection, PROJECTION, _bucket_large)
+VARIANT_FROM_INLINE(Color, COLOR)
+VARIANT_FROM_INLINE(::RID, RID)
+VARIANT_FROM_INLINE(Callable, CALLABLE)
+VARIANT_FROM_INLINE(Signal, SIGNAL)
+VARIANT_FROM_INLINE(Dictionary, DICTIONARY)
+VARIANT_FROM_INLINE(Array, ARRAY)
+VARIANT_FROM_PACKED(uint8_t, PACKED_BYTE_ARRAY)
+VARIANT_FROM_PACKED(int32_t, PACKED_INT32_ARRAY)
+VARIANT_FROM_PACKED(int64_t, PACKED_INT64_ARRAY)
+VARIANT_FROM_PACKED(float, PACKED_FLOAT32_ARRAY)
+VARIANT_FROM_PACKED(double, PACKED_FLOAT64_ARRAY)
+VARIANT_FROM_PACKED(String, PACKED_STRING_ARRAY)
+VARIANT_FROM_PACKED(Vector2, PACKED_VECTOR2_ARRAY)
+VARIANT_FROM_PACKED(Vector3, PACKED_VECTOR3_ARRAY)
+VARIANT_FROM_PACKED(Color, PACKED_COLOR_ARRAY)
+VARIANT_FROM_PACKED(Vector4, PACKED_VECTOR4_ARRAY)
 
-Variant::Variant(const Rect2i &p_rect2i) {
-	VARIANT_INIT(RECT2I);
-	memnew_placement(_data._mem, Rect2i(p_rect2i));
-}
-
-Variant::Variant(const Vector3 &p_vector3) {
-	VARIANT_INIT(VECTOR3);
-	memnew_placement(_data._mem, Vector3(p_vector3));
-}
-
-Variant::Variant(const Vector3i &p_vector3i) {
-	VARIANT_INIT(VECTOR3I);
-	memnew_placement(_data._mem, Vector3i(p_vector3i));
-}
-
-Variant::Variant(const Vector4 &p_vector4) {
-	VARIANT_INIT(VECTOR4);
-	memnew_placement(_data._mem, Vector4(p_vector4));
-}
-
-Variant::Variant(const Vector4i &p_vector4i) {
-	VARIANT_INIT(VECTOR4I);
-	memnew_placement(_data._mem, Vector4i(p_vector4i));
-}
-
-Variant::Variant(const Plane &p_plane) {
-	VARIANT_INIT(PLANE);
-	memnew_placement(_data._mem, Plane(p_plane));
-}
-
-Variant::Variant(const ::AABB &p_aabb) {
-	VARIANT_INIT(AABB);
-	_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), ::AABB(p_aabb));
-}
-
-Variant::Variant(const Quaternion &p_quat) {
-	VARIANT_INIT(QUATERNION);
-	memnew_placement(_data._mem, Quaternion(p_quat));
-}
-
-Variant::Variant(const Basis &p_matrix) {
-	VARIANT_INIT(BASIS);
-	_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Basis(p_matrix));
-}
-
-Variant::Variant(const Transform2D &p_transform) {
-	VARIANT_INIT(TRANSFORM2D);
-	_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), Transform2D(p_transform));
-}
-
-Variant::Variant(const Transform3D &p_transform) {
-	VARIANT_INIT(TRANSFORM3D);
-	_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Transform3D(p_transform));
-}
-
-Variant::Variant(const Projection &p_projection) {
-	VARIANT_INIT(PROJECTION);
-	_data._ptr = memnew_placement(Pools::_bucket_large.alloc(), Projection(p_projection));
-}
-
-Variant::Variant(const Color &p_color) {
-	VARIANT_INIT(COLOR);
-	memnew_placement(_data._mem, Color(p_color));
-}
-
-Variant::Variant(const ::RID &p_rid) {
-	VARIANT_INIT(RID);
-	memnew_placement(_data._mem, ::RID(p_rid));
-}
+#undef VARIANT_FROM_INLINE
+#undef VARIANT_FROM_POOLED
+#undef VARIANT_FROM_PACKED
 
 Variant::Variant(const Object *p_object) {
 	VARIANT_INIT(OBJECT);
 	VariantInternal::get_obj_data(this)->ref_pointer(const_cast<Object *>(p_object));
-}
-
-Variant::Variant(const Callable &p_callable) {
-	VARIANT_INIT(CALLABLE);
-	memnew_placement(_data._mem, Callable(p_callable));
-}
-
-Variant::Variant(const Signal &p_signal) {
-	VARIANT_INIT(SIGNAL);
-	memnew_placement(_data._mem, Signal(p_signal));
-}
-
-Variant::Variant(const Dictionary &p_dictionary) {
-	VARIANT_INIT(DICTIONARY);
-	memnew_placement(_data._mem, Dictionary(p_dictionary));
-}
-
-Variant::Variant(const Array &p_array) {
-	VARIANT_INIT(ARRAY);
-	memnew_placement(_data._mem, Array(p_array));
-}
-
-Variant::Variant(const PackedByteArray &p_byte_array) {
-	VARIANT_INIT(PACKED_BYTE_ARRAY);
-	_data._ptr = PackedArrayRef<uint8_t>::create(p_byte_array);
-}
-
-Variant::Variant(const PackedInt32Array &p_int32_array) {
-	VARIANT_INIT(PACKED_INT32_ARRAY);
-	_data._ptr = PackedArrayRef<int32_t>::create(p_int32_array);
-}
-
-Variant::Variant(const PackedInt64Array &p_int64_array) {
-	VARIANT_INIT(PACKED_INT64_ARRAY);
-	_data._ptr = PackedArrayRef<int64_t>::create(p_int64_array);
-}
-
-Variant::Variant(const PackedFloat32Array &p_float32_array) {
-	VARIANT_INIT(PACKED_FLOAT32_ARRAY);
-	_data._ptr = PackedArrayRef<float>::create(p_float32_array);
-}
-
-Variant::Variant(const PackedFloat64Array &p_float64_array) {
-	VARIANT_INIT(PACKED_FLOAT64_ARRAY);
-	_data._ptr = PackedArrayRef<double>::create(p_float64_array);
-}
-
-Variant::Variant(const PackedStringArray &p_string_array) {
-	VARIANT_INIT(PACKED_STRING_ARRAY);
-	_data._ptr = PackedArrayRef<String>::create(p_string_array);
-}
-
-Variant::Variant(const PackedVector2Array &p_vector2_array) {
-	VARIANT_INIT(PACKED_VECTOR2_ARRAY);
-	_data._ptr = PackedArrayRef<Vector2>::create(p_vector2_array);
-}
-
-Variant::Variant(const PackedVector3Array &p_vector3_array) {
-	VARIANT_INIT(PACKED_VECTOR3_ARRAY);
-	_data._ptr = PackedArrayRef<Vector3>::create(p_vector3_array);
-}
-
-Variant::Variant(const PackedColorArray &p_color_array) {
-	VARIANT_INIT(PACKED_COLOR_ARRAY);
-	_data._ptr = PackedArrayRef<Color>::create(p_color_array);
-}
-
-Variant::Variant(const PackedVector4Array &p_vector4_array) {
-	VARIANT_INIT(PACKED_VECTOR4_ARRAY);
-	_data._ptr = PackedArrayRef<Vector4>::create(p_vector4_array);
 }
 
 Variant::Variant(const Vector<Plane> &p_array) {
