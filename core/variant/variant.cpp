@@ -328,26 +328,25 @@ void Variant::ObjData::unref() {
 
 /* Storage. */
 
+// Returns a pooled payload's block to its pool.
+template <typename B>
+static _FORCE_INLINE_ void _free_block(PagedAllocator<B, true> &p_pool, void *&r_block) {
+	p_pool.free(reinterpret_cast<B *>(r_block));
+	r_block = nullptr;
+}
+
 void Variant::_clear_internal() {
 	switch (type) {
 		case STRING:
 			reinterpret_cast<String *>(_data._mem)->~String();
 			_data._ptr = nullptr;
 			break;
-		case TRANSFORM2D:
-		case AABB:
-			Pools::_bucket_small.free(reinterpret_cast<Pools::BucketSmall *>(_data._ptr));
-			_data._ptr = nullptr;
-			break;
-		case BASIS:
-		case TRANSFORM3D:
-			Pools::_bucket_medium.free(reinterpret_cast<Pools::BucketMedium *>(_data._ptr));
-			_data._ptr = nullptr;
-			break;
-		case PROJECTION:
-			Pools::_bucket_large.free(reinterpret_cast<Pools::BucketLarge *>(_data._ptr));
-			_data._ptr = nullptr;
-			break;
+#define POOLED_FREE(m_type, m_class, m_pool)     \
+	case m_type:                                 \
+		_free_block(Pools::m_pool, _data._ptr); \
+		break;
+		ORVEX_VARIANT_POOLED_TYPES(POOLED_FREE)
+#undef POOLED_FREE
 		case STRING_NAME:
 			// Does nothing once the name table has been torn down.
 			reinterpret_cast<StringName *>(_data._mem)->~StringName();
@@ -401,64 +400,26 @@ void Variant::reference(const Variant &p_variant) {
 	switch (p_variant.type) {
 		case NIL:
 			break;
-		case BOOL:
-		case INT:
-		case FLOAT:
-		case VECTOR2:
-		case VECTOR2I:
-		case RECT2:
-		case RECT2I:
-		case VECTOR3:
-		case VECTOR3I:
-		case VECTOR4:
-		case VECTOR4I:
-		case PLANE:
-		case QUATERNION:
-		case COLOR:
-		case RID:
+		ORVEX_VARIANT_WORD_TYPES(VARIANT_TYPE_CASE)
 			_data._words[0] = p_variant._data._words[0];
 			_data._words[1] = p_variant._data._words[1];
 			break;
-		case STRING:
-			memnew_placement(_data._mem, String(*VariantInternal::get_string(&p_variant)));
-			break;
-		case TRANSFORM2D:
-			_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), Transform2D(*VariantInternal::get_transform2d(&p_variant)));
-			break;
-		case AABB:
-			_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), ::AABB(*VariantInternal::get_aabb(&p_variant)));
-			break;
-		case BASIS:
-			_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Basis(*VariantInternal::get_basis(&p_variant)));
-			break;
-		case TRANSFORM3D:
-			_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Transform3D(*VariantInternal::get_transform(&p_variant)));
-			break;
-		case PROJECTION:
-			_data._ptr = memnew_placement(Pools::_bucket_large.alloc(), Projection(*VariantInternal::get_projection(&p_variant)));
-			break;
-		case STRING_NAME:
-			memnew_placement(_data._mem, StringName(*VariantInternal::get_string_name(&p_variant)));
-			break;
-		case NODE_PATH:
-			memnew_placement(_data._mem, NodePath(*VariantInternal::get_node_path(&p_variant)));
-			break;
+#define HELD_COPY(m_type, m_class)                                                                \
+	case m_type:                                                                                  \
+		memnew_placement(_data._mem, m_class(*VariantGetInternalPtr<m_class>::get_ptr(&p_variant))); \
+		break;
+		ORVEX_VARIANT_HELD_TYPES(HELD_COPY)
+#undef HELD_COPY
+#define POOLED_COPY(m_type, m_class, m_pool)                                                                         \
+	case m_type:                                                                                                     \
+		_data._ptr = memnew_placement(Pools::m_pool.alloc(), m_class(*VariantGetInternalPtr<m_class>::get_ptr(&p_variant))); \
+		break;
+		ORVEX_VARIANT_POOLED_TYPES(POOLED_COPY)
+#undef POOLED_COPY
 		case OBJECT:
 			_data._words[0] = 0;
 			_data._words[1] = 0;
 			VariantInternal::get_obj_data(this)->ref(*VariantInternal::get_obj_data(&p_variant));
-			break;
-		case CALLABLE:
-			memnew_placement(_data._mem, Callable(*VariantInternal::get_callable(&p_variant)));
-			break;
-		case SIGNAL:
-			memnew_placement(_data._mem, Signal(*VariantInternal::get_signal(&p_variant)));
-			break;
-		case DICTIONARY:
-			memnew_placement(_data._mem, Dictionary(*VariantInternal::get_dictionary(&p_variant)));
-			break;
-		case ARRAY:
-			memnew_placement(_data._mem, Array(*VariantInternal::get_array(&p_variant)));
 			break;
 #define PACKED_SHARE(m_type, m_elem) \
 		case Variant::m_type: \
@@ -497,63 +458,20 @@ void Variant::operator=(const Variant &p_variant) {
 	switch (p_variant.type) {
 		case NIL:
 			break;
-		case BOOL:
-		case INT:
-		case FLOAT:
-		case VECTOR2:
-		case VECTOR2I:
-		case RECT2:
-		case RECT2I:
-		case VECTOR3:
-		case VECTOR3I:
-		case VECTOR4:
-		case VECTOR4I:
-		case PLANE:
-		case QUATERNION:
-		case COLOR:
-		case RID:
+		ORVEX_VARIANT_WORD_TYPES(VARIANT_TYPE_CASE)
 			_data._words[0] = p_variant._data._words[0];
 			_data._words[1] = p_variant._data._words[1];
 			break;
-		case STRING:
-			*VariantInternal::get_string(this) = *VariantInternal::get_string(&p_variant);
-			break;
-		// Pooled values: the block this value owns is reused.
-		case TRANSFORM2D:
-			*VariantInternal::get_transform2d(this) = *VariantInternal::get_transform2d(&p_variant);
-			break;
-		case AABB:
-			*VariantInternal::get_aabb(this) = *VariantInternal::get_aabb(&p_variant);
-			break;
-		case BASIS:
-			*VariantInternal::get_basis(this) = *VariantInternal::get_basis(&p_variant);
-			break;
-		case TRANSFORM3D:
-			*VariantInternal::get_transform(this) = *VariantInternal::get_transform(&p_variant);
-			break;
-		case PROJECTION:
-			*VariantInternal::get_projection(this) = *VariantInternal::get_projection(&p_variant);
-			break;
-		case STRING_NAME:
-			*VariantInternal::get_string_name(this) = *VariantInternal::get_string_name(&p_variant);
-			break;
-		case NODE_PATH:
-			*VariantInternal::get_node_path(this) = *VariantInternal::get_node_path(&p_variant);
-			break;
+		// Held and pooled values: the payload (and pooled block) this value owns is reused.
+#define SAME_TYPE_ASSIGN(m_type, m_class, ...)                                                        \
+	case m_type:                                                                                      \
+		*VariantGetInternalPtr<m_class>::get_ptr(this) = *VariantGetInternalPtr<m_class>::get_ptr(&p_variant); \
+		break;
+		ORVEX_VARIANT_HELD_TYPES(SAME_TYPE_ASSIGN)
+		ORVEX_VARIANT_POOLED_TYPES(SAME_TYPE_ASSIGN)
+#undef SAME_TYPE_ASSIGN
 		case OBJECT:
 			VariantInternal::get_obj_data(this)->ref(*VariantInternal::get_obj_data(&p_variant));
-			break;
-		case CALLABLE:
-			*VariantInternal::get_callable(this) = *VariantInternal::get_callable(&p_variant);
-			break;
-		case SIGNAL:
-			*VariantInternal::get_signal(this) = *VariantInternal::get_signal(&p_variant);
-			break;
-		case DICTIONARY:
-			*VariantInternal::get_dictionary(this) = *VariantInternal::get_dictionary(&p_variant);
-			break;
-		case ARRAY:
-			*VariantInternal::get_array(this) = *VariantInternal::get_array(&p_variant);
 			break;
 		ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE)
 			_assign_packed(_data._ptr, p_variant._data._ptr);
@@ -623,23 +541,22 @@ Variant::Variant(const char *const p_cstring) {
 		memnew_placement(_data._mem, m_class(p_value)); \
 	}
 
+#define VARIANT_FROM_HELD(m_type, m_class) VARIANT_FROM_INLINE(m_class, m_type)
+
 // A value copied into a block of the given pool.
-#define VARIANT_FROM_POOLED(m_class, m_type, m_bucket)                            \
+#define VARIANT_FROM_POOLED(m_type, m_class, m_bucket)                            \
 	Variant::Variant(const m_class &p_value) {                                    \
 		VARIANT_INIT(m_type);                                                     \
 		_data._ptr = memnew_placement(Pools::m_bucket.alloc(), m_class(p_value)); \
 	}
 
 // A packed array: its elements are shared through a new holder.
-#define VARIANT_FROM_PACKED(m_element, m_type)                   \
+#define VARIANT_FROM_PACKED(m_type, m_element)                   \
 	Variant::Variant(const Vector<m_element> &p_value) {         \
 		VARIANT_INIT(m_type);                                    \
 		_data._ptr = PackedArrayRef<m_element>::create(p_value); \
 	}
 
-VARIANT_FROM_INLINE(String, STRING)
-VARIANT_FROM_INLINE(StringName, STRING_NAME)
-VARIANT_FROM_INLINE(NodePath, NODE_PATH)
 VARIANT_FROM_INLINE(Vector2, VECTOR2)
 VARIANT_FROM_INLINE(Vector2i, VECTOR2I)
 VARIANT_FROM_INLINE(Rect2, RECT2)
@@ -649,30 +566,15 @@ VARIANT_FROM_INLINE(Vector3i, VECTOR3I)
 VARIANT_FROM_INLINE(Vector4, VECTOR4)
 VARIANT_FROM_INLINE(Vector4i, VECTOR4I)
 VARIANT_FROM_INLINE(Plane, PLANE)
-VARIANT_FROM_POOLED(::AABB, AABB, _bucket_small)
 VARIANT_FROM_INLINE(Quaternion, QUATERNION)
-VARIANT_FROM_POOLED(Basis, BASIS, _bucket_medium)
-VARIANT_FROM_POOLED(Transform2D, TRANSFORM2D, _bucket_small)
-VARIANT_FROM_POOLED(Transform3D, TRANSFORM3D, _bucket_medium)
-VARIANT_FROM_POOLED(Projection, PROJECTION, _bucket_large)
 VARIANT_FROM_INLINE(Color, COLOR)
 VARIANT_FROM_INLINE(::RID, RID)
-VARIANT_FROM_INLINE(Callable, CALLABLE)
-VARIANT_FROM_INLINE(Signal, SIGNAL)
-VARIANT_FROM_INLINE(Dictionary, DICTIONARY)
-VARIANT_FROM_INLINE(Array, ARRAY)
-VARIANT_FROM_PACKED(uint8_t, PACKED_BYTE_ARRAY)
-VARIANT_FROM_PACKED(int32_t, PACKED_INT32_ARRAY)
-VARIANT_FROM_PACKED(int64_t, PACKED_INT64_ARRAY)
-VARIANT_FROM_PACKED(float, PACKED_FLOAT32_ARRAY)
-VARIANT_FROM_PACKED(double, PACKED_FLOAT64_ARRAY)
-VARIANT_FROM_PACKED(String, PACKED_STRING_ARRAY)
-VARIANT_FROM_PACKED(Vector2, PACKED_VECTOR2_ARRAY)
-VARIANT_FROM_PACKED(Vector3, PACKED_VECTOR3_ARRAY)
-VARIANT_FROM_PACKED(Color, PACKED_COLOR_ARRAY)
-VARIANT_FROM_PACKED(Vector4, PACKED_VECTOR4_ARRAY)
+ORVEX_VARIANT_HELD_TYPES(VARIANT_FROM_HELD)
+ORVEX_VARIANT_POOLED_TYPES(VARIANT_FROM_POOLED)
+ORVEX_VARIANT_PACKED_TYPES(VARIANT_FROM_PACKED)
 
 #undef VARIANT_FROM_INLINE
+#undef VARIANT_FROM_HELD
 #undef VARIANT_FROM_POOLED
 #undef VARIANT_FROM_PACKED
 
@@ -755,21 +657,12 @@ String Variant::get_construct_string() const {
 
 void VariantInternal::_initialize_allocated(Variant *v, Variant::Type p_type) {
 	switch (p_type) {
-		case Variant::TRANSFORM2D:
-			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_small.alloc(), Transform2D);
-			break;
-		case Variant::AABB:
-			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_small.alloc(), ::AABB);
-			break;
-		case Variant::BASIS:
-			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_medium.alloc(), Basis);
-			break;
-		case Variant::TRANSFORM3D:
-			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_medium.alloc(), Transform3D);
-			break;
-		case Variant::PROJECTION:
-			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_large.alloc(), Projection);
-			break;
+#define POOLED_CREATE(m_type, m_class, m_pool)                                     \
+	case Variant::m_type:                                                          \
+		v->_data._ptr = memnew_placement(Variant::Pools::m_pool.alloc(), m_class); \
+		break;
+		ORVEX_VARIANT_POOLED_TYPES(POOLED_CREATE)
+#undef POOLED_CREATE
 		case Variant::DICTIONARY:
 			memnew_placement(v->_data._mem, Dictionary);
 			break;
@@ -791,11 +684,7 @@ void *VariantInternal::get_opaque_pointer(Variant *v) {
 	switch (v->type) {
 		case Variant::NIL:
 			return nullptr;
-		case Variant::TRANSFORM2D:
-		case Variant::AABB:
-		case Variant::BASIS:
-		case Variant::TRANSFORM3D:
-		case Variant::PROJECTION:
+		ORVEX_VARIANT_POOLED_TYPES(VARIANT_TYPE_CASE)
 			return v->_data._ptr;
 #define PACKED_OPAQUE(m_type, m_elem) \
 		case Variant::m_type: \
