@@ -603,6 +603,19 @@ static void _shortest_digits(double p_value, char *r_digits, int &r_n, int &r_K)
 	}
 }
 
+// Floats are read back through a double (String::to_float), so their text
+// is rounded twice. True when this text survives that and gives p_value again.
+static bool _reads_back_as_float(const char *p_digits, int p_n, int p_K, float p_value) {
+	char text[48];
+	memcpy(text, p_digits, p_n);
+	text[p_n] = 'e';
+	const std::to_chars_result exp_end = std::to_chars(text + p_n + 1, text + sizeof(text), p_K);
+	double read = 0.0;
+	std::from_chars(text, exp_end.ptr, read);
+	return (float)read == p_value;
+}
+
+// The shortest digits of a float that read back through a double as the same float.
 static void _shortest_digits(float p_value, char *r_digits, int &r_n, int &r_K) {
 	uint32_t bits;
 	memcpy(&bits, &p_value, sizeof(bits));
@@ -613,11 +626,38 @@ static void _shortest_digits(float p_value, char *r_digits, int &r_n, int &r_K) 
 	} else {
 		_grisu2(significand, -149, false, r_digits, r_n, r_K);
 	}
+	// Rarely, the shortest text lies so close to the rounding boundary
+	// that its nearest double is the boundary itself, which then rounds
+	// to the other float. Such values get more digits, correctly rounded,
+	// until the text reads back (at most 9 digits always do).
+	for (int precision = r_n; precision < 9 && !_reads_back_as_float(r_digits, r_n, r_K, p_value); precision++) {
+		// d.ddd...e±x with precision digits after the point.
+		char buf[48];
+		const std::to_chars_result res = std::to_chars(buf, buf + sizeof(buf), (double)p_value, std::chars_format::scientific, precision);
+		const char *c = buf;
+		r_n = 0;
+		for (; *c != 'e'; c++) {
+			if (*c != '.') {
+				r_digits[r_n++] = *c;
+			}
+		}
+		int exp10 = 0;
+		std::from_chars(c + 2, res.ptr, exp10); // After "e" and its sign.
+		if (c[1] == '-') {
+			exp10 = -exp10;
+		}
+		while (r_n > 1 && r_digits[r_n - 1] == '0') {
+			r_n--;
+		}
+		r_K = exp10 - (r_n - 1);
+	}
 }
 
-String String::num_scientific(double p_num) {
+// The shortest text that reads back as p_num, in scientific layout.
+template <typename F>
+static String _num_scientific(F p_num) {
 	if (std::isnan(p_num) || std::isinf(p_num)) {
-		return num(p_num, 0);
+		return String::num(p_num, 0);
 	}
 	const bool negative = std::signbit(p_num);
 	char digits[32];
@@ -631,58 +671,12 @@ String String::num_scientific(double p_num) {
 	return _scientific_layout(negative, digits, n, K);
 }
 
-// Floats are read back through a double (String::to_float), so their text
-// is rounded twice. True when this text survives that and gives p_value again.
-static bool _reads_back_as_float(const char *p_digits, int p_n, int p_K, float p_value) {
-	char text[48];
-	memcpy(text, p_digits, p_n);
-	text[p_n] = 'e';
-	const std::to_chars_result exp_end = std::to_chars(text + p_n + 1, text + sizeof(text), p_K);
-	double read = 0.0;
-	std::from_chars(text, exp_end.ptr, read);
-	return (float)read == p_value;
+String String::num_scientific(double p_num) {
+	return _num_scientific(p_num);
 }
 
 String String::num_scientific(float p_num) {
-	if (std::isnan(p_num) || std::isinf(p_num)) {
-		return num(p_num, 0);
-	}
-	const bool negative = std::signbit(p_num);
-	char digits[32];
-	int n = 1;
-	int K = 0;
-	if (p_num == 0) {
-		digits[0] = '0';
-	} else {
-		const float value = std::fabs(p_num);
-		_shortest_digits(value, digits, n, K);
-		// Rarely, the shortest text lies so close to the rounding boundary
-		// that its nearest double is the boundary itself, which then rounds
-		// to the other float. Such values get more digits, correctly rounded,
-		// until the text reads back (at most 9 digits always do).
-		for (int precision = n; precision < 9 && !_reads_back_as_float(digits, n, K, value); precision++) {
-			// d.ddd...e±x with precision digits after the point.
-			char buf[48];
-			const std::to_chars_result res = std::to_chars(buf, buf + sizeof(buf), (double)value, std::chars_format::scientific, precision);
-			const char *c = buf;
-			n = 0;
-			for (; *c != 'e'; c++) {
-				if (*c != '.') {
-					digits[n++] = *c;
-				}
-			}
-			int exp10 = 0;
-			std::from_chars(c + 2, res.ptr, exp10); // After "e" and its sign.
-			if (c[1] == '-') {
-				exp10 = -exp10;
-			}
-			while (n > 1 && digits[n - 1] == '0') {
-				n--;
-			}
-			K = exp10 - (n - 1);
-		}
-	}
-	return _scientific_layout(negative, digits, n, K);
+	return _num_scientific(p_num);
 }
 
 String double_to_string(double p_val) {
