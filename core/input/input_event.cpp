@@ -119,6 +119,22 @@ void InputEvent::_bind_methods() {
 	BIND_CONSTANT(DEVICE_ID_EMULATION);
 }
 
+/* InputEventMotionData */
+
+InputEventMotionData InputEventMotionData::xformed_by(const Transform2D &p_xform) const {
+	InputEventMotionData xformed = *this;
+	xformed.relative = p_xform.basis_xform(relative);
+	xformed.velocity = p_xform.basis_xform(velocity);
+	return xformed;
+}
+
+void InputEventMotionData::accumulate(const InputEventMotionData &p_later) {
+	velocity = p_later.velocity;
+	screen_velocity = p_later.screen_velocity;
+	relative += p_later.relative;
+	screen_relative += p_later.screen_relative;
+}
+
 /* InputEventFromWindow */
 
 void InputEventFromWindow::set_window_id(int64_t p_id) {

@@ -247,37 +247,53 @@ public:
 	virtual InputEventKind get_event_kind() const override { return InputEventKind::MOUSE_BUTTON; }
 };
 
-// One movement of the pointer, with the pen-tablet values that come with it.
-class InputEventMouseMotion : public InputEventMouse {
-	OVCLASS(InputEventMouseMotion, InputEventMouse);
-
+// The readings a pointer motion and a screen drag share: the distance moved
+// and the velocity, in the event's space and in screen pixels, and the pen.
+struct InputEventMotionData {
 	Vector2 tilt;
 	float pressure = 0.0f;
+	bool pen_inverted = false;
 	Vector2 relative;
 	Vector2 screen_relative;
 	Vector2 velocity;
 	Vector2 screen_velocity;
-	bool pen_inverted = false;
+
+	// The same readings with the distance and velocity in the event's space
+	// taken through p_xform's basis; the screen ones stay as they are.
+	InputEventMotionData xformed_by(const Transform2D &p_xform) const;
+	// Adds a later motion: the distances are summed, the velocities replaced.
+	void accumulate(const InputEventMotionData &p_later);
+};
+
+// The accessors of the motion readings, for a class that holds them as `motion`.
+#define INPUT_EVENT_MOTION_ACCESSORS                                                             \
+	void set_tilt(const Vector2 &p_tilt) { motion.tilt = p_tilt; }                               \
+	Vector2 get_tilt() const { return motion.tilt; }                                             \
+	void set_pressure(float p_pressure) { motion.pressure = p_pressure; }                        \
+	float get_pressure() const { return motion.pressure; }                                       \
+	void set_pen_inverted(bool p_inverted) { motion.pen_inverted = p_inverted; }                 \
+	bool get_pen_inverted() const { return motion.pen_inverted; }                                \
+	void set_relative(const Vector2 &p_relative) { motion.relative = p_relative; }               \
+	Vector2 get_relative() const { return motion.relative; }                                     \
+	void set_screen_relative(const Vector2 &p_relative) { motion.screen_relative = p_relative; } \
+	Vector2 get_screen_relative() const { return motion.screen_relative; }                       \
+	void set_velocity(const Vector2 &p_velocity) { motion.velocity = p_velocity; }               \
+	Vector2 get_velocity() const { return motion.velocity; }                                     \
+	void set_screen_velocity(const Vector2 &p_velocity) { motion.screen_velocity = p_velocity; } \
+	Vector2 get_screen_velocity() const { return motion.screen_velocity; }
+
+// One movement of the pointer, with the pen-tablet values that come with it.
+class InputEventMouseMotion : public InputEventMouse {
+	OVCLASS(InputEventMouseMotion, InputEventMouse);
+
+	InputEventMotionData motion;
 
 protected:
 	static void _bind_methods();
 	virtual String _class_to_string() const override;
 
 public:
-	void set_tilt(const Vector2 &p_tilt);
-	Vector2 get_tilt() const;
-	void set_pressure(float p_pressure);
-	float get_pressure() const;
-	void set_pen_inverted(bool p_inverted);
-	bool get_pen_inverted() const;
-	void set_relative(const Vector2 &p_relative);
-	Vector2 get_relative() const;
-	void set_screen_relative(const Vector2 &p_relative);
-	Vector2 get_screen_relative() const;
-	void set_velocity(const Vector2 &p_velocity);
-	Vector2 get_velocity() const;
-	void set_screen_velocity(const Vector2 &p_velocity);
-	Vector2 get_screen_velocity() const;
+	INPUT_EVENT_MOTION_ACCESSORS
 
 	virtual String as_text() const override;
 	virtual Ref<InputEvent> xformed_by(const Transform2D &p_xform, const Vector2 &p_local_ofs = Vector2()) const override;
@@ -372,13 +388,7 @@ class InputEventScreenDrag : public InputEventFromWindow {
 
 	int index = 0;
 	Vector2 pos;
-	Vector2 relative;
-	Vector2 screen_relative;
-	Vector2 velocity;
-	Vector2 screen_velocity;
-	Vector2 tilt;
-	float pressure = 0.0f;
-	bool pen_inverted = false;
+	InputEventMotionData motion;
 
 protected:
 	static void _bind_methods();
@@ -387,22 +397,9 @@ protected:
 public:
 	void set_index(int p_index);
 	int get_index() const;
-	void set_tilt(const Vector2 &p_tilt);
-	Vector2 get_tilt() const;
-	void set_pressure(float p_pressure);
-	float get_pressure() const;
-	void set_pen_inverted(bool p_inverted);
-	bool get_pen_inverted() const;
 	void set_position(const Vector2 &p_pos);
 	Vector2 get_position() const;
-	void set_relative(const Vector2 &p_relative);
-	Vector2 get_relative() const;
-	void set_screen_relative(const Vector2 &p_relative);
-	Vector2 get_screen_relative() const;
-	void set_velocity(const Vector2 &p_velocity);
-	Vector2 get_velocity() const;
-	void set_screen_velocity(const Vector2 &p_velocity);
-	Vector2 get_screen_velocity() const;
+	INPUT_EVENT_MOTION_ACCESSORS
 
 	virtual String as_text() const override;
 	virtual Ref<InputEvent> xformed_by(const Transform2D &p_xform, const Vector2 &p_local_ofs = Vector2()) const override;

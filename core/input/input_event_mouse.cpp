@@ -229,62 +229,6 @@ void InputEventMouseButton::_bind_methods() {
 
 /* InputEventMouseMotion */
 
-void InputEventMouseMotion::set_tilt(const Vector2 &p_tilt) {
-	tilt = p_tilt;
-}
-
-Vector2 InputEventMouseMotion::get_tilt() const {
-	return tilt;
-}
-
-void InputEventMouseMotion::set_pressure(float p_pressure) {
-	pressure = p_pressure;
-}
-
-float InputEventMouseMotion::get_pressure() const {
-	return pressure;
-}
-
-void InputEventMouseMotion::set_pen_inverted(bool p_inverted) {
-	pen_inverted = p_inverted;
-}
-
-bool InputEventMouseMotion::get_pen_inverted() const {
-	return pen_inverted;
-}
-
-void InputEventMouseMotion::set_relative(const Vector2 &p_relative) {
-	relative = p_relative;
-}
-
-Vector2 InputEventMouseMotion::get_relative() const {
-	return relative;
-}
-
-void InputEventMouseMotion::set_screen_relative(const Vector2 &p_relative) {
-	screen_relative = p_relative;
-}
-
-Vector2 InputEventMouseMotion::get_screen_relative() const {
-	return screen_relative;
-}
-
-void InputEventMouseMotion::set_velocity(const Vector2 &p_velocity) {
-	velocity = p_velocity;
-}
-
-Vector2 InputEventMouseMotion::get_velocity() const {
-	return velocity;
-}
-
-void InputEventMouseMotion::set_screen_velocity(const Vector2 &p_velocity) {
-	screen_velocity = p_velocity;
-}
-
-Vector2 InputEventMouseMotion::get_screen_velocity() const {
-	return screen_velocity;
-}
-
 Ref<InputEvent> InputEventMouseMotion::xformed_by(const Transform2D &p_xform, const Vector2 &p_local_ofs) const {
 	Ref<InputEventMouseMotion> mm;
 	mm.instantiate();
@@ -294,52 +238,42 @@ Ref<InputEvent> InputEventMouseMotion::xformed_by(const Transform2D &p_xform, co
 	mm->copy_modifiers_from(*this);
 
 	mm->set_position(p_xform.xform(get_position() + p_local_ofs));
-	mm->set_pressure(pressure);
-	mm->set_pen_inverted(pen_inverted);
-	mm->set_tilt(tilt);
 	mm->set_global_position(get_global_position());
-
 	mm->set_button_mask(get_button_mask());
-	mm->set_relative(p_xform.basis_xform(relative));
-	mm->set_screen_relative(screen_relative);
-	mm->set_velocity(p_xform.basis_xform(velocity));
-	mm->set_screen_velocity(screen_velocity);
+	mm->motion = motion.xformed_by(p_xform);
 
 	mm->copy_metadata_from(this);
 	return mm;
 }
 
 bool InputEventMouseMotion::accumulate(const Ref<InputEvent> &p_event) {
-	Ref<InputEventMouseMotion> motion = p_event;
-	if (motion.is_null()) {
+	Ref<InputEventMouseMotion> later = p_event;
+	if (later.is_null()) {
 		return false;
 	}
 
-	if (get_window_id() != motion->get_window_id()) {
+	if (get_window_id() != later->get_window_id()) {
 		return false;
 	}
-	if (is_canceled() != motion->is_canceled() || is_pressed() != motion->is_pressed()) {
+	if (is_canceled() != later->is_canceled() || is_pressed() != later->is_pressed()) {
 		return false;
 	}
-	if ((int64_t)get_button_mask() != (int64_t)motion->get_button_mask()) {
+	if ((int64_t)get_button_mask() != (int64_t)later->get_button_mask()) {
 		return false;
 	}
-	if (is_shift_pressed() != motion->is_shift_pressed() || is_ctrl_pressed() != motion->is_ctrl_pressed() ||
-			is_alt_pressed() != motion->is_alt_pressed() || is_meta_pressed() != motion->is_meta_pressed()) {
+	if (is_shift_pressed() != later->is_shift_pressed() || is_ctrl_pressed() != later->is_ctrl_pressed() ||
+			is_alt_pressed() != later->is_alt_pressed() || is_meta_pressed() != later->is_meta_pressed()) {
 		return false;
 	}
 
-	set_position(motion->get_position());
-	set_global_position(motion->get_global_position());
-	velocity = motion->velocity;
-	screen_velocity = motion->screen_velocity;
-	relative += motion->relative;
-	screen_relative += motion->screen_relative;
+	set_position(later->get_position());
+	set_global_position(later->get_global_position());
+	motion.accumulate(later->motion);
 	return true;
 }
 
 String InputEventMouseMotion::as_text() const {
-	return vformat(runtime_translate("Mouse motion at position (%s) with velocity (%s)"), String(get_position()), String(velocity));
+	return vformat(runtime_translate("Mouse motion at position (%s) with velocity (%s)"), String(get_position()), String(motion.velocity));
 }
 
 String InputEventMouseMotion::_class_to_string() const {
@@ -363,9 +297,9 @@ String InputEventMouseMotion::_class_to_string() const {
 		}
 	}
 
-	const String mask_and_position = vformat("button_mask=%s, position=(%s), relative=(%s)", button_mask_string, String(get_position()), String(relative));
+	const String mask_and_position = vformat("button_mask=%s, position=(%s), relative=(%s)", button_mask_string, String(get_position()), String(motion.relative));
 	return vformat("InputEventMouseMotion: %s, velocity=(%s), pressure=%.2f, tilt=(%s), pen_inverted=(%s)",
-			mask_and_position, String(velocity), pressure, String(tilt), pen_inverted);
+			mask_and_position, String(motion.velocity), motion.pressure, String(motion.tilt), motion.pen_inverted);
 }
 
 void InputEventMouseMotion::_bind_methods() {

@@ -95,68 +95,12 @@ int InputEventScreenDrag::get_index() const {
 	return index;
 }
 
-void InputEventScreenDrag::set_tilt(const Vector2 &p_tilt) {
-	tilt = p_tilt;
-}
-
-Vector2 InputEventScreenDrag::get_tilt() const {
-	return tilt;
-}
-
-void InputEventScreenDrag::set_pressure(float p_pressure) {
-	pressure = p_pressure;
-}
-
-float InputEventScreenDrag::get_pressure() const {
-	return pressure;
-}
-
-void InputEventScreenDrag::set_pen_inverted(bool p_inverted) {
-	pen_inverted = p_inverted;
-}
-
-bool InputEventScreenDrag::get_pen_inverted() const {
-	return pen_inverted;
-}
-
 void InputEventScreenDrag::set_position(const Vector2 &p_pos) {
 	pos = p_pos;
 }
 
 Vector2 InputEventScreenDrag::get_position() const {
 	return pos;
-}
-
-void InputEventScreenDrag::set_relative(const Vector2 &p_relative) {
-	relative = p_relative;
-}
-
-Vector2 InputEventScreenDrag::get_relative() const {
-	return relative;
-}
-
-void InputEventScreenDrag::set_screen_relative(const Vector2 &p_relative) {
-	screen_relative = p_relative;
-}
-
-Vector2 InputEventScreenDrag::get_screen_relative() const {
-	return screen_relative;
-}
-
-void InputEventScreenDrag::set_velocity(const Vector2 &p_velocity) {
-	velocity = p_velocity;
-}
-
-Vector2 InputEventScreenDrag::get_velocity() const {
-	return velocity;
-}
-
-void InputEventScreenDrag::set_screen_velocity(const Vector2 &p_velocity) {
-	screen_velocity = p_velocity;
-}
-
-Vector2 InputEventScreenDrag::get_screen_velocity() const {
-	return screen_velocity;
 }
 
 Ref<InputEvent> InputEventScreenDrag::xformed_by(const Transform2D &p_xform, const Vector2 &p_local_ofs) const {
@@ -166,14 +110,8 @@ Ref<InputEvent> InputEventScreenDrag::xformed_by(const Transform2D &p_xform, con
 	sd->set_window_id(get_window_id());
 
 	sd->set_index(index);
-	sd->set_pressure(pressure);
-	sd->set_pen_inverted(pen_inverted);
-	sd->set_tilt(tilt);
 	sd->set_position(p_xform.xform(pos + p_local_ofs));
-	sd->set_relative(p_xform.basis_xform(relative));
-	sd->set_screen_relative(screen_relative);
-	sd->set_velocity(p_xform.basis_xform(velocity));
-	sd->set_screen_velocity(screen_velocity);
+	sd->motion = motion.xformed_by(p_xform);
 
 	sd->copy_metadata_from(this);
 	return sd;
@@ -188,20 +126,17 @@ bool InputEventScreenDrag::accumulate(const Ref<InputEvent> &p_event) {
 		return false;
 	}
 	pos = drag->pos;
-	velocity = drag->velocity;
-	screen_velocity = drag->screen_velocity;
-	relative += drag->relative;
-	screen_relative += drag->screen_relative;
+	motion.accumulate(drag->motion);
 	return true;
 }
 
 String InputEventScreenDrag::as_text() const {
-	return vformat(runtime_translate("Screen dragged with %s touch points at position (%s) with velocity of (%s)"), int64_to_string(index), String(pos), String(velocity));
+	return vformat(runtime_translate("Screen dragged with %s touch points at position (%s) with velocity of (%s)"), int64_to_string(index), String(pos), String(motion.velocity));
 }
 
 String InputEventScreenDrag::_class_to_string() const {
 	return vformat("InputEventScreenDrag: index=%d, position=(%s), relative=(%s), velocity=(%s), pressure=%.2f, tilt=(%s), pen_inverted=(%s)",
-			index, String(pos), String(relative), String(velocity), pressure, String(tilt), pen_inverted);
+			index, String(pos), String(motion.relative), String(motion.velocity), motion.pressure, String(motion.tilt), motion.pen_inverted);
 }
 
 void InputEventScreenDrag::_bind_methods() {

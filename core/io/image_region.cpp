@@ -51,6 +51,26 @@ inline void swap_pixels(uint8_t *p_a, uint8_t *p_b, int p_size) {
 	memcpy(p_b, tmp, p_size);
 }
 
+// For the length of a change of the base level in place: any mipmaps are
+// dropped at the start and built again from the changed level at the end.
+class BaseLevelChange {
+	Image &image;
+	const bool had_mipmaps;
+
+public:
+	explicit BaseLevelChange(Image &p_image) :
+			image(p_image), had_mipmaps(p_image.has_mipmaps()) {
+		if (had_mipmaps) {
+			image.clear_mipmaps();
+		}
+	}
+	~BaseLevelChange() {
+		if (had_mipmaps) {
+			image.generate_mipmaps();
+		}
+	}
+};
+
 } // namespace
 
 void Image::crop_from_point(int p_x, int p_y, int p_width, int p_height) {
@@ -143,10 +163,7 @@ void Image::rotate_90(ClockDirection p_direction) {
 	ERR_FAIL_COND_MSG(width <= 0, vformat("The Image width specified (%d pixels) must be greater than 0 pixels.", width));
 	ERR_FAIL_COND_MSG(height <= 0, vformat("The Image height specified (%d pixels) must be greater than 0 pixels.", height));
 
-	const bool had_mipmaps = mipmaps;
-	if (had_mipmaps) {
-		clear_mipmaps();
-	}
+	const BaseLevelChange change(*this);
 
 	const int pixel_size = format_pixel_bytes(format);
 	uint8_t *p = data.ptrw();
@@ -199,10 +216,6 @@ void Image::rotate_90(ClockDirection p_direction) {
 		}
 		SWAP(width, height);
 	}
-
-	if (had_mipmaps) {
-		generate_mipmaps();
-	}
 }
 
 void Image::rotate_180() {
@@ -210,10 +223,7 @@ void Image::rotate_180() {
 	ERR_FAIL_COND_MSG(width <= 0, vformat("The Image width specified (%d pixels) must be greater than 0 pixels.", width));
 	ERR_FAIL_COND_MSG(height <= 0, vformat("The Image height specified (%d pixels) must be greater than 0 pixels.", height));
 
-	const bool had_mipmaps = mipmaps;
-	if (had_mipmaps) {
-		clear_mipmaps();
-	}
+	const BaseLevelChange change(*this);
 	const int pixel_size = format_pixel_bytes(format);
 	uint8_t *p = data.ptrw();
 	uint64_t from_start = 0;
@@ -223,17 +233,11 @@ void Image::rotate_180() {
 		from_start++;
 		from_end--;
 	}
-	if (had_mipmaps) {
-		generate_mipmaps();
-	}
 }
 
 void Image::flip_x() {
 	ERR_FAIL_COND_MSG(is_compressed(), "Cannot flip_x in compressed image formats.");
-	const bool had_mipmaps = mipmaps;
-	if (had_mipmaps) {
-		clear_mipmaps();
-	}
+	const BaseLevelChange change(*this);
 	if (width > 1 && !data.is_empty()) {
 		const int pixel_size = format_pixel_bytes(format);
 		uint8_t *p = data.ptrw();
@@ -244,17 +248,11 @@ void Image::flip_x() {
 			}
 		}
 	}
-	if (had_mipmaps) {
-		generate_mipmaps();
-	}
 }
 
 void Image::flip_y() {
 	ERR_FAIL_COND_MSG(is_compressed(), "Cannot flip_y in compressed image formats.");
-	const bool had_mipmaps = mipmaps;
-	if (had_mipmaps) {
-		clear_mipmaps();
-	}
+	const BaseLevelChange change(*this);
 	if (height > 1 && !data.is_empty()) {
 		const uint64_t row_size = uint64_t(width) * format_pixel_bytes(format);
 		uint8_t *p = data.ptrw();
@@ -265,9 +263,6 @@ void Image::flip_y() {
 				SWAP(upper[i], lower[i]);
 			}
 		}
-	}
-	if (had_mipmaps) {
-		generate_mipmaps();
 	}
 }
 

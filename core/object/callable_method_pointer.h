@@ -78,12 +78,14 @@ struct _CallableMPInvoke {
 	}
 };
 
-template <typename T, typename R, typename... P>
+// A member method of T; M is its pointer type, R (T::*)(P...) with or without
+// const, which is the only difference between the two kinds of method.
+template <typename T, typename M, typename R, typename... P>
 class CallableCustomMethodPointer final : public CallableCustomMethodPointerBase {
 	struct Data {
 		T *instance;
 		uint64_t object_id;
-		R (T::*method)(P...);
+		M method;
 	} data;
 	static_assert(sizeof(Data) % 4 == 0);
 
@@ -93,7 +95,7 @@ class CallableCustomMethodPointer final : public CallableCustomMethodPointerBase
 			return;
 		}
 		T *instance = data.instance;
-		auto method = data.method;
+		M method = data.method;
 		_CallableMPInvoke<R, P...>::call([instance, method](auto &&...p_native) -> decltype(auto) { return (instance->*method)(std::forward<decltype(p_native)>(p_native)...); },
 				p_arguments, r_return_value, std::index_sequence_for<P...>{});
 	}
@@ -117,55 +119,7 @@ public:
 		return true;
 	}
 
-	CallableCustomMethodPointer(T *p_instance, R (T::*p_method)(P...)) {
-		memset((void *)&data, 0, sizeof(Data));
-		data.instance = p_instance;
-		data.object_id = (uint64_t)p_instance->get_instance_id();
-		data.method = p_method;
-		_setup((uint32_t *)&data, sizeof(Data));
-	}
-};
-
-template <typename T, typename R, typename... P>
-class CallableCustomMethodPointerC final : public CallableCustomMethodPointerBase {
-	struct Data {
-		T *instance;
-		uint64_t object_id;
-		R (T::*method)(P...) const;
-	} data;
-	static_assert(sizeof(Data) % 4 == 0);
-
-	// The call once the object is known to exist.
-	_FORCE_INLINE_ void _invoke(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
-		if (!_check_argument_count(p_argcount, (int)sizeof...(P), r_call_error)) {
-			return;
-		}
-		const T *instance = data.instance;
-		auto method = data.method;
-		_CallableMPInvoke<R, P...>::call([instance, method](auto &&...p_native) -> decltype(auto) { return (instance->*method)(std::forward<decltype(p_native)>(p_native)...); },
-				p_arguments, r_return_value, std::index_sequence_for<P...>{});
-	}
-
-public:
-	virtual ObjectID get_object() const override { return ObjectID(data.object_id); }
-
-	virtual void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		if (!_callable_mp_check_instance(data.object_id, r_call_error)) {
-			return;
-		}
-		_invoke(p_arguments, p_argcount, r_return_value, r_call_error);
-	}
-
-	virtual bool call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		if (!_callable_mp_has_instance(data.object_id)) {
-			return false;
-		}
-		r_call_error.error = Callable::CallError::CALL_OK;
-		_invoke(p_arguments, p_argcount, r_return_value, r_call_error);
-		return true;
-	}
-
-	CallableCustomMethodPointerC(T *p_instance, R (T::*p_method)(P...) const) {
+	CallableCustomMethodPointer(T *p_instance, M p_method) {
 		memset((void *)&data, 0, sizeof(Data));
 		data.instance = p_instance;
 		data.object_id = (uint64_t)p_instance->get_instance_id();
@@ -212,13 +166,13 @@ public:
 template <typename I, typename T, typename R, typename... P>
 	requires std::is_base_of_v<T, I>
 Callable create_custom_callable_function_pointer(I *p_instance, R (T::*p_method)(P...)) {
-	return Callable(memnew((CallableCustomMethodPointer<T, R, P...>)(static_cast<T *>(p_instance), p_method)));
+	return Callable(memnew((CallableCustomMethodPointer<T, R (T::*)(P...), R, P...>)(static_cast<T *>(p_instance), p_method)));
 }
 
 template <typename I, typename T, typename R, typename... P>
 	requires std::is_base_of_v<T, I>
 Callable create_custom_callable_function_pointer(I *p_instance, R (T::*p_method)(P...) const) {
-	return Callable(memnew((CallableCustomMethodPointerC<T, R, P...>)(static_cast<T *>(p_instance), p_method)));
+	return Callable(memnew((CallableCustomMethodPointer<T, R (T::*)(P...) const, R, P...>)(static_cast<T *>(p_instance), p_method)));
 }
 
 template <typename R, typename... P>

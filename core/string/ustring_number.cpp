@@ -603,6 +603,19 @@ static void _shortest_digits(double p_value, char *r_digits, int &r_n, int &r_K)
 	}
 }
 
+// Floats are read back through a double (String::to_float), so their text
+// is rounded twice. True when this text survives that and gives p_value again.
+static bool _reads_back_as_float(const char *p_digits, int p_n, int p_K, float p_value) {
+	char text[48];
+	memcpy(text, p_digits, p_n);
+	text[p_n] = 'e';
+	const std::to_chars_result exp_end = std::to_chars(text + p_n + 1, text + sizeof(text), p_K);
+	double read = 0.0;
+	std::from_chars(text, exp_end.ptr, read);
+	return (float)read == p_value;
+}
+
+// The shortest digits of a float that read back through a double as the same float.
 static void _shortest_digits(float p_value, char *r_digits, int &r_n, int &r_K) {
 	uint32_t bits;
 	memcpy(&bits, &p_value, sizeof(bits));
@@ -613,11 +626,38 @@ static void _shortest_digits(float p_value, char *r_digits, int &r_n, int &r_K) 
 	} else {
 		_grisu2(significand, -149, false, r_digits, r_n, r_K);
 	}
+	// Rarely, the shortest text lies so close to the rounding boundary
+	// that its nearest double is the boundary itself, which then rounds
+	// to the other float. Such values get more digits, correctly rounded,
+	// until the text reads back (at most 9 digits always do).
+	for (int precision = r_n; precision < 9 && !_reads_back_as_float(r_digits, r_n, r_K, p_value); precision++) {
+		// d.ddd...e±x with precision digits after the point.
+		char buf[48];
+		const std::to_chars_result res = std::to_chars(buf, buf + sizeof(buf), (double)p_value, std::chars_format::scientific, precision);
+		const char *c = buf;
+		r_n = 0;
+		for (; *c != 'e'; c++) {
+			if (*c != '.') {
+				r_digits[r_n++] = *c;
+			}
+		}
+		int exp10 = 0;
+		std::from_chars(c + 2, res.ptr, exp10); // After "e" and its sign.
+		if (c[1] == '-') {
+			exp10 = -exp10;
+		}
+		while (r_n > 1 && r_digits[r_n - 1] == '0') {
+			r_n--;
+		}
+		r_K = exp10 - (r_n - 1);
+	}
 }
 
-String String::num_scientific(double p_num) {
+// The shortest text that reads back as p_num, in scientific layout.
+template <typename F>
+static String _num_scientific(F p_num) {
 	if (std::isnan(p_num) || std::isinf(p_num)) {
-		return num(p_num, 0);
+		return String::num(p_num, 0);
 	}
 	const bool negative = std::signbit(p_num);
 	char digits[32];
@@ -631,58 +671,12 @@ String String::num_scientific(double p_num) {
 	return _scientific_layout(negative, digits, n, K);
 }
 
-// Floats are read back through a double (String::to_float), so their text
-// is rounded twice. True when this text survives that and gives p_value again.
-static bool _reads_back_as_float(const char *p_digits, int p_n, int p_K, float p_value) {
-	char text[48];
-	memcpy(text, p_digits, p_n);
-	text[p_n] = 'e';
-	const std::to_chars_result exp_end = std::to_chars(text + p_n + 1, text + sizeof(text), p_K);
-	double read = 0.0;
-	std::from_chars(text, exp_end.ptr, read);
-	return (float)read == p_value;
+String String::num_scientific(double p_num) {
+	return _num_scientific(p_num);
 }
 
 String String::num_scientific(float p_num) {
-	if (std::isnan(p_num) || std::isinf(p_num)) {
-		return num(p_num, 0);
-	}
-	const bool negative = std::signbit(p_num);
-	char digits[32];
-	int n = 1;
-	int K = 0;
-	if (p_num == 0) {
-		digits[0] = '0';
-	} else {
-		const float value = std::fabs(p_num);
-		_shortest_digits(value, digits, n, K);
-		// Rarely, the shortest text lies so close to the rounding boundary
-		// that its nearest double is the boundary itself, which then rounds
-		// to the other float. Such values get more digits, correctly rounded,
-		// until the text reads back (at most 9 digits always do).
-		for (int precision = n; precision < 9 && !_reads_back_as_float(digits, n, K, value); precision++) {
-			// d.ddd...e±x with precision digits after the point.
-			char buf[48];
-			const std::to_chars_result res = std::to_chars(buf, buf + sizeof(buf), (double)value, std::chars_format::scientific, precision);
-			const char *c = buf;
-			n = 0;
-			for (; *c != 'e'; c++) {
-				if (*c != '.') {
-					digits[n++] = *c;
-				}
-			}
-			int exp10 = 0;
-			std::from_chars(c + 2, res.ptr, exp10); // After "e" and its sign.
-			if (c[1] == '-') {
-				exp10 = -exp10;
-			}
-			while (n > 1 && digits[n - 1] == '0') {
-				n--;
-			}
-			K = exp10 - (n - 1);
-		}
-	}
-	return _scientific_layout(negative, digits, n, K);
+	return _num_scientific(p_num);
 }
 
 String double_to_string(double p_val) {
@@ -867,22 +861,24 @@ int64_t String::to_int() const {
 	return _to_int(*this);
 }
 
-int64_t String::hex_to_int() const {
-	const int len = length();
-	if (len == 0) {
-		return 0;
-	}
-	const char32_t *s = ptr();
-	int64_t sign = s[0] == '-' ? -1 : 1;
-	if (sign < 0) {
+// Reads a number of base 2^p_bits (1 or 4) from s: an optional '-', an
+// optional "0" + p_prefix in either case (when the text is longer than two
+// characters), then digits up to the end. False at the first character that is
+// not a digit (r_stop) or whose digit takes the value out of the signed 64-bit
+// range (r_overflow); r_sign and r_value hold what was read before it.
+static bool _read_power_of_two_base(const char32_t *s, int p_len, char32_t p_prefix, int p_bits, int64_t &r_sign, uint64_t &r_value, char32_t &r_stop, bool &r_overflow) {
+	r_sign = s[0] == '-' ? -1 : 1;
+	if (r_sign < 0) {
 		s++;
 	}
-	if (len > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+	if (p_len > 2 && s[0] == '0' && (s[1] == p_prefix || s[1] == p_prefix - ('a' - 'A'))) {
 		s += 2;
 	}
-
-	uint64_t hex = 0;
-	while (*s) {
+	// The magnitude of the most negative value, shifted down by one digit.
+	const uint64_t boundary = 0x8000000000000000ULL >> p_bits;
+	r_value = 0;
+	r_overflow = false;
+	for (; *s; s++) {
 		char32_t c = *s;
 		if (c >= 'A' && c <= 'Z') {
 			c += 'a' - 'A';
@@ -893,17 +889,38 @@ int64_t String::hex_to_int() const {
 		} else if (c >= 'a' && c <= 'f') {
 			n = c - 'a' + 10;
 		} else {
-			String code = num_uint64(c, 16, true);
-			while (code.length() < 4) {
-				code = "0" + code;
-			}
-			ERR_FAIL_V_MSG(0, "Invalid hexadecimal notation character \"" + chr(c) + "\" (U+" + code + ") in string \"" + *this + "\".");
+			n = 16;
+		}
+		if (n >= (1u << p_bits)) {
+			r_stop = c; // As reported: a capital letter in lower case.
+			return false;
 		}
 		// Past these the value leaves the signed 64-bit range.
-		const bool overflow = (sign == -1 && hex == 0x0800000000000000ULL) ? n != 0 : hex > 0x07FFFFFFFFFFFFFFULL;
+		r_overflow = (r_sign == -1 && r_value == boundary) ? n != 0 : r_value > boundary - 1;
+		if (r_overflow) {
+			return false;
+		}
+		r_value = (r_value << p_bits) + n;
+	}
+	return true;
+}
+
+int64_t String::hex_to_int() const {
+	const int len = length();
+	if (len == 0) {
+		return 0;
+	}
+	int64_t sign;
+	uint64_t hex;
+	char32_t c = 0;
+	bool overflow;
+	if (!_read_power_of_two_base(ptr(), len, 'x', 4, sign, hex, c, overflow)) {
 		ERR_FAIL_COND_V_MSG(overflow, sign == 1 ? 9223372036854775807LL : (-9223372036854775807LL-1), "Cannot represent " + *this + " as a 64-bit signed integer, since the value is " + (sign == 1 ? "too large." : "too small."));
-		hex = hex * 16 + n;
-		s++;
+		String code = num_uint64(c, 16, true);
+		while (code.length() < 4) {
+			code = "0" + code;
+		}
+		ERR_FAIL_V_MSG(0, "Invalid hexadecimal notation character \"" + chr(c) + "\" (U+" + code + ") in string \"" + *this + "\".");
 	}
 	return sign == 1 ? (int64_t)hex : (int64_t)(0 - hex);
 }
@@ -913,28 +930,13 @@ int64_t String::bin_to_int() const {
 	if (len == 0) {
 		return 0;
 	}
-	const char32_t *s = ptr();
-	int64_t sign = s[0] == '-' ? -1 : 1;
-	if (sign < 0) {
-		s++;
-	}
-	if (len > 2 && s[0] == '0' && (s[1] == 'b' || s[1] == 'B')) {
-		s += 2;
-	}
-
-	uint64_t binary = 0;
-	while (*s) {
-		const char32_t c = *s;
-		uint64_t n;
-		if (c == '0' || c == '1') {
-			n = c - '0';
-		} else {
-			return 0;
-		}
-		const bool overflow = (sign == -1 && binary == 0x4000000000000000ULL) ? n != 0 : binary > 0x3FFFFFFFFFFFFFFFULL;
+	int64_t sign;
+	uint64_t binary;
+	char32_t c = 0;
+	bool overflow;
+	if (!_read_power_of_two_base(ptr(), len, 'b', 1, sign, binary, c, overflow)) {
 		ERR_FAIL_COND_V_MSG(overflow, sign == 1 ? 9223372036854775807LL : (-9223372036854775807LL-1), "Cannot represent " + *this + " as a 64-bit signed integer, since the value is " + (sign == 1 ? "too large." : "too small."));
-		binary = binary * 2 + n;
-		s++;
+		return 0;
 	}
 	return sign == 1 ? (int64_t)binary : (int64_t)(0 - binary);
 }

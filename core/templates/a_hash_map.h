@@ -11,6 +11,8 @@
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
 
+#include <type_traits>
+
 bool is_print_verbose_enabled();
 
 template <typename K, typename V,
@@ -239,50 +241,38 @@ public:
 
 	/* Iteration, in pair position order */
 
-	struct ConstIterator {
-		_FORCE_INLINE_ const MapKeyValue &operator*() const { return *pair; }
-		_FORCE_INLINE_ const MapKeyValue *operator->() const { return pair; }
-		_FORCE_INLINE_ ConstIterator &operator++() {
+	// An iterator over the pairs; PAIR is MapKeyValue, or const MapKeyValue
+	// for a constant iterator.
+	template <typename PAIR>
+	struct IteratorT {
+		_FORCE_INLINE_ PAIR &operator*() const { return *pair; }
+		_FORCE_INLINE_ PAIR *operator->() const { return pair; }
+		_FORCE_INLINE_ IteratorT &operator++() {
 			pair++;
 			return *this;
 		}
-		_FORCE_INLINE_ ConstIterator &operator--() {
+		_FORCE_INLINE_ IteratorT &operator--() {
 			pair--;
 			return *this;
 		}
-		_FORCE_INLINE_ bool operator==(const ConstIterator &p_it) const { return pair == p_it.pair; }
-		_FORCE_INLINE_ bool operator!=(const ConstIterator &p_it) const { return pair != p_it.pair; }
+		_FORCE_INLINE_ bool operator==(const IteratorT &p_it) const { return pair == p_it.pair; }
+		_FORCE_INLINE_ bool operator!=(const IteratorT &p_it) const { return pair != p_it.pair; }
+		// A mutable iterator passes for a constant one.
+		_FORCE_INLINE_ operator IteratorT<const MapKeyValue>() const
+			requires(!std::is_const_v<PAIR>)
+		{
+			return IteratorT<const MapKeyValue>(pair);
+		}
 
-		ConstIterator(const MapKeyValue *p_pair) :
+		IteratorT(PAIR *p_pair) :
 				pair(p_pair) {}
-		ConstIterator() {}
+		IteratorT() {}
 
 	private:
-		const MapKeyValue *pair = nullptr;
+		PAIR *pair = nullptr;
 	};
-
-	struct Iterator {
-		_FORCE_INLINE_ MapKeyValue &operator*() const { return *pair; }
-		_FORCE_INLINE_ MapKeyValue *operator->() const { return pair; }
-		_FORCE_INLINE_ Iterator &operator++() {
-			pair++;
-			return *this;
-		}
-		_FORCE_INLINE_ Iterator &operator--() {
-			pair--;
-			return *this;
-		}
-		_FORCE_INLINE_ bool operator==(const Iterator &p_it) const { return pair == p_it.pair; }
-		_FORCE_INLINE_ bool operator!=(const Iterator &p_it) const { return pair != p_it.pair; }
-		_FORCE_INLINE_ operator ConstIterator() const { return ConstIterator(pair); }
-
-		Iterator(MapKeyValue *p_pair) :
-				pair(p_pair) {}
-		Iterator() {}
-
-	private:
-		MapKeyValue *pair = nullptr;
-	};
+	using Iterator = IteratorT<MapKeyValue>;
+	using ConstIterator = IteratorT<const MapKeyValue>;
 
 	_FORCE_INLINE_ Iterator begin() { return Iterator(_elements); }
 	_FORCE_INLINE_ Iterator end() { return Iterator(_elements + _size); }

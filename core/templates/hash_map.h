@@ -11,6 +11,8 @@
 #include "core/templates/linked_list_sort.h"
 #include "core/templates/pair.h"
 
+#include <type_traits>
+
 bool is_print_verbose_enabled();
 
 template <typename K, typename V>
@@ -342,58 +344,44 @@ public:
 
 	/* Iteration, in list order */
 
-	struct ConstIterator {
-		_FORCE_INLINE_ const KeyValue<K, V> &operator*() const { return E->data; }
-		_FORCE_INLINE_ const KeyValue<K, V> *operator->() const { return &E->data; }
-		_FORCE_INLINE_ ConstIterator &operator++() {
+	// An iterator over the pairs; EL is Element, or const Element for a
+	// constant iterator.
+	template <typename EL>
+	struct IteratorT {
+		using Pair = std::conditional_t<std::is_const_v<EL>, const KeyValue<K, V>, KeyValue<K, V>>;
+
+		_FORCE_INLINE_ Pair &operator*() const { return E->data; }
+		_FORCE_INLINE_ Pair *operator->() const { return &E->data; }
+		_FORCE_INLINE_ IteratorT &operator++() {
 			if (E) {
 				E = E->next;
 			}
 			return *this;
 		}
-		_FORCE_INLINE_ ConstIterator &operator--() {
+		_FORCE_INLINE_ IteratorT &operator--() {
 			if (E) {
 				E = E->prev;
 			}
 			return *this;
 		}
-		_FORCE_INLINE_ bool operator==(const ConstIterator &p_it) const { return E == p_it.E; }
-		_FORCE_INLINE_ bool operator!=(const ConstIterator &p_it) const { return E != p_it.E; }
+		_FORCE_INLINE_ bool operator==(const IteratorT &p_it) const { return E == p_it.E; }
+		_FORCE_INLINE_ bool operator!=(const IteratorT &p_it) const { return E != p_it.E; }
 		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
+		// A mutable iterator passes for a constant one.
+		_FORCE_INLINE_ operator IteratorT<const Element>() const
+			requires(!std::is_const_v<EL>)
+		{
+			return IteratorT<const Element>(E);
+		}
 
-		ConstIterator(const Element *p_E) { E = p_E; }
-		ConstIterator() {}
+		IteratorT(EL *p_E) { E = p_E; }
+		IteratorT() {}
 
 	private:
-		const Element *E = nullptr;
+		EL *E = nullptr;
 	};
-
-	struct Iterator {
-		_FORCE_INLINE_ KeyValue<K, V> &operator*() const { return E->data; }
-		_FORCE_INLINE_ KeyValue<K, V> *operator->() const { return &E->data; }
-		_FORCE_INLINE_ Iterator &operator++() {
-			if (E) {
-				E = E->next;
-			}
-			return *this;
-		}
-		_FORCE_INLINE_ Iterator &operator--() {
-			if (E) {
-				E = E->prev;
-			}
-			return *this;
-		}
-		_FORCE_INLINE_ bool operator==(const Iterator &p_it) const { return E == p_it.E; }
-		_FORCE_INLINE_ bool operator!=(const Iterator &p_it) const { return E != p_it.E; }
-		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
-		_FORCE_INLINE_ operator ConstIterator() const { return ConstIterator(E); }
-
-		Iterator(Element *p_E) { E = p_E; }
-		Iterator() {}
-
-	private:
-		Element *E = nullptr;
-	};
+	using Iterator = IteratorT<Element>;
+	using ConstIterator = IteratorT<const Element>;
 
 	_FORCE_INLINE_ Iterator begin() { return Iterator(_head_element); }
 	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }

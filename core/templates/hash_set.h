@@ -9,6 +9,8 @@
 #include "core/os/memory.h"
 #include "core/templates/hashfuncs.h"
 
+#include <utility>
+
 bool is_print_verbose_enabled();
 
 template <typename TKey,
@@ -175,6 +177,16 @@ private:
 		}
 	}
 
+	// Takes p_other's arrays, which leaves it empty.
+	void _take_arrays(HashSet &p_other) {
+		_keys = std::exchange(p_other._keys, nullptr);
+		_hash_to_key = std::exchange(p_other._hash_to_key, nullptr);
+		_key_to_hash = std::exchange(p_other._key_to_hash, nullptr);
+		_hashes = std::exchange(p_other._hashes, nullptr);
+		_capacity_idx = std::exchange(p_other._capacity_idx, MIN_CAPACITY_INDEX);
+		_size = std::exchange(p_other._size, 0);
+	}
+
 public:
 	_FORCE_INLINE_ uint32_t get_capacity() const { return hash_table_size_primes[_capacity_idx]; }
 	_FORCE_INLINE_ uint32_t size() const { return _size; }
@@ -302,20 +314,7 @@ public:
 
 	HashSet(const HashSet &p_other) { _init_from(p_other); }
 
-	HashSet(HashSet &&p_other) :
-			_keys(p_other._keys),
-			_hash_to_key(p_other._hash_to_key),
-			_key_to_hash(p_other._key_to_hash),
-			_hashes(p_other._hashes),
-			_capacity_idx(p_other._capacity_idx),
-			_size(p_other._size) {
-		p_other._keys = nullptr;
-		p_other._hash_to_key = nullptr;
-		p_other._key_to_hash = nullptr;
-		p_other._hashes = nullptr;
-		p_other._capacity_idx = MIN_CAPACITY_INDEX;
-		p_other._size = 0;
-	}
+	HashSet(HashSet &&p_other) { _take_arrays(p_other); }
 
 	HashSet &operator=(const HashSet &p_other) {
 		if (this == &p_other) {
@@ -333,18 +332,7 @@ public:
 		}
 		clear();
 		_free_arrays();
-		_keys = p_other._keys;
-		_hash_to_key = p_other._hash_to_key;
-		_key_to_hash = p_other._key_to_hash;
-		_hashes = p_other._hashes;
-		_capacity_idx = p_other._capacity_idx;
-		_size = p_other._size;
-		p_other._keys = nullptr;
-		p_other._hash_to_key = nullptr;
-		p_other._key_to_hash = nullptr;
-		p_other._hashes = nullptr;
-		p_other._capacity_idx = MIN_CAPACITY_INDEX;
-		p_other._size = 0;
+		_take_arrays(p_other);
 		return *this;
 	}
 

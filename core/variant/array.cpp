@@ -796,36 +796,41 @@ Variant Array::reduce(const Callable &p_callable, const Variant &p_accum) const 
 	return ret;
 }
 
-bool Array::any(const Callable &p_callable) const {
-	const Vector<Variant> elements = _p->array;
-	const int n = elements.size();
+// Calls p_callable with each element in order until one answers p_stop_on
+// (r_stopped). False on a failed call, with its text in r_error. The elements
+// are taken by value: a callback that changes the array does not change them.
+static bool _call_until(const Vector<Variant> p_elements, const Callable &p_callable, bool p_stop_on, bool &r_stopped, String &r_error) {
+	r_stopped = false;
+	const int n = p_elements.size();
 	for (int i = 0; i < n; i++) {
 		Variant result;
-		String error;
-		if (!_call_with_element(p_callable, elements[i], result, error)) {
-			ERR_FAIL_V_MSG(false, vformat("Error calling method from 'any': %s.", error));
+		if (!_call_with_element(p_callable, p_elements[i], result, r_error)) {
+			return false;
 		}
-		if (result.booleanize()) {
-			return true; // Known as soon as one is true.
-		}
-	}
-	return false;
-}
-
-bool Array::all(const Callable &p_callable) const {
-	const Vector<Variant> elements = _p->array;
-	const int n = elements.size();
-	for (int i = 0; i < n; i++) {
-		Variant result;
-		String error;
-		if (!_call_with_element(p_callable, elements[i], result, error)) {
-			ERR_FAIL_V_MSG(false, vformat("Error calling method from 'all': %s.", error));
-		}
-		if (!result.booleanize()) {
-			return false; // Known as soon as one is false.
+		if (result.booleanize() == p_stop_on) {
+			r_stopped = true; // Known as soon as one answers so.
+			return true;
 		}
 	}
 	return true;
+}
+
+bool Array::any(const Callable &p_callable) const {
+	bool found_true = false;
+	String error;
+	if (!_call_until(_p->array, p_callable, true, found_true, error)) {
+		ERR_FAIL_V_MSG(false, vformat("Error calling method from 'any': %s.", error));
+	}
+	return found_true;
+}
+
+bool Array::all(const Callable &p_callable) const {
+	bool found_false = false;
+	String error;
+	if (!_call_until(_p->array, p_callable, false, found_false, error)) {
+		ERR_FAIL_V_MSG(false, vformat("Error calling method from 'all': %s.", error));
+	}
+	return !found_false;
 }
 
 int Array::find_custom(const Callable &p_callable, int p_from) const {

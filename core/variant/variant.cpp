@@ -328,26 +328,25 @@ void Variant::ObjData::unref() {
 
 /* Storage. */
 
+// Returns a pooled payload's block to its pool.
+template <typename B>
+static _FORCE_INLINE_ void _free_block(PagedAllocator<B, true> &p_pool, void *&r_block) {
+	p_pool.free(reinterpret_cast<B *>(r_block));
+	r_block = nullptr;
+}
+
 void Variant::_clear_internal() {
 	switch (type) {
 		case STRING:
 			reinterpret_cast<String *>(_data._mem)->~String();
 			_data._ptr = nullptr;
 			break;
-		case TRANSFORM2D:
-		case AABB:
-			Pools::_bucket_small.free(reinterpret_cast<Pools::BucketSmall *>(_data._ptr));
-			_data._ptr = nullptr;
-			break;
-		case BASIS:
-		case TRANSFORM3D:
-			Pools::_bucket_medium.free(reinterpret_cast<Pools::BucketMedium *>(_data._ptr));
-			_data._ptr = nullptr;
-			break;
-		case PROJECTION:
-			Pools::_bucket_large.free(reinterpret_cast<Pools::BucketLarge *>(_data._ptr));
-			_data._ptr = nullptr;
-			break;
+#define POOLED_FREE(m_type, m_class, m_pool)     \
+	case m_type:                                 \
+		_free_block(Pools::m_pool, _data._ptr); \
+		break;
+		ORVEX_VARIANT_POOLED_TYPES(POOLED_FREE)
+#undef POOLED_FREE
 		case STRING_NAME:
 			// Does nothing once the name table has been torn down.
 			reinterpret_cast<StringName *>(_data._mem)->~StringName();
@@ -401,64 +400,26 @@ void Variant::reference(const Variant &p_variant) {
 	switch (p_variant.type) {
 		case NIL:
 			break;
-		case BOOL:
-		case INT:
-		case FLOAT:
-		case VECTOR2:
-		case VECTOR2I:
-		case RECT2:
-		case RECT2I:
-		case VECTOR3:
-		case VECTOR3I:
-		case VECTOR4:
-		case VECTOR4I:
-		case PLANE:
-		case QUATERNION:
-		case COLOR:
-		case RID:
+		ORVEX_VARIANT_WORD_TYPES(VARIANT_TYPE_CASE)
 			_data._words[0] = p_variant._data._words[0];
 			_data._words[1] = p_variant._data._words[1];
 			break;
-		case STRING:
-			memnew_placement(_data._mem, String(*VariantInternal::get_string(&p_variant)));
-			break;
-		case TRANSFORM2D:
-			_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), Transform2D(*VariantInternal::get_transform2d(&p_variant)));
-			break;
-		case AABB:
-			_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), ::AABB(*VariantInternal::get_aabb(&p_variant)));
-			break;
-		case BASIS:
-			_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Basis(*VariantInternal::get_basis(&p_variant)));
-			break;
-		case TRANSFORM3D:
-			_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Transform3D(*VariantInternal::get_transform(&p_variant)));
-			break;
-		case PROJECTION:
-			_data._ptr = memnew_placement(Pools::_bucket_large.alloc(), Projection(*VariantInternal::get_projection(&p_variant)));
-			break;
-		case STRING_NAME:
-			memnew_placement(_data._mem, StringName(*VariantInternal::get_string_name(&p_variant)));
-			break;
-		case NODE_PATH:
-			memnew_placement(_data._mem, NodePath(*VariantInternal::get_node_path(&p_variant)));
-			break;
+#define HELD_COPY(m_type, m_class)                                                                \
+	case m_type:                                                                                  \
+		memnew_placement(_data._mem, m_class(*VariantGetInternalPtr<m_class>::get_ptr(&p_variant))); \
+		break;
+		ORVEX_VARIANT_HELD_TYPES(HELD_COPY)
+#undef HELD_COPY
+#define POOLED_COPY(m_type, m_class, m_pool)                                                                         \
+	case m_type:                                                                                                     \
+		_data._ptr = memnew_placement(Pools::m_pool.alloc(), m_class(*VariantGetInternalPtr<m_class>::get_ptr(&p_variant))); \
+		break;
+		ORVEX_VARIANT_POOLED_TYPES(POOLED_COPY)
+#undef POOLED_COPY
 		case OBJECT:
 			_data._words[0] = 0;
 			_data._words[1] = 0;
 			VariantInternal::get_obj_data(this)->ref(*VariantInternal::get_obj_data(&p_variant));
-			break;
-		case CALLABLE:
-			memnew_placement(_data._mem, Callable(*VariantInternal::get_callable(&p_variant)));
-			break;
-		case SIGNAL:
-			memnew_placement(_data._mem, Signal(*VariantInternal::get_signal(&p_variant)));
-			break;
-		case DICTIONARY:
-			memnew_placement(_data._mem, Dictionary(*VariantInternal::get_dictionary(&p_variant)));
-			break;
-		case ARRAY:
-			memnew_placement(_data._mem, Array(*VariantInternal::get_array(&p_variant)));
 			break;
 #define PACKED_SHARE(m_type, m_elem) \
 		case Variant::m_type: \
@@ -497,63 +458,20 @@ void Variant::operator=(const Variant &p_variant) {
 	switch (p_variant.type) {
 		case NIL:
 			break;
-		case BOOL:
-		case INT:
-		case FLOAT:
-		case VECTOR2:
-		case VECTOR2I:
-		case RECT2:
-		case RECT2I:
-		case VECTOR3:
-		case VECTOR3I:
-		case VECTOR4:
-		case VECTOR4I:
-		case PLANE:
-		case QUATERNION:
-		case COLOR:
-		case RID:
+		ORVEX_VARIANT_WORD_TYPES(VARIANT_TYPE_CASE)
 			_data._words[0] = p_variant._data._words[0];
 			_data._words[1] = p_variant._data._words[1];
 			break;
-		case STRING:
-			*VariantInternal::get_string(this) = *VariantInternal::get_string(&p_variant);
-			break;
-		// Pooled values: the block this value owns is reused.
-		case TRANSFORM2D:
-			*VariantInternal::get_transform2d(this) = *VariantInternal::get_transform2d(&p_variant);
-			break;
-		case AABB:
-			*VariantInternal::get_aabb(this) = *VariantInternal::get_aabb(&p_variant);
-			break;
-		case BASIS:
-			*VariantInternal::get_basis(this) = *VariantInternal::get_basis(&p_variant);
-			break;
-		case TRANSFORM3D:
-			*VariantInternal::get_transform(this) = *VariantInternal::get_transform(&p_variant);
-			break;
-		case PROJECTION:
-			*VariantInternal::get_projection(this) = *VariantInternal::get_projection(&p_variant);
-			break;
-		case STRING_NAME:
-			*VariantInternal::get_string_name(this) = *VariantInternal::get_string_name(&p_variant);
-			break;
-		case NODE_PATH:
-			*VariantInternal::get_node_path(this) = *VariantInternal::get_node_path(&p_variant);
-			break;
+		// Held and pooled values: the payload (and pooled block) this value owns is reused.
+#define SAME_TYPE_ASSIGN(m_type, m_class, ...)                                                        \
+	case m_type:                                                                                      \
+		*VariantGetInternalPtr<m_class>::get_ptr(this) = *VariantGetInternalPtr<m_class>::get_ptr(&p_variant); \
+		break;
+		ORVEX_VARIANT_HELD_TYPES(SAME_TYPE_ASSIGN)
+		ORVEX_VARIANT_POOLED_TYPES(SAME_TYPE_ASSIGN)
+#undef SAME_TYPE_ASSIGN
 		case OBJECT:
 			VariantInternal::get_obj_data(this)->ref(*VariantInternal::get_obj_data(&p_variant));
-			break;
-		case CALLABLE:
-			*VariantInternal::get_callable(this) = *VariantInternal::get_callable(&p_variant);
-			break;
-		case SIGNAL:
-			*VariantInternal::get_signal(this) = *VariantInternal::get_signal(&p_variant);
-			break;
-		case DICTIONARY:
-			*VariantInternal::get_dictionary(this) = *VariantInternal::get_dictionary(&p_variant);
-			break;
-		case ARRAY:
-			*VariantInternal::get_array(this) = *VariantInternal::get_array(&p_variant);
 			break;
 		ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE)
 			_assign_packed(_data._ptr, p_variant._data._ptr);
@@ -575,55 +493,26 @@ Variant::Variant(bool p_bool) {
 	_data._bool = p_bool;
 }
 
-Variant::Variant(signed char p_char) {
-	VARIANT_INIT(INT);
-	_data._int = p_char;
-}
+// Every integer type is held as a 64-bit integer; an unsigned value keeps
+// its bit pattern, so one above 2^63 - 1 reads back negative.
+#define VARIANT_FROM_INTEGER(m_arg_type)   \
+	Variant::Variant(m_arg_type p_value) { \
+		VARIANT_INIT(INT);                 \
+		_data._int = (int64_t)p_value;     \
+	}
 
-Variant::Variant(unsigned char p_char) {
-	VARIANT_INIT(INT);
-	_data._int = p_char;
-}
+VARIANT_FROM_INTEGER(signed char)
+VARIANT_FROM_INTEGER(unsigned char)
+VARIANT_FROM_INTEGER(short)
+VARIANT_FROM_INTEGER(unsigned short)
+VARIANT_FROM_INTEGER(int)
+VARIANT_FROM_INTEGER(unsigned int)
+VARIANT_FROM_INTEGER(long)
+VARIANT_FROM_INTEGER(unsigned long)
+VARIANT_FROM_INTEGER(long long)
+VARIANT_FROM_INTEGER(unsigned long long)
 
-Variant::Variant(short p_short) {
-	VARIANT_INIT(INT);
-	_data._int = p_short;
-}
-
-Variant::Variant(unsigned short p_short) {
-	VARIANT_INIT(INT);
-	_data._int = p_short;
-}
-
-Variant::Variant(int p_int) {
-	VARIANT_INIT(INT);
-	_data._int = p_int;
-}
-
-Variant::Variant(unsigned int p_int) {
-	VARIANT_INIT(INT);
-	_data._int = p_int;
-}
-
-Variant::Variant(long p_long) {
-	VARIANT_INIT(INT);
-	_data._int = p_long;
-}
-
-Variant::Variant(unsigned long p_long) {
-	VARIANT_INIT(INT);
-	_data._int = (int64_t)p_long; // Bit pattern kept: above 2^63 - 1 reads back negative.
-}
-
-Variant::Variant(long long p_int) {
-	VARIANT_INIT(INT);
-	_data._int = p_int;
-}
-
-Variant::Variant(unsigned long long p_int) {
-	VARIANT_INIT(INT);
-	_data._int = (int64_t)p_int;
-}
+#undef VARIANT_FROM_INTEGER
 
 Variant::Variant(float p_float) {
 	VARIANT_INIT(FLOAT);
@@ -640,184 +529,58 @@ Variant::Variant(const ObjectID &p_id) {
 	_data._int = (int64_t)(uint64_t)p_id;
 }
 
-Variant::Variant(const String &p_string) {
-	VARIANT_INIT(STRING);
-	memnew_placement(_data._mem, String(p_string));
-}
-
-Variant::Variant(const StringName &p_string) {
-	VARIANT_INIT(STRING_NAME);
-	memnew_placement(_data._mem, StringName(p_string));
-}
-
 Variant::Variant(const char *const p_cstring) {
 	VARIANT_INIT(STRING);
 	memnew_placement(_data._mem, String(p_cstring));
 }
 
-Variant::Variant(const NodePath &p_node_path) {
-	VARIANT_INIT(NODE_PATH);
-	memnew_placement(_data._mem, NodePath(p_node_path));
-}
+// A value copied into the inline storage.
+#define VARIANT_FROM_INLINE(m_class, m_type)            \
+	Variant::Variant(const m_class &p_value) {          \
+		VARIANT_INIT(m_type);                           \
+		memnew_placement(_data._mem, m_class(p_value)); \
+	}
 
-Variant::Variant(const Vector2 &p_vector2) {
-	VARIANT_INIT(VECTOR2);
-	memnew_placement(_data._mem, Vector2(p_vector2));
-}
+#define VARIANT_FROM_HELD(m_type, m_class) VARIANT_FROM_INLINE(m_class, m_type)
 
-Variant::Variant(const Vector2i &p_vector2i) {
-	VARIANT_INIT(VECTOR2I);
-	memnew_placement(_data._mem, Vector2i(p_vector2i));
-}
+// A value copied into a block of the given pool.
+#define VARIANT_FROM_POOLED(m_type, m_class, m_bucket)                            \
+	Variant::Variant(const m_class &p_value) {                                    \
+		VARIANT_INIT(m_type);                                                     \
+		_data._ptr = memnew_placement(Pools::m_bucket.alloc(), m_class(p_value)); \
+	}
 
-Variant::Variant(const Rect2 &p_rect2) {
-	VARIANT_INIT(RECT2);
-	memnew_placement(_data._mem, Rect2(p_rect2));
-}
+// A packed array: its elements are shared through a new holder.
+#define VARIANT_FROM_PACKED(m_type, m_element)                   \
+	Variant::Variant(const Vector<m_element> &p_value) {         \
+		VARIANT_INIT(m_type);                                    \
+		_data._ptr = PackedArrayRef<m_element>::create(p_value); \
+	}
 
-Variant::Variant(const Rect2i &p_rect2i) {
-	VARIANT_INIT(RECT2I);
-	memnew_placement(_data._mem, Rect2i(p_rect2i));
-}
+VARIANT_FROM_INLINE(Vector2, VECTOR2)
+VARIANT_FROM_INLINE(Vector2i, VECTOR2I)
+VARIANT_FROM_INLINE(Rect2, RECT2)
+VARIANT_FROM_INLINE(Rect2i, RECT2I)
+VARIANT_FROM_INLINE(Vector3, VECTOR3)
+VARIANT_FROM_INLINE(Vector3i, VECTOR3I)
+VARIANT_FROM_INLINE(Vector4, VECTOR4)
+VARIANT_FROM_INLINE(Vector4i, VECTOR4I)
+VARIANT_FROM_INLINE(Plane, PLANE)
+VARIANT_FROM_INLINE(Quaternion, QUATERNION)
+VARIANT_FROM_INLINE(Color, COLOR)
+VARIANT_FROM_INLINE(::RID, RID)
+ORVEX_VARIANT_HELD_TYPES(VARIANT_FROM_HELD)
+ORVEX_VARIANT_POOLED_TYPES(VARIANT_FROM_POOLED)
+ORVEX_VARIANT_PACKED_TYPES(VARIANT_FROM_PACKED)
 
-Variant::Variant(const Vector3 &p_vector3) {
-	VARIANT_INIT(VECTOR3);
-	memnew_placement(_data._mem, Vector3(p_vector3));
-}
-
-Variant::Variant(const Vector3i &p_vector3i) {
-	VARIANT_INIT(VECTOR3I);
-	memnew_placement(_data._mem, Vector3i(p_vector3i));
-}
-
-Variant::Variant(const Vector4 &p_vector4) {
-	VARIANT_INIT(VECTOR4);
-	memnew_placement(_data._mem, Vector4(p_vector4));
-}
-
-Variant::Variant(const Vector4i &p_vector4i) {
-	VARIANT_INIT(VECTOR4I);
-	memnew_placement(_data._mem, Vector4i(p_vector4i));
-}
-
-Variant::Variant(const Plane &p_plane) {
-	VARIANT_INIT(PLANE);
-	memnew_placement(_data._mem, Plane(p_plane));
-}
-
-Variant::Variant(const ::AABB &p_aabb) {
-	VARIANT_INIT(AABB);
-	_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), ::AABB(p_aabb));
-}
-
-Variant::Variant(const Quaternion &p_quat) {
-	VARIANT_INIT(QUATERNION);
-	memnew_placement(_data._mem, Quaternion(p_quat));
-}
-
-Variant::Variant(const Basis &p_matrix) {
-	VARIANT_INIT(BASIS);
-	_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Basis(p_matrix));
-}
-
-Variant::Variant(const Transform2D &p_transform) {
-	VARIANT_INIT(TRANSFORM2D);
-	_data._ptr = memnew_placement(Pools::_bucket_small.alloc(), Transform2D(p_transform));
-}
-
-Variant::Variant(const Transform3D &p_transform) {
-	VARIANT_INIT(TRANSFORM3D);
-	_data._ptr = memnew_placement(Pools::_bucket_medium.alloc(), Transform3D(p_transform));
-}
-
-Variant::Variant(const Projection &p_projection) {
-	VARIANT_INIT(PROJECTION);
-	_data._ptr = memnew_placement(Pools::_bucket_large.alloc(), Projection(p_projection));
-}
-
-Variant::Variant(const Color &p_color) {
-	VARIANT_INIT(COLOR);
-	memnew_placement(_data._mem, Color(p_color));
-}
-
-Variant::Variant(const ::RID &p_rid) {
-	VARIANT_INIT(RID);
-	memnew_placement(_data._mem, ::RID(p_rid));
-}
+#undef VARIANT_FROM_INLINE
+#undef VARIANT_FROM_HELD
+#undef VARIANT_FROM_POOLED
+#undef VARIANT_FROM_PACKED
 
 Variant::Variant(const Object *p_object) {
 	VARIANT_INIT(OBJECT);
 	VariantInternal::get_obj_data(this)->ref_pointer(const_cast<Object *>(p_object));
-}
-
-Variant::Variant(const Callable &p_callable) {
-	VARIANT_INIT(CALLABLE);
-	memnew_placement(_data._mem, Callable(p_callable));
-}
-
-Variant::Variant(const Signal &p_signal) {
-	VARIANT_INIT(SIGNAL);
-	memnew_placement(_data._mem, Signal(p_signal));
-}
-
-Variant::Variant(const Dictionary &p_dictionary) {
-	VARIANT_INIT(DICTIONARY);
-	memnew_placement(_data._mem, Dictionary(p_dictionary));
-}
-
-Variant::Variant(const Array &p_array) {
-	VARIANT_INIT(ARRAY);
-	memnew_placement(_data._mem, Array(p_array));
-}
-
-Variant::Variant(const PackedByteArray &p_byte_array) {
-	VARIANT_INIT(PACKED_BYTE_ARRAY);
-	_data._ptr = PackedArrayRef<uint8_t>::create(p_byte_array);
-}
-
-Variant::Variant(const PackedInt32Array &p_int32_array) {
-	VARIANT_INIT(PACKED_INT32_ARRAY);
-	_data._ptr = PackedArrayRef<int32_t>::create(p_int32_array);
-}
-
-Variant::Variant(const PackedInt64Array &p_int64_array) {
-	VARIANT_INIT(PACKED_INT64_ARRAY);
-	_data._ptr = PackedArrayRef<int64_t>::create(p_int64_array);
-}
-
-Variant::Variant(const PackedFloat32Array &p_float32_array) {
-	VARIANT_INIT(PACKED_FLOAT32_ARRAY);
-	_data._ptr = PackedArrayRef<float>::create(p_float32_array);
-}
-
-Variant::Variant(const PackedFloat64Array &p_float64_array) {
-	VARIANT_INIT(PACKED_FLOAT64_ARRAY);
-	_data._ptr = PackedArrayRef<double>::create(p_float64_array);
-}
-
-Variant::Variant(const PackedStringArray &p_string_array) {
-	VARIANT_INIT(PACKED_STRING_ARRAY);
-	_data._ptr = PackedArrayRef<String>::create(p_string_array);
-}
-
-Variant::Variant(const PackedVector2Array &p_vector2_array) {
-	VARIANT_INIT(PACKED_VECTOR2_ARRAY);
-	_data._ptr = PackedArrayRef<Vector2>::create(p_vector2_array);
-}
-
-Variant::Variant(const PackedVector3Array &p_vector3_array) {
-	VARIANT_INIT(PACKED_VECTOR3_ARRAY);
-	_data._ptr = PackedArrayRef<Vector3>::create(p_vector3_array);
-}
-
-Variant::Variant(const PackedColorArray &p_color_array) {
-	VARIANT_INIT(PACKED_COLOR_ARRAY);
-	_data._ptr = PackedArrayRef<Color>::create(p_color_array);
-}
-
-Variant::Variant(const PackedVector4Array &p_vector4_array) {
-	VARIANT_INIT(PACKED_VECTOR4_ARRAY);
-	_data._ptr = PackedArrayRef<Vector4>::create(p_vector4_array);
 }
 
 Variant::Variant(const Vector<Plane> &p_array) {
@@ -894,21 +657,12 @@ String Variant::get_construct_string() const {
 
 void VariantInternal::_initialize_allocated(Variant *v, Variant::Type p_type) {
 	switch (p_type) {
-		case Variant::TRANSFORM2D:
-			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_small.alloc(), Transform2D);
-			break;
-		case Variant::AABB:
-			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_small.alloc(), ::AABB);
-			break;
-		case Variant::BASIS:
-			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_medium.alloc(), Basis);
-			break;
-		case Variant::TRANSFORM3D:
-			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_medium.alloc(), Transform3D);
-			break;
-		case Variant::PROJECTION:
-			v->_data._ptr = memnew_placement(Variant::Pools::_bucket_large.alloc(), Projection);
-			break;
+#define POOLED_CREATE(m_type, m_class, m_pool)                                     \
+	case Variant::m_type:                                                          \
+		v->_data._ptr = memnew_placement(Variant::Pools::m_pool.alloc(), m_class); \
+		break;
+		ORVEX_VARIANT_POOLED_TYPES(POOLED_CREATE)
+#undef POOLED_CREATE
 		case Variant::DICTIONARY:
 			memnew_placement(v->_data._mem, Dictionary);
 			break;
@@ -930,11 +684,7 @@ void *VariantInternal::get_opaque_pointer(Variant *v) {
 	switch (v->type) {
 		case Variant::NIL:
 			return nullptr;
-		case Variant::TRANSFORM2D:
-		case Variant::AABB:
-		case Variant::BASIS:
-		case Variant::TRANSFORM3D:
-		case Variant::PROJECTION:
+		ORVEX_VARIANT_POOLED_TYPES(VARIANT_TYPE_CASE)
 			return v->_data._ptr;
 #define PACKED_OPAQUE(m_type, m_elem) \
 		case Variant::m_type: \

@@ -149,9 +149,7 @@ void VariantConstructorObject::construct(Variant &r_ret, const Variant **p_args,
 		} break;
 		default: {
 			VariantInternal::clear(&r_ret);
-			r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
-			r_error.argument = 0;
-			r_error.expected = Variant::OBJECT;
+			variant_construct_argument_error(r_error, 0, Variant::OBJECT);
 		} break;
 	}
 }
@@ -167,9 +165,7 @@ void VariantConstructorObject::ptr_construct(void *base, const void **p_args) {
 
 void VariantConstructorNilObject::construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
 	if (p_args[0]->get_type() != Variant::NIL) {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
-		r_error.argument = 0;
-		r_error.expected = Variant::NIL;
+		variant_construct_argument_error(r_error, 0, Variant::NIL);
 	} else {
 		r_error.error = Callable::CallError::CALL_OK;
 	}
@@ -186,12 +182,6 @@ void VariantConstructorNilObject::ptr_construct(void *base, const void **p_args)
 
 /* Callables and signals of an object. */
 
-static _FORCE_INLINE_ void _set_argument_error(Callable::CallError &r_error, int p_argument, Variant::Type p_expected) {
-	r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
-	r_error.argument = p_argument;
-	r_error.expected = p_expected;
-}
-
 // The object id and the name of the callable and signal kinds; false (with the
 // record set) when an argument has a type they cannot take. A freed object's id
 // is taken unchanged.
@@ -204,7 +194,7 @@ static bool _object_and_name(const Variant **p_args, ObjectID &r_id, StringName 
 			r_id = VariantInternal::get_object_id(p_args[0]);
 			break;
 		default:
-			_set_argument_error(r_error, 0, Variant::OBJECT);
+			variant_construct_argument_error(r_error, 0, Variant::OBJECT);
 			return false;
 	}
 	switch (p_args[1]->get_type()) {
@@ -215,51 +205,37 @@ static bool _object_and_name(const Variant **p_args, ObjectID &r_id, StringName 
 			r_name = *VariantInternal::get_string_name(p_args[1]);
 			break;
 		default:
-			_set_argument_error(r_error, 1, Variant::STRING_NAME);
+			variant_construct_argument_error(r_error, 1, Variant::STRING_NAME);
 			return false;
 	}
 	return true;
 }
 
-void VariantConstructorCallableArgs::construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
+template <typename T>
+void VariantConstructorObjectMember<T>::construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
 	ObjectID id;
-	StringName method;
-	if (!_object_and_name(p_args, id, method, r_error)) {
+	StringName name;
+	if (!_object_and_name(p_args, id, name, r_error)) {
 		return;
 	}
-	VariantTypeChanger<Callable>::change(&r_ret);
-	*VariantInternal::get_callable(&r_ret) = Callable(id, method);
+	VariantTypeChanger<T>::change(&r_ret);
+	*VariantGetInternalPtr<T>::get_ptr(&r_ret) = T(id, name);
 	r_error.error = Callable::CallError::CALL_OK;
 }
 
-void VariantConstructorCallableArgs::validated_construct(Variant *r_ret, const Variant **p_args) {
-	VariantTypeChanger<Callable>::change(r_ret);
-	*VariantInternal::get_callable(r_ret) = Callable(VariantInternal::get_object_id(p_args[0]), *VariantInternal::get_string_name(p_args[1]));
+template <typename T>
+void VariantConstructorObjectMember<T>::validated_construct(Variant *r_ret, const Variant **p_args) {
+	VariantTypeChanger<T>::change(r_ret);
+	*VariantGetInternalPtr<T>::get_ptr(r_ret) = T(VariantInternal::get_object_id(p_args[0]), *VariantInternal::get_string_name(p_args[1]));
 }
 
-void VariantConstructorCallableArgs::ptr_construct(void *base, const void **p_args) {
-	memnew_placement(base, Callable(_ptr_arg_object(p_args[0]), VariantConstructPtrArg<StringName>::read(p_args[1])));
+template <typename T>
+void VariantConstructorObjectMember<T>::ptr_construct(void *base, const void **p_args) {
+	memnew_placement(base, T(_ptr_arg_object(p_args[0]), VariantConstructPtrArg<StringName>::read(p_args[1])));
 }
 
-void VariantConstructorSignalArgs::construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
-	ObjectID id;
-	StringName signal;
-	if (!_object_and_name(p_args, id, signal, r_error)) {
-		return;
-	}
-	VariantTypeChanger<Signal>::change(&r_ret);
-	*VariantInternal::get_signal(&r_ret) = Signal(id, signal);
-	r_error.error = Callable::CallError::CALL_OK;
-}
-
-void VariantConstructorSignalArgs::validated_construct(Variant *r_ret, const Variant **p_args) {
-	VariantTypeChanger<Signal>::change(r_ret);
-	*VariantInternal::get_signal(r_ret) = Signal(VariantInternal::get_object_id(p_args[0]), *VariantInternal::get_string_name(p_args[1]));
-}
-
-void VariantConstructorSignalArgs::ptr_construct(void *base, const void **p_args) {
-	memnew_placement(base, Signal(_ptr_arg_object(p_args[0]), VariantConstructPtrArg<StringName>::read(p_args[1])));
-}
+template class VariantConstructorObjectMember<Callable>;
+template class VariantConstructorObjectMember<Signal>;
 
 /* Typed containers. */
 
@@ -271,32 +247,32 @@ static _FORCE_INLINE_ uint32_t _type_number(const Variant *p_arg) {
 
 void VariantConstructorTypedDictionary::construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
 	if (p_args[0]->get_type() != Variant::DICTIONARY) {
-		_set_argument_error(r_error, 0, Variant::DICTIONARY);
+		variant_construct_argument_error(r_error, 0, Variant::DICTIONARY);
 		return;
 	}
 	if (p_args[1]->get_type() != Variant::INT) {
-		_set_argument_error(r_error, 1, Variant::INT);
+		variant_construct_argument_error(r_error, 1, Variant::INT);
 		return;
 	}
 	if (p_args[2]->get_type() != Variant::STRING_NAME) {
-		_set_argument_error(r_error, 2, Variant::STRING_NAME);
+		variant_construct_argument_error(r_error, 2, Variant::STRING_NAME);
 		return;
 	}
 	if (p_args[4]->get_type() != Variant::INT) {
-		_set_argument_error(r_error, 4, Variant::INT);
+		variant_construct_argument_error(r_error, 4, Variant::INT);
 		return;
 	}
 	if (p_args[5]->get_type() != Variant::STRING_NAME) {
-		_set_argument_error(r_error, 5, Variant::STRING_NAME);
+		variant_construct_argument_error(r_error, 5, Variant::STRING_NAME);
 		return;
 	}
 	// A type number that names no type is refused like a type of the wrong kind.
 	if (_type_number(p_args[1]) >= Variant::VARIANT_MAX) {
-		_set_argument_error(r_error, 1, Variant::INT);
+		variant_construct_argument_error(r_error, 1, Variant::INT);
 		return;
 	}
 	if (_type_number(p_args[4]) >= Variant::VARIANT_MAX) {
-		_set_argument_error(r_error, 4, Variant::INT);
+		variant_construct_argument_error(r_error, 4, Variant::INT);
 		return;
 	}
 	validated_construct(&r_ret, p_args);
@@ -319,20 +295,20 @@ void VariantConstructorTypedDictionary::ptr_construct(void *base, const void **p
 
 void VariantConstructorTypedArray::construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
 	if (p_args[0]->get_type() != Variant::ARRAY) {
-		_set_argument_error(r_error, 0, Variant::ARRAY);
+		variant_construct_argument_error(r_error, 0, Variant::ARRAY);
 		return;
 	}
 	if (p_args[1]->get_type() != Variant::INT) {
-		_set_argument_error(r_error, 1, Variant::INT);
+		variant_construct_argument_error(r_error, 1, Variant::INT);
 		return;
 	}
 	if (!p_args[2]->is_string()) {
-		_set_argument_error(r_error, 2, Variant::STRING_NAME);
+		variant_construct_argument_error(r_error, 2, Variant::STRING_NAME);
 		return;
 	}
 	// A type number that names no type is refused like a type of the wrong kind.
 	if (_type_number(p_args[1]) >= Variant::VARIANT_MAX) {
-		_set_argument_error(r_error, 1, Variant::INT);
+		variant_construct_argument_error(r_error, 1, Variant::INT);
 		return;
 	}
 	const Array array(*VariantInternal::get_array(p_args[0]), _type_number(p_args[1]), p_args[2]->operator StringName(), *p_args[3]);

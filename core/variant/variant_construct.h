@@ -157,11 +157,41 @@ struct VariantConstructValue<Color, String, double> {
 	}
 };
 
+// Records that argument p_argument should have been of type p_expected.
+_FORCE_INLINE_ void variant_construct_argument_error(Callable::CallError &r_error, int p_argument, Variant::Type p_expected) {
+	r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
+	r_error.argument = p_argument;
+	r_error.expected = p_expected;
+}
+
+// What a kind without arguments declares: the type it builds.
+template <Variant::Type BASE>
+struct VariantConstructNoArgsSignature {
+	static int get_argument_count() { return 0; }
+	static Variant::Type get_argument_type(int p_arg) { return Variant::NIL; }
+	static Variant::Type get_base_type() { return BASE; }
+};
+
+// What a kind with one argument declares: the argument's type (the answer for
+// any index) and the type it builds.
+template <Variant::Type ARG, Variant::Type BASE>
+struct VariantConstructOneArgSignature {
+	static int get_argument_count() { return 1; }
+	static Variant::Type get_argument_type(int p_arg) { return ARG; }
+	static Variant::Type get_base_type() { return BASE; }
+};
+
+// The three call forms of a kind whose bodies are in variant_construct.cpp.
+#define VARIANT_CONSTRUCT_OUT_OF_LINE                                                            \
+	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error); \
+	static void validated_construct(Variant *r_ret, const Variant **p_args);                     \
+	static void ptr_construct(void *base, const void **p_args);
+
 /* The shared kinds. */
 
 // The default value of T, no arguments.
 template <typename T>
-class VariantConstructNoArgs {
+class VariantConstructNoArgs : public VariantConstructNoArgsSignature<VariantGetInternalPtr<T>::type> {
 public:
 	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
 		VariantConstructPrepare<T>::prepare(&r_ret);
@@ -177,10 +207,6 @@ public:
 	static void ptr_construct(void *base, const void **p_args) {
 		VariantConstructPtrArg<T>::construct(base, VariantConstructDefault<T>::value());
 	}
-
-	static int get_argument_count() { return 0; }
-	static Variant::Type get_argument_type(int p_arg) { return Variant::NIL; }
-	static Variant::Type get_base_type() { return VariantGetInternalPtr<T>::type; }
 };
 
 template <typename Indices, typename T, typename... P>
@@ -225,7 +251,7 @@ class VariantConstructor : public VariantConstructorImpl<std::index_sequence_for
 /* Nil. */
 
 // Nil, no arguments.
-class VariantConstructNoArgsNil {
+class VariantConstructNoArgsNil : public VariantConstructNoArgsSignature<Variant::NIL> {
 public:
 	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
 		VariantInternal::clear(&r_ret);
@@ -239,20 +265,14 @@ public:
 	static void ptr_construct(void *base, const void **p_args) {
 		ERR_FAIL_MSG("Cannot ptrcall nil constructor");
 	}
-
-	static int get_argument_count() { return 0; }
-	static Variant::Type get_argument_type(int p_arg) { return Variant::NIL; }
-	static Variant::Type get_base_type() { return Variant::NIL; }
 };
 
 // Nil from one argument, which must be nil.
-class VariantConstructorNil {
+class VariantConstructorNil : public VariantConstructOneArgSignature<Variant::NIL, Variant::NIL> {
 public:
 	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
 		if (p_args[0]->get_type() != Variant::NIL) {
-			r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
-			r_error.argument = 0;
-			r_error.expected = Variant::NIL;
+			variant_construct_argument_error(r_error, 0, Variant::NIL);
 			return;
 		}
 		r_error.error = Callable::CallError::CALL_OK;
@@ -266,10 +286,6 @@ public:
 	static void ptr_construct(void *base, const void **p_args) {
 		memnew_placement(base, Variant());
 	}
-
-	static int get_argument_count() { return 1; }
-	static Variant::Type get_argument_type(int p_arg) { return Variant::NIL; }
-	static Variant::Type get_base_type() { return Variant::NIL; }
 };
 
 /* Numbers from text. */
@@ -289,13 +305,11 @@ struct VariantConstructParse<double> {
 
 // An int or float parsed from a String (or a StringName).
 template <typename T>
-class VariantConstructorFromString {
+class VariantConstructorFromString : public VariantConstructOneArgSignature<Variant::STRING, VariantGetInternalPtr<T>::type> {
 public:
 	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
 		if (!p_args[0]->is_string()) {
-			r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
-			r_error.argument = 0;
-			r_error.expected = Variant::STRING;
+			variant_construct_argument_error(r_error, 0, Variant::STRING);
 			return;
 		}
 		VariantConstructPrepare<T>::prepare(&r_ret);
@@ -313,75 +327,44 @@ public:
 	static void ptr_construct(void *base, const void **p_args) {
 		VariantConstructPtrArg<T>::construct(base, VariantConstructParse<T>::parse(VariantConstructPtrArg<String>::read(p_args[0])));
 	}
-
-	static int get_argument_count() { return 1; }
-	static Variant::Type get_argument_type(int p_arg) { return Variant::STRING; }
-	static Variant::Type get_base_type() { return VariantGetInternalPtr<T>::type; }
 };
 
 /* Object references. The bodies are in variant_construct.cpp. */
 
 // The null object reference, no arguments.
-class VariantConstructNoArgsObject {
+class VariantConstructNoArgsObject : public VariantConstructNoArgsSignature<Variant::OBJECT> {
 public:
-	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error);
-	static void validated_construct(Variant *r_ret, const Variant **p_args);
-	static void ptr_construct(void *base, const void **p_args);
-
-	static int get_argument_count() { return 0; }
-	static Variant::Type get_argument_type(int p_arg) { return Variant::NIL; }
-	static Variant::Type get_base_type() { return Variant::OBJECT; }
+	VARIANT_CONSTRUCT_OUT_OF_LINE
 };
 
 // A reference to the argument's object; nil gives the null reference.
-class VariantConstructorObject {
+class VariantConstructorObject : public VariantConstructOneArgSignature<Variant::OBJECT, Variant::OBJECT> {
 public:
-	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error);
-	static void validated_construct(Variant *r_ret, const Variant **p_args);
-	static void ptr_construct(void *base, const void **p_args);
-
-	static int get_argument_count() { return 1; }
-	static Variant::Type get_argument_type(int p_arg) { return Variant::OBJECT; }
-	static Variant::Type get_base_type() { return Variant::OBJECT; }
+	VARIANT_CONSTRUCT_OUT_OF_LINE
 };
 
 // The null object reference from one argument, which must be nil.
-class VariantConstructorNilObject {
+class VariantConstructorNilObject : public VariantConstructOneArgSignature<Variant::NIL, Variant::OBJECT> {
 public:
-	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error);
-	static void validated_construct(Variant *r_ret, const Variant **p_args);
-	static void ptr_construct(void *base, const void **p_args);
-
-	static int get_argument_count() { return 1; }
-	static Variant::Type get_argument_type(int p_arg) { return Variant::NIL; }
-	static Variant::Type get_base_type() { return Variant::OBJECT; }
+	VARIANT_CONSTRUCT_OUT_OF_LINE
 };
 
 /* Callables and signals of an object. */
 
-// A standard Callable: a method (argument 1) of an object (argument 0).
-class VariantConstructorCallableArgs {
+// A standard Callable or a Signal (T): a method or signal (argument 1) of an
+// object (argument 0).
+template <typename T>
+class VariantConstructorObjectMember {
 public:
-	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error);
-	static void validated_construct(Variant *r_ret, const Variant **p_args);
-	static void ptr_construct(void *base, const void **p_args);
+	VARIANT_CONSTRUCT_OUT_OF_LINE
 
 	static int get_argument_count() { return 2; }
 	static Variant::Type get_argument_type(int p_arg) { return p_arg == 0 ? Variant::OBJECT : Variant::STRING_NAME; }
-	static Variant::Type get_base_type() { return Variant::CALLABLE; }
+	static Variant::Type get_base_type() { return VariantGetInternalPtr<T>::type; }
 };
 
-// A Signal: a signal (argument 1) of an object (argument 0).
-class VariantConstructorSignalArgs {
-public:
-	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error);
-	static void validated_construct(Variant *r_ret, const Variant **p_args);
-	static void ptr_construct(void *base, const void **p_args);
-
-	static int get_argument_count() { return 2; }
-	static Variant::Type get_argument_type(int p_arg) { return p_arg == 0 ? Variant::OBJECT : Variant::STRING_NAME; }
-	static Variant::Type get_base_type() { return Variant::SIGNAL; }
-};
+using VariantConstructorCallableArgs = VariantConstructorObjectMember<Callable>;
+using VariantConstructorSignalArgs = VariantConstructorObjectMember<Signal>;
 
 /* Typed containers. */
 
@@ -389,9 +372,7 @@ public:
 // class name, key script, value type, value class name, value script.
 class VariantConstructorTypedDictionary {
 public:
-	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error);
-	static void validated_construct(Variant *r_ret, const Variant **p_args);
-	static void ptr_construct(void *base, const void **p_args);
+	VARIANT_CONSTRUCT_OUT_OF_LINE
 
 	static int get_argument_count() { return 7; }
 	static Variant::Type get_argument_type(int p_arg) {
@@ -404,9 +385,7 @@ public:
 // A new typed Array filled from a base array: base, element type, class name, script.
 class VariantConstructorTypedArray {
 public:
-	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error);
-	static void validated_construct(Variant *r_ret, const Variant **p_args);
-	static void ptr_construct(void *base, const void **p_args);
+	VARIANT_CONSTRUCT_OUT_OF_LINE
 
 	static int get_argument_count() { return 4; }
 	static Variant::Type get_argument_type(int p_arg) {
@@ -420,7 +399,7 @@ public:
 
 // A new untyped Array of a packed array's elements.
 template <typename P>
-class VariantConstructorToArray {
+class VariantConstructorToArray : public VariantConstructOneArgSignature<VariantGetInternalPtr<P>::type, Variant::ARRAY> {
 	static constexpr Variant::Type packed_type = VariantGetInternalPtr<P>::type;
 
 	static void _fill(Array &r_array, const P &p_from) {
@@ -440,9 +419,7 @@ class VariantConstructorToArray {
 public:
 	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
 		if (p_args[0]->get_type() != packed_type) {
-			r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
-			r_error.argument = 0;
-			r_error.expected = packed_type;
+			variant_construct_argument_error(r_error, 0, packed_type);
 			return;
 		}
 		_set_new_array(&r_ret, *VariantGetInternalPtr<P>::get_ptr(p_args[0]));
@@ -459,15 +436,11 @@ public:
 		_fill(array, from);
 		memnew_placement(base, Array(array));
 	}
-
-	static int get_argument_count() { return 1; }
-	static Variant::Type get_argument_type(int p_arg) { return packed_type; }
-	static Variant::Type get_base_type() { return Variant::ARRAY; }
 };
 
 // A new packed array of an Array's elements, each converted to the element type.
 template <typename P>
-class VariantConstructorFromArray {
+class VariantConstructorFromArray : public VariantConstructOneArgSignature<Variant::ARRAY, VariantGetInternalPtr<P>::type> {
 	static constexpr Variant::Type packed_type = VariantGetInternalPtr<P>::type;
 
 	template <typename E>
@@ -483,9 +456,7 @@ class VariantConstructorFromArray {
 public:
 	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
 		if (p_args[0]->get_type() != Variant::ARRAY) {
-			r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
-			r_error.argument = 0;
-			r_error.expected = Variant::ARRAY;
+			variant_construct_argument_error(r_error, 0, Variant::ARRAY);
 			return;
 		}
 		VariantConstructPrepare<P>::prepare(&r_ret);
@@ -504,8 +475,4 @@ public:
 		_fill(to, from);
 		memnew_placement(base, P(to));
 	}
-
-	static int get_argument_count() { return 1; }
-	static Variant::Type get_argument_type(int p_arg) { return Variant::ARRAY; }
-	static Variant::Type get_base_type() { return packed_type; }
 };

@@ -18,6 +18,37 @@
 // A `case` label for one packed array type; a switch that treats all ten alike
 // writes ORVEX_VARIANT_PACKED_TYPES(VARIANT_PACKED_CASE).
 #define VARIANT_PACKED_CASE(m_type, m_elem) case Variant::m_type:
+// Likewise a `case` label for each type of any of the lists below.
+#define VARIANT_TYPE_CASE(m_type, ...) case Variant::m_type:
+
+/* The types by how their payload is stored, in type-number order. */
+
+// The 15 types whose payload is plain data in the two payload words: copied
+// word for word, nothing to release. Names only: their payload types are in
+// the full list.
+#define ORVEX_VARIANT_WORD_TYPES(X)                                          \
+	X(BOOL) X(INT) X(FLOAT) X(VECTOR2) X(VECTOR2I) X(RECT2) X(RECT2I) X(VECTOR3) \
+	X(VECTOR3I) X(VECTOR4) X(VECTOR4I) X(PLANE) X(QUATERNION) X(COLOR) X(RID)
+
+// The 7 types whose payload is a value with a lifetime of its own, built in
+// the payload words.
+#define ORVEX_VARIANT_HELD_TYPES(X) \
+	X(STRING, String)               \
+	X(STRING_NAME, StringName)      \
+	X(NODE_PATH, NodePath)          \
+	X(CALLABLE, Callable)           \
+	X(SIGNAL, Signal)               \
+	X(DICTIONARY, Dictionary)       \
+	X(ARRAY, Array)
+
+// The 5 math types too large for the payload words, each with the pool
+// (a Variant::Pools member) whose blocks hold it.
+#define ORVEX_VARIANT_POOLED_TYPES(X)            \
+	X(TRANSFORM2D, Transform2D, _bucket_small)   \
+	X(AABB, ::AABB, _bucket_small)               \
+	X(BASIS, Basis, _bucket_medium)              \
+	X(TRANSFORM3D, Transform3D, _bucket_medium) \
+	X(PROJECTION, Projection, _bucket_large)
 
 /* Payload pools for the math types that do not fit the 16-byte payload. */
 

@@ -75,12 +75,20 @@ static bool _number_keyword(VariantParser::Token &r_token) {
 	return true;
 }
 
+// Reads the next token, which must be of p_type: else ERR_PARSE_ERROR with p_message.
+static Error _expect(VariantParser::Stream *p_stream, VariantParser::Token &r_token, VariantParser::TokenType p_type, const char *p_message, int &line, String &r_err_str) {
+	VariantParser::get_token(p_stream, r_token, line, r_err_str);
+	if (r_token.type != p_type) {
+		r_err_str = p_message;
+		return ERR_PARSE_ERROR;
+	}
+	return OK;
+}
+
 template <typename T>
 Error VariantParser::_parse_construct(Stream *p_stream, LocalVector<T> &r_construct, int &line, String &r_err_str) {
 	Token token;
-	get_token(p_stream, token, line, r_err_str);
-	if (token.type != TK_PARENTHESIS_OPEN) {
-		r_err_str = "Expected '(' in constructor";
+	if (_expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '(' in constructor", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -132,9 +140,7 @@ template Error VariantParser::_parse_construct<int64_t>(Stream *, LocalVector<in
 
 Error VariantParser::_parse_byte_array(Stream *p_stream, Vector<uint8_t> &r_construct, int &line, String &r_err_str) {
 	Token token;
-	get_token(p_stream, token, line, r_err_str);
-	if (token.type != TK_PARENTHESIS_OPEN) {
-		r_err_str = "Expected '(' in constructor";
+	if (_expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '(' in constructor", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -155,9 +161,7 @@ Error VariantParser::_parse_byte_array(Stream *p_stream, Vector<uint8_t> &r_cons
 		}
 		r_construct.resize(decoded);
 
-		get_token(p_stream, token, line, r_err_str);
-		if (token.type != TK_PARENTHESIS_CLOSE) {
-			r_err_str = "Expected ')' in constructor";
+		if (_expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')' in constructor", line, r_err_str) != OK) {
 			return ERR_PARSE_ERROR;
 		}
 		return OK;
@@ -429,15 +433,8 @@ Error VariantParser::_parse_object(Token &token, Variant &value, Stream *p_strea
 		return _nesting_too_deep(r_err_str);
 	}
 
-	VP::get_token(p_stream, token, line, r_err_str);
-	if (token.type != VP::TK_PARENTHESIS_OPEN) {
-		r_err_str = "Expected '('";
-		return ERR_PARSE_ERROR;
-	}
-
-	VP::get_token(p_stream, token, line, r_err_str);
-	if (token.type != VP::TK_IDENTIFIER) {
-		r_err_str = "Expected identifier with type of object";
+	if (_expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str) != OK ||
+			_expect(p_stream, token, TK_IDENTIFIER, "Expected identifier with type of object", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -550,9 +547,7 @@ Error VariantParser::_parse_object(Token &token, Variant &value, Stream *p_strea
 Error VariantParser::_parse_resource(const String &p_id, Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects) {
 	using VP = VariantParser;
 
-	VP::get_token(p_stream, token, line, r_err_str);
-	if (token.type != VP::TK_PARENTHESIS_OPEN) {
-		r_err_str = "Expected '('";
+	if (_expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -593,9 +588,7 @@ Error VariantParser::_parse_resource(const String &p_id, Token &token, Variant &
 		return ERR_UNAUTHORIZED;
 	}
 
-	VP::get_token(p_stream, token, line, r_err_str);
-	if (token.type != VP::TK_STRING) {
-		r_err_str = "Expected string as argument for Resource()";
+	if (_expect(p_stream, token, TK_STRING, "Expected string as argument for Resource()", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -609,9 +602,7 @@ Error VariantParser::_parse_resource(const String &p_id, Token &token, Variant &
 		path = "";
 	}
 	if (token.type == VP::TK_COMMA) {
-		VP::get_token(p_stream, token, line, r_err_str);
-		if (token.type != VP::TK_STRING) {
-			r_err_str = "Expected string in Resource reference";
+		if (_expect(p_stream, token, TK_STRING, "Expected string in Resource reference", line, r_err_str) != OK) {
 			return ERR_PARSE_ERROR;
 		}
 		const String extra_path = token.value;
@@ -664,15 +655,8 @@ Error VariantParser::_parse_resource(const String &p_id, Token &token, Variant &
 Error VariantParser::_parse_typed_array(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
 	using VP = VariantParser;
 
-	VP::get_token(p_stream, token, line, r_err_str);
-	if (token.type != VP::TK_BRACKET_OPEN) {
-		r_err_str = "Expected '['";
-		return ERR_PARSE_ERROR;
-	}
-
-	VP::get_token(p_stream, token, line, r_err_str);
-	if (token.type != VP::TK_IDENTIFIER) {
-		r_err_str = "Expected type identifier";
+	if (_expect(p_stream, token, TK_BRACKET_OPEN, "Expected '['", line, r_err_str) != OK ||
+			_expect(p_stream, token, TK_IDENTIFIER, "Expected type identifier", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -688,23 +672,12 @@ Error VariantParser::_parse_typed_array(Token &token, Variant &value, Stream *p_
 		array.set_typed(side.type, side.class_name, side.script);
 	}
 
-	if (!closer_consumed) {
-		VP::get_token(p_stream, token, line, r_err_str);
-		if (token.type != VP::TK_BRACKET_CLOSE) {
-			r_err_str = "Expected ']'";
-			return ERR_PARSE_ERROR;
-		}
-	}
-
-	VP::get_token(p_stream, token, line, r_err_str);
-	if (token.type != VP::TK_PARENTHESIS_OPEN) {
-		r_err_str = "Expected '('";
+	if (!closer_consumed && _expect(p_stream, token, TK_BRACKET_CLOSE, "Expected ']'", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
-	VP::get_token(p_stream, token, line, r_err_str);
-	if (token.type != VP::TK_BRACKET_OPEN) {
-		r_err_str = "Expected '['";
+	if (_expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str) != OK ||
+			_expect(p_stream, token, TK_BRACKET_OPEN, "Expected '['", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -714,9 +687,7 @@ Error VariantParser::_parse_typed_array(Token &token, Variant &value, Stream *p_
 		return err;
 	}
 
-	VP::get_token(p_stream, token, line, r_err_str);
-	if (token.type != VP::TK_PARENTHESIS_CLOSE) {
-		r_err_str = "Expected ')'";
+	if (_expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')'", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -726,15 +697,8 @@ Error VariantParser::_parse_typed_array(Token &token, Variant &value, Stream *p_
 }
 
 Error VariantParser::_parse_typed_dictionary(Token &token, Variant &value, Stream *p_stream, int &line, String &r_err_str, ResourceParser *p_res_parser, bool p_allow_objects, int p_depth) {
-	get_token(p_stream, token, line, r_err_str);
-	if (token.type != TK_BRACKET_OPEN) {
-		r_err_str = "Expected '['";
-		return ERR_PARSE_ERROR;
-	}
-
-	get_token(p_stream, token, line, r_err_str);
-	if (token.type != TK_IDENTIFIER) {
-		r_err_str = "Expected type identifier for key";
+	if (_expect(p_stream, token, TK_BRACKET_OPEN, "Expected '['", line, r_err_str) != OK ||
+			_expect(p_stream, token, TK_IDENTIFIER, "Expected type identifier for key", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -745,17 +709,11 @@ Error VariantParser::_parse_typed_dictionary(Token &token, Variant &value, Strea
 		return err;
 	}
 
-	if (!closer_consumed) {
-		get_token(p_stream, token, line, r_err_str);
-		if (token.type != TK_COMMA) {
-			r_err_str = "Expected ',' after key type";
-			return ERR_PARSE_ERROR;
-		}
+	if (!closer_consumed && _expect(p_stream, token, TK_COMMA, "Expected ',' after key type", line, r_err_str) != OK) {
+		return ERR_PARSE_ERROR;
 	}
 
-	get_token(p_stream, token, line, r_err_str);
-	if (token.type != TK_IDENTIFIER) {
-		r_err_str = "Expected type identifier for value";
+	if (_expect(p_stream, token, TK_IDENTIFIER, "Expected type identifier for value", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -770,23 +728,12 @@ Error VariantParser::_parse_typed_dictionary(Token &token, Variant &value, Strea
 		dict.set_typed(key_side.type, key_side.class_name, key_side.script, value_side.type, value_side.class_name, value_side.script);
 	}
 
-	if (!closer_consumed) {
-		get_token(p_stream, token, line, r_err_str);
-		if (token.type != TK_BRACKET_CLOSE) {
-			r_err_str = "Expected ']'";
-			return ERR_PARSE_ERROR;
-		}
-	}
-
-	get_token(p_stream, token, line, r_err_str);
-	if (token.type != TK_PARENTHESIS_OPEN) {
-		r_err_str = "Expected '('";
+	if (!closer_consumed && _expect(p_stream, token, TK_BRACKET_CLOSE, "Expected ']'", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
-	get_token(p_stream, token, line, r_err_str);
-	if (token.type != TK_CURLY_BRACKET_OPEN) {
-		r_err_str = "Expected '{'";
+	if (_expect(p_stream, token, TK_PARENTHESIS_OPEN, "Expected '('", line, r_err_str) != OK ||
+			_expect(p_stream, token, TK_CURLY_BRACKET_OPEN, "Expected '{'", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -796,9 +743,7 @@ Error VariantParser::_parse_typed_dictionary(Token &token, Variant &value, Strea
 		return err;
 	}
 
-	get_token(p_stream, token, line, r_err_str);
-	if (token.type != TK_PARENTHESIS_CLOSE) {
-		r_err_str = "Expected ')'";
+	if (_expect(p_stream, token, TK_PARENTHESIS_CLOSE, "Expected ')'", line, r_err_str) != OK) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -818,16 +763,6 @@ static Error _construct_args(VariantParser::Stream *p_stream, LocalVector<T> &r_
 	}
 	if ((int)r_args.size() != p_count) {
 		r_err_str = vformat("Expected %d arguments for constructor", p_count);
-		return ERR_PARSE_ERROR;
-	}
-	return OK;
-}
-
-// One of the fixed forms `Name(` `)`; r_err_str and the result as the forms require.
-static Error _expect(VariantParser::Stream *p_stream, VariantParser::Token &r_token, VariantParser::TokenType p_type, const char *p_message, int &line, String &r_err_str) {
-	VariantParser::get_token(p_stream, r_token, line, r_err_str);
-	if (r_token.type != p_type) {
-		r_err_str = p_message;
 		return ERR_PARSE_ERROR;
 	}
 	return OK;

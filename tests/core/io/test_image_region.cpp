@@ -178,6 +178,31 @@ TEST(ImageRegion, HalfTurnsAndFlips) {
 	EXPECT_EQ(capture.shown(), (std::vector<std::string>{ "Cannot rotate in compressed image formats.", "Cannot rotate in compressed image formats.", "Cannot flip_x in compressed image formats.", "Cannot flip_y in compressed image formats.", "The Image width specified (0 pixels) must be greater than 0 pixels.", "The Image width specified (0 pixels) must be greater than 0 pixels." }));
 }
 
+// Each in-place change keeps a mipmap chain, rebuilt from the changed base level.
+TEST(ImageRegion, HalfTurnsAndFlipsRebuildMipmaps) {
+	struct Case {
+		const char *name;
+		void (*change)(Image &);
+	};
+	const Case cases[] = {
+		{ "rotate_180", [](Image &p_image) { p_image.rotate_180(); } },
+		{ "flip_x", [](Image &p_image) { p_image.flip_x(); } },
+		{ "flip_y", [](Image &p_image) { p_image.flip_y(); } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Ref<Image> chain = numbered(4, 2, Image::FORMAT_RGBA8);
+		chain->generate_mipmaps();
+		Ref<Image> expected = chain->image_from_level(0);
+		c.change(*chain.ptr());
+		c.change(*expected.ptr());
+		EXPECT_TRUE(chain->has_mipmaps());
+		EXPECT_FALSE(expected->has_mipmaps());
+		expected->generate_mipmaps();
+		EXPECT_EQ(image_bytes(chain), image_bytes(expected));
+	}
+}
+
 TEST(ImageRegion, UsedRectAndRegions) {
 	Ref<Image> rgba = Image::create_empty(8, 9, false, Image::FORMAT_RGBA8);
 	EXPECT_EQ(rgba->get_used_rect(), Rect2i());

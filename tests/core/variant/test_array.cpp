@@ -1158,6 +1158,32 @@ TEST_F(ArrayTest, AnyAllAndCustomFinds) {
 	EXPECT_TRUE(Array().all(never.callable));
 	EXPECT_EQ(never.calls(), 0);
 
+	// A callback that empties the array still sees every element there was at the start.
+	struct EmptyingCase {
+		const char *name;
+		bool answer;
+		bool (*run)(const Array &, const Callable &);
+		bool expected;
+	};
+	const EmptyingCase emptying_cases[] = {
+		{ "any", false, [](const Array &p_a, const Callable &p_c) { return p_a.any(p_c); }, false },
+		{ "all", true, [](const Array &p_a, const Callable &p_c) { return p_a.all(p_c); }, true },
+	};
+	for (const EmptyingCase &c : emptying_cases) {
+		SCOPED_TRACE(c.name);
+		Array target = ints_array({ 1, 2, 3, 4, 5, 6, 7, 8 });
+		Array *target_ptr = &target;
+		const bool answer = c.answer;
+		TestCallable emptying([target_ptr, answer](const Variant **, int) {
+			target_ptr->clear();
+			target_ptr->push_back(0);
+			return Variant(answer);
+		});
+		EXPECT_EQ(c.run(target, emptying.callable), c.expected);
+		EXPECT_EQ(emptying.calls(), 8);
+		EXPECT_EQ(target.size(), 1);
+	}
+
 	// any takes a truth value; the finds want a BOOL.
 	TestCallable zero([](const Variant **, int) { return Variant(0); });
 	EXPECT_FALSE(a.any(zero.callable));
