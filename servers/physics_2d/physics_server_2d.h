@@ -15,9 +15,11 @@
 #include "core/templates/rid.h"
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
+#include "servers/physics_2d/physics_direct_body_state_2d.h"
+#include "servers/physics_2d/physics_direct_space_state_2d.h"
 
-class PhysicsDirectBodyState2D;
-class PhysicsDirectSpaceState2D;
+#include <cstddef>
+
 class PhysicsTestMotionParameters2D;
 class PhysicsTestMotionResult2D;
 
@@ -205,6 +207,21 @@ public:
 	PhysicsServer2D();
 	~PhysicsServer2D() override;
 };
+
+// The layout that native extensions write through a pointer.
+static_assert(sizeof(PhysicsServer2D::MotionResult) == 80);
+static_assert(offsetof(PhysicsServer2D::MotionResult, travel) == 0);
+static_assert(offsetof(PhysicsServer2D::MotionResult, remainder) == 8);
+static_assert(offsetof(PhysicsServer2D::MotionResult, collision_point) == 16);
+static_assert(offsetof(PhysicsServer2D::MotionResult, collision_normal) == 24);
+static_assert(offsetof(PhysicsServer2D::MotionResult, collider_velocity) == 32);
+static_assert(offsetof(PhysicsServer2D::MotionResult, collision_depth) == 40);
+static_assert(offsetof(PhysicsServer2D::MotionResult, collision_safe_fraction) == 44);
+static_assert(offsetof(PhysicsServer2D::MotionResult, collision_unsafe_fraction) == 48);
+static_assert(offsetof(PhysicsServer2D::MotionResult, collision_local_shape) == 52);
+static_assert(offsetof(PhysicsServer2D::MotionResult, collider_id) == 56);
+static_assert(offsetof(PhysicsServer2D::MotionResult, collider) == 64);
+static_assert(offsetof(PhysicsServer2D::MotionResult, collider_shape) == 72);
 
 VARIANT_ENUM_CAST(PhysicsServer2D::ProcessInfo);
 VARIANT_ENUM_CAST(PhysicsServer2D::ShapeType);
