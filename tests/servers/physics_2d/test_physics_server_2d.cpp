@@ -12,6 +12,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,13 +105,26 @@ TEST_F(PhysicsServer2DTest, TheTableBindsItsOperationsAndTheScriptMotionTest) {
 	EXPECT_EQ(std::size(ps2d_table_rows), 138u);
 	EXPECT_EQ(bound, 118);
 
+	// Bound in table order, the script motion test just before body_get_direct_state.
+	std::vector<std::string> expected_order;
+	for (const Ps2dTableRow &row : ps2d_table_rows) {
+		if (std::string(row.name) == "body_get_direct_state") {
+			expected_order.push_back("body_test_motion");
+		}
+		if (row.bound) {
+			expected_order.push_back(row.name);
+		}
+	}
 	List<MethodInfo> methods;
 	ClassDB::get_method_list("PhysicsServer2D", &methods, true);
-	EXPECT_EQ(methods.size(), 119);
+	std::vector<std::string> order;
 	int with_defaults = 0;
 	for (const MethodInfo &info : methods) {
+		order.push_back(to_std(info.name));
 		with_defaults += info.default_arguments.is_empty() ? 0 : 1;
 	}
+	EXPECT_EQ(order, expected_order);
+	EXPECT_EQ(order.size(), 119u);
 	EXPECT_EQ(with_defaults, 10);
 
 	MethodBind *motion = ClassDB::get_method("PhysicsServer2D", "body_test_motion");
@@ -232,10 +246,11 @@ TEST_F(PhysicsServer2DTest, TheScriptMotionTestHandsOverTheStructuresOfItsObject
 	ASSERT_EQ(server->calls.size(), 1u);
 	EXPECT_EQ(server->calls[0].args[2], Variant((int64_t)0));
 
-	// Without parameters nothing reaches the server.
+	// Without parameters, or with an object of another class, nothing reaches the server.
 	server->calls.clear();
 	EXPECT_EQ(call_bound("PhysicsServer2D", server, "body_test_motion", { body, Variant() }), Variant(false));
+	EXPECT_EQ(call_bound("PhysicsServer2D", server, "body_test_motion", { body, result.ptr() }), Variant(false));
 	EXPECT_TRUE(server->calls.is_empty());
-	EXPECT_EQ(count_text(errors, "Required object \"rp_parameters\" is null."), 1);
+	EXPECT_EQ(count_text(errors, "Required object \"rp_parameters\" is null."), 2);
 	memdelete(server);
 }
