@@ -127,6 +127,22 @@ TEST_F(PhysicsServer2DTest, TheTableBindsItsOperationsAndTheScriptMotionTest) {
 	EXPECT_EQ(order.size(), 119u);
 	EXPECT_EQ(with_defaults, 10);
 
+	// Enumerations are described in the dotted form, also through the
+	// range-checked bindings; const operations stay const.
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_method_info("PhysicsServer2D", "get_process_info", &info, true));
+	ASSERT_EQ(info.arguments.size(), 1);
+	EXPECT_EQ(info.arguments[0].type, Variant::INT);
+	EXPECT_EQ(String(info.arguments[0].class_name), "PhysicsServer2D.ProcessInfo");
+	EXPECT_TRUE(info.arguments[0].usage & PROPERTY_USAGE_CLASS_IS_ENUM);
+	ASSERT_TRUE(ClassDB::get_method_info("PhysicsServer2D", "shape_get_type", &info, true));
+	EXPECT_EQ(String(info.return_val.class_name), "PhysicsServer2D.ShapeType");
+	ASSERT_TRUE(ClassDB::get_method_info("PhysicsServer2D", "body_get_state", &info, true));
+	EXPECT_EQ(String(info.arguments[1].class_name), "PhysicsServer2D.BodyState");
+	EXPECT_TRUE(info.flags & METHOD_FLAG_CONST);
+	ASSERT_TRUE(ClassDB::get_method_info("PhysicsServer2D", "body_set_state", &info, true));
+	EXPECT_FALSE(info.flags & METHOD_FLAG_CONST);
+
 	MethodBind *motion = ClassDB::get_method("PhysicsServer2D", "body_test_motion");
 	ASSERT_NE(motion, nullptr);
 	EXPECT_EQ(motion->get_argument_count(), 3);
