@@ -26,14 +26,13 @@ private:
 	int32_t default_priority = -1;
 	String setting_key;
 
-	// Calls the entry's creation callable; null when it failed (reported)
-	// or returned no live object.
-	Object *_create(int p_id, Callable::CallError &r_error) const;
-
 protected:
-	// The object that new_server (new_default_server) created, or null.
-	Object *_new_server(const String &p_name) const;
-	Object *_new_default_server() const;
+	// Calls the creation callable of entry p_id; the live object it returned
+	// when p_is_server accepts it, else null (r_error tells whether the call
+	// failed). The test runs while the returned value still holds the object,
+	// so an object of another class that only that value kept alive is never
+	// touched after it is freed.
+	Object *_create(int p_id, bool (*p_is_server)(Object *), Callable::CallError &r_error) const;
 
 public:
 	// Adds an entry; a name already present is refused.
@@ -60,17 +59,35 @@ public:
 // class counts as no server.
 template <typename TServer>
 class ServerRegistry : public ServerRegistryCore {
-	static TServer *_as_server(Object *p_object) {
-		return p_object ? Object::cast_to<TServer>(p_object) : nullptr;
+	static bool _is_server(Object *p_object) {
+		return Object::cast_to<TServer>(p_object) != nullptr;
 	}
 
 public:
 	// Creates the server of the entry named p_name; null when the name is not
 	// registered, the call fails, or the result is not a TServer. The caller
 	// owns the result.
-	TServer *new_server(const String &p_name) const { return _as_server(_new_server(p_name)); }
+	TServer *new_server(const String &p_name) const {
+		const int id = find_server_id(p_name);
+		if (id == -1) {
+			return nullptr;
+		}
+		Callable::CallError ce;
+		Object *server = _create(id, &_is_server, ce);
+		ERR_FAIL_COND_V(ce.error != Callable::CallError::CALL_OK, nullptr);
+		return static_cast<TServer *>(server);
+	}
+
 	// Creates the server of the default entry; null when there is none.
-	TServer *new_default_server() const { return _as_server(_new_default_server()); }
+	TServer *new_default_server() const {
+		if (get_default_index() == -1) {
+			return nullptr;
+		}
+		Callable::CallError ce;
+		Object *server = _create(get_default_index(), &_is_server, ce);
+		ERR_FAIL_COND_V(ce.error != Callable::CallError::CALL_OK, nullptr);
+		return static_cast<TServer *>(server);
+	}
 
 	explicit ServerRegistry(const String &p_setting_key) :
 			ServerRegistryCore(p_setting_key) {}
