@@ -1,5 +1,8 @@
 #include "physics_extension_2d_fixture.h"
 
+#include "core/object/callable_method_pointer.h"
+#include "servers/physics_2d/physics_server_2d_manager.h"
+
 #include <cmath>
 #include <thread>
 
@@ -31,6 +34,24 @@ void native_test_motion(void *p_instance, const void **p_args, void *r_ret) {
 		result->collider_shape = 7;
 	}
 	*static_cast<uint8_t *>(r_ret) = 1;
+}
+
+// A creation callback of an engine written as a script: an extension server
+// whose script makes spaces.
+int scripted_spaces = 0;
+Object *make_scripted_server() {
+	PhysicsServer2DExtension *server = memnew(PhysicsServer2DExtension);
+	MethodTableScriptInstance::attach(server)->add("_space_create", 0, [](const Variant **) {
+		return Variant(RID::from_uint64(uint64_t(++scripted_spaces)));
+	});
+	return server;
+}
+// And one written as a native extension class.
+Object *make_native_server() {
+	return ClassDB::instantiate("Ext2DRegistered");
+}
+void native_space_create(void *, const void **, void *r_ret) {
+	*static_cast<RID *>(r_ret) = RID::from_uint64(500);
 }
 
 } // namespace physics_server_ext2d_tests
@@ -351,4 +372,31 @@ TEST_F(PhysicsExtension2DTest, ExceptionsArriveAsAnArrayAndBuffersAsAddresses) {
 	EXPECT_EQ(uint64_t(addresses[0]), uint64_t(uintptr_t(points)));
 	EXPECT_EQ(int64_t(addresses[1]), 2);
 	EXPECT_EQ(uint64_t(addresses[2]), uint64_t(uintptr_t(&count)));
+}
+
+/*************************************************************************/
+/*  Offered through the registry                                         */
+/*************************************************************************/
+
+TEST_F(PhysicsExtension2DTest, AnEngineWrittenAsAScriptOrANativeClassIsCreatedThroughTheRegistry) {
+	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "physics/2d/physics_engine", PROPERTY_HINT_ENUM, "DEFAULT"), "DEFAULT");
+	PhysicsServer2DManager *manager = memnew(PhysicsServer2DManager);
+	FakeNativeClass native("Ext2DRegistered", "PhysicsServer2DExtension");
+	native.functions["_space_create"] = &native_space_create;
+	manager->register_server("ScriptedPhysics2D", callable_mp_static(&make_scripted_server));
+	manager->register_server("NativePhysics2D", callable_mp_static(&make_native_server));
+
+	PhysicsServer2D *scripted = manager->new_server("ScriptedPhysics2D");
+	ASSERT_NE(scripted, nullptr);
+	owned.push_back(scripted);
+	scripted_spaces = 0;
+	EXPECT_EQ(scripted->space_create(), RID::from_uint64(1));
+	EXPECT_EQ(scripted->space_create(), RID::from_uint64(2));
+
+	PhysicsServer2D *other = manager->new_server("NativePhysics2D");
+	ASSERT_NE(other, nullptr);
+	owned.push_back(other);
+	EXPECT_EQ(other->get_class_name(), StringName("Ext2DRegistered"));
+	EXPECT_EQ(other->space_create(), RID::from_uint64(500));
+	memdelete(manager);
 }
