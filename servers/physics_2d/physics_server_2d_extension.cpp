@@ -16,8 +16,8 @@ thread_local const HashSet<RID> *PhysicsServer2DExtension::testing_exclude_bodie
 thread_local const HashSet<ObjectID> *PhysicsServer2DExtension::testing_exclude_objects = nullptr;
 
 void PhysicsServer2DExtension::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("body_test_motion_is_excluding_body", "body"), &PhysicsServer2DExtension::body_test_motion_is_excluding_body);
-	ClassDB::bind_method(D_METHOD("body_test_motion_is_excluding_object", "object"), &PhysicsServer2DExtension::body_test_motion_is_excluding_object);
+	ClassDB::bind_method(D_METHOD("body_test_motion_is_excluding_body"), &PhysicsServer2DExtension::body_test_motion_is_excluding_body);
+	ClassDB::bind_method(D_METHOD("body_test_motion_is_excluding_object"), &PhysicsServer2DExtension::body_test_motion_is_excluding_object);
 }
 
 bool PhysicsServer2DExtension::body_test_motion_is_excluding_body(RID p_body) const {
@@ -116,7 +116,7 @@ bool PhysicsDirectBodyState2DExtension::_ovvirtual__get_collision_layer_overridd
 thread_local const HashSet<RID> *PhysicsDirectSpaceState2DExtension::active_exclude = nullptr;
 
 void PhysicsDirectSpaceState2DExtension::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("is_body_excluded_from_query", "body"), &PhysicsDirectSpaceState2DExtension::is_body_excluded_from_query);
+	ClassDB::bind_method(D_METHOD("is_body_excluded_from_query"), &PhysicsDirectSpaceState2DExtension::is_body_excluded_from_query);
 }
 
 bool PhysicsDirectSpaceState2DExtension::is_body_excluded_from_query(const RID &p_body) const {

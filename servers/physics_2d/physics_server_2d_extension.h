@@ -67,10 +67,6 @@ class PhysicsServer2DExtension : public PhysicsServer2D {
 	static thread_local const HashSet<RID> *testing_exclude_bodies;
 	static thread_local const HashSet<ObjectID> *testing_exclude_objects;
 
-protected:
-	static void _bind_methods();
-
-public:
 	// Publishes a motion test's exclusion sets to this thread for the
 	// lifetime of the guard; the previous sets come back when it ends,
 	// whichever way the forwarding went.
@@ -92,6 +88,10 @@ public:
 		MotionExcludeScope &operator=(const MotionExcludeScope &) = delete;
 	};
 
+protected:
+	static void _bind_methods();
+
+public:
 	bool body_test_motion_is_excluding_body(RID p_body) const;
 	bool body_test_motion_is_excluding_object(ObjectID p_object) const;
 
@@ -135,10 +135,6 @@ class PhysicsDirectSpaceState2DExtension : public PhysicsDirectSpaceState2D {
 	// The exclusion set of the query that runs on this thread, or null.
 	static thread_local const HashSet<RID> *active_exclude;
 
-protected:
-	static void _bind_methods();
-
-public:
 	// Publishes a query's exclusion set to this thread for the lifetime of
 	// the guard; the previous set comes back when it ends, whichever way the
 	// forwarding went.
@@ -153,6 +149,10 @@ public:
 		ExcludeScope &operator=(const ExcludeScope &) = delete;
 	};
 
+protected:
+	static void _bind_methods();
+
+public:
 	bool is_body_excluded_from_query(const RID &p_body) const;
 
 	OVVIRTUAL_R_REQUIRED(bool, _intersect_ray, const Vector2 &, const Vector2 &, uint32_t, bool, bool, bool, OVExtensionPtr<RayResult>)

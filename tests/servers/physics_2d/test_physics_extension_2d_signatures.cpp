@@ -1,5 +1,7 @@
 #include "physics_extension_2d_fixture.h"
 
+#include "core/object/method_bind.h"
+
 #include "core/object/method_info.h"
 
 #include <cmath>
@@ -328,4 +330,35 @@ TEST(PhysicsExtension2DSignatures, ConstnessEntersTheHash) {
 	EXPECT_NE(info.get_compatibility_hash(), with_const);
 	// The motion test's virtual is const although the operation is not.
 	EXPECT_EQ(PhysicsServer2DExtension::_ovvirtual__body_test_motion_get_method_info().flags, 140u);
+}
+
+TEST_F(PhysicsExtension2DTest, OnlyTheExclusionQueriesAreBoundAndTheVirtualsAreNot) {
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("PhysicsServer2DExtension", &methods, true);
+	List<MethodInfo> space_methods;
+	ClassDB::get_method_list("PhysicsDirectSpaceState2DExtension", &space_methods, true);
+	List<MethodInfo> body_methods;
+	ClassDB::get_method_list("PhysicsDirectBodyState2DExtension", &body_methods, true);
+	std::vector<std::string> names;
+	for (const MethodInfo &info : methods) {
+		names.push_back(String(info.name).utf8().get_data());
+	}
+	EXPECT_EQ(names, (std::vector<std::string>{ "body_test_motion_is_excluding_body", "body_test_motion_is_excluding_object" }));
+	ASSERT_EQ(space_methods.size(), 1);
+	EXPECT_EQ(String(space_methods.front()->get().name), "is_body_excluded_from_query");
+	EXPECT_TRUE(body_methods.is_empty());
+
+	const char *const bound[][2] = {
+		{ "PhysicsServer2DExtension", "body_test_motion_is_excluding_body" },
+		{ "PhysicsServer2DExtension", "body_test_motion_is_excluding_object" },
+		{ "PhysicsDirectSpaceState2DExtension", "is_body_excluded_from_query" },
+	};
+	for (const auto &row : bound) {
+		MethodBind *bind = ClassDB::get_method(row[0], row[1]);
+		ASSERT_NE(bind, nullptr) << row[1];
+		EXPECT_TRUE(bind->is_const());
+		EXPECT_EQ(bind->get_argument_count(), 1);
+	}
+	EXPECT_FALSE(ClassDB::has_method("PhysicsServer2DExtension", "_space_create"));
+	EXPECT_FALSE(ClassDB::has_method("PhysicsDirectBodyState2DExtension", "_get_transform"));
 }

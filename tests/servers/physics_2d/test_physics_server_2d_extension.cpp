@@ -262,7 +262,8 @@ TEST_F(PhysicsExtension2DTest, TheMotionTestPublishesItsExclusionSetsWhileTheOve
 		for (int i = 0; i < 7; i++) {
 			args_seen.push_back(*p_args[i]);
 		}
-		seen = { server->body_test_motion_is_excluding_body(a), server->body_test_motion_is_excluding_body(b),
+		// The first answer comes through the script binding.
+		seen = { bool(server->call("body_test_motion_is_excluding_body", a)), server->body_test_motion_is_excluding_body(b),
 			server->body_test_motion_is_excluding_object(ObjectID(uint64_t(42))), server->body_test_motion_is_excluding_object(ObjectID(uint64_t(43))) };
 		bool other_thread = true;
 		std::thread([&] { other_thread = server->body_test_motion_is_excluding_body(a); }).join();
