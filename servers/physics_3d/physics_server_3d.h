@@ -11,6 +11,7 @@
 #include "core/math/transform_3d.h"
 #include "core/math/vector3.h"
 #include "core/object/object.h"
+#include "core/object/ovvirtual.h"
 #include "core/object/ref_counted.h"
 #include "core/object/type_info.h"
 #include "core/templates/hash_set.h"
@@ -40,11 +41,9 @@ class PhysicsShapeQueryParameters3D;
 class PhysicsServer3DRenderingServerHandler : public Object {
 	OVCLASS(PhysicsServer3DRenderingServerHandler, Object);
 
-	// Extension functions, resolved once per object: null until looked up, all
-	// bits set when the extension has none.
-	void *ovvirtual_set_vertex = nullptr;
-	void *ovvirtual_set_normal = nullptr;
-	void *ovvirtual_set_aabb = nullptr;
+	OVVIRTUAL_REQUIRED(_set_vertex, int, const Vector3 &)
+	OVVIRTUAL_REQUIRED(_set_normal, int, const Vector3 &)
+	OVVIRTUAL_REQUIRED(_set_aabb, const AABB &)
 
 protected:
 	static void _bind_methods();
