@@ -26,14 +26,10 @@ private:
 	int32_t default_priority = -1;
 	String setting_key;
 
-	// Calls the entry's creation callable; null when it failed (reported)
-	// or returned no live object.
-	Object *_create(int p_id, Callable::CallError &r_error) const;
-
 protected:
-	// The object that new_server (new_default_server) created, or null.
-	Object *_new_server(const String &p_name) const;
-	Object *_new_default_server() const;
+	// Calls the creation callable of entry p_id; the live object it returned,
+	// or null when the call failed (r_error tells) or returned none.
+	Object *_create(int p_id, Callable::CallError &r_error) const;
 
 public:
 	// Adds an entry; a name already present is refused.
@@ -68,9 +64,27 @@ public:
 	// Creates the server of the entry named p_name; null when the name is not
 	// registered, the call fails, or the result is not a TServer. The caller
 	// owns the result.
-	TServer *new_server(const String &p_name) const { return _as_server(_new_server(p_name)); }
+	TServer *new_server(const String &p_name) const {
+		const int id = find_server_id(p_name);
+		if (id == -1) {
+			return nullptr;
+		}
+		Callable::CallError ce;
+		Object *server = _create(id, ce);
+		ERR_FAIL_COND_V(ce.error != Callable::CallError::CALL_OK, nullptr);
+		return _as_server(server);
+	}
+
 	// Creates the server of the default entry; null when there is none.
-	TServer *new_default_server() const { return _as_server(_new_default_server()); }
+	TServer *new_default_server() const {
+		if (get_default_index() == -1) {
+			return nullptr;
+		}
+		Callable::CallError ce;
+		Object *server = _create(get_default_index(), ce);
+		ERR_FAIL_COND_V(ce.error != Callable::CallError::CALL_OK, nullptr);
+		return _as_server(server);
+	}
 
 	explicit ServerRegistry(const String &p_setting_key) :
 			ServerRegistryCore(p_setting_key) {}

@@ -36,6 +36,14 @@ class PhysicsServer2D : public Object {
 
 	static PhysicsServer2D *singleton;
 
+	// Bound forms of the operations that take enumerations: every
+	// enumeration argument is range-checked before the call reaches the
+	// server (physics_server_2d.cpp).
+	template <auto Name, auto Method, typename R, typename... A>
+	R _checked_MUTABLE(A... p_args);
+	template <auto Name, auto Method, typename R, typename... A>
+	R _checked_CONST(A... p_args) const;
+
 protected:
 	static void _bind_methods();
 
