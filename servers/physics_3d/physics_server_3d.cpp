@@ -8,7 +8,121 @@
 #include "core/error/error_macros.h"
 #include "core/object/class_db_binding.h"
 
+#include <type_traits>
+
 PhysicsServer3D *PhysicsServer3D::singleton = nullptr;
+
+namespace {
+
+// How many values an enumeration has that scripts may pass.
+template <typename E>
+struct PhysicsServer3DEnumCount;
+
+#define PS3D_ENUM_COUNT(m_enum, m_count)                     \
+	template <>                                              \
+	struct PhysicsServer3DEnumCount<m_enum> {                \
+		static constexpr int64_t value = m_count;            \
+	};
+
+PS3D_ENUM_COUNT(PhysicsServer3D::ProcessInfo, 3)
+PS3D_ENUM_COUNT(PhysicsServer3D::ShapeType, 11)
+PS3D_ENUM_COUNT(PhysicsServer3D::SpaceParameter, 8)
+PS3D_ENUM_COUNT(PhysicsServer3D::AreaParameter, 14)
+PS3D_ENUM_COUNT(PhysicsServer3D::BodyMode, 4)
+PS3D_ENUM_COUNT(PhysicsServer3D::BodyParameter, 10) // BODY_PARAM_MAX names no parameter.
+PS3D_ENUM_COUNT(PhysicsServer3D::BodyState, 5)
+PS3D_ENUM_COUNT(PhysicsServer3D::JointType, 5)
+PS3D_ENUM_COUNT(PhysicsServer3D::PinJointParam, 3)
+PS3D_ENUM_COUNT(PhysicsServer3D::HingeJointParam, 8)
+PS3D_ENUM_COUNT(PhysicsServer3D::HingeJointFlag, 2)
+PS3D_ENUM_COUNT(PhysicsServer3D::SliderJointParam, 22)
+PS3D_ENUM_COUNT(PhysicsServer3D::ConeTwistJointParam, 5)
+PS3D_ENUM_COUNT(PhysicsServer3D::G6DOFJointAxisParam, 22)
+PS3D_ENUM_COUNT(PhysicsServer3D::G6DOFJointAxisFlag, 6)
+PS3D_ENUM_COUNT(Vector3::Axis, 3)
+
+#undef PS3D_ENUM_COUNT
+
+template <typename T>
+constexpr bool ps3d_is_enum_arg = std::is_enum_v<std::remove_cvref_t<T>>;
+
+// True when an argument may reach the server; an enumeration value outside
+// its enumeration is reported (as the bound operation p_function) and refused.
+template <typename T>
+bool ps3d_check_arg(const char *p_function, const T &p_value) {
+	if constexpr (std::is_same_v<std::remove_cvref_t<T>, PhysicsServer3D::BodyAxis>) {
+		// The axes are single bits that combine into a mask.
+		const int64_t value = (int64_t)p_value;
+		if (value <= 0 || value > 63) {
+			_err_print_error_string(p_function, __FILE__, __LINE__, vformat("Invalid PhysicsServer3D::BodyAxis value %d: it must combine the axis bits 1 to 32.", value));
+			return false;
+		}
+	} else if constexpr (ps3d_is_enum_arg<T>) {
+		using E = std::remove_cvref_t<T>;
+		const int64_t value = (int64_t)p_value;
+		if (value < 0 || value >= PhysicsServer3DEnumCount<E>::value) {
+			_err_print_error_string(p_function, __FILE__, __LINE__, vformat("Invalid %s value %d: it must lie between 0 and %d.", EnumTypeName<E>::qualified_name, value, PhysicsServer3DEnumCount<E>::value - 1));
+			return false;
+		}
+	}
+	return true;
+}
+
+// The name of a bound operation, usable as a template argument.
+template <size_t N>
+struct PhysicsServer3DOpName {
+	char text[N];
+	constexpr PhysicsServer3DOpName(const char (&p_text)[N]) {
+		for (size_t i = 0; i < N; i++) {
+			text[i] = p_text[i];
+		}
+	}
+};
+
+// The method to bind for an operation: the operation itself, or its checked
+// form when it takes an enumeration.
+template <auto Name, auto Method, typename M = decltype(Method)>
+struct PhysicsServer3DBindTarget;
+
+template <auto Name, auto Method, typename R, typename... A>
+struct PhysicsServer3DBindTarget<Name, Method, R (PhysicsServer3D::*)(A...)> {
+	static constexpr auto get() {
+		if constexpr ((ps3d_is_enum_arg<A> || ... || false)) {
+			return &PhysicsServer3D::_checked_call<Name, Method, R, A...>;
+		} else {
+			return Method;
+		}
+	}
+};
+
+template <auto Name, auto Method, typename R, typename... A>
+struct PhysicsServer3DBindTarget<Name, Method, R (PhysicsServer3D::*)(A...) const> {
+	static constexpr auto get() {
+		if constexpr ((ps3d_is_enum_arg<A> || ... || false)) {
+			return &PhysicsServer3D::_checked_call_const<Name, Method, R, A...>;
+		} else {
+			return Method;
+		}
+	}
+};
+
+} // namespace
+
+template <auto Name, auto Method, typename R, typename... A>
+R PhysicsServer3D::_checked_call(A... p_args) {
+	if (!(ps3d_check_arg(Name.text, p_args) && ...)) {
+		return R();
+	}
+	return (this->*Method)(p_args...);
+}
+
+template <auto Name, auto Method, typename R, typename... A>
+R PhysicsServer3D::_checked_call_const(A... p_args) const {
+	if (!(ps3d_check_arg(Name.text, p_args) && ...)) {
+		return R();
+	}
+	return (this->*Method)(p_args...);
+}
 
 PhysicsServer3D *PhysicsServer3D::get_singleton() {
 	return singleton;
@@ -85,7 +199,8 @@ PhysicsServer3D::~PhysicsServer3D() {
 	}
 }
 
-#define BIND(m_name, ...) ClassDB::bind_method(D_METHOD(#m_name), &PhysicsServer3D::m_name __VA_OPT__(, ) __VA_ARGS__)
+#define BIND(m_name, ...) \
+	ClassDB::bind_method(D_METHOD(#m_name), PhysicsServer3DBindTarget<PhysicsServer3DOpName<sizeof(#m_name)>(#m_name), &PhysicsServer3D::m_name>::get() __VA_OPT__(, ) __VA_ARGS__)
 
 void PhysicsServer3D::_bind_methods() {
 	BIND(world_boundary_shape_create);

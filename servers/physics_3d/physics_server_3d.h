@@ -65,6 +65,15 @@ protected:
 	static void _bind_methods();
 
 public:
+	// The script-facing forms of the operations that take enumerations: a
+	// value outside its enumeration is reported and the call answers the
+	// neutral value of its result instead of reaching the server.
+	template <auto Name, auto Method, typename R, typename... A>
+	R _checked_call(A... p_args);
+	template <auto Name, auto Method, typename R, typename... A>
+	R _checked_call_const(A... p_args) const;
+
+public:
 	enum ShapeType : int32_t {
 		SHAPE_WORLD_BOUNDARY,
 		SHAPE_SEPARATION_RAY,

@@ -316,3 +316,57 @@ TEST_F(PhysicsServer3DTest, BoundCallsPassTheirDefaults) {
 	EXPECT_EQ(Vector3(server->calls[1].args[2]), Vector3());
 	EXPECT_EQ(server->calls[2].args[2].get_type(), Variant::NIL);
 }
+
+TEST_F(PhysicsServer3DTest, EnumerationsFromScriptsAreRangeChecked) {
+	const RID r = RID::from_uint64(4);
+	struct Case {
+		const char *method;
+		std::vector<Variant> args;
+		bool reaches_server;
+	};
+	const Case cases[] = {
+		{ "space_set_param", { r, 7, 1.0 }, true },
+		{ "space_set_param", { r, 8, 1.0 }, false },
+		{ "space_get_param", { r, -1 }, false },
+		{ "area_set_param", { r, 13, 1.0 }, true },
+		{ "area_set_param", { r, 14, 1.0 }, false },
+		{ "body_set_mode", { r, 3 }, true },
+		{ "body_set_mode", { r, 4 }, false },
+		{ "body_set_param", { r, 10, 1.0 }, false }, // BODY_PARAM_MAX counts, it names nothing
+		{ "body_get_state", { r, 5 }, false },
+		{ "soft_body_set_state", { r, 4, true }, true },
+		{ "body_set_axis_lock", { r, 32, true }, true },
+		{ "body_set_axis_lock", { r, 3, true }, true }, // two axes at once
+		{ "body_set_axis_lock", { r, 64, true }, false },
+		{ "body_is_axis_locked", { r, 0 }, false },
+		{ "pin_joint_set_param", { r, 3, 1.0 }, false },
+		{ "hinge_joint_get_flag", { r, 2 }, false },
+		{ "slider_joint_set_param", { r, 21, 1.0 }, true },
+		{ "slider_joint_set_param", { r, 22, 1.0 }, false },
+		{ "cone_twist_joint_get_param", { r, 5 }, false },
+		{ "generic_6dof_joint_set_param", { r, 2, 21, 1.0 }, true },
+		{ "generic_6dof_joint_set_param", { r, 3, 0, 1.0 }, false }, // no fourth axis
+		{ "generic_6dof_joint_set_flag", { r, 0, 6, true }, false },
+		{ "get_process_info", { 3 }, false },
+		{ "get_process_info", { 2 }, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.method) + " " + to_std(Variant(c.args.size() > 1 ? c.args[1] : c.args[0]).stringify()));
+		server->calls.clear();
+		errors->clear();
+		MethodBind *mb = ClassDB::get_method("PhysicsServer3D", c.method);
+		ASSERT_NE(mb, nullptr);
+		std::vector<const Variant *> ptrs;
+		for (const Variant &a : c.args) {
+			ptrs.push_back(&a);
+		}
+		Callable::CallError ce;
+		mb->call(server, ptrs.data(), (int)ptrs.size(), ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+		EXPECT_EQ(server->calls.size(), c.reaches_server ? 1u : 0u);
+		ASSERT_EQ(errors->errors.size(), c.reaches_server ? 0u : 1u);
+		if (!c.reaches_server) {
+			EXPECT_EQ(errors->errors[0].function, c.method);
+		}
+	}
+}
