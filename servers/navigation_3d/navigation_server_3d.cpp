@@ -89,6 +89,9 @@ void NavigationServer3D::_bind_methods() {
 	BIND_ENUM_CONSTANT(INFO_EDGE_CONNECTION_COUNT);
 	BIND_ENUM_CONSTANT(INFO_EDGE_FREE_COUNT);
 	BIND_ENUM_CONSTANT(INFO_OBSTACLE_COUNT);
+
+	// The class's older name.
+	ClassDB::add_class_alias("NavigationServer", get_class_static());
 }
 
 void NavigationServer3D::_bind_compatibility_methods() {

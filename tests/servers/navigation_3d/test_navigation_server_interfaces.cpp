@@ -291,6 +291,9 @@ TYPED_TEST(NavigationInterfaceTest, BindingsFollowTheDocumentedOrderAndLeaveTheL
 	// The dummy is registered under its interface, not creatable by scripts.
 	EXPECT_EQ(ClassDB::get_parent_class(TypeParam::Dummy::get_class_static()), this->cls());
 	EXPECT_FALSE(ClassDB::can_instantiate(TypeParam::Dummy::get_class_static()));
+	if (is_3d) {
+		EXPECT_EQ(ClassDB::resolve_class_alias("NavigationServer"), this->cls());
+	}
 	memdelete(server);
 }
 
@@ -342,5 +345,51 @@ TYPED_TEST(NavigationInterfaceTest, TheDummyAcceptsEverythingAndAnswersNeutralVa
 	server->sync();
 	server->finish();
 	EXPECT_TRUE(this->errors->errors.empty());
+	memdelete(server);
+}
+
+// Every bound operation of the do-nothing server, called with empty values of
+// its argument types, answers the empty value of its result type; the only
+// exception is the merge scale, 1.0.
+TYPED_TEST(NavigationInterfaceTest, EveryBoundDummyOperationAnswersItsNeutralValue) {
+	typename TypeParam::Dummy *server = memnew(typename TypeParam::Dummy);
+	this->errors->clear();
+	List<MethodInfo> methods;
+	ClassDB::get_method_list(this->cls(), &methods, true);
+	int called = 0;
+	for (const MethodInfo &info : methods) {
+		SCOPED_TRACE(to_std(info.name));
+		std::vector<Variant> values(info.arguments.size());
+		std::vector<const Variant *> args;
+		for (size_t i = 0; i < values.size(); i++) {
+			Callable::CallError ce;
+			Variant::construct(info.arguments[i].type, values[i], nullptr, 0, ce);
+			args.push_back(&values[i]);
+		}
+		MethodBind *bind = ClassDB::get_method(this->cls(), info.name);
+		ASSERT_NE(bind, nullptr);
+		Callable::CallError ce;
+		const Variant answer = bind->call(server, args.data(), (int)args.size(), ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+		called++;
+
+		Variant neutral;
+		Callable::CallError construct_error;
+		Variant::construct(info.return_val.type, neutral, nullptr, 0, construct_error);
+		if (info.name == "map_get_merge_rasterizer_cell_scale") {
+			neutral = 1.0;
+		}
+		EXPECT_EQ(answer.get_type(), info.return_val.type);
+		EXPECT_EQ(answer, neutral);
+		if (answer.get_type() == Variant::ARRAY) {
+			EXPECT_EQ(((Array)answer).get_typed_builtin(), (uint32_t)Variant::RID);
+		}
+	}
+	EXPECT_EQ(called, (std::is_same_v<TypeParam, NavigationTwin3D> ? 154 : 137));
+	EXPECT_TRUE(this->errors->errors.empty());
+	if constexpr (std::is_same_v<TypeParam, NavigationTwin3D>) {
+		EXPECT_EQ(server->get_navigation_mesh_baking_state_text(Ref<NavigationMesh>()), String());
+		EXPECT_EQ(server->map_get_up(RID()), Vector3());
+	}
 	memdelete(server);
 }
