@@ -351,3 +351,47 @@ TEST_F(PhysicsDirectState3DTest, NullQueriesAreReportedWithoutReachingTheSpace) 
 	}
 	EXPECT_EQ(space->calls, 0);
 }
+
+TEST_F(PhysicsDirectState3DTest, BodyStateScriptInterface) {
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("PhysicsDirectBodyState3D", &methods, true);
+	std::vector<std::string> names;
+	for (const MethodInfo &mi : methods) {
+		names.push_back(to_std(mi.name));
+	}
+	ASSERT_EQ(names.size(), 50u);
+	// Declaration order, but the linear damp before the angular one.
+	EXPECT_EQ(names[0], "get_total_gravity");
+	EXPECT_EQ(names[1], "get_total_linear_damp");
+	EXPECT_EQ(names[2], "get_total_angular_damp");
+	EXPECT_EQ(names[49], "get_space_state");
+
+	// Exactly six bindings default their last argument to the zero vector.
+	std::vector<std::string> with_defaults;
+	for (const std::string &name : names) {
+		MethodBind *mb = ClassDB::get_method("PhysicsDirectBodyState3D", StringName(name.c_str()));
+		if (mb->get_default_argument_count() > 0) {
+			with_defaults.push_back(name);
+			EXPECT_EQ(mb->get_default_argument_count(), 1);
+			EXPECT_EQ(Vector3(mb->get_default_argument(mb->get_argument_count() - 1)), Vector3());
+		}
+	}
+	EXPECT_EQ(with_defaults, (std::vector<std::string>{ "apply_central_impulse", "apply_impulse", "apply_central_force", "apply_force",
+									 "add_constant_central_force", "add_constant_force" }));
+
+	List<PropertyInfo> properties;
+	ClassDB::get_property_list("PhysicsDirectBodyState3D", &properties, true);
+	std::vector<std::string> property_names;
+	for (const PropertyInfo &pi : properties) {
+		property_names.push_back(to_std(pi.name));
+	}
+	EXPECT_EQ(property_names, (std::vector<std::string>{ "step", "inverse_mass", "total_angular_damp", "total_linear_damp", "inverse_inertia",
+									  "inverse_inertia_tensor", "total_gravity", "center_of_mass", "center_of_mass_local", "principal_inertia_axes",
+									  "angular_velocity", "linear_velocity", "sleeping", "collision_layer", "collision_mask", "transform" }));
+
+	// A script's call without arguments applies a zero impulse at the origin.
+	ScriptedBodyState3D *body = memnew(ScriptedBodyState3D);
+	call_bound("PhysicsDirectBodyState3D", body, "apply_central_impulse");
+	EXPECT_TRUE(errors->errors.empty());
+	memdelete(body);
+}

@@ -211,3 +211,54 @@ TEST_F(PhysicsQueryParameters3DTest, MotionResultGettersCheckTheIndex) {
 	EXPECT_EQ(result->get_collision_point(999), Vector3());
 	EXPECT_EQ(errors->errors.size(), 2u);
 }
+
+TEST_F(PhysicsQueryParameters3DTest, PropertiesInTheirOrderWithTheirHints) {
+	struct Property {
+		const char *name;
+		PropertyHint hint;
+		const char *hint_string;
+	};
+	struct Case {
+		const char *class_name;
+		std::vector<Property> properties;
+	};
+	const Case cases[] = {
+		{ "PhysicsRayQueryParameters3D",
+				{ { "from", PROPERTY_HINT_NONE, "" }, { "to", PROPERTY_HINT_NONE, "" }, { "collision_mask", PROPERTY_HINT_LAYERS_3D_PHYSICS, "" },
+						{ "exclude", PROPERTY_HINT_ARRAY_TYPE, "RID" }, { "collide_with_bodies", PROPERTY_HINT_NONE, "" },
+						{ "collide_with_areas", PROPERTY_HINT_NONE, "" }, { "hit_from_inside", PROPERTY_HINT_NONE, "" },
+						{ "hit_back_faces", PROPERTY_HINT_NONE, "" } } },
+		{ "PhysicsPointQueryParameters3D",
+				{ { "position", PROPERTY_HINT_NONE, "" }, { "collision_mask", PROPERTY_HINT_LAYERS_3D_PHYSICS, "" },
+						{ "exclude", PROPERTY_HINT_ARRAY_TYPE, "RID" }, { "collide_with_bodies", PROPERTY_HINT_NONE, "" },
+						{ "collide_with_areas", PROPERTY_HINT_NONE, "" } } },
+		{ "PhysicsShapeQueryParameters3D",
+				{ { "collision_mask", PROPERTY_HINT_LAYERS_3D_PHYSICS, "" }, { "exclude", PROPERTY_HINT_ARRAY_TYPE, "RID" },
+						{ "margin", PROPERTY_HINT_RANGE, "0,100,0.01" }, { "motion", PROPERTY_HINT_NONE, "" },
+						{ "shape", PROPERTY_HINT_RESOURCE_TYPE, "Shape3D" }, { "shape_rid", PROPERTY_HINT_NONE, "" },
+						{ "transform", PROPERTY_HINT_NONE, "" }, { "collide_with_bodies", PROPERTY_HINT_NONE, "" },
+						{ "collide_with_areas", PROPERTY_HINT_NONE, "" } } },
+		{ "PhysicsTestMotionParameters3D",
+				{ { "from", PROPERTY_HINT_NONE, "" }, { "motion", PROPERTY_HINT_NONE, "" }, { "margin", PROPERTY_HINT_NONE, "" },
+						{ "max_collisions", PROPERTY_HINT_NONE, "" }, { "collide_separation_ray", PROPERTY_HINT_NONE, "" },
+						{ "exclude_bodies", PROPERTY_HINT_ARRAY_TYPE, "RID" }, { "exclude_objects", PROPERTY_HINT_NONE, "" },
+						{ "recovery_as_collision", PROPERTY_HINT_NONE, "" } } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.class_name);
+		List<PropertyInfo> list;
+		ClassDB::get_property_list(c.class_name, &list, true);
+		ASSERT_EQ((size_t)list.size(), c.properties.size());
+		size_t i = 0;
+		for (const PropertyInfo &pi : list) {
+			EXPECT_EQ(to_std(pi.name), c.properties[i].name);
+			EXPECT_EQ(pi.hint, c.properties[i].hint) << c.properties[i].name;
+			EXPECT_EQ(to_std(pi.hint_string), c.properties[i].hint_string) << c.properties[i].name;
+			i++;
+		}
+	}
+	// The motion-test result exposes getters only.
+	List<PropertyInfo> result_properties;
+	ClassDB::get_property_list("PhysicsTestMotionResult3D", &result_properties, true);
+	EXPECT_EQ(result_properties.size(), 0);
+}
