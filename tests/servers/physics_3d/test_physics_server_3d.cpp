@@ -370,3 +370,32 @@ TEST_F(PhysicsServer3DTest, EnumerationsFromScriptsAreRangeChecked) {
 		}
 	}
 }
+
+TEST_F(PhysicsServer3DTest, CheckedBindingsKeepTheirDescriptions) {
+	struct Case {
+		const char *method;
+		int argument; // -1: the result
+		const char *class_name;
+		bool is_const;
+	};
+	const Case cases[] = {
+		{ "space_get_param", 1, "PhysicsServer3D.SpaceParameter", true },
+		{ "body_get_state", 1, "PhysicsServer3D.BodyState", true },
+		{ "body_set_state", 1, "PhysicsServer3D.BodyState", false },
+		{ "body_set_axis_lock", 1, "PhysicsServer3D.BodyAxis", false },
+		{ "generic_6dof_joint_get_param", 1, "Vector3.Axis", true },
+		{ "generic_6dof_joint_get_param", 2, "PhysicsServer3D.G6DOFJointAxisParam", true },
+		{ "get_process_info", 0, "PhysicsServer3D.ProcessInfo", false },
+		{ "shape_get_type", -1, "PhysicsServer3D.ShapeType", true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.method);
+		MethodInfo info;
+		ASSERT_TRUE(ClassDB::get_method_info("PhysicsServer3D", c.method, &info, true));
+		const PropertyInfo &pi = c.argument < 0 ? info.return_val : info.arguments[c.argument];
+		EXPECT_EQ(pi.type, Variant::INT);
+		EXPECT_EQ(to_std(String(pi.class_name)), c.class_name);
+		EXPECT_TRUE(pi.usage & PROPERTY_USAGE_CLASS_IS_ENUM);
+		EXPECT_EQ(bool(info.flags & METHOD_FLAG_CONST), c.is_const);
+	}
+}
