@@ -52,11 +52,12 @@ void ServerRegistryCore::update_setting_hint() const {
 	settings->set_as_basic(setting_key, true);
 }
 
-Object *ServerRegistryCore::_create(int p_id, Callable::CallError &r_error) const {
+Object *ServerRegistryCore::_create(int p_id, bool (*p_is_server)(Object *), Callable::CallError &r_error) const {
 	Variant ret;
 	registered_servers[p_id].creation_callback.callp(nullptr, 0, ret, r_error);
 	if (r_error.error != Callable::CallError::CALL_OK) {
 		return nullptr;
 	}
-	return ret.get_validated_object();
+	Object *object = ret.get_validated_object();
+	return object != nullptr && p_is_server(object) ? object : nullptr;
 }

@@ -27,9 +27,12 @@ private:
 	String setting_key;
 
 protected:
-	// Calls the creation callable of entry p_id; the live object it returned,
-	// or null when the call failed (r_error tells) or returned none.
-	Object *_create(int p_id, Callable::CallError &r_error) const;
+	// Calls the creation callable of entry p_id; the live object it returned
+	// when p_is_server accepts it, else null (r_error tells whether the call
+	// failed). The test runs while the returned value still holds the object,
+	// so an object of another class that only that value kept alive is never
+	// touched after it is freed.
+	Object *_create(int p_id, bool (*p_is_server)(Object *), Callable::CallError &r_error) const;
 
 public:
 	// Adds an entry; a name already present is refused.
@@ -56,8 +59,8 @@ public:
 // class counts as no server.
 template <typename TServer>
 class ServerRegistry : public ServerRegistryCore {
-	static TServer *_as_server(Object *p_object) {
-		return p_object ? Object::cast_to<TServer>(p_object) : nullptr;
+	static bool _is_server(Object *p_object) {
+		return Object::cast_to<TServer>(p_object) != nullptr;
 	}
 
 public:
@@ -70,9 +73,9 @@ public:
 			return nullptr;
 		}
 		Callable::CallError ce;
-		Object *server = _create(id, ce);
+		Object *server = _create(id, &_is_server, ce);
 		ERR_FAIL_COND_V(ce.error != Callable::CallError::CALL_OK, nullptr);
-		return _as_server(server);
+		return static_cast<TServer *>(server);
 	}
 
 	// Creates the server of the default entry; null when there is none.
@@ -81,9 +84,9 @@ public:
 			return nullptr;
 		}
 		Callable::CallError ce;
-		Object *server = _create(get_default_index(), ce);
+		Object *server = _create(get_default_index(), &_is_server, ce);
 		ERR_FAIL_COND_V(ce.error != Callable::CallError::CALL_OK, nullptr);
-		return _as_server(server);
+		return static_cast<TServer *>(server);
 	}
 
 	explicit ServerRegistry(const String &p_setting_key) :
