@@ -184,4 +184,12 @@ TYPED_TEST(NavigationManagerTest, TheSettingChoosesOrFallsBack) {
 		Manager::finalize_server();
 		this->os->set_verbose_stdout(false);
 	}
+
+	// Without the engine's registry the engine still gets a server.
+	Manager::finalize_server_manager();
+	this->ps->set_setting(TypeParam::key, "DEFAULT");
+	this->errors->clear();
+	Manager::initialize_server();
+	EXPECT_EQ(this->server_class(), dummy);
+	EXPECT_TRUE(this->errors->errors.empty());
 }
