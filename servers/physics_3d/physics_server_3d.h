@@ -353,64 +353,17 @@ protected:
 	static void _bind_methods();
 
 public:
-	virtual Vector3 get_total_gravity() const = 0;
-	virtual real_t get_total_angular_damp() const = 0;
-	virtual real_t get_total_linear_damp() const = 0;
-
-	virtual Vector3 get_center_of_mass() const = 0;
-	virtual Vector3 get_center_of_mass_local() const = 0;
-	virtual Basis get_principal_inertia_axes() const = 0;
-	virtual real_t get_inverse_mass() const = 0;
-	virtual Vector3 get_inverse_inertia() const = 0;
-	virtual Basis get_inverse_inertia_tensor() const = 0;
-
-	virtual void set_linear_velocity(const Vector3 &p_velocity) = 0;
-	virtual Vector3 get_linear_velocity() const = 0;
-	virtual void set_angular_velocity(const Vector3 &p_velocity) = 0;
-	virtual Vector3 get_angular_velocity() const = 0;
-	virtual void set_transform(const Transform3D &p_transform) = 0;
-	virtual Transform3D get_transform() const = 0;
-	virtual Vector3 get_velocity_at_local_position(const Vector3 &p_position) const = 0;
-
-	virtual void apply_central_impulse(const Vector3 &p_impulse) = 0;
-	virtual void apply_impulse(const Vector3 &p_impulse, const Vector3 &p_position = Vector3()) = 0;
-	virtual void apply_torque_impulse(const Vector3 &p_impulse) = 0;
-	virtual void apply_central_force(const Vector3 &p_force) = 0;
-	virtual void apply_force(const Vector3 &p_force, const Vector3 &p_position = Vector3()) = 0;
-	virtual void apply_torque(const Vector3 &p_torque) = 0;
-	virtual void add_constant_central_force(const Vector3 &p_force) = 0;
-	virtual void add_constant_force(const Vector3 &p_force, const Vector3 &p_position = Vector3()) = 0;
-	virtual void add_constant_torque(const Vector3 &p_torque) = 0;
-	virtual void set_constant_force(const Vector3 &p_force) = 0;
-	virtual Vector3 get_constant_force() const = 0;
-	virtual void set_constant_torque(const Vector3 &p_torque) = 0;
-	virtual Vector3 get_constant_torque() const = 0;
-
-	virtual void set_sleep_state(bool p_sleep) = 0;
-	virtual bool is_sleeping() const = 0;
-	virtual void set_collision_layer(uint32_t p_layer) = 0;
-	virtual uint32_t get_collision_layer() const = 0;
-	virtual void set_collision_mask(uint32_t p_mask) = 0;
-	virtual uint32_t get_collision_mask() const = 0;
-
-	virtual int get_contact_count() const = 0;
-	virtual Vector3 get_contact_local_position(int p_contact_idx) const = 0;
-	virtual Vector3 get_contact_local_normal(int p_contact_idx) const = 0;
-	virtual Vector3 get_contact_impulse(int p_contact_idx) const = 0;
-	virtual int get_contact_local_shape(int p_contact_idx) const = 0;
-	virtual Vector3 get_contact_local_velocity_at_position(int p_contact_idx) const = 0;
-	virtual RID get_contact_collider(int p_contact_idx) const = 0;
-	virtual Vector3 get_contact_collider_position(int p_contact_idx) const = 0;
-	virtual ObjectID get_contact_collider_id(int p_contact_idx) const = 0;
-	// Looks the collider up by its id: null once that object is gone.
-	virtual Object *get_contact_collider_object(int p_contact_idx) const;
-	virtual int get_contact_collider_shape(int p_contact_idx) const = 0;
-	virtual Vector3 get_contact_collider_velocity_at_position(int p_contact_idx) const = 0;
-
-	virtual real_t get_step() const = 0;
-	// Default force integration: gravity, then the damping factors.
-	virtual void integrate_forces();
-	virtual PhysicsDirectSpaceState3D *get_space_state() = 0;
+	// get_contact_collider_object looks the collider up by its id (null once
+	// that object is gone); integrate_forces applies gravity, then the damping
+	// factors. Every other operation is the implementing server's.
+#define PDBS3D_KIND_PURE = 0
+#define PDBS3D_KIND_BASE
+#define PDBS3D_OP0(m_kind, m_r, m_name, m_q, m_n) virtual m_r m_name() m_q PDBS3D_KIND_##m_kind;
+#define PDBS3D_OP1(m_kind, m_r, m_name, m_q, m_n, m_1) virtual m_r m_name(m_1) m_q PDBS3D_KIND_##m_kind;
+#define PDBS3D_OP2(m_kind, m_r, m_name, m_q, m_n, m_1, m_2) virtual m_r m_name(m_1, m_2) m_q PDBS3D_KIND_##m_kind;
+#include "servers/physics_3d/physics_direct_body_state_3d_ops.inc"
+#undef PDBS3D_KIND_PURE
+#undef PDBS3D_KIND_BASE
 };
 
 // Query interface of one space; owned by the server.
