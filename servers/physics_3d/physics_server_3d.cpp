@@ -193,6 +193,11 @@ PhysicsServer3D::PhysicsServer3D() {
 	_GLOBAL_DEF(PropertyInfo(Variant::FLOAT, "physics/3d/solver/default_contact_bias", PROPERTY_HINT_RANGE, "0,1,0.01"), 0.8);
 }
 
+void PhysicsServer3D::_wrap_singleton(PhysicsServer3D *p_wrapped, PhysicsServer3D *p_wrapper) {
+	ERR_FAIL_COND(singleton != p_wrapped);
+	singleton = p_wrapper;
+}
+
 PhysicsServer3D::~PhysicsServer3D() {
 	if (singleton == this) {
 		singleton = nullptr;

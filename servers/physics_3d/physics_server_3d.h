@@ -64,6 +64,10 @@ class PhysicsServer3D : public Object {
 protected:
 	static void _bind_methods();
 
+	// A server that wraps another (the threaded front end) takes its place as
+	// the singleton: only when the singleton is the wrapped server.
+	static void _wrap_singleton(PhysicsServer3D *p_wrapped, PhysicsServer3D *p_wrapper);
+
 public:
 	// The script-facing forms of the operations that take enumerations: a
 	// value outside its enumeration is reported and the call answers the

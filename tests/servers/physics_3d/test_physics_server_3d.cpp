@@ -204,6 +204,36 @@ TEST_F(PhysicsServer3DTest, TheFirstServerStaysTheSingletonUntilItGoes) {
 	EXPECT_EQ(PhysicsServer3D::get_singleton(), server);
 }
 
+namespace {
+
+// A server that wraps another, as the threaded front end does.
+class Ps3dWrappingServer : public RecordingPhysicsServer3D {
+	OVCLASS(Ps3dWrappingServer, RecordingPhysicsServer3D);
+
+public:
+	explicit Ps3dWrappingServer(PhysicsServer3D *p_wrapped) { _wrap_singleton(p_wrapped, this); }
+};
+
+} // namespace
+
+TEST_F(PhysicsServer3DTest, AWrappingServerTakesTheSingletonOnlyFromTheServerItWraps) {
+	RecordingPhysicsServer3D *other = memnew(RecordingPhysicsServer3D);
+	Ps3dWrappingServer *stray = memnew(Ps3dWrappingServer(other));
+	EXPECT_EQ(PhysicsServer3D::get_singleton(), server);
+	EXPECT_EQ(reports("Condition \"singleton != p_wrapped\" is true."), 1);
+
+	Ps3dWrappingServer *wrapper = memnew(Ps3dWrappingServer(server));
+	EXPECT_EQ(PhysicsServer3D::get_singleton(), wrapper);
+	memdelete(stray);
+	memdelete(other);
+	memdelete(server);
+	server = nullptr;
+	EXPECT_EQ(PhysicsServer3D::get_singleton(), wrapper);
+	memdelete(wrapper);
+	EXPECT_EQ(PhysicsServer3D::get_singleton(), nullptr);
+	server = memnew(RecordingPhysicsServer3D); // for the fixture's teardown
+}
+
 TEST_F(PhysicsServer3DTest, DefinesItsSettings) {
 	struct Case {
 		const char *key;
