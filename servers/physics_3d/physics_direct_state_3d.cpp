@@ -132,6 +132,17 @@ void report_null_query(const char *p_function, const char *p_message) {
 	_err_print_error(p_function, __FILE__, __LINE__, p_message);
 }
 
+// The number of results a space reported, bounded by the room it was given:
+// a space that claims more is reported and its surplus dropped, so that the
+// results are never read past their buffer.
+int bounded_count(const char *p_function, int p_count, int64_t p_room) {
+	if (p_count < 0 || p_count > p_room) [[unlikely]] {
+		_err_print_error_string(p_function, __FILE__, __LINE__, vformat("The space reported %d results for room of %d.", p_count, p_room));
+		return p_count < 0 ? 0 : (int)p_room;
+	}
+	return p_count;
+}
+
 } // namespace
 
 PhysicsDirectSpaceState3D::PhysicsDirectSpaceState3D() {}
@@ -183,7 +194,7 @@ TypedArray<Dictionary> PhysicsDirectSpaceState3D::_intersect_point(PhysicsPointQ
 	Vector<ShapeResult> results;
 	results.resize(p_max_results);
 	const int count = intersect_point(p_point_query->get_parameters(), results.ptrw(), results.size());
-	return shape_results_to_array(results, CLAMP(count, 0, (int)results.size()));
+	return shape_results_to_array(results, bounded_count(FUNCTION_STR, count, results.size()));
 }
 
 TypedArray<Dictionary> PhysicsDirectSpaceState3D::_intersect_shape(PhysicsShapeQueryParameters3D *p_shape_query, int p_max_results) {
@@ -194,7 +205,7 @@ TypedArray<Dictionary> PhysicsDirectSpaceState3D::_intersect_shape(PhysicsShapeQ
 	Vector<ShapeResult> results;
 	results.resize(p_max_results);
 	const int count = intersect_shape(p_shape_query->get_parameters(), results.ptrw(), results.size());
-	return shape_results_to_array(results, CLAMP(count, 0, (int)results.size()));
+	return shape_results_to_array(results, bounded_count(FUNCTION_STR, count, results.size()));
 }
 
 Vector<real_t> PhysicsDirectSpaceState3D::_cast_motion(PhysicsShapeQueryParameters3D *p_shape_query) {
@@ -222,11 +233,12 @@ TypedArray<Vector3> PhysicsDirectSpaceState3D::_collide_shape(PhysicsShapeQueryP
 	Vector<Vector3> points;
 	points.resize(int64_t(p_max_results) * 2);
 	int count = 0;
-	if (!collide_shape(p_shape_query->get_parameters(), points.ptrw(), p_max_results, count)) {
+	// The limit itself, unless the buffer could not be made that large.
+	const int max_pairs = (int)MIN(int64_t(p_max_results), points.size() / 2);
+	if (!collide_shape(p_shape_query->get_parameters(), points.ptrw(), max_pairs, count)) {
 		return TypedArray<Vector3>();
 	}
-	// A server that reports more pairs than there was room for is cut short.
-	count = CLAMP(count, 0, (int)points.size() / 2);
+	count = bounded_count(FUNCTION_STR, count, points.size() / 2);
 	TypedArray<Vector3> r;
 	r.resize(count * 2);
 	for (int i = 0; i < count * 2; i++) {
