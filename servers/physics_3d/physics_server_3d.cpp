@@ -3,6 +3,8 @@
 
 #include "servers/physics_3d/physics_server_3d.h"
 
+#include "servers/physics_3d/physics_query_parameters_3d.h"
+
 #include "core/config/project_settings.h"
 #include "core/core_bind_geometry_3d.h"
 #include "core/error/error_macros.h"
