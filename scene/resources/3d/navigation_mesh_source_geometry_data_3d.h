@@ -1,0 +1,12 @@
+#pragma once
+
+// The source geometry that 3D navigation meshes are baked from.
+// Only the type exists so far: the navigation servers take it by handle and
+// pass it on without touching its members. Its settings and data come with
+// the resource's own work.
+
+#include "core/io/resource.h"
+
+class NavigationMeshSourceGeometryData3D : public Resource {
+	OVCLASS(NavigationMeshSourceGeometryData3D, Resource);
+};
