@@ -105,6 +105,10 @@ bool PhysicsServer3DExtension::body_test_motion(RID p_body, const MotionParamete
 	return ret;
 }
 
+void PhysicsServer3DExtension::soft_body_update_rendering_server(RID p_body, PhysicsServer3DRenderingServerHandler *p_rendering_server_handler) {
+	_ovvirtual__soft_body_update_rendering_server_call(p_body, p_rendering_server_handler);
+}
+
 /* PhysicsDirectBodyState3DExtension */
 
 bool PhysicsDirectBodyState3DExtension::_ovvirtual__get_collision_layer_overridden() const {
@@ -123,6 +127,12 @@ bool PhysicsDirectBodyState3DExtension::_ovvirtual__get_collision_layer_overridd
 #define PDBS3DX_DEFINE_ROW(m_ret, m_name, m_q, ...) PS3DX_DEFINE(PhysicsDirectBodyState3DExtension, m_ret, m_name, m_q __VA_OPT__(, ) __VA_ARGS__)
 PDBS3DX_ROWS(PDBS3DX_DEFINE_ROW)
 #undef PDBS3DX_DEFINE_ROW
+
+PhysicsDirectSpaceState3D *PhysicsDirectBodyState3DExtension::get_space_state() {
+	RequiredResult<PhysicsDirectSpaceState3D> ret;
+	_ovvirtual__get_space_state_call(ret);
+	return ret.ptr();
+}
 
 /* PhysicsDirectSpaceState3DExtension */
 

@@ -15,6 +15,7 @@
 
 #include "core/core_bind_geometry_3d.h"
 #include "core/object/ovvirtual.h"
+#include "core/object/required_ptr.h"
 #include "servers/physics_3d/physics_server_3d.h"
 
 // Names under which the records reach native extensions.
@@ -33,6 +34,7 @@ void register_physics_server_3d_native_structs();
 #define PS3DX_HAND_body_get_collision_exceptions ~, 1
 #define PS3DX_HAND_soft_body_get_collision_exceptions ~, 1
 #define PS3DX_HAND_body_test_motion ~, 1
+#define PS3DX_HAND_soft_body_update_rendering_server ~, 1
 #define PS3DX_VOID_void ~, 1
 #define PS3DX_CONST_const ~, 1
 
@@ -113,9 +115,13 @@ public:
 	// The parameters are spread out; the exclusion sets are published instead.
 	OVVIRTUAL_RC_REQUIRED(bool, _body_test_motion, RID, const Transform3D &, const Vector3 &, float, int, bool, bool, OVExtensionPtr<MotionResult>)
 	virtual bool body_test_motion(RID p_body, const MotionParameters &p_parameters, MotionResult *r_result = nullptr) override;
+	// The handler is passed on as it came, null included.
+	OVVIRTUAL_REQUIRED(_soft_body_update_rendering_server, RID, RequiredParam<PhysicsServer3DRenderingServerHandler>)
+	virtual void soft_body_update_rendering_server(RID p_body, PhysicsServer3DRenderingServerHandler *p_rendering_server_handler) override;
 };
 
-// The operations of the direct body state, one row each in slot order:
+// The operations of the direct body state but the last (get_space_state),
+// one row each in slot order:
 // (result, name, qualifier, argument types...).
 #define PDBS3DX_ROWS(X)                                                     \
 	X(Vector3, get_total_gravity, const)                                  \
@@ -166,8 +172,7 @@ public:
 	X(int, get_contact_collider_shape, const, int)                        \
 	X(Vector3, get_contact_collider_velocity_at_position, const, int)     \
 	X(real_t, get_step, const)                                            \
-	X(void, integrate_forces, )                                           \
-	X(PhysicsDirectSpaceState3D *, get_space_state, )
+	X(void, integrate_forces, )
 
 class PhysicsDirectBodyState3DExtension : public PhysicsDirectBodyState3D {
 	OVCLASS(PhysicsDirectBodyState3DExtension, PhysicsDirectBodyState3D);
@@ -185,6 +190,11 @@ public:
 #define PDBS3DX_DECLARE_ROW(m_ret, m_name, m_q, ...) PS3DX_DECLARE(m_ret, m_name, m_q __VA_OPT__(, ) __VA_ARGS__)
 	PDBS3DX_ROWS(PDBS3DX_DECLARE_ROW)
 #undef PDBS3DX_DECLARE_ROW
+
+	// The last slot: the answer is marked required, and a null one is
+	// returned as null all the same.
+	OVVIRTUAL_R_REQUIRED(RequiredResult<PhysicsDirectSpaceState3D>, _get_space_state)
+	virtual PhysicsDirectSpaceState3D *get_space_state() override;
 };
 
 class PhysicsDirectSpaceState3DExtension : public PhysicsDirectSpaceState3D {

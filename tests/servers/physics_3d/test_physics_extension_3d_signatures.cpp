@@ -141,14 +141,9 @@ TEST(PhysicsExtension3DSignatures, EveryVirtualIsDescribedAndHashedAsExtensionsD
 		for (int i = 0; i < (int)expected.arguments.size(); i++) {
 			SCOPED_TRACE(i);
 			expect_same(engine.arguments[i], expected.arguments[i]);
-			// The required-object code is carried by the signature only.
-			if (metadata[i] != 13) {
-				EXPECT_EQ(engine.arguments_metadata[i], metadata[i]);
-			}
+			EXPECT_EQ(engine.arguments_metadata[i], metadata[i]);
 		}
-		if (result_metadata != 13) {
-			EXPECT_EQ(engine.return_val_metadata, result_metadata);
-		}
+		EXPECT_EQ(engine.return_val_metadata, result_metadata);
 		EXPECT_EQ(engine.get_compatibility_hash(), expected.get_compatibility_hash());
 	}
 }

@@ -46,6 +46,11 @@ void native_test_motion(void *, const void **p_args, void *r_ret) {
 	*static_cast<uint8_t *>(r_ret) = 1;
 }
 
+std::vector<const Object *> handlers_seen;
+void native_update_rendering(void *, const void **p_args, void *) {
+	handlers_seen.push_back(native_arg<const Object *>(p_args, 1));
+}
+
 // Returns without writing its result.
 void native_silent(void *, const void **, void *) {}
 
@@ -240,6 +245,27 @@ TEST_F(PhysicsExtension3DTest, TheMotionTestSpreadsItsParametersAndPublishesItsE
 	ASSERT_EQ(native.hashed_lookups.size(), 1u);
 	EXPECT_EQ(native.hashed_lookups[0].second, PhysicsServer3DExtension::_ovvirtual__body_test_motion_get_method_info().get_compatibility_hash());
 	native_server = nullptr;
+}
+
+TEST_F(PhysicsExtension3DTest, TheRenderingHandlerReachesTheOverrideAsItCame) {
+	PhysicsServer3DRenderingServerHandler *handler = make<PhysicsServer3DRenderingServerHandler>();
+	FakeNativeClass native("Ext3DRendering", "PhysicsServer3DExtension");
+	native.functions["_soft_body_update_rendering_server"] = &native_update_rendering;
+	PhysicsServer3DExtension *server = make<PhysicsServer3DExtension>(native);
+	handlers_seen.clear();
+	server->soft_body_update_rendering_server(RID(), handler);
+	server->soft_body_update_rendering_server(RID(), nullptr);
+	EXPECT_EQ(handlers_seen, (std::vector<const Object *>{ handler, nullptr }));
+
+	PhysicsServer3DExtension *scripted = make<PhysicsServer3DExtension>();
+	Variant seen;
+	MethodTableScriptInstance::attach(scripted)->add("_soft_body_update_rendering_server", 2, [&](const Variant **p_args) {
+		seen = *p_args[1];
+		return Variant();
+	});
+	scripted->soft_body_update_rendering_server(RID(), handler);
+	EXPECT_EQ(seen.operator Object *(), handler);
+	EXPECT_TRUE(errors->errors.empty());
 }
 
 TEST_F(PhysicsExtension3DTest, ANativeFunctionThatWritesNoResultGivesTheNeutralValue) {
