@@ -100,6 +100,8 @@ NavigationServer2D::NavigationServer2D() {
 	// A second server never replaces the first, nor redefines the settings.
 	ERR_FAIL_COND(singleton != nullptr);
 	singleton = this;
+	// Parsers still registered at exit are reported under this name.
+	geometry_parser_owner.set_description("NavMeshGeometryParser2D");
 
 	GLOBAL_DEF_BASIC(PropertyInfo(Variant::FLOAT, "navigation/2d/default_cell_size", PROPERTY_HINT_RANGE, "0.001,100,0.001,or_greater"), 1.0);
 	GLOBAL_DEF("navigation/2d/use_edge_connections", true);

@@ -103,6 +103,8 @@ NavigationServer3D::NavigationServer3D() {
 	// A second server never replaces the first, nor redefines the settings.
 	ERR_FAIL_COND(singleton != nullptr);
 	singleton = this;
+	// Parsers still registered at exit are reported under this name.
+	geometry_parser_owner.set_description("NavMeshGeometryParser3D");
 
 	GLOBAL_DEF_BASIC(PropertyInfo(Variant::FLOAT, "navigation/3d/default_cell_size", PROPERTY_HINT_RANGE, "0.001,100,0.001,or_greater"), 0.25);
 	GLOBAL_DEF_BASIC(PropertyInfo(Variant::FLOAT, "navigation/3d/default_cell_height", PROPERTY_HINT_RANGE, "0.001,100,0.001,or_greater"), 0.25);

@@ -16,15 +16,23 @@ Variant ps2d_collider_value(ObjectID p_id) {
 	return Variant(ObjectDB::get_instance(p_id));
 }
 
-// True when a script's result count may size a buffer; reports otherwise.
-bool ps2d_result_count_allowed(int p_max_results) {
-	ERR_FAIL_COND_V_MSG(p_max_results > PhysicsDirectSpaceState2D::MAX_SCRIPT_QUERY_RESULTS, false, vformat("At most %d results may be asked for in one query.", PhysicsDirectSpaceState2D::MAX_SCRIPT_QUERY_RESULTS));
+// True when a script's result count may size a buffer; otherwise reported
+// as the wrapper p_function.
+bool ps2d_result_count_allowed(const char *p_function, int p_max_results) {
+	if (p_max_results > PhysicsDirectSpaceState2D::MAX_SCRIPT_QUERY_RESULTS) {
+		_err_print_error_string(p_function, __FILE__, __LINE__, vformat("Too many results asked for: %d; at most %d may be asked for in one query.", p_max_results, PhysicsDirectSpaceState2D::MAX_SCRIPT_QUERY_RESULTS));
+		return false;
+	}
 	return true;
 }
 
-// The count an engine reported, limited to the entries the buffer holds.
-int ps2d_clamp_count(int p_count, int p_capacity) {
-	ERR_FAIL_COND_V_MSG(p_count < 0 || p_count > p_capacity, CLAMP(p_count, 0, p_capacity), vformat("The physics engine reported %d results for a buffer of %d.", p_count, p_capacity));
+// The count an engine reported, limited to the entries the buffer holds; a
+// count outside it is reported as the wrapper p_function.
+int ps2d_clamp_count(const char *p_function, int p_count, int p_capacity) {
+	if (p_count < 0 || p_count > p_capacity) {
+		_err_print_error_string(p_function, __FILE__, __LINE__, vformat("The physics engine reported %d results for a buffer of %d.", p_count, p_capacity));
+		return CLAMP(p_count, 0, p_capacity);
+	}
 	return p_count;
 }
 
@@ -71,14 +79,14 @@ TypedArray<Dictionary> PhysicsDirectSpaceState2D::_intersect_point(const Ref<Phy
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Required object \"rp_point_query\" is null.");
 		return TypedArray<Dictionary>();
 	}
-	if (!ps2d_result_count_allowed(p_max_results)) {
+	if (!ps2d_result_count_allowed(FUNCTION_STR, p_max_results)) {
 		return TypedArray<Dictionary>();
 	}
 
 	Vector<ShapeResult> results;
 	results.resize(p_max_results);
 	const int count = intersect_point(p_point_query->get_parameters(), results.ptrw(), results.size());
-	return ps2d_shape_results(results, ps2d_clamp_count(count, results.size()));
+	return ps2d_shape_results(results, ps2d_clamp_count(FUNCTION_STR, count, results.size()));
 }
 
 TypedArray<Dictionary> PhysicsDirectSpaceState2D::_intersect_shape(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query, int p_max_results) {
@@ -86,14 +94,14 @@ TypedArray<Dictionary> PhysicsDirectSpaceState2D::_intersect_shape(const Ref<Phy
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Required object \"rp_shape_query\" is null.");
 		return TypedArray<Dictionary>();
 	}
-	if (!ps2d_result_count_allowed(p_max_results)) {
+	if (!ps2d_result_count_allowed(FUNCTION_STR, p_max_results)) {
 		return TypedArray<Dictionary>();
 	}
 
 	Vector<ShapeResult> results;
 	results.resize(p_max_results);
 	const int count = intersect_shape(p_shape_query->get_parameters(), results.ptrw(), results.size());
-	return ps2d_shape_results(results, ps2d_clamp_count(count, results.size()));
+	return ps2d_shape_results(results, ps2d_clamp_count(FUNCTION_STR, count, results.size()));
 }
 
 Vector<float> PhysicsDirectSpaceState2D::_cast_motion(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query) {
@@ -122,7 +130,7 @@ TypedArray<Vector2> PhysicsDirectSpaceState2D::_collide_shape(const Ref<PhysicsS
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Required object \"rp_shape_query\" is null.");
 		return TypedArray<Vector2>();
 	}
-	if (!ps2d_result_count_allowed(p_max_results)) {
+	if (!ps2d_result_count_allowed(FUNCTION_STR, p_max_results)) {
 		return TypedArray<Vector2>();
 	}
 
@@ -138,7 +146,7 @@ TypedArray<Vector2> PhysicsDirectSpaceState2D::_collide_shape(const Ref<PhysicsS
 		return ret;
 	}
 
-	const int count = ps2d_clamp_count(result_count, pair_capacity);
+	const int count = ps2d_clamp_count(FUNCTION_STR, result_count, pair_capacity);
 	ret.resize(count * 2);
 	for (int i = 0; i < count * 2; i++) {
 		ret[i] = results[i];

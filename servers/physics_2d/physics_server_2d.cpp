@@ -250,6 +250,11 @@ PhysicsServer2D::PhysicsServer2D() {
 	_GLOBAL_DEF(PropertyInfo(Variant::FLOAT, "physics/2d/solver/default_constraint_bias", PROPERTY_HINT_RANGE, "0,1,0.01"), 0.2);
 }
 
+void PhysicsServer2D::_wrap_singleton(PhysicsServer2D *p_wrapped, PhysicsServer2D *p_wrapper) {
+	ERR_FAIL_COND(singleton != p_wrapped);
+	singleton = p_wrapper;
+}
+
 PhysicsServer2D::~PhysicsServer2D() {
 	if (singleton == this) {
 		singleton = nullptr;

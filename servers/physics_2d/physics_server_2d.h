@@ -47,6 +47,10 @@ class PhysicsServer2D : public Object {
 protected:
 	static void _bind_methods();
 
+	// A server that wraps another (the threaded front end) takes its place as
+	// the singleton: only when the singleton is the wrapped server.
+	static void _wrap_singleton(PhysicsServer2D *p_wrapped, PhysicsServer2D *p_wrapper);
+
 public:
 	static PhysicsServer2D *get_singleton() { return singleton; }
 

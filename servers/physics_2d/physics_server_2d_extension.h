@@ -50,7 +50,8 @@ void register_physics_server_2d_native_structs();
 #define PS2DX_WHEN_0(...) __VA_ARGS__
 #define PS2DX_WHEN_1(...)
 
-// The overridable virtual of one row: R (result) or not, C (const) or not.
+// The overridable virtual of one row, by whether its result is void (0: has a
+// result, 1: none) and by its const column.
 #define PS2DX_VIRTUAL_0_CONST(m_ret, m_name, m_types) PS2DX_APPLY(OVVIRTUAL_RC_REQUIRED, m_ret, _##m_name PS2DX_COMMA_TYPES m_types)
 #define PS2DX_VIRTUAL_0_MUTABLE(m_ret, m_name, m_types) PS2DX_APPLY(OVVIRTUAL_R_REQUIRED, m_ret, _##m_name PS2DX_COMMA_TYPES m_types)
 #define PS2DX_VIRTUAL_1_CONST(m_ret, m_name, m_types) PS2DX_APPLY(OVVIRTUAL_C_REQUIRED, _##m_name PS2DX_COMMA_TYPES m_types)

@@ -1,7 +1,7 @@
 // The script-facing query parameter classes of 3D spaces and the motion-test
 // parameter and result classes.
 
-#include "servers/physics_3d/physics_server_3d.h"
+#include "servers/physics_3d/physics_query_parameters_3d.h"
 
 #include "core/object/class_db_binding.h"
 

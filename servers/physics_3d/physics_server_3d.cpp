@@ -3,6 +3,8 @@
 
 #include "servers/physics_3d/physics_server_3d.h"
 
+#include "servers/physics_3d/physics_query_parameters_3d.h"
+
 #include "core/config/project_settings.h"
 #include "core/core_bind_geometry_3d.h"
 #include "core/error/error_macros.h"
@@ -191,6 +193,11 @@ PhysicsServer3D::PhysicsServer3D() {
 	_GLOBAL_DEF(PropertyInfo(Variant::FLOAT, "physics/3d/solver/contact_max_separation", PROPERTY_HINT_RANGE, "0,0.1,0.001,or_greater"), 0.05);
 	_GLOBAL_DEF(PropertyInfo(Variant::FLOAT, "physics/3d/solver/contact_max_allowed_penetration", PROPERTY_HINT_RANGE, "0.001,0.1,0.001,or_greater"), 0.01);
 	_GLOBAL_DEF(PropertyInfo(Variant::FLOAT, "physics/3d/solver/default_contact_bias", PROPERTY_HINT_RANGE, "0,1,0.01"), 0.8);
+}
+
+void PhysicsServer3D::_wrap_singleton(PhysicsServer3D *p_wrapped, PhysicsServer3D *p_wrapper) {
+	ERR_FAIL_COND(singleton != p_wrapped);
+	singleton = p_wrapper;
 }
 
 PhysicsServer3D::~PhysicsServer3D() {

@@ -1,11 +1,10 @@
 #pragma once
 
 // The 3D physics server interface: the abstract server that every 3D physics
-// engine implements, its direct body and space states, the soft-body rendering
-// handler, and the script-facing query and motion-test classes. The server's
-// operations are listed once in physics_server_3d_ops.inc.
+// engine implements, with the records of its motion test, and the soft-body
+// rendering handler it writes through. The server's operations are listed
+// once in physics_server_3d_ops.inc.
 
-#include "core/io/resource.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/transform_3d.h"
@@ -23,17 +22,14 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
+#include "servers/physics_3d/physics_direct_body_state_3d.h"
+#include "servers/physics_3d/physics_direct_space_state_3d.h"
 
 #include <cstddef>
 #include <cstdint>
 
-class PhysicsDirectSpaceState3D;
-class PhysicsDirectBodyState3D;
 class PhysicsTestMotionParameters3D;
 class PhysicsTestMotionResult3D;
-class PhysicsRayQueryParameters3D;
-class PhysicsPointQueryParameters3D;
-class PhysicsShapeQueryParameters3D;
 
 // Receives the simulated vertices, normals and bounds of a soft body. Native
 // code overrides the three operations; scripts and extensions supply
@@ -63,6 +59,10 @@ class PhysicsServer3D : public Object {
 
 protected:
 	static void _bind_methods();
+
+	// A server that wraps another (the threaded front end) takes its place as
+	// the singleton: only when the singleton is the wrapped server.
+	static void _wrap_singleton(PhysicsServer3D *p_wrapped, PhysicsServer3D *p_wrapper);
 
 public:
 	// The script-facing forms of the operations that take enumerations: a
@@ -344,305 +344,6 @@ public:
 	~PhysicsServer3D() override;
 };
 
-
-// Direct view of one body during a physics step; owned by the server.
-class PhysicsDirectBodyState3D : public Object {
-	OVCLASS(PhysicsDirectBodyState3D, Object);
-
-protected:
-	static void _bind_methods();
-
-public:
-	virtual Vector3 get_total_gravity() const = 0;
-	virtual real_t get_total_angular_damp() const = 0;
-	virtual real_t get_total_linear_damp() const = 0;
-
-	virtual Vector3 get_center_of_mass() const = 0;
-	virtual Vector3 get_center_of_mass_local() const = 0;
-	virtual Basis get_principal_inertia_axes() const = 0;
-	virtual real_t get_inverse_mass() const = 0;
-	virtual Vector3 get_inverse_inertia() const = 0;
-	virtual Basis get_inverse_inertia_tensor() const = 0;
-
-	virtual void set_linear_velocity(const Vector3 &p_velocity) = 0;
-	virtual Vector3 get_linear_velocity() const = 0;
-	virtual void set_angular_velocity(const Vector3 &p_velocity) = 0;
-	virtual Vector3 get_angular_velocity() const = 0;
-	virtual void set_transform(const Transform3D &p_transform) = 0;
-	virtual Transform3D get_transform() const = 0;
-	virtual Vector3 get_velocity_at_local_position(const Vector3 &p_position) const = 0;
-
-	virtual void apply_central_impulse(const Vector3 &p_impulse) = 0;
-	virtual void apply_impulse(const Vector3 &p_impulse, const Vector3 &p_position = Vector3()) = 0;
-	virtual void apply_torque_impulse(const Vector3 &p_impulse) = 0;
-	virtual void apply_central_force(const Vector3 &p_force) = 0;
-	virtual void apply_force(const Vector3 &p_force, const Vector3 &p_position = Vector3()) = 0;
-	virtual void apply_torque(const Vector3 &p_torque) = 0;
-	virtual void add_constant_central_force(const Vector3 &p_force) = 0;
-	virtual void add_constant_force(const Vector3 &p_force, const Vector3 &p_position = Vector3()) = 0;
-	virtual void add_constant_torque(const Vector3 &p_torque) = 0;
-	virtual void set_constant_force(const Vector3 &p_force) = 0;
-	virtual Vector3 get_constant_force() const = 0;
-	virtual void set_constant_torque(const Vector3 &p_torque) = 0;
-	virtual Vector3 get_constant_torque() const = 0;
-
-	virtual void set_sleep_state(bool p_sleep) = 0;
-	virtual bool is_sleeping() const = 0;
-	virtual void set_collision_layer(uint32_t p_layer) = 0;
-	virtual uint32_t get_collision_layer() const = 0;
-	virtual void set_collision_mask(uint32_t p_mask) = 0;
-	virtual uint32_t get_collision_mask() const = 0;
-
-	virtual int get_contact_count() const = 0;
-	virtual Vector3 get_contact_local_position(int p_contact_idx) const = 0;
-	virtual Vector3 get_contact_local_normal(int p_contact_idx) const = 0;
-	virtual Vector3 get_contact_impulse(int p_contact_idx) const = 0;
-	virtual int get_contact_local_shape(int p_contact_idx) const = 0;
-	virtual Vector3 get_contact_local_velocity_at_position(int p_contact_idx) const = 0;
-	virtual RID get_contact_collider(int p_contact_idx) const = 0;
-	virtual Vector3 get_contact_collider_position(int p_contact_idx) const = 0;
-	virtual ObjectID get_contact_collider_id(int p_contact_idx) const = 0;
-	// Looks the collider up by its id: null once that object is gone.
-	virtual Object *get_contact_collider_object(int p_contact_idx) const;
-	virtual int get_contact_collider_shape(int p_contact_idx) const = 0;
-	virtual Vector3 get_contact_collider_velocity_at_position(int p_contact_idx) const = 0;
-
-	virtual real_t get_step() const = 0;
-	// Default force integration: gravity, then the damping factors.
-	virtual void integrate_forces();
-	virtual PhysicsDirectSpaceState3D *get_space_state() = 0;
-};
-
-// Query interface of one space; owned by the server.
-class PhysicsDirectSpaceState3D : public Object {
-	OVCLASS(PhysicsDirectSpaceState3D, Object);
-
-	Dictionary _intersect_ray(PhysicsRayQueryParameters3D *p_ray_query);
-	TypedArray<Dictionary> _intersect_point(PhysicsPointQueryParameters3D *p_point_query, int p_max_results = 32);
-	TypedArray<Dictionary> _intersect_shape(PhysicsShapeQueryParameters3D *p_shape_query, int p_max_results = 32);
-	Vector<real_t> _cast_motion(PhysicsShapeQueryParameters3D *p_shape_query);
-	TypedArray<Vector3> _collide_shape(PhysicsShapeQueryParameters3D *p_shape_query, int p_max_results = 32);
-	Dictionary _get_rest_info(PhysicsShapeQueryParameters3D *p_shape_query);
-
-protected:
-	static void _bind_methods();
-
-public:
-	struct RayParameters {
-		Vector3 from;
-		Vector3 to;
-		HashSet<RID> exclude;
-		uint32_t collision_mask = UINT32_MAX;
-		bool collide_with_bodies = true;
-		bool collide_with_areas = false;
-		bool hit_from_inside = false;
-		bool hit_back_faces = true;
-		bool pickable_only = false;
-	};
-
-	struct RayResult {
-		Vector3 position;
-		Vector3 normal;
-		RID rid;
-		ObjectID collider_id;
-		Object *collider = nullptr;
-		int shape = 0;
-		int face_index = -1;
-	};
-
-	virtual bool intersect_ray(const RayParameters &p_parameters, RayResult &r_result) = 0;
-
-	struct ShapeResult {
-		RID rid;
-		ObjectID collider_id;
-		Object *collider = nullptr;
-		int shape = 0;
-	};
-
-	struct PointParameters {
-		Vector3 position;
-		HashSet<RID> exclude;
-		uint32_t collision_mask = UINT32_MAX;
-		bool collide_with_bodies = true;
-		bool collide_with_areas = false;
-	};
-
-	virtual int intersect_point(const PointParameters &p_parameters, ShapeResult *r_results, int p_result_max) = 0;
-
-	struct ShapeParameters {
-		RID shape_rid;
-		Transform3D transform;
-		Vector3 motion;
-		real_t margin = 0.0f;
-		HashSet<RID> exclude;
-		uint32_t collision_mask = UINT32_MAX;
-		bool collide_with_bodies = true;
-		bool collide_with_areas = false;
-	};
-
-	struct ShapeRestInfo {
-		Vector3 point;
-		Vector3 normal;
-		RID rid;
-		ObjectID collider_id;
-		int shape = 0;
-		Vector3 linear_velocity;
-	};
-
-	virtual int intersect_shape(const ShapeParameters &p_parameters, ShapeResult *r_results, int p_result_max) = 0;
-	virtual bool cast_motion(const ShapeParameters &p_parameters, real_t &p_closest_safe, real_t &p_closest_unsafe, ShapeRestInfo *r_info = nullptr) = 0;
-	virtual bool collide_shape(const ShapeParameters &p_parameters, Vector3 *r_results, int p_result_max, int &r_result_count) = 0;
-	virtual bool rest_info(const ShapeParameters &p_parameters, ShapeRestInfo *r_info) = 0;
-	virtual Vector3 get_closest_point_to_object_volume(RID p_object, const Vector3 p_point) const = 0;
-
-	PhysicsDirectSpaceState3D();
-};
-
-class PhysicsRayQueryParameters3D : public RefCounted {
-	OVCLASS(PhysicsRayQueryParameters3D, RefCounted);
-
-	PhysicsDirectSpaceState3D::RayParameters parameters;
-
-protected:
-	static void _bind_methods();
-
-public:
-	static Ref<PhysicsRayQueryParameters3D> create(Vector3 p_from, Vector3 p_to, uint32_t p_mask, const TypedArray<RID> &p_exclude);
-	const PhysicsDirectSpaceState3D::RayParameters &get_parameters() const { return parameters; }
-
-	void set_from(const Vector3 &p_from) { parameters.from = p_from; }
-	const Vector3 &get_from() const { return parameters.from; }
-	void set_to(const Vector3 &p_to) { parameters.to = p_to; }
-	const Vector3 &get_to() const { return parameters.to; }
-	void set_collision_mask(uint32_t p_mask) { parameters.collision_mask = p_mask; }
-	uint32_t get_collision_mask() const { return parameters.collision_mask; }
-	void set_collide_with_bodies(bool p_enable) { parameters.collide_with_bodies = p_enable; }
-	bool is_collide_with_bodies_enabled() const { return parameters.collide_with_bodies; }
-	void set_collide_with_areas(bool p_enable) { parameters.collide_with_areas = p_enable; }
-	bool is_collide_with_areas_enabled() const { return parameters.collide_with_areas; }
-	void set_hit_from_inside(bool p_enable) { parameters.hit_from_inside = p_enable; }
-	bool is_hit_from_inside_enabled() const { return parameters.hit_from_inside; }
-	void set_hit_back_faces(bool p_enable) { parameters.hit_back_faces = p_enable; }
-	bool is_hit_back_faces_enabled() const { return parameters.hit_back_faces; }
-	void set_exclude(const TypedArray<RID> &p_exclude);
-	TypedArray<RID> get_exclude() const;
-};
-
-class PhysicsPointQueryParameters3D : public RefCounted {
-	OVCLASS(PhysicsPointQueryParameters3D, RefCounted);
-
-	PhysicsDirectSpaceState3D::PointParameters parameters;
-
-protected:
-	static void _bind_methods();
-
-public:
-	const PhysicsDirectSpaceState3D::PointParameters &get_parameters() const { return parameters; }
-
-	void set_position(const Vector3 &p_position) { parameters.position = p_position; }
-	const Vector3 &get_position() const { return parameters.position; }
-	void set_collision_mask(uint32_t p_mask) { parameters.collision_mask = p_mask; }
-	uint32_t get_collision_mask() const { return parameters.collision_mask; }
-	void set_collide_with_bodies(bool p_enable) { parameters.collide_with_bodies = p_enable; }
-	bool is_collide_with_bodies_enabled() const { return parameters.collide_with_bodies; }
-	void set_collide_with_areas(bool p_enable) { parameters.collide_with_areas = p_enable; }
-	bool is_collide_with_areas_enabled() const { return parameters.collide_with_areas; }
-	void set_exclude(const TypedArray<RID> &p_exclude);
-	TypedArray<RID> get_exclude() const;
-};
-
-class PhysicsShapeQueryParameters3D : public RefCounted {
-	OVCLASS(PhysicsShapeQueryParameters3D, RefCounted);
-
-	PhysicsDirectSpaceState3D::ShapeParameters parameters;
-	Ref<Resource> shape_ref;
-
-protected:
-	static void _bind_methods();
-
-public:
-	const PhysicsDirectSpaceState3D::ShapeParameters &get_parameters() const { return parameters; }
-
-	void set_shape(const Ref<Resource> &p_shape_ref);
-	Ref<Resource> get_shape() const { return shape_ref; }
-	void set_shape_rid(const RID &p_shape);
-	RID get_shape_rid() const { return parameters.shape_rid; }
-	void set_transform(const Transform3D &p_transform) { parameters.transform = p_transform; }
-	const Transform3D &get_transform() const { return parameters.transform; }
-	void set_motion(const Vector3 &p_motion) { parameters.motion = p_motion; }
-	const Vector3 &get_motion() const { return parameters.motion; }
-	void set_margin(real_t p_margin) { parameters.margin = p_margin; }
-	real_t get_margin() const { return parameters.margin; }
-	void set_collision_mask(uint32_t p_mask) { parameters.collision_mask = p_mask; }
-	uint32_t get_collision_mask() const { return parameters.collision_mask; }
-	void set_collide_with_bodies(bool p_enable) { parameters.collide_with_bodies = p_enable; }
-	bool is_collide_with_bodies_enabled() const { return parameters.collide_with_bodies; }
-	void set_collide_with_areas(bool p_enable) { parameters.collide_with_areas = p_enable; }
-	bool is_collide_with_areas_enabled() const { return parameters.collide_with_areas; }
-	void set_exclude(const TypedArray<RID> &p_exclude);
-	TypedArray<RID> get_exclude() const;
-
-	PhysicsShapeQueryParameters3D();
-	~PhysicsShapeQueryParameters3D() override;
-};
-
-class PhysicsTestMotionParameters3D : public RefCounted {
-	OVCLASS(PhysicsTestMotionParameters3D, RefCounted);
-
-	PhysicsServer3D::MotionParameters parameters;
-
-protected:
-	static void _bind_methods();
-
-public:
-	const PhysicsServer3D::MotionParameters &get_parameters() const { return parameters; }
-
-	const Transform3D &get_from() const { return parameters.from; }
-	void set_from(const Transform3D &p_from) { parameters.from = p_from; }
-	const Vector3 &get_motion() const { return parameters.motion; }
-	void set_motion(const Vector3 &p_motion) { parameters.motion = p_motion; }
-	real_t get_margin() const { return parameters.margin; }
-	void set_margin(real_t p_margin) { parameters.margin = p_margin; }
-	int get_max_collisions() const { return parameters.max_collisions; }
-	void set_max_collisions(int p_max_collisions) { parameters.max_collisions = p_max_collisions; }
-	bool is_collide_separation_ray_enabled() const { return parameters.collide_separation_ray; }
-	void set_collide_separation_ray_enabled(bool p_enabled) { parameters.collide_separation_ray = p_enabled; }
-	TypedArray<RID> get_exclude_bodies() const;
-	void set_exclude_bodies(const TypedArray<RID> &p_exclude);
-	TypedArray<uint64_t> get_exclude_objects() const;
-	void set_exclude_objects(const TypedArray<uint64_t> &p_exclude);
-	bool is_recovery_as_collision_enabled() const { return parameters.recovery_as_collision; }
-	void set_recovery_as_collision_enabled(bool p_enabled) { parameters.recovery_as_collision = p_enabled; }
-};
-
-class PhysicsTestMotionResult3D : public RefCounted {
-	OVCLASS(PhysicsTestMotionResult3D, RefCounted);
-
-	PhysicsServer3D::MotionResult result;
-
-protected:
-	static void _bind_methods();
-
-public:
-	PhysicsServer3D::MotionResult *get_result_ptr() const { return const_cast<PhysicsServer3D::MotionResult *>(&result); }
-
-	Vector3 get_travel() const { return result.travel; }
-	Vector3 get_remainder() const { return result.remainder; }
-	real_t get_collision_safe_fraction() const { return result.collision_safe_fraction; }
-	real_t get_collision_unsafe_fraction() const { return result.collision_unsafe_fraction; }
-	int get_collision_count() const { return result.collision_count; }
-
-	Vector3 get_collision_point(int p_collision_index = 0) const;
-	Vector3 get_collision_normal(int p_collision_index = 0) const;
-	Vector3 get_collider_velocity(int p_collision_index = 0) const;
-	ObjectID get_collider_id(int p_collision_index = 0) const;
-	RID get_collider_rid(int p_collision_index = 0) const;
-	Object *get_collider(int p_collision_index = 0) const;
-	int get_collider_shape(int p_collision_index = 0) const;
-	int get_collision_local_shape(int p_collision_index = 0) const;
-	real_t get_collision_depth(int p_collision_index = 0) const;
-};
-
 // Argument lists of the row macros, for expansions that forward calls: the
 // declaration form names the arguments p_1 ... p_n, the call form passes them.
 #define PS3D_PARAMS0()
@@ -673,12 +374,6 @@ VARIANT_ENUM_CAST(PhysicsServer3D::ConeTwistJointParam);
 VARIANT_ENUM_CAST(PhysicsServer3D::G6DOFJointAxisParam);
 VARIANT_ENUM_CAST(PhysicsServer3D::G6DOFJointAxisFlag);
 VARIANT_ENUM_CAST(PhysicsServer3D::ProcessInfo);
-
-static_assert(sizeof(PhysicsDirectSpaceState3D::RayResult) == 56);
-static_assert(offsetof(PhysicsDirectSpaceState3D::RayResult, face_index) == 52);
-static_assert(sizeof(PhysicsDirectSpaceState3D::ShapeResult) == 32);
-static_assert(sizeof(PhysicsDirectSpaceState3D::ShapeRestInfo) == 56);
-static_assert(offsetof(PhysicsDirectSpaceState3D::ShapeRestInfo, shape) == 40);
 
 // Layouts that native extensions read and write through pointers.
 static_assert(sizeof(PhysicsServer3D::MotionCollision) == 80);

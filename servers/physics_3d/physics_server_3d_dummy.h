@@ -20,79 +20,13 @@ public:
 	Vector3 get_closest_point_to_object_volume(RID p_object, const Vector3 p_point) const override { return Vector3(); }
 };
 
-class PhysicsDirectBodyState3DDummy : public PhysicsDirectBodyState3D {
-	OVCLASS(PhysicsDirectBodyState3DDummy, PhysicsDirectBodyState3D);
-
-	PhysicsDirectSpaceState3D *space_state = nullptr;
-
-public:
-	Vector3 get_total_gravity() const override { return Vector3(); }
-	real_t get_total_angular_damp() const override { return 0; }
-	real_t get_total_linear_damp() const override { return 0; }
-
-	Vector3 get_center_of_mass() const override { return Vector3(); }
-	Vector3 get_center_of_mass_local() const override { return Vector3(); }
-	Basis get_principal_inertia_axes() const override { return Basis(); }
-	real_t get_inverse_mass() const override { return 0; }
-	Vector3 get_inverse_inertia() const override { return Vector3(); }
-	Basis get_inverse_inertia_tensor() const override { return Basis(); }
-
-	void set_linear_velocity(const Vector3 &p_velocity) override {}
-	Vector3 get_linear_velocity() const override { return Vector3(); }
-	void set_angular_velocity(const Vector3 &p_velocity) override {}
-	Vector3 get_angular_velocity() const override { return Vector3(); }
-	void set_transform(const Transform3D &p_transform) override {}
-	Transform3D get_transform() const override { return Transform3D(); }
-	Vector3 get_velocity_at_local_position(const Vector3 &p_position) const override { return Vector3(); }
-
-	void apply_central_impulse(const Vector3 &p_impulse) override {}
-	void apply_impulse(const Vector3 &p_impulse, const Vector3 &p_position = Vector3()) override {}
-	void apply_torque_impulse(const Vector3 &p_impulse) override {}
-	void apply_central_force(const Vector3 &p_force) override {}
-	void apply_force(const Vector3 &p_force, const Vector3 &p_position = Vector3()) override {}
-	void apply_torque(const Vector3 &p_torque) override {}
-	void add_constant_central_force(const Vector3 &p_force) override {}
-	void add_constant_force(const Vector3 &p_force, const Vector3 &p_position = Vector3()) override {}
-	void add_constant_torque(const Vector3 &p_torque) override {}
-	void set_constant_force(const Vector3 &p_force) override {}
-	Vector3 get_constant_force() const override { return Vector3(); }
-	void set_constant_torque(const Vector3 &p_torque) override {}
-	Vector3 get_constant_torque() const override { return Vector3(); }
-
-	void set_sleep_state(bool p_sleep) override {}
-	bool is_sleeping() const override { return false; }
-	void set_collision_layer(uint32_t p_layer) override {}
-	uint32_t get_collision_layer() const override { return 0; }
-	void set_collision_mask(uint32_t p_mask) override {}
-	uint32_t get_collision_mask() const override { return 0; }
-
-	int get_contact_count() const override { return 0; }
-	Vector3 get_contact_local_position(int p_contact_idx) const override { return Vector3(); }
-	Vector3 get_contact_local_normal(int p_contact_idx) const override { return Vector3(); }
-	Vector3 get_contact_impulse(int p_contact_idx) const override { return Vector3(); }
-	int get_contact_local_shape(int p_contact_idx) const override { return 0; }
-	Vector3 get_contact_local_velocity_at_position(int p_contact_idx) const override { return Vector3(); }
-	RID get_contact_collider(int p_contact_idx) const override { return RID(); }
-	Vector3 get_contact_collider_position(int p_contact_idx) const override { return Vector3(); }
-	ObjectID get_contact_collider_id(int p_contact_idx) const override { return ObjectID(); }
-	Object *get_contact_collider_object(int p_contact_idx) const override { return nullptr; }
-	int get_contact_collider_shape(int p_contact_idx) const override { return 0; }
-	Vector3 get_contact_collider_velocity_at_position(int p_contact_idx) const override { return Vector3(); }
-
-	real_t get_step() const override { return 0; }
-	void integrate_forces() override {}
-	PhysicsDirectSpaceState3D *get_space_state() override { return space_state; }
-
-	PhysicsDirectBodyState3DDummy(PhysicsDirectSpaceState3D *p_space_state = nullptr) :
-			space_state(p_space_state) {}
-};
-
-// Rows of the operation table that the dummy writes by hand (the direct
-// states and their life cycle); the expansion below skips them.
+// Rows of the operation tables that the dummies write by hand (the direct
+// states and their life cycle); the expansions skip them.
 #define PS3D_DUMMY_BY_HAND_space_get_direct_state ~, 1
 #define PS3D_DUMMY_BY_HAND_body_get_direct_state ~, 1
 #define PS3D_DUMMY_BY_HAND_init ~, 1
 #define PS3D_DUMMY_BY_HAND_finish ~, 1
+#define PS3D_DUMMY_BY_HAND_get_space_state ~, 1
 #define PS3D_DUMMY_SECOND_(m_a, m_b, ...) m_b
 #define PS3D_DUMMY_SECOND(...) PS3D_DUMMY_SECOND_(__VA_ARGS__)
 #define PS3D_DUMMY_IS_BY_HAND(m_name) PS3D_DUMMY_SECOND(PS3D_DUMMY_BY_HAND_##m_name, 0, ~)
@@ -101,6 +35,26 @@ public:
 #define PS3D_DUMMY_CAT_(m_a, m_b) m_a##m_b
 #define PS3D_DUMMY_CAT(m_a, m_b) PS3D_DUMMY_CAT_(m_a, m_b)
 #define PS3D_DUMMY_UNLESS_BY_HAND(m_name) PS3D_DUMMY_CAT(PS3D_DUMMY_IF_, PS3D_DUMMY_IS_BY_HAND(m_name))
+
+class PhysicsDirectBodyState3DDummy : public PhysicsDirectBodyState3D {
+	OVCLASS(PhysicsDirectBodyState3DDummy, PhysicsDirectBodyState3D);
+
+	PhysicsDirectSpaceState3D *space_state = nullptr;
+
+public:
+#define PDBS3D_DUMMY_ROW(m_r, m_name, m_q, m_n, m_params) \
+	PS3D_DUMMY_UNLESS_BY_HAND(m_name)(m_r m_name(m_params) m_q override { return m_n; })
+#define PDBS3D_OP0(m_kind, m_r, m_name, m_q, m_n) PDBS3D_DUMMY_ROW(m_r, m_name, m_q, m_n, PS3D_PARAMS0())
+#define PDBS3D_OP1(m_kind, m_r, m_name, m_q, m_n, ...) PDBS3D_DUMMY_ROW(m_r, m_name, m_q, m_n, PS3D_PARAMS1(__VA_ARGS__))
+#define PDBS3D_OP2(m_kind, m_r, m_name, m_q, m_n, ...) PDBS3D_DUMMY_ROW(m_r, m_name, m_q, m_n, PS3D_PARAMS2(__VA_ARGS__))
+#include "servers/physics_3d/physics_direct_body_state_3d_ops.inc"
+#undef PDBS3D_DUMMY_ROW
+
+	PhysicsDirectSpaceState3D *get_space_state() override { return space_state; }
+
+	PhysicsDirectBodyState3DDummy(PhysicsDirectSpaceState3D *p_space_state = nullptr) :
+			space_state(p_space_state) {}
+};
 
 class PhysicsServer3DDummy : public PhysicsServer3D {
 	OVCLASS(PhysicsServer3DDummy, PhysicsServer3D);

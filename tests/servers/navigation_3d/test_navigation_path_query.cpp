@@ -122,6 +122,9 @@ TYPED_TEST(NavigationPathQueryTest, RegionListsFollowTheLastArrayAndAreReadAsFre
 
 TYPED_TEST(NavigationPathQueryTest, ParameterPropertiesAndConstantsAreRegisteredAsListed) {
 	using P = typename TypeParam::Parameters;
+	// The class registers itself with its first instance.
+	Ref<P> p;
+	p.instantiate();
 	const StringName cls = P::get_class_static();
 	List<PropertyInfo> properties;
 	ClassDB::get_property_list(cls, &properties, true);

@@ -291,6 +291,7 @@ TYPED_TEST(NavigationInterfaceTest, BindingsFollowTheDocumentedOrderAndLeaveTheL
 	// The dummy is registered under its interface, not creatable by scripts.
 	EXPECT_EQ(ClassDB::get_parent_class(TypeParam::Dummy::get_class_static()), this->cls());
 	EXPECT_FALSE(ClassDB::can_instantiate(TypeParam::Dummy::get_class_static()));
+	EXPECT_FALSE(ClassDB::can_instantiate(this->cls()));
 	if (is_3d) {
 		EXPECT_EQ(ClassDB::resolve_class_alias("NavigationServer"), this->cls());
 	}

@@ -182,7 +182,8 @@ TEST_F(PhysicsDirectSpaceState2DTest, PointAndShapeQueriesGiveOneDictionaryPerRe
 		errors.clear();
 		space->reported_count = c.reported;
 		EXPECT_EQ(TypedArray<Dictionary>(query("intersect_shape", { shape_query.ptr(), c.max_results })).size(), c.expected);
-		EXPECT_EQ(errors.errors.size(), 1u);
+		ASSERT_EQ(errors.errors.size(), 1u);
+		EXPECT_EQ(errors.errors[0].function, "_intersect_shape");
 	}
 
 	// A count that would size a huge buffer is refused before the engine is asked.
@@ -190,7 +191,8 @@ TEST_F(PhysicsDirectSpaceState2DTest, PointAndShapeQueriesGiveOneDictionaryPerRe
 	const uint32_t calls_before = space->calls.size();
 	EXPECT_EQ(TypedArray<Dictionary>(query("intersect_point", { point_query.ptr(), 2147483647 })).size(), 0);
 	EXPECT_EQ(space->calls.size(), calls_before);
-	EXPECT_EQ(errors.errors.size(), 1u);
+	ASSERT_EQ(errors.errors.size(), 1u);
+	EXPECT_EQ(errors.errors[0].function, "_intersect_point");
 }
 
 TEST_F(PhysicsDirectSpaceState2DTest, CastMotionAndCollideShapeGiveFlatArrays) {

@@ -19,7 +19,18 @@ public:
 
 } // namespace
 
-using PhysicsQueryParameters2DTest = Physics2DTest;
+class PhysicsQueryParameters2DTest : public Physics2DTest {
+protected:
+	void SetUp() override {
+		Physics2DTest::SetUp();
+		// As server registration does, so that scripts may call the static create.
+		ClassDB::register_class<PhysicsRayQueryParameters2D>();
+		ClassDB::register_class<PhysicsPointQueryParameters2D>();
+		ClassDB::register_class<PhysicsShapeQueryParameters2D>();
+		ClassDB::register_class<PhysicsTestMotionParameters2D>();
+		ClassDB::register_class<PhysicsTestMotionResult2D>();
+	}
+};
 
 TEST_F(PhysicsQueryParameters2DTest, NewObjectsHoldTheStructuresInitialValues) {
 	Ref<PhysicsRayQueryParameters2D> ray = Object::cast_to<PhysicsRayQueryParameters2D>(call_bound("PhysicsRayQueryParameters2D", nullptr, "create", { Vector2(1, 2), Vector2(3, 4) }).get_validated_object());

@@ -45,6 +45,35 @@ TEST_F(PhysicsServer2DTest, TheFirstServerStaysTheSingletonUntilItIsDestroyed) {
 	EXPECT_EQ(PhysicsServer2D::get_singleton(), nullptr);
 }
 
+namespace {
+
+// A server that wraps another, as the threaded front end does.
+class Ps2dWrappingServer : public RecordingPhysicsServer2D {
+	OVCLASS(Ps2dWrappingServer, RecordingPhysicsServer2D);
+
+public:
+	explicit Ps2dWrappingServer(PhysicsServer2D *p_wrapped) { _wrap_singleton(p_wrapped, this); }
+};
+
+} // namespace
+
+TEST_F(PhysicsServer2DTest, AWrappingServerTakesTheSingletonOnlyFromTheServerItWraps) {
+	RecordingPhysicsServer2D *engine = memnew(RecordingPhysicsServer2D);
+	RecordingPhysicsServer2D *other = memnew(RecordingPhysicsServer2D);
+	Ps2dWrappingServer *stray = memnew(Ps2dWrappingServer(other));
+	EXPECT_EQ(PhysicsServer2D::get_singleton(), engine);
+	EXPECT_EQ(count_text(errors, "Condition \"singleton != p_wrapped\" is true."), 1);
+
+	Ps2dWrappingServer *wrapper = memnew(Ps2dWrappingServer(engine));
+	EXPECT_EQ(PhysicsServer2D::get_singleton(), wrapper);
+	memdelete(stray);
+	memdelete(other);
+	memdelete(engine);
+	EXPECT_EQ(PhysicsServer2D::get_singleton(), wrapper);
+	memdelete(wrapper);
+	EXPECT_EQ(PhysicsServer2D::get_singleton(), nullptr);
+}
+
 TEST_F(PhysicsServer2DTest, TheConstructorDefinesTheSettingsAndKeepsStoredValues) {
 	settings->set_setting("physics/2d/solver/solver_iterations", 8);
 	RecordingPhysicsServer2D *server = memnew(RecordingPhysicsServer2D);

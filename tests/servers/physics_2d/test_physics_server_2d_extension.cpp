@@ -70,6 +70,8 @@ TEST_F(PhysicsExtension2DTest, AMissingVirtualIsReportedOnceForEveryObjectAndCla
 	ErrorCapture capture;
 	EXPECT_EQ(plain->space_create(), RID());
 	EXPECT_EQ(count_text(capture, "Required virtual method PhysicsServer2DExtension::_space_create must be overridden before calling."), 1);
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].function, "_ovvirtual__space_create_call");
 	EXPECT_EQ(plain->space_create(), RID());
 	EXPECT_EQ(derived->space_create(), RID());
 	EXPECT_EQ(capture.errors.size(), 1u);

@@ -3,6 +3,7 @@
 // Settings, error capture and the class registrations that the 3D physics
 // tests share.
 
+#include "servers/physics_3d/physics_query_parameters_3d.h"
 #include "servers/physics_3d/physics_server_3d.h"
 #include "servers/physics_3d/physics_server_3d_dummy.h"
 #include "support/recording_physics_server_3d.h"

@@ -278,6 +278,9 @@ TEST_F(PhysicsDirectState3DTest, PointAndShapeQueries) {
 	space->count_override = 50;
 	const TypedArray<Dictionary> capped = call_bound("PhysicsDirectSpaceState3D", space, "intersect_shape", { Variant(shape.ptr()), 2 });
 	EXPECT_EQ(capped.size(), 2);
+	ASSERT_EQ(errors->errors.size(), 1u);
+	EXPECT_EQ(errors->errors[0].error, "The space reported 50 results for room of 2.");
+	EXPECT_EQ(errors->errors[0].function, "_intersect_shape");
 }
 
 TEST_F(PhysicsDirectState3DTest, CastCollideAndRestQueries) {
@@ -305,11 +308,13 @@ TEST_F(PhysicsDirectState3DTest, CastCollideAndRestQueries) {
 	ASSERT_EQ(points.size(), 4);
 	EXPECT_EQ(Vector3(points[3]), Vector3(4, 0, 0));
 	EXPECT_EQ(space->last_max, 32);
-	// A pair count beyond the room given is cut to it.
+	// A pair count beyond the room given is reported and cut to it.
 	space->count_override = 40;
 	points = TypedArray<Vector3>(call_bound("PhysicsDirectSpaceState3D", space, "collide_shape", { Variant(shape.ptr()), 1 }));
 	EXPECT_EQ(points.size(), 2);
+	EXPECT_EQ(reports("The space reported 40 results for room of 1."), 1);
 	space->count_override = -1;
+	errors->clear();
 
 	space->rest.point = Vector3(1, 2, 3);
 	space->rest.shape = 4;

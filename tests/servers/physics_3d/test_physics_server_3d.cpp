@@ -204,6 +204,36 @@ TEST_F(PhysicsServer3DTest, TheFirstServerStaysTheSingletonUntilItGoes) {
 	EXPECT_EQ(PhysicsServer3D::get_singleton(), server);
 }
 
+namespace {
+
+// A server that wraps another, as the threaded front end does.
+class Ps3dWrappingServer : public RecordingPhysicsServer3D {
+	OVCLASS(Ps3dWrappingServer, RecordingPhysicsServer3D);
+
+public:
+	explicit Ps3dWrappingServer(PhysicsServer3D *p_wrapped) { _wrap_singleton(p_wrapped, this); }
+};
+
+} // namespace
+
+TEST_F(PhysicsServer3DTest, AWrappingServerTakesTheSingletonOnlyFromTheServerItWraps) {
+	RecordingPhysicsServer3D *other = memnew(RecordingPhysicsServer3D);
+	Ps3dWrappingServer *stray = memnew(Ps3dWrappingServer(other));
+	EXPECT_EQ(PhysicsServer3D::get_singleton(), server);
+	EXPECT_EQ(reports("Condition \"singleton != p_wrapped\" is true."), 1);
+
+	Ps3dWrappingServer *wrapper = memnew(Ps3dWrappingServer(server));
+	EXPECT_EQ(PhysicsServer3D::get_singleton(), wrapper);
+	memdelete(stray);
+	memdelete(other);
+	memdelete(server);
+	server = nullptr;
+	EXPECT_EQ(PhysicsServer3D::get_singleton(), wrapper);
+	memdelete(wrapper);
+	EXPECT_EQ(PhysicsServer3D::get_singleton(), nullptr);
+	server = memnew(RecordingPhysicsServer3D); // for the fixture's teardown
+}
+
 TEST_F(PhysicsServer3DTest, DefinesItsSettings) {
 	struct Case {
 		const char *key;
@@ -398,4 +428,61 @@ TEST_F(PhysicsServer3DTest, CheckedBindingsKeepTheirDescriptions) {
 		EXPECT_TRUE(pi.usage & PROPERTY_USAGE_CLASS_IS_ENUM);
 		EXPECT_EQ(bool(info.flags & METHOD_FLAG_CONST), c.is_const);
 	}
+}
+
+TEST_F(PhysicsServer3DTest, TheOperationTableKeepsTheSlotOrder) {
+	static const char *const slot_order[] = {
+		"world_boundary_shape_create", "separation_ray_shape_create", "sphere_shape_create", "box_shape_create", "capsule_shape_create",
+		"cylinder_shape_create", "convex_polygon_shape_create", "concave_polygon_shape_create", "heightmap_shape_create", "custom_shape_create",
+		"shape_set_data", "shape_set_custom_solver_bias", "shape_get_type", "shape_get_data", "shape_set_margin", "shape_get_margin",
+		"shape_get_custom_solver_bias", "space_create", "space_set_active", "space_is_active", "space_set_param", "space_get_param",
+		"space_get_direct_state", "space_set_debug_contacts", "space_get_contacts", "space_get_contact_count", "area_create", "area_set_space",
+		"area_get_space", "area_add_shape", "area_set_shape", "area_set_shape_transform", "area_get_shape_count", "area_get_shape",
+		"area_get_shape_transform", "area_remove_shape", "area_clear_shapes", "area_set_shape_disabled", "area_attach_object_instance_id",
+		"area_get_object_instance_id", "area_set_param", "area_set_transform", "area_get_param", "area_get_transform", "area_set_collision_layer",
+		"area_get_collision_layer", "area_set_collision_mask", "area_get_collision_mask", "area_set_monitorable", "area_set_monitor_callback",
+		"area_set_area_monitor_callback", "area_set_ray_pickable", "body_create", "body_set_space", "body_get_space", "body_set_mode", "body_get_mode",
+		"body_add_shape", "body_set_shape", "body_set_shape_transform", "body_get_shape_count", "body_get_shape", "body_get_shape_transform",
+		"body_remove_shape", "body_clear_shapes", "body_set_shape_disabled", "body_attach_object_instance_id", "body_get_object_instance_id",
+		"body_set_enable_continuous_collision_detection", "body_is_continuous_collision_detection_enabled", "body_set_collision_layer",
+		"body_get_collision_layer", "body_set_collision_mask", "body_get_collision_mask", "body_set_collision_priority", "body_get_collision_priority",
+		"body_set_user_flags", "body_get_user_flags", "body_set_param", "body_get_param", "body_reset_mass_properties", "body_set_state", "body_get_state",
+		"body_apply_central_impulse", "body_apply_impulse", "body_apply_torque_impulse", "body_apply_central_force", "body_apply_force",
+		"body_apply_torque", "body_add_constant_central_force", "body_add_constant_force", "body_add_constant_torque", "body_set_constant_force",
+		"body_get_constant_force", "body_set_constant_torque", "body_get_constant_torque", "body_set_axis_velocity", "body_set_axis_lock",
+		"body_is_axis_locked", "body_add_collision_exception", "body_remove_collision_exception", "body_get_collision_exceptions",
+		"body_set_max_contacts_reported", "body_get_max_contacts_reported", "body_set_contacts_reported_depth_threshold",
+		"body_get_contacts_reported_depth_threshold", "body_set_omit_force_integration", "body_is_omitting_force_integration",
+		"body_set_state_sync_callback", "body_set_force_integration_callback", "body_set_ray_pickable", "body_get_direct_state", "body_test_motion",
+		"soft_body_create", "soft_body_update_rendering_server", "soft_body_set_space", "soft_body_get_space", "soft_body_set_mesh",
+		"soft_body_get_bounds", "soft_body_set_collision_layer", "soft_body_get_collision_layer", "soft_body_set_collision_mask",
+		"soft_body_get_collision_mask", "soft_body_add_collision_exception", "soft_body_remove_collision_exception", "soft_body_get_collision_exceptions",
+		"soft_body_set_state", "soft_body_get_state", "soft_body_set_transform", "soft_body_set_ray_pickable", "soft_body_set_simulation_precision",
+		"soft_body_get_simulation_precision", "soft_body_set_total_mass", "soft_body_get_total_mass", "soft_body_set_linear_stiffness",
+		"soft_body_get_linear_stiffness", "soft_body_set_shrinking_factor", "soft_body_get_shrinking_factor", "soft_body_set_pressure_coefficient",
+		"soft_body_get_pressure_coefficient", "soft_body_set_damping_coefficient", "soft_body_get_damping_coefficient", "soft_body_set_drag_coefficient",
+		"soft_body_get_drag_coefficient", "soft_body_move_point", "soft_body_get_point_global_position", "soft_body_apply_point_impulse",
+		"soft_body_apply_point_force", "soft_body_apply_central_impulse", "soft_body_apply_central_force", "soft_body_remove_all_pinned_points",
+		"soft_body_pin_point", "soft_body_is_point_pinned", "joint_create", "joint_clear", "joint_get_type", "joint_set_solver_priority",
+		"joint_get_solver_priority", "joint_disable_collisions_between_bodies", "joint_is_disabled_collisions_between_bodies", "joint_make_pin",
+		"pin_joint_set_param", "pin_joint_get_param", "pin_joint_set_local_a", "pin_joint_get_local_a", "pin_joint_set_local_b", "pin_joint_get_local_b",
+		"joint_make_hinge", "joint_make_hinge_simple", "hinge_joint_set_param", "hinge_joint_get_param", "hinge_joint_set_flag", "hinge_joint_get_flag",
+		"joint_make_slider", "slider_joint_set_param", "slider_joint_get_param", "joint_make_cone_twist", "cone_twist_joint_set_param",
+		"cone_twist_joint_get_param", "joint_make_generic_6dof", "generic_6dof_joint_set_param", "generic_6dof_joint_get_param",
+		"generic_6dof_joint_set_flag", "generic_6dof_joint_get_flag", "free_rid", "set_active", "init", "step", "sync", "flush_queries", "end_sync",
+		"finish", "is_flushing_queries", "get_process_info",
+	};
+	std::vector<std::string> table;
+#define PS3D_ROW_NAME(m_name) table.push_back(#m_name);
+#define PS3D_OP0(m_r, m_name, ...) PS3D_ROW_NAME(m_name)
+#define PS3D_OP1(m_r, m_name, ...) PS3D_ROW_NAME(m_name)
+#define PS3D_OP2(m_r, m_name, ...) PS3D_ROW_NAME(m_name)
+#define PS3D_OP3(m_r, m_name, ...) PS3D_ROW_NAME(m_name)
+#define PS3D_OP4(m_r, m_name, ...) PS3D_ROW_NAME(m_name)
+#define PS3D_OP5(m_r, m_name, ...) PS3D_ROW_NAME(m_name)
+#define PS3D_OP6(m_r, m_name, ...) PS3D_ROW_NAME(m_name)
+#define PS3D_OP7(m_r, m_name, ...) PS3D_ROW_NAME(m_name)
+#include "servers/physics_3d/physics_server_3d_ops.inc"
+#undef PS3D_ROW_NAME
+	EXPECT_EQ(table, std::vector<std::string>(std::begin(slot_order), std::end(slot_order)));
 }

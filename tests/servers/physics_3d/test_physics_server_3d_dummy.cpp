@@ -3,6 +3,8 @@
 
 #include "physics_3d_test_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 class PhysicsServer3DDummyTest : public Physics3DTest {
@@ -118,4 +120,64 @@ TEST_F(PhysicsServer3DDummyTest, DirectStatesLiveFromInitToFinish) {
 	EXPECT_EQ(server->space_get_direct_state(r), nullptr);
 	EXPECT_EQ(server->body_get_direct_state(r), nullptr);
 	EXPECT_TRUE(errors->errors.empty());
+}
+
+namespace {
+
+Variant default_of_type(Variant::Type p_type) {
+	Variant v;
+	Callable::CallError ce;
+	Variant::construct(p_type, v, nullptr, 0, ce);
+	return v;
+}
+
+// Calls every bound method of p_class on p_object with default arguments;
+// the methods whose answer differs from the default value of its type.
+std::vector<std::string> non_default_answers(const char *p_class, Object *p_object, const std::vector<std::string> &p_skip) {
+	List<MethodInfo> methods;
+	ClassDB::get_method_list(p_class, &methods, true);
+	std::vector<std::string> differing;
+	for (const MethodInfo &mi : methods) {
+		const std::string name = to_std(mi.name);
+		if (std::find(p_skip.begin(), p_skip.end(), name) != p_skip.end()) {
+			continue;
+		}
+		std::vector<Variant> args;
+		for (const PropertyInfo &arg : mi.arguments) {
+			args.push_back(default_of_type(arg.type));
+		}
+		std::vector<const Variant *> ptrs;
+		for (const Variant &a : args) {
+			ptrs.push_back(&a);
+		}
+		MethodBind *mb = ClassDB::get_method(p_class, mi.name);
+		Callable::CallError ce;
+		const Variant ret = mb->call(p_object, ptrs.data(), (int)ptrs.size(), ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << name;
+		const Variant expected = default_of_type(mi.return_val.type);
+		if (ret.get_type() != expected.get_type() || !ret.hash_compare(expected)) {
+			differing.push_back(name);
+		}
+	}
+	return differing;
+}
+
+} // namespace
+
+TEST_F(PhysicsServer3DDummyTest, EveryBoundOperationAnswersTheDefaultOfItsType) {
+	server->init();
+	// Besides the direct states, only the shape type differs: a sphere.
+	EXPECT_EQ(non_default_answers("PhysicsServer3D", server, { "body_test_motion" }),
+			(std::vector<std::string>{ "shape_get_type", "space_get_direct_state", "body_get_direct_state" }));
+	// Axis 0 names no axis: those two calls are refused on the way.
+	std::vector<std::string> refused;
+	for (const CapturedError &e : errors->errors) {
+		refused.push_back(e.function);
+	}
+	EXPECT_EQ(refused, (std::vector<std::string>{ "body_set_axis_lock", "body_is_axis_locked" }));
+	errors->clear();
+	PhysicsDirectBodyState3D *body = server->body_get_direct_state(RID());
+	EXPECT_EQ(non_default_answers("PhysicsDirectBodyState3D", body, {}), std::vector<std::string>{ "get_space_state" });
+	EXPECT_TRUE(errors->errors.empty());
+	server->finish();
 }
