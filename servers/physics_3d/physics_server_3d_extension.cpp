@@ -124,9 +124,14 @@ bool PhysicsDirectBodyState3DExtension::_ovvirtual__get_collision_layer_overridd
 	return _ovvirtual_resolve(this, _ovvirtual__get_collision_layer, name, &_ovvirtual__get_collision_layer_get_method_info, false) != nullptr;
 }
 
-#define PDBS3DX_DEFINE_ROW(m_ret, m_name, m_q, ...) PS3DX_DEFINE(PhysicsDirectBodyState3DExtension, m_ret, m_name, m_q __VA_OPT__(, ) __VA_ARGS__)
-PDBS3DX_ROWS(PDBS3DX_DEFINE_ROW)
-#undef PDBS3DX_DEFINE_ROW
+// Every operation is forwarded, integrate_forces and the collider lookup
+// included: an extension state does nothing of the base's own.
+#define PDBS3DX_BODY_ROW(m_ret, m_name, m_q, ...) \
+	PS3DX_CAT(PS3DX_WHEN_, PDBS3DX_IS_HAND(m_name))(PS3DX_DEFINE(PhysicsDirectBodyState3DExtension, m_ret, m_name, m_q __VA_OPT__(, ) __VA_ARGS__))
+#define PDBS3D_OP0(m_kind, m_r, m_name, m_q, m_n) PDBS3DX_BODY_ROW(m_r, m_name, m_q)
+#define PDBS3D_OP1(m_kind, m_r, m_name, m_q, m_n, m_1) PDBS3DX_BODY_ROW(m_r, m_name, m_q, m_1)
+#define PDBS3D_OP2(m_kind, m_r, m_name, m_q, m_n, m_1, m_2) PDBS3DX_BODY_ROW(m_r, m_name, m_q, m_1, m_2)
+#include "servers/physics_3d/physics_direct_body_state_3d_ops.inc"
 
 PhysicsDirectSpaceState3D *PhysicsDirectBodyState3DExtension::get_space_state() {
 	RequiredResult<PhysicsDirectSpaceState3D> ret;

@@ -16,6 +16,8 @@
 #include "core/core_bind_geometry_3d.h"
 #include "core/object/ovvirtual.h"
 #include "core/object/required_ptr.h"
+#include "servers/physics_3d/physics_direct_body_state_3d.h"
+#include "servers/physics_3d/physics_direct_space_state_3d.h"
 #include "servers/physics_3d/physics_server_3d.h"
 
 // Names under which the records reach native extensions.
@@ -120,59 +122,9 @@ public:
 	virtual void soft_body_update_rendering_server(RID p_body, PhysicsServer3DRenderingServerHandler *p_rendering_server_handler) override;
 };
 
-// The operations of the direct body state but the last (get_space_state),
-// one row each in slot order:
-// (result, name, qualifier, argument types...).
-#define PDBS3DX_ROWS(X)                                                     \
-	X(Vector3, get_total_gravity, const)                                  \
-	X(real_t, get_total_angular_damp, const)                              \
-	X(real_t, get_total_linear_damp, const)                               \
-	X(Vector3, get_center_of_mass, const)                                 \
-	X(Vector3, get_center_of_mass_local, const)                           \
-	X(Basis, get_principal_inertia_axes, const)                           \
-	X(real_t, get_inverse_mass, const)                                    \
-	X(Vector3, get_inverse_inertia, const)                                \
-	X(Basis, get_inverse_inertia_tensor, const)                           \
-	X(void, set_linear_velocity, , const Vector3 &)                       \
-	X(Vector3, get_linear_velocity, const)                                \
-	X(void, set_angular_velocity, , const Vector3 &)                      \
-	X(Vector3, get_angular_velocity, const)                               \
-	X(void, set_transform, , const Transform3D &)                         \
-	X(Transform3D, get_transform, const)                                  \
-	X(Vector3, get_velocity_at_local_position, const, const Vector3 &)    \
-	X(void, apply_central_impulse, , const Vector3 &)                     \
-	X(void, apply_impulse, , const Vector3 &, const Vector3 &)            \
-	X(void, apply_torque_impulse, , const Vector3 &)                      \
-	X(void, apply_central_force, , const Vector3 &)                       \
-	X(void, apply_force, , const Vector3 &, const Vector3 &)              \
-	X(void, apply_torque, , const Vector3 &)                              \
-	X(void, add_constant_central_force, , const Vector3 &)                \
-	X(void, add_constant_force, , const Vector3 &, const Vector3 &)       \
-	X(void, add_constant_torque, , const Vector3 &)                       \
-	X(void, set_constant_force, , const Vector3 &)                        \
-	X(Vector3, get_constant_force, const)                                 \
-	X(void, set_constant_torque, , const Vector3 &)                       \
-	X(Vector3, get_constant_torque, const)                                \
-	X(void, set_sleep_state, , bool)                                      \
-	X(bool, is_sleeping, const)                                           \
-	X(void, set_collision_layer, , uint32_t)                              \
-	X(uint32_t, get_collision_layer, const)                               \
-	X(void, set_collision_mask, , uint32_t)                               \
-	X(uint32_t, get_collision_mask, const)                                \
-	X(int, get_contact_count, const)                                      \
-	X(Vector3, get_contact_local_position, const, int)                    \
-	X(Vector3, get_contact_local_normal, const, int)                      \
-	X(Vector3, get_contact_impulse, const, int)                           \
-	X(int, get_contact_local_shape, const, int)                           \
-	X(Vector3, get_contact_local_velocity_at_position, const, int)        \
-	X(RID, get_contact_collider, const, int)                              \
-	X(Vector3, get_contact_collider_position, const, int)                 \
-	X(ObjectID, get_contact_collider_id, const, int)                      \
-	X(Object *, get_contact_collider_object, const, int)                  \
-	X(int, get_contact_collider_shape, const, int)                        \
-	X(Vector3, get_contact_collider_velocity_at_position, const, int)     \
-	X(real_t, get_step, const)                                            \
-	X(void, integrate_forces, )
+// The body state's one row written by hand: its answer is a required object.
+#define PDBS3DX_HAND_get_space_state ~, 1
+#define PDBS3DX_IS_HAND(m_name) PS3DX_SECOND(PDBS3DX_HAND_##m_name, 0, ~)
 
 class PhysicsDirectBodyState3DExtension : public PhysicsDirectBodyState3D {
 	OVCLASS(PhysicsDirectBodyState3DExtension, PhysicsDirectBodyState3D);
@@ -187,11 +139,12 @@ public:
 
 	// Every operation is forwarded, integrate_forces and the collider lookup
 	// included: an extension state does nothing of the base's own.
-#define PDBS3DX_DECLARE_ROW(m_ret, m_name, m_q, ...) PS3DX_DECLARE(m_ret, m_name, m_q __VA_OPT__(, ) __VA_ARGS__)
-	PDBS3DX_ROWS(PDBS3DX_DECLARE_ROW)
-#undef PDBS3DX_DECLARE_ROW
+#define PDBS3D_OP0(m_kind, m_r, m_name, m_q, m_n) PS3DX_CAT(PS3DX_WHEN_, PDBS3DX_IS_HAND(m_name))(PS3DX_DECLARE(m_r, m_name, m_q))
+#define PDBS3D_OP1(m_kind, m_r, m_name, m_q, m_n, m_1) PS3DX_CAT(PS3DX_WHEN_, PDBS3DX_IS_HAND(m_name))(PS3DX_DECLARE(m_r, m_name, m_q, m_1))
+#define PDBS3D_OP2(m_kind, m_r, m_name, m_q, m_n, m_1, m_2) PS3DX_CAT(PS3DX_WHEN_, PDBS3DX_IS_HAND(m_name))(PS3DX_DECLARE(m_r, m_name, m_q, m_1, m_2))
+#include "servers/physics_3d/physics_direct_body_state_3d_ops.inc"
 
-	// The last slot: the answer is marked required, and a null one is
+	// The answer is marked required, and a null one is
 	// returned as null all the same.
 	OVVIRTUAL_R_REQUIRED(RequiredResult<PhysicsDirectSpaceState3D>, _get_space_state)
 	virtual PhysicsDirectSpaceState3D *get_space_state() override;
