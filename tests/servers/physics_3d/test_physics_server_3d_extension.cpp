@@ -103,7 +103,13 @@ TEST_F(PhysicsExtension3DTest, WithoutOverridesEveryResultIsTheNeutralValue) {
 	server->body_get_collision_exceptions(rid, &exceptions);
 	server->soft_body_get_collision_exceptions(rid, &exceptions);
 	EXPECT_EQ(rids(exceptions), std::vector<RID>{ rid });
-	EXPECT_FALSE(server->body_test_motion(rid, PhysicsServer3D::MotionParameters()));
+	// The exclusion sets are withdrawn on the missing-override path too.
+	PhysicsServer3D::MotionParameters motion;
+	motion.exclude_bodies.insert(rid);
+	motion.exclude_objects.insert(ObjectID(uint64_t(5)));
+	EXPECT_FALSE(server->body_test_motion(rid, motion));
+	EXPECT_FALSE(server->body_test_motion_is_excluding_body(rid));
+	EXPECT_FALSE(server->body_test_motion_is_excluding_object(ObjectID(uint64_t(5))));
 
 	EXPECT_EQ(state->get_total_gravity(), Vector3());
 	EXPECT_EQ(state->get_principal_inertia_axes(), Basis());
@@ -114,8 +120,11 @@ TEST_F(PhysicsExtension3DTest, WithoutOverridesEveryResultIsTheNeutralValue) {
 	EXPECT_EQ(state->get_space_state(), nullptr);
 	state->integrate_forces();
 
+	PhysicsDirectSpaceState3D::RayParameters ray_parameters;
+	ray_parameters.exclude.insert(rid);
 	PhysicsDirectSpaceState3D::RayResult ray;
-	EXPECT_FALSE(space->intersect_ray(PhysicsDirectSpaceState3D::RayParameters(), ray));
+	EXPECT_FALSE(space->intersect_ray(ray_parameters, ray));
+	EXPECT_FALSE(space->is_body_excluded_from_query(rid));
 	EXPECT_EQ(space->get_closest_point_to_object_volume(rid, Vector3(1, 1, 1)), Vector3());
 
 	EXPECT_EQ(errors->errors.size(), 21u);
@@ -496,6 +505,43 @@ TEST_F(PhysicsExtension3DTest, OnlyTheExclusionQueriesAreBound) {
 	}
 	EXPECT_FALSE(ClassDB::has_method("PhysicsServer3DExtension", "_init"));
 	EXPECT_FALSE(ClassDB::has_method("PhysicsDirectBodyState3DExtension", "_get_transform"));
+}
+
+TEST_F(PhysicsExtension3DTest, EachClassKnowsItsAncestorsAndListsItsCategoryAfterThem) {
+	Object *objects[] = { make<PhysicsServer3DExtension>(), make<PhysicsDirectSpaceState3DExtension>(), make<PhysicsDirectBodyState3DExtension>() };
+	void *const own[] = { PhysicsServer3DExtension::get_class_ptr_static(), PhysicsDirectSpaceState3DExtension::get_class_ptr_static(), PhysicsDirectBodyState3DExtension::get_class_ptr_static() };
+	void *const bases[] = { PhysicsServer3D::get_class_ptr_static(), PhysicsDirectSpaceState3D::get_class_ptr_static(), PhysicsDirectBodyState3D::get_class_ptr_static() };
+	const char *const names[] = { "PhysicsServer3DExtension", "PhysicsDirectSpaceState3DExtension", "PhysicsDirectBodyState3DExtension" };
+	for (int i = 0; i < 3; i++) {
+		SCOPED_TRACE(names[i]);
+		for (int j = 0; j < 3; j++) {
+			EXPECT_EQ(objects[i]->is_class_ptr(own[j]), i == j);
+			EXPECT_EQ(objects[i]->is_class_ptr(bases[j]), i == j);
+		}
+		EXPECT_TRUE(objects[i]->is_class_ptr(Object::get_class_ptr_static()));
+
+		List<PropertyInfo> list;
+		objects[i]->get_property_list(&list);
+		List<PropertyInfo> reversed;
+		objects[i]->get_property_list(&reversed, true);
+		ASSERT_FALSE(list.is_empty());
+		ASSERT_EQ(list.size(), reversed.size());
+		int position = 0;
+		int found = -1;
+		for (const PropertyInfo &info : list) {
+			if (info.name == names[i]) {
+				found = position;
+				EXPECT_EQ(info.usage, uint32_t(PROPERTY_USAGE_CATEGORY));
+				EXPECT_EQ(info.hint_string, names[i]);
+			}
+			position++;
+		}
+		// Last of the class chain when not reversed (the class registers no
+		// property; only the object's "script" entry follows), first when reversed.
+		EXPECT_EQ(found, list.size() - 2);
+		EXPECT_EQ(String(list.back()->get().name), "script");
+		EXPECT_EQ(String(reversed.front()->get().name), names[i]);
+	}
 }
 
 TEST_F(PhysicsExtension3DTest, TheExtensionServerIsTheSingletonUnlessOneExists) {
