@@ -62,11 +62,18 @@ def main():
         return 1
     cmd = [exe, "--benchmark_format=json"] + sys.argv[2:]
     out = subprocess.run(cmd, check=True, stdout=subprocess.PIPE).stdout
+    # With repetitions the median of each benchmark stands for it (the
+    # aggregates may be all there is with --benchmark_report_aggregates_only).
     results = {}
+    medians = {}
     for b in json.loads(out)["benchmarks"]:
-        if b.get("run_type", "iteration") != "iteration":
-            continue
-        results[b["name"]] = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+        t = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+        run_type = b.get("run_type", "iteration")
+        if run_type == "iteration":
+            results.setdefault(b.get("run_name", b["name"]), t)
+        elif run_type == "aggregate" and b.get("aggregate_name") == "median":
+            medians[b["run_name"]] = t
+    results.update(medians)
     print("%-60s %12s %12s %8s" % ("engine benchmark", "engine ns", "peer ns", "ratio"))
     for engine, peer in pairs:
         for full, t in results.items():

@@ -148,8 +148,31 @@ public:
 	void remove_at(Size p_index);
 	Error insert(Size p_pos, const T &p_val);
 	Error insert(Size p_pos, T &&p_val);
-	Error push_back(const T &p_val) { return insert(size(), p_val); }
-	Error push_back(T &&p_val) { return insert(size(), std::move(p_val)); }
+	// Appending to an unshared buffer with room left constructs in place; the
+	// value may then live in this buffer, as nothing moves. Anything else
+	// (no buffer, a shared one, growth) goes through insert().
+	_FORCE_INLINE_ Error push_back(const T &p_val) {
+		if (_ptr != nullptr) {
+			USize *count = _get_size();
+			if (*count < *_get_capacity() && _is_unique()) [[likely]] {
+				new (&_ptr[*count]) T(p_val);
+				++*count;
+				return OK;
+			}
+		}
+		return insert(size(), p_val);
+	}
+	_FORCE_INLINE_ Error push_back(T &&p_val) {
+		if (_ptr != nullptr) {
+			USize *count = _get_size();
+			if (*count < *_get_capacity() && _is_unique()) [[likely]] {
+				new (&_ptr[*count]) T(std::move(p_val));
+				++*count;
+				return OK;
+			}
+		}
+		return insert(size(), std::move(p_val));
+	}
 
 	Size find(const T &p_val, Size p_from = 0) const;
 	Size rfind(const T &p_val, Size p_from = -1) const;

@@ -151,15 +151,21 @@ const Variant &Dictionary::operator[](const Variant &p_key) const {
 	return *value;
 }
 
-const Variant *Dictionary::getptr(const Variant &p_key) const {
-	if (_p->typed_key.type == Variant::NIL) {
-		return _p->variant_map.getptr(p_key);
-	}
+// The lookup of a typed dictionary, which converts the key first: out of line,
+// so that the untyped lookup stays short.
+static _NO_INLINE_ const Variant *_getptr_typed(const DictionaryPrivate *p_p, const Variant &p_key) {
 	Variant key = p_key;
-	if (!_p->typed_key.validate(key, "getptr")) [[unlikely]] {
+	if (!p_p->typed_key.validate(key, "getptr")) [[unlikely]] {
 		return nullptr;
 	}
-	return _p->variant_map.getptr(key);
+	return p_p->variant_map.getptr(key);
+}
+
+const Variant *Dictionary::getptr(const Variant &p_key) const {
+	if (_p->typed_key.type == Variant::NIL) [[likely]] {
+		return _p->variant_map.getptr(p_key);
+	}
+	return _getptr_typed(_p, p_key);
 }
 
 Variant *Dictionary::getptr(const Variant &p_key) {

@@ -141,6 +141,51 @@ private:
 		}
 	}
 
+	// The entry of an int key, or null: the common case, kept short so that
+	// the processor can overlap many lookups' memory reads.
+	_FORCE_INLINE_ Element *_find_int(int64_t p_key) const {
+		if (_size == 0) {
+			return nullptr;
+		}
+		uint32_t hash = hash_one_uint64((uint64_t)p_key);
+		hash = hash == 0 ? 1 : hash;
+		uint32_t pos = _home(hash);
+		while (true) {
+			const Slot &slot = _slots[pos];
+			if (slot.hash == hash) {
+				const Variant &key = slot.element->data.key;
+				if (key.get_type() == Variant::INT && *VariantInternal::get_int(&key) == p_key) [[likely]] {
+					return slot.element;
+				}
+				if (key.get_type() != Variant::INT && _find_int_equal(key, p_key)) {
+					return slot.element;
+				}
+			} else if (slot.hash == 0) {
+				return nullptr;
+			}
+			pos = (pos + 1) & _slot_mask;
+		}
+	}
+
+	// Whether a stored key that is not an int equals an int key (a float of
+	// the same value does not: keys compare as StringLikeVariantComparator).
+	static _NO_INLINE_ bool _find_int_equal(const Variant &p_stored, int64_t p_key) {
+		return StringLikeVariantComparator::compare(p_stored, Variant(p_key));
+	}
+
+	// The entry of any key, out of line.
+	_NO_INLINE_ Element *_find_any(const Variant &p_key) const {
+		return _find(p_key, key_hash(p_key));
+	}
+
+	// The entry of the key, or null.
+	_FORCE_INLINE_ Element *_lookup(const Variant &p_key) const {
+		if (p_key.get_type() == Variant::INT) {
+			return _find_int(*VariantInternal::get_int(&p_key));
+		}
+		return _find_any(p_key);
+	}
+
 	// The entry of the key, or null.
 	_FORCE_INLINE_ Element *_find(const Variant &p_key, uint32_t p_hash) const {
 		if (_size == 0) {
@@ -334,21 +379,21 @@ public:
 	_FORCE_INLINE_ bool is_empty() const { return _size == 0; }
 
 	_FORCE_INLINE_ const Variant *getptr(const Variant &p_key) const {
-		Element *e = _find(p_key, key_hash(p_key));
+		Element *e = _lookup(p_key);
 		return e == nullptr ? nullptr : &e->data.value;
 	}
 
 	_FORCE_INLINE_ Variant *getptr(const Variant &p_key) {
-		Element *e = _find(p_key, key_hash(p_key));
+		Element *e = _lookup(p_key);
 		return e == nullptr ? nullptr : &e->data.value;
 	}
 
 	_FORCE_INLINE_ bool has(const Variant &p_key) const {
-		return _find(p_key, key_hash(p_key)) != nullptr;
+		return _lookup(p_key) != nullptr;
 	}
 
 	ConstIterator find(const Variant &p_key) const {
-		return ConstIterator(_find(p_key, key_hash(p_key)));
+		return ConstIterator(_lookup(p_key));
 	}
 
 	// The value of the key; an absent key is appended first, with the default

@@ -97,7 +97,8 @@ Error FileAccessUnix::open_internal(const String &p_path, int p_mode_flags) {
 
 	const CharString native = path.utf8();
 	struct stat st;
-	if (stat(native.get_data(), &st) == 0 && !S_ISREG(st.st_mode)) {
+	const bool exists = stat(native.get_data(), &st) == 0;
+	if (exists && !S_ISREG(st.st_mode)) {
 		return ERR_FILE_CANT_OPEN;
 	}
 
@@ -141,6 +142,17 @@ Error FileAccessUnix::open_internal(const String &p_path, int p_mode_flags) {
 		}
 	} else {
 		f = fopen(native.get_data(), mode_string);
+		if (f != nullptr && exists) {
+			// Give the stream a buffer of the size it would pick itself (the
+			// file's block size), so that it need not ask the system for that
+			// size again before the first read or write.
+			const size_t size = st.st_blksize > 0 ? (size_t)st.st_blksize : BUFSIZ;
+			stream_buffer = (char *)memalloc(size);
+			if (stream_buffer != nullptr && setvbuf(f, stream_buffer, _IOFBF, size) != 0) {
+				memfree(stream_buffer);
+				stream_buffer = nullptr;
+			}
+		}
 	}
 
 	if (f == nullptr) {
@@ -155,13 +167,9 @@ Error FileAccessUnix::open_internal(const String &p_path, int p_mode_flags) {
 		return last_error;
 	}
 
-	// Child processes never inherit open files.
-	const int fd = fileno(f);
-	if (fd != -1) {
-		const int opts = fcntl(fd, F_GETFD);
-		fcntl(fd, F_SETFD, opts | FD_CLOEXEC);
-	}
-
+	// Child processes never inherit open files: both ways of opening above
+	// make the descriptor close-on-exec as it is created ("e", O_CLOEXEC), so
+	// it needs no change afterwards.
 	last_error = OK;
 	return OK;
 }
@@ -178,6 +186,10 @@ void FileAccessUnix::_close() {
 	}
 	const int close_error = fclose(f);
 	f = nullptr;
+	if (stream_buffer != nullptr) {
+		memfree(stream_buffer);
+		stream_buffer = nullptr;
+	}
 
 	// get_error() after close tells whether the data reached the file.
 	if (save_target.is_empty()) {

@@ -20,6 +20,9 @@ class FileAccessUnix : public FileAccess {
 	String path;
 	// The path as the caller passed it.
 	String requested_path;
+	// The memory of the stream's buffer when this object supplied it (see
+	// open_internal); freed once the stream is closed.
+	char *stream_buffer = nullptr;
 
 	void check_errors(bool p_write = false) const;
 	void _close();

@@ -222,6 +222,48 @@ TEST(CowData, AppendAndPushBackResults) {
 	EXPECT_EQ(v.ptr(), nullptr); // The last element's removal releases the buffer.
 }
 
+// Appending into spare room constructs in place; a shared buffer is copied
+// first even when it has room, and an element of the buffer itself can be
+// appended.
+TEST(CowData, PushBackIntoSpareRoom) {
+	{
+		Vector<Tracked> v;
+		ASSERT_EQ(v.reserve(8), OK);
+		v.push_back(Tracked(1));
+		v.push_back(Tracked(2));
+		const Tracked *buffer = v.ptr();
+		Vector<Tracked> shared = v;
+		v.push_back(Tracked(3));
+		EXPECT_NE(v.ptr(), buffer);
+		EXPECT_EQ(shared.ptr(), buffer);
+		ASSERT_EQ(shared.size(), 2);
+		ASSERT_EQ(v.size(), 3);
+		EXPECT_EQ(v[2].value, 3);
+
+		// shared owns its buffer alone again, with room for six more.
+		const Tracked &first = shared[0];
+		shared.push_back(first);
+		Tracked moved(7);
+		shared.push_back(std::move(moved));
+		EXPECT_EQ(shared.ptr(), buffer);
+		ASSERT_EQ(shared.size(), 4);
+		EXPECT_EQ(shared[2].value, 1);
+		EXPECT_EQ(shared[3].value, 7);
+		EXPECT_EQ(Tracked::alive, 3 + 4 + 1);
+	}
+	EXPECT_EQ(Tracked::alive, 0);
+
+	Vector<String> texts;
+	texts.push_back("x");
+	for (int i = 0; i < 40; i++) {
+		texts.push_back(texts[i]); // Sometimes into room, sometimes growing.
+	}
+	ASSERT_EQ(texts.size(), 41);
+	for (const String &t : texts) {
+		EXPECT_EQ(t, "x");
+	}
+}
+
 TEST(CowData, MatchesStdVectorUnderRandomEdits) {
 	std::mt19937 rng(1234);
 	Vector<int> v;
