@@ -5,12 +5,17 @@
 NativeMenu *NativeMenu::singleton = nullptr;
 
 NativeMenu::NativeMenu() {
-	singleton = this;
+	// The display server makes the engine's native menu first; another one,
+	// made by a script, neither replaces it nor, when freed, clears it.
+	if (singleton == nullptr) {
+		singleton = this;
+	}
 }
 
 NativeMenu::~NativeMenu() {
-	// Any native menu that goes leaves none current.
-	singleton = nullptr;
+	if (singleton == this) {
+		singleton = nullptr;
+	}
 }
 
 // The bodies are expanded where the table lists them, so the warning takes

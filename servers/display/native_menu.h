@@ -40,7 +40,7 @@ public:
 		DOCK_MENU_ID,
 	};
 
-	// The current instance: the native menu made last, none after any is freed.
+	// The current instance: the first native menu made while none was current.
 	static NativeMenu *get_singleton() { return singleton; }
 
 #define NM_PURE_WARN(...)

@@ -124,11 +124,16 @@ TEST_F(NativeMenuTest, FindItemWithSubmenuSearchesThroughTheOverrides) {
 	EXPECT_TRUE(recording->calls_of("get_item_count").empty());
 }
 
-TEST_F(NativeMenuTest, AnyMenuFreedLeavesNoCurrentInstance) {
+TEST_F(NativeMenuTest, ASecondMenuNeitherReplacesNorClearsTheCurrentOne) {
 	EXPECT_EQ(NativeMenu::get_singleton(), menu);
-	NativeMenu *second = memnew(NativeMenu);
-	EXPECT_EQ(NativeMenu::get_singleton(), second);
+	// As a script would make one, through the class database.
+	Object *second = ClassDB::instantiate("NativeMenu");
+	ASSERT_NE(second, nullptr);
+	EXPECT_EQ(NativeMenu::get_singleton(), menu);
 	memdelete(second);
+	EXPECT_EQ(NativeMenu::get_singleton(), menu);
+	memdelete(menu);
+	menu = nullptr;
 	EXPECT_EQ(NativeMenu::get_singleton(), nullptr);
 }
 
