@@ -112,12 +112,15 @@ TEST_F(DisplayServerHeadlessTest, InheritedOperationsStillReport) {
 	EXPECT_EQ((int64_t)server->mouse_get_button_state(), 0);
 	EXPECT_EQ(server->virtual_keyboard_get_height(), 0);
 	EXPECT_EQ(server->status_indicator_get_rect(1), Rect2());
+	// Through clipboard_get: its error once, and false.
+	EXPECT_FALSE(server->clipboard_has());
 	EXPECT_EQ(capture.shown(), (std::vector<std::string>{
 									   "Clipboard is not supported by this display server.",
 									   "IME or NOTIFICATION_WM_IME_UPDATE not supported by this display server.",
 									   "Mouse is not supported by this display server.",
 									   "Virtual keyboard not supported by this display server.",
 									   "Status indicator not supported by this display server.",
+									   "Clipboard is not supported by this display server.",
 							   }));
 }
 
