@@ -64,7 +64,8 @@ protected:
 	Dictionary format_parameters;
 	int selected_format = -1;
 
-	bool active;
+	// Set on the main thread, read by the capture thread.
+	std::atomic<bool> active;
 	RID texture[CameraServer::FEED_IMAGES];
 
 	static void _bind_methods();
@@ -77,7 +78,7 @@ protected:
 public:
 	int get_id() const { return id; }
 
-	bool is_active() const { return active; }
+	bool is_active() const { return active.load(std::memory_order_relaxed); }
 	void set_active(bool p_is_active);
 
 	String get_name() const { return name; }

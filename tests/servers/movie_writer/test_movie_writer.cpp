@@ -1,6 +1,7 @@
 #include "movie_writer_test_support.h"
 
 #include "core/object/class_db.h"
+#include "drivers/unix/dir_access_unix.h"
 
 #include <cstdio>
 
@@ -30,6 +31,13 @@ public:
 	}
 	void write_end() override { calls.push_back("end"); }
 	bool handles_file(const String &p_path) const override { return p_path.get_extension().to_lower() == extension; }
+};
+
+// A folder that reports the free space a test sets.
+class SpaceDirAccess : public DirAccessUnix {
+public:
+	static inline uint64_t space = 0;
+	uint64_t get_space_left() override { return space; }
 };
 
 // Checks the writer registry, which has no removal; the failures, as text.
@@ -193,4 +201,41 @@ TEST_F(MovieWriterTest, BeginWarnsOfARateThatTheFramesDoNotDivide) {
 	for (const Case &c : cases) {
 		EXPECT_EQ(to_std(MovieWriter::get_movie_time_text(c.frames, c.fps)), c.text);
 	}
+}
+
+TEST_F(MovieWriterTest, BeginWarnsOfLowFreeSpaceBelowTenGiB) {
+	DirAccess::make_default<SpaceDirAccess>(DirAccess::ACCESS_RESOURCES);
+	struct Case {
+		uint64_t space;
+		bool warns;
+	} cases[] = { { 10737418239ull, true }, { 10737418240ull, false } };
+	for (const Case &c : cases) {
+		capture.clear();
+		SpaceDirAccess::space = c.space;
+		RecordingMovieWriter *writer = memnew(RecordingMovieWriter);
+		writer->begin(Vector2i(4, 4), 60, "movie.rec");
+		memdelete(writer);
+		ASSERT_EQ(capture.errors.size(), c.warns ? 1u : 0u) << c.space;
+		if (c.warns) {
+			EXPECT_EQ(capture.errors[0].type, ERROR_TYPE_WARNING);
+			EXPECT_EQ(capture.errors[0].error, "Current available space on disk is low (" + to_std(String::humanize_size(c.space)) + "). MovieWriter will fail during movie recording if the disk runs out of available space.");
+		}
+	}
+	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
+}
+
+TEST_F(MovieWriterTest, HDRFramesAreConvertedToSRGB) {
+	rs->hdr_2d = true;
+	rs->screen_image = Image::create_empty(2, 2, false, Image::FORMAT_RGBAF);
+	rs->screen_image->fill(Color(0.5, 0.5, 0.5, 1.0));
+	RecordingMovieWriter *writer = memnew(RecordingMovieWriter);
+	writer->begin(Vector2i(2, 2), 60, "movie.rec");
+	start_audio();
+	writer->add_frame();
+	stop_audio();
+	ASSERT_TRUE(writer->last_image.is_valid());
+	EXPECT_EQ(writer->last_image->get_format(), Image::FORMAT_RGBA8);
+	// Linear 0.5 is about 188 of 255 in sRGB; unconverted it would stay at 128.
+	EXPECT_NEAR(writer->last_image->get_pixel(1, 1).get_r8(), 188, 1);
+	memdelete(writer);
 }
