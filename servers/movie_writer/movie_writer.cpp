@@ -94,6 +94,7 @@ void MovieWriter::_bind_methods() {
 	OVVIRTUAL_BIND(_get_audio_speaker_mode);
 
 	OVVIRTUAL_BIND(_handles_file, "path");
+	OVVIRTUAL_BIND(_get_supported_extensions);
 
 	OVVIRTUAL_BIND(_write_begin, "movie_size", "fps", "base_path");
 	OVVIRTUAL_BIND(_write_frame, "frame_image", "audio_frame_block");
