@@ -70,3 +70,4 @@ public:
 
 VARIANT_ENUM_CAST(Error)
 VARIANT_ENUM_CAST(ClockDirection)
+VARIANT_ENUM_CAST(HorizontalAlignment)
