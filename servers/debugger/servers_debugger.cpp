@@ -7,6 +7,7 @@
 #include "core/io/resource_loader.h"
 #include "core/os/os.h"
 #include "core/templates/sort_array.h"
+#include "servers/display/display_server.h"
 
 #include <type_traits>
 
@@ -342,10 +343,6 @@ void ServersDebugger::_send_resource_usage() {
 	_send_debugger_message("servers:memory_usage", usage.serialize());
 }
 
-static void _raise_main_window() {
-	// PENDING-DISPLAY
-}
-
 Error ServersDebugger::_capture(void *p_user, const String &p_cmd, const Array &p_data, bool &r_captured) {
 	ERR_FAIL_NULL_V(singleton, ERR_BUG);
 	r_captured = true;
@@ -367,7 +364,12 @@ Error ServersDebugger::_capture(void *p_user, const String &p_cmd, const Array &
 		_send_debugger_message("servers:drawn", Array());
 	} else if (p_cmd == "foreground") {
 		singleton->last_draw_time = 0.0;
-		_raise_main_window();
+		DisplayServer *display = DisplayServer::get_singleton();
+		if (display) {
+			display->window_move_to_foreground(DisplayServer::MAIN_WINDOW_ID);
+		} else {
+			ERR_PRINT("Parameter \"DisplayServer::get_singleton()\" is null.");
+		}
 		singleton->servers_profiler->skip_frame_once();
 	} else {
 		r_captured = false;

@@ -6,6 +6,7 @@
 #include "core/debugger/script_debugger.h"
 #include "core/os/os.h"
 #include "drivers/stack_only_language.h"
+#include "servers/display/display_server_headless.h"
 #include "support/rendering_server_recorder.h"
 #include "test_utils.h"
 
@@ -65,6 +66,13 @@ public:
 	int profiling_get_frame_data(ProfilingInfo *p_info_arr, int p_info_max) override { return _hand_out("frame", p_info_arr, p_info_max); }
 };
 
+// A windowless display server that counts how often its window was raised.
+class RaiseCountingDisplayServer : public DisplayServerHeadless {
+public:
+	std::vector<int> raised;
+	void window_move_to_foreground(WindowID p_window) override { raised.push_back(p_window); }
+};
+
 ScriptLanguage::ProfilingInfo profiled_row(const char *p_signature, uint64_t p_calls, uint64_t p_total_usec, uint64_t p_self_usec) {
 	ScriptLanguage::ProfilingInfo row;
 	row.signature = p_signature;
@@ -80,12 +88,14 @@ protected:
 	std::vector<std::string> sent;
 	ProjectSettings *settings = nullptr;
 	RenderingServerRecorder *rs = nullptr;
+	RaiseCountingDisplayServer *display = nullptr;
 
 	void SetUp() override {
 		settings = memnew(ProjectSettings);
 		// A small function buffer, so that a full one can be shown.
 		settings->set_setting("debug/settings/profiler/max_functions", 3);
 		rs = memnew(RenderingServerRecorder);
+		display = memnew(RaiseCountingDisplayServer);
 		MessageLogDebugger::sent = &sent;
 		MessageLogDebugger::install();
 		ServersDebugger::initialize();
@@ -94,6 +104,7 @@ protected:
 	void TearDown() override {
 		ServersDebugger::deinitialize();
 		EngineDebugger::shutdown();
+		memdelete(display);
 		memdelete(rs);
 		memdelete(settings);
 	}
@@ -204,8 +215,10 @@ TEST_F(ServersDebuggerTest, DrawAnswersEvenWhenNothingChanged) {
 	rs->calls.clear();
 	EXPECT_EQ(command("foreground", &captured), OK);
 	EXPECT_TRUE(captured);
+	EXPECT_EQ(display->raised, (std::vector<int>{ DisplayServer::MAIN_WINDOW_ID }));
 	command("draw");
 	EXPECT_EQ(rs->calls, (std::vector<std::string>{ "force_sync", "force_draw true 0.000000" }));
+	EXPECT_TRUE(capture.errors.empty());
 }
 
 TEST_F(ServersDebuggerTest, ServersProfilerReportsEachFrame) {
