@@ -87,7 +87,7 @@ Array ServersDebugger::VisualFrameReport::serialize() const {
 
 ServersDebugger::ScriptsProfiler::ScriptsProfiler() {
 	int max_functions = 16384;
-	if (ProjectSettings::get_singleton()) {
+	if (ProjectSettings::get_singleton() && ProjectSettings::get_singleton()->has_setting("debug/settings/profiler/max_functions")) {
 		max_functions = int(GLOBAL_GET("debug/settings/profiler/max_functions"));
 	}
 	info.resize(MAX(max_functions, 0));

@@ -14,6 +14,9 @@ uint32_t MovieWriter::writer_count = 0;
 
 // The widest speaker mode (7.1) interleaves eight samples per audio frame.
 static constexpr uint64_t MAX_AUDIO_CHANNELS = 8;
+// The most samples one frame's block may hold: the silent driver counts the
+// frames it mixes in an int.
+static constexpr uint64_t MAX_AUDIO_BLOCK_SAMPLES = 0x7FFFFFFF;
 
 void MovieWriter::add_writer(MovieWriter *p_writer) {
 	ERR_FAIL_NULL(p_writer);
@@ -138,6 +141,9 @@ void MovieWriter::begin(const Vector2i &p_movie_size, uint32_t p_fps, const Stri
 	encoding_time_usec = 0;
 
 	mix_rate = get_audio_mix_rate();
+	// A rate from a script or an extension is not bounded by the setting's
+	// range: one frame's block must stay addressable.
+	ERR_FAIL_COND_MSG((mix_rate / p_fps + 1) * MAX_AUDIO_CHANNELS > MAX_AUDIO_BLOCK_SAMPLES, "The movie's audio mix rate (" + String::num_uint64(mix_rate) + ") is too high; nothing is recorded.");
 	driver->set_mix_rate(int(mix_rate));
 	driver->set_speaker_mode(get_audio_speaker_mode());
 	fps = p_fps;

@@ -4,8 +4,12 @@
 #include "core/io/dir_access.h"
 
 MovieWriterPNGWAV::MovieWriterPNGWAV() {
-	if (ProjectSettings::get_singleton()) {
+	// The settings exist once the movie writer class is registered.
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings && settings->has_setting("editor/movie_writer/mix_rate")) {
 		mix_rate = uint32_t(GLOBAL_GET("editor/movie_writer/mix_rate"));
+	}
+	if (settings && settings->has_setting("editor/movie_writer/speaker_mode")) {
 		speaker_mode = AudioServer::SpeakerMode(int(GLOBAL_GET("editor/movie_writer/speaker_mode")));
 	}
 }

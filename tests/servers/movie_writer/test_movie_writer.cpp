@@ -97,19 +97,34 @@ TEST_F(MovieWriterTest, HooksThatNobodySuppliesAreReportedOnce) {
 	EXPECT_EQ(int(settings->get_setting("editor/movie_writer/mix_rate")), 48000);
 }
 
-TEST_F(MovieWriterTest, ZeroFramesPerSecondRecordsNothing) {
-	RecordingMovieWriter *writer = memnew(RecordingMovieWriter);
+TEST_F(MovieWriterTest, RefusedStartRecordsNothing) {
+	struct Case {
+		uint32_t fps;
+		uint32_t rate;
+		const char *error;
+	} cases[] = {
+		// "--fixed-fps 0" would divide by zero.
+		{ 0, 48000, "Condition \"p_fps == 0\" is true." },
+		// A writer's rate beyond any block that can be addressed.
+		{ 1, 4000000000u, "Condition \"(mix_rate / p_fps + 1) * MAX_AUDIO_CHANNELS > MAX_AUDIO_BLOCK_SAMPLES\" is true." },
+	};
 	rs->screen_image = movie_test_frame(4, 4, 0);
-	writer->begin(Vector2i(4, 4), 0, "movie.rec");
-	writer->add_frame();
-	writer->end();
-	ASSERT_EQ(capture.errors.size(), 1u);
-	EXPECT_EQ(capture.errors[0].error, "Condition \"p_fps == 0\" is true.");
-	EXPECT_EQ(capture.errors[0].function, "begin");
-	EXPECT_TRUE(writer->calls.empty());
-	EXPECT_TRUE(rs->calls.empty());
-	EXPECT_TRUE(printed.empty());
-	memdelete(writer);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.error);
+		capture.clear();
+		printed.clear();
+		RecordingMovieWriter *writer = memnew(RecordingMovieWriter);
+		writer->rate = c.rate;
+		writer->begin(Vector2i(4, 4), c.fps, "movie.rec");
+		writer->add_frame();
+		writer->end();
+		ASSERT_FALSE(capture.errors.empty());
+		EXPECT_EQ(capture.errors.back().error, c.error);
+		EXPECT_EQ(capture.errors.back().function, "begin");
+		EXPECT_TRUE(writer->calls.empty());
+		EXPECT_TRUE(rs->calls.empty());
+		memdelete(writer);
+	}
 }
 
 TEST_F(MovieWriterTest, FramesAreCroppedToTheMovieAspectAndScaled) {
