@@ -28,6 +28,7 @@ PACKAGES=(
   libxml2-dev libmsgpack-cxx-dev gettext
   libpng-dev python3-pil
   libvips-dev
+  libsamplerate0-dev libsoxr-dev
   iso-codes unicode-cldr-core locales
 )
 

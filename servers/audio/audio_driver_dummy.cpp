@@ -113,6 +113,9 @@ void AudioDriverDummy::mix_audio(int p_frames, int32_t *p_buffer) {
 }
 
 void AudioDriverDummy::finish() {
+	// A finished driver mixes no more: mix_audio then reports instead of
+	// reading the freed block.
+	active.clear();
 	if (use_threads) {
 		stop_requested.set();
 		if (thread.is_started()) {
@@ -127,7 +130,10 @@ void AudioDriverDummy::finish() {
 }
 
 AudioDriverDummy::AudioDriverDummy() {
-	singleton = this;
+	// The first instance is the registry's; later ones never replace it.
+	if (singleton == nullptr) {
+		singleton = this;
+	}
 }
 
 AudioDriverDummy::~AudioDriverDummy() {

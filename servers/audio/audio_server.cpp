@@ -258,7 +258,10 @@ void AudioServer::remove_mix_callback(AudioCallback p_callback, void *p_userdata
 }
 
 AudioServer::AudioServer() {
-	singleton = this;
+	// An extra server that a script creates never replaces the engine's.
+	if (singleton == nullptr) {
+		singleton = this;
+	}
 }
 
 AudioServer::~AudioServer() {

@@ -31,6 +31,8 @@ class AudioBusLayout;
 class AudioServer : public Object {
 	OVCLASS(AudioServer, Object);
 
+	friend struct AudioServerTestAccess;
+
 public:
 	enum SpeakerMode {
 		SPEAKER_MODE_STEREO,
@@ -51,8 +53,6 @@ public:
 		MAX_CHANNELS_PER_BUS = 4,
 		MAX_BUSES_PER_PLAYBACK = 6,
 		LOOKAHEAD_FRAMES = 64,
-		// set_bus_count and the bus layouts accept up to 255 buses.
-		BUS_COUNT_LIMIT = 256,
 	};
 
 	typedef void (*AudioCallback)(void *p_userdata);

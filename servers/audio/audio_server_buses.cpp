@@ -14,17 +14,17 @@ AudioServer::Bus::EffectSlot::EffectSlot() {}
 AudioServer::Bus::EffectSlot::~EffectSlot() {}
 
 static const StringName &_bus_layout_changed_name() {
-	static const StringName name("bus_layout_changed");
+	static const StringName name("bus_layout_changed", true);
 	return name;
 }
 
 static const StringName &_master_name() {
-	static const StringName name("Master");
+	static const StringName name("Master", true);
 	return name;
 }
 
 static const StringName &_bus_renamed_name() {
-	static const StringName name("bus_renamed");
+	static const StringName name("bus_renamed", true);
 	return name;
 }
 
@@ -40,7 +40,7 @@ AudioServer::Bus *AudioServer::_make_bus(const StringName &p_name) const {
 
 void AudioServer::set_bus_count(int p_count) {
 	ERR_FAIL_COND(p_count < 1);
-	ERR_FAIL_INDEX(p_count, BUS_COUNT_LIMIT);
+	ERR_FAIL_INDEX(p_count, 256); // At most 255 buses.
 
 	lock();
 	const int cb = buses.size();

@@ -88,7 +88,7 @@ double AudioDriver::get_time_since_last_mix() {
 double AudioDriver::get_time_to_next_mix() {
 	lock();
 	const uint64_t last_mix_time = last_mix_time_usec;
-	const uint64_t last_mix_frames_copy = last_mix_frames;
+	const int64_t last_mix_frames_copy = last_mix_frames;
 	unlock();
 	const double total = (OS::get_singleton()->get_ticks_usec() - last_mix_time) / 1000000.0;
 	const double mix_buffer = last_mix_frames_copy / (double)get_mix_rate();
@@ -118,9 +118,9 @@ String AudioDriver::get_input_device() {
 void AudioDriver::start_sample_playback(const Ref<AudioSamplePlayback> &p_playback) {
 	if (p_playback.is_valid()) {
 		if (p_playback->stream.is_valid()) {
-			WARN_PRINT(vformat(R"(Trying to play stream (%s) as a sample (%s), but the driver doesn't support sample playback.)", p_playback->get_instance_id(), p_playback->stream->get_instance_id()));
+			WARN_PRINT(vformat(R"(Trying to play stream (%s) as a sample (%s), but the driver doesn't support sample playback.)", String::num_uint64(uint64_t(p_playback->get_instance_id())), String::num_uint64(uint64_t(p_playback->stream->get_instance_id()))));
 		} else {
-			WARN_PRINT(vformat(R"(Trying to play stream (%s) as a null sample, but the driver doesn't support sample playback.)", p_playback->get_instance_id()));
+			WARN_PRINT(vformat(R"(Trying to play stream (%s) as a null sample, but the driver doesn't support sample playback.)", String::num_uint64(uint64_t(p_playback->get_instance_id()))));
 		}
 	} else {
 		WARN_PRINT("Trying to play a null sample playback from a driver that don't support sample playback.");

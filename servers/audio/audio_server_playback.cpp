@@ -31,8 +31,8 @@ bool AudioServer::_fill_bus_details(AudioStreamPlaybackBusDetails *r_details, co
 }
 
 void AudioServer::_delete_playback_list_node_fn(AudioStreamPlaybackListNode *p_node) {
-	memdelete(p_node->previous_bus_details);
-	memdelete(p_node->bus_details.load());
+	memdelete_notnull(p_node->previous_bus_details);
+	memdelete_notnull(p_node->bus_details.load());
 	p_node->stream_playback.unref();
 	memdelete(p_node);
 }

@@ -306,7 +306,10 @@ int microphone_active_count = 0;
 Ref<AudioStreamPlayback> AudioStreamMicrophone::instantiate_playback() {
 	Ref<AudioStreamPlaybackMicrophone> playback;
 	playback.instantiate();
-	live_playbacks.insert(playback.ptr());
+	{
+		MutexLock lock(live_playbacks_mutex);
+		live_playbacks.insert(playback.ptr());
+	}
 	playback->owner_stream = Ref<AudioStreamMicrophone>(this);
 	playback->is_active = false;
 	return playback;
@@ -441,6 +444,7 @@ void AudioStreamPlaybackMicrophone::tag_used_streams() {
 
 AudioStreamPlaybackMicrophone::~AudioStreamPlaybackMicrophone() {
 	if (owner_stream.is_valid()) {
+		MutexLock lock(owner_stream->live_playbacks_mutex);
 		owner_stream->live_playbacks.erase(this);
 	}
 	stop();
@@ -546,7 +550,10 @@ AudioStreamRandomizer::PlaybackMode AudioStreamRandomizer::get_playback_mode() c
 Ref<AudioStreamPlaybackRandomizer> AudioStreamRandomizer::_new_playback() {
 	Ref<AudioStreamPlaybackRandomizer> playback;
 	playback.instantiate();
-	live_playbacks.insert(playback.ptr());
+	{
+		MutexLock lock(live_playbacks_mutex);
+		live_playbacks.insert(playback.ptr());
+	}
 	playback->owner_stream = Ref<AudioStreamRandomizer>(this);
 	return playback;
 }
@@ -887,6 +894,7 @@ int AudioStreamPlaybackRandomizer::mix(AudioFrame *p_buffer, float p_rate_scale,
 
 AudioStreamPlaybackRandomizer::~AudioStreamPlaybackRandomizer() {
 	if (owner_stream.is_valid()) {
+		MutexLock lock(owner_stream->live_playbacks_mutex);
 		owner_stream->live_playbacks.erase(this);
 	}
 }

@@ -12,8 +12,10 @@
 
 #include "core/io/resource.h"
 #include "core/object/ovvirtual.h"
+#include "core/os/mutex.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
+#include "core/variant/dictionary.h"
 #include "core/variant/typed_array.h"
 #include "servers/audio/audio_frame_pointer.h"
 
@@ -174,7 +176,9 @@ class AudioStreamMicrophone : public AudioStream {
 	OVCLASS(AudioStreamMicrophone, AudioStream);
 	friend class AudioStreamPlaybackMicrophone;
 
+	// Playbacks are made and freed on whichever threads hold them last.
 	HashSet<AudioStreamPlaybackMicrophone *> live_playbacks;
+	BinaryMutex live_playbacks_mutex;
 
 protected:
 	static void _bind_methods() {}
@@ -246,6 +250,7 @@ private:
 	Ref<AudioStream> last_chosen_stream;
 	PlaybackMode playback_mode = PLAYBACK_RANDOM_NO_REPEATS;
 	HashSet<AudioStreamPlaybackRandomizer *> live_playbacks;
+	BinaryMutex live_playbacks_mutex;
 
 	Ref<AudioStreamPlaybackRandomizer> _new_playback();
 	Ref<AudioStreamPlayback> instance_playback_random();
