@@ -30,6 +30,16 @@ public:
 #define DS_OP(m_ret, m_name, m_const, m_params, m_base, m_headless, m_bind) OP_INVOKE(AD_DECL_, m_base, m_ret, m_name, m_const, m_params)
 #include "servers/display/display_server_ops.inc"
 #undef DS_OP
+#undef AD_DECL_ABSTRACT
+#undef AD_DECL_ACC
+#undef AD_DECL_FAIL
+#undef AD_DECL_FAIL_RET
+#undef AD_DECL_GMENU
+#undef AD_DECL_HAND
+#undef AD_DECL_NOTHING
+#undef AD_DECL_RET
+#undef AD_DECL_WARN
+#undef AD_DECL_WARN_RET
 
 	virtual ~AccessibilityDriver() {}
 };

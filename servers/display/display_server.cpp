@@ -20,6 +20,13 @@ int DisplayServer::accessibility_mode = 0;
 
 /* the operations with a fixed answer, expanded from the table */
 
+// Reports of the expanded operations. The bodies are expanded where the table
+// lists them, so the report takes its place here: every report names this
+// source file and the operation's own name.
+static void _report(const char *p_function, const char *p_error, const char *p_message, ErrorHandlerType p_type) {
+	_err_print_error(p_function, __FILE__, __LINE__, p_error, p_message, false, p_type);
+}
+
 #define DS_DEF_SIGNATURE(m_ret, m_name, m_const, m_params) \
 	auto DisplayServer::m_name(OP_DEF_PARAMS(m_params)) OP_CONST_##m_const -> m_ret
 #define DS_DEF_ABSTRACT(...)
@@ -29,16 +36,19 @@ int DisplayServer::accessibility_mode = 0;
 #define DS_DEF_RET(m_ret, m_name, m_const, m_params, m_value) \
 	DS_DEF_SIGNATURE(m_ret, m_name, m_const, m_params) { return m_value; }
 #define DS_DEF_WARN(m_ret, m_name, m_const, m_params, m_text) \
-	DS_DEF_SIGNATURE(m_ret, m_name, m_const, m_params) { WARN_PRINT(m_text); }
+	DS_DEF_SIGNATURE(m_ret, m_name, m_const, m_params) { _report(FUNCTION_STR, m_text, "", ERROR_TYPE_WARNING); }
 #define DS_DEF_WARN_RET(m_ret, m_name, m_const, m_params, m_text, m_value) \
 	DS_DEF_SIGNATURE(m_ret, m_name, m_const, m_params) {                   \
-		WARN_PRINT(m_text);                                                \
+		_report(FUNCTION_STR, m_text, "", ERROR_TYPE_WARNING);             \
 		return m_value;                                                    \
 	}
 #define DS_DEF_FAIL(m_ret, m_name, m_const, m_params, m_text) \
-	DS_DEF_SIGNATURE(m_ret, m_name, m_const, m_params) { ERR_FAIL_MSG(m_text); }
-#define DS_DEF_FAIL_RET(m_ret, m_name, m_const, m_params, m_value, m_text) \
-	DS_DEF_SIGNATURE(m_ret, m_name, m_const, m_params) { ERR_FAIL_V_MSG(m_value, m_text); }
+	DS_DEF_SIGNATURE(m_ret, m_name, m_const, m_params) { _report(FUNCTION_STR, "Method/function failed.", m_text, ERROR_TYPE_ERROR); }
+#define DS_DEF_FAIL_RET(m_ret, m_name, m_const, m_params, m_value, m_text)                                          \
+	DS_DEF_SIGNATURE(m_ret, m_name, m_const, m_params) {                                                            \
+		_report(FUNCTION_STR, "Method/function failed. Returning: " _STR(m_value), m_text, ERROR_TYPE_ERROR);      \
+		return m_value;                                                                                             \
+	}
 // Without a driver the answer is the result type's empty value, in silence.
 #define DS_DEF_ACC(m_ret, m_name, m_const, m_params)                     \
 	DS_DEF_SIGNATURE(m_ret, m_name, m_const, m_params) {                 \
@@ -51,7 +61,10 @@ int DisplayServer::accessibility_mode = 0;
 #define DS_DEF_GMENU(m_ret, m_name, m_const, m_params, m_native, m_neutral)                                   \
 	DS_DEF_SIGNATURE(m_ret, m_name, m_const, m_params) {                                                      \
 		NativeMenu *nmenu = NativeMenu::get_singleton();                                                      \
-		ERR_FAIL_NULL_V(nmenu, m_neutral);                                                                    \
+		if (nmenu == nullptr) {                                                                               \
+			_report(FUNCTION_STR, "Parameter \"nmenu\" is null.", "", ERROR_TYPE_ERROR);                       \
+			return m_neutral;                                                                                 \
+		}                                                                                                     \
 		return nmenu->m_native(_get_rid_from_name(nmenu, OP_FIRST_ARG_NAME(m_params)) OP_REST_ARG_NAMES(m_params)); \
 	}
 #define DS_OP(m_ret, m_name, m_const, m_params, m_base, m_headless, m_bind) OP_INVOKE(DS_DEF_, m_base, m_ret, m_name, m_const, m_params)

@@ -422,6 +422,16 @@ public:
 	virtual m_ret m_name(OP_DECL_PARAMS(m_params)) OP_CONST_##m_const OP_INVOKE(DS_PURE_, m_base);
 #include "servers/display/display_server_ops.inc"
 #undef DS_OP
+#undef DS_PURE_ABSTRACT
+#undef DS_PURE_ACC
+#undef DS_PURE_FAIL
+#undef DS_PURE_FAIL_RET
+#undef DS_PURE_GMENU
+#undef DS_PURE_HAND
+#undef DS_PURE_NOTHING
+#undef DS_PURE_RET
+#undef DS_PURE_WARN
+#undef DS_PURE_WARN_RET
 
 	/* additional outputs */
 

@@ -26,6 +26,10 @@ public:
 #define DS_OP(m_ret, m_name, m_const, m_params, m_base, m_headless, m_bind) OP_INVOKE(DSH_DECL_, m_headless, m_ret, m_name, m_const, m_params)
 #include "servers/display/display_server_ops.inc"
 #undef DS_OP
+#undef DSH_DECL_HAND
+#undef DSH_DECL_INHERIT
+#undef DSH_DECL_NOTHING
+#undef DSH_DECL_RET
 
 	static DisplayServer *create_func(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Vector2i *p_position, const Vector2i &p_resolution, int p_screen, Context p_context, int64_t p_parent_window, Error &r_error);
 	static Vector<String> get_rendering_drivers_func();

@@ -5,23 +5,33 @@
 NativeMenu *NativeMenu::singleton = nullptr;
 
 NativeMenu::NativeMenu() {
-	singleton = this;
+	// The display server makes the engine's native menu first; another one,
+	// made by a script, neither replaces it nor, when freed, clears it.
+	if (singleton == nullptr) {
+		singleton = this;
+	}
 }
 
 NativeMenu::~NativeMenu() {
-	// Any native menu that goes leaves none current.
-	singleton = nullptr;
+	if (singleton == this) {
+		singleton = nullptr;
+	}
 }
 
-#define NM_NOT_SUPPORTED "Global menus are not supported on this platform."
+// The bodies are expanded where the table lists them, so the warning takes
+// its place here: every report names this source file and the operation.
+static void _warn_not_supported(const char *p_function) {
+	_err_print_error(p_function, __FILE__, __LINE__, "Global menus are not supported on this platform.", "", false, ERROR_TYPE_WARNING);
+}
+
 #define NM_DEF_HAND(...)
 #define NM_DEF_RET(m_ret, m_name, m_const, m_params, m_value) \
 	auto NativeMenu::m_name(OP_DEF_PARAMS(m_params)) OP_CONST_##m_const -> m_ret { return m_value; }
 #define NM_DEF_WARN(m_ret, m_name, m_const, m_params) \
-	auto NativeMenu::m_name(OP_DEF_PARAMS(m_params)) OP_CONST_##m_const -> m_ret { WARN_PRINT(NM_NOT_SUPPORTED); }
+	auto NativeMenu::m_name(OP_DEF_PARAMS(m_params)) OP_CONST_##m_const -> m_ret { _warn_not_supported(FUNCTION_STR); }
 #define NM_DEF_WARN_RET(m_ret, m_name, m_const, m_params, m_value) \
 	auto NativeMenu::m_name(OP_DEF_PARAMS(m_params)) OP_CONST_##m_const -> m_ret { \
-		WARN_PRINT(NM_NOT_SUPPORTED);                                              \
+		_warn_not_supported(FUNCTION_STR);                                              \
 		return m_value;                                                            \
 	}
 #define NM_OP(m_ret, m_name, m_const, m_params, m_base) OP_INVOKE(NM_DEF_, m_base, m_ret, m_name, m_const, m_params)

@@ -40,13 +40,9 @@ public:
 		DOCK_MENU_ID,
 	};
 
-	// The current instance: the native menu made last, none after any is freed.
+	// The current instance: the first native menu made while none was current.
 	static NativeMenu *get_singleton() { return singleton; }
 
-#define NM_PURE_WARN(...)
-#define NM_PURE_WARN_RET(...)
-#define NM_PURE_RET(...)
-#define NM_PURE_HAND(...)
 #define NM_OP(m_ret, m_name, m_const, m_params, m_base) \
 	virtual m_ret m_name(OP_DECL_PARAMS(m_params)) OP_CONST_##m_const;
 #include "servers/display/native_menu_ops.inc"
