@@ -5,6 +5,7 @@
 #include "support/navigation_twins.h"
 
 #include "core/object/class_db.h"
+#include "core/object/method_bind.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,34 @@ TYPED_TEST(NavigationPathQueryTest, ParameterPropertiesAndConstantsAreRegistered
 	EXPECT_EQ(ClassDB::get_integer_constant(cls, "PATH_POSTPROCESSING_NONE"), 2);
 	EXPECT_EQ(ClassDB::get_integer_constant(cls, "PATH_METADATA_INCLUDE_ALL"), 7);
 	EXPECT_EQ(to_std(ClassDB::get_integer_constant_enum(cls, "PATH_METADATA_INCLUDE_OWNERS", true)), "PathMetadataFlags");
+}
+
+// The accessors are written once for both twins; each class still registers
+// under RefCounted and binds them under its own name, so a call through
+// ClassDB checks the object against the twin's class.
+TYPED_TEST(NavigationPathQueryTest, BoundAccessorsBelongToTheRegisteredClass) {
+	using P = typename TypeParam::Parameters;
+	using R = typename TypeParam::Result;
+	Ref<P> p;
+	p.instantiate();
+	Ref<R> r;
+	r.instantiate();
+	for (const StringName &cls : { P::get_class_static(), R::get_class_static() }) {
+		SCOPED_TRACE(to_std(String(cls)));
+		EXPECT_EQ(ClassDB::get_parent_class(cls), StringName("RefCounted"));
+		List<MethodInfo> methods;
+		ClassDB::get_method_list(cls, &methods, true);
+		EXPECT_FALSE(methods.is_empty());
+		for (const MethodInfo &info : methods) {
+			const MethodBind *bind = ClassDB::get_method(cls, info.name);
+			ASSERT_NE(bind, nullptr) << to_std(String(info.name));
+			EXPECT_EQ(bind->get_instance_class(), cls) << to_std(String(info.name));
+		}
+	}
+	List<PropertyInfo> properties;
+	ClassDB::get_property_list(R::get_class_static(), &properties, true);
+	ASSERT_FALSE(properties.is_empty());
+	EXPECT_EQ(properties.front()->get().type, TypeParam::packed_vec_type);
 }
 
 TYPED_TEST(NavigationPathQueryTest, ResetEmptiesTheListsInPlaceAndKeepsTheLength) {
