@@ -11,15 +11,8 @@
 #include "core/math/rect2.h"
 #include "core/math/transform_2d.h"
 #include "core/math/vector2.h"
-#include "core/object/object.h"
-#include "core/object/ref_counted.h"
-#include "core/os/rw_lock.h"
-#include "core/templates/local_vector.h"
-#include "core/templates/rid.h"
-#include "core/templates/rid_owner.h"
-#include "core/variant/callable.h"
 #include "core/variant/typed_array.h"
-#include "core/variant/variant.h"
+#include "servers/navigation_common/navigation_server_common.h"
 
 class NavigationPolygon;
 class NavigationMeshSourceGeometryData2D;
@@ -34,58 +27,32 @@ struct NavMeshGeometryParser2D {
 	Callable callback;
 };
 
-class NavigationServer2D : public Object {
-	OVCLASS(NavigationServer2D, Object);
+class NavigationServer2D;
 
-	static NavigationServer2D *singleton;
+// The 2D types of the shared interface base.
+struct NavigationServer2DTypes {
+	using Server = NavigationServer2D;
+	using Vector = Vector2;
+	using GeometryParser = NavMeshGeometryParser2D;
+	using QueryParameters = NavigationPathQueryParameters2D;
+	using QueryResult = NavigationPathQueryResult2D;
+};
 
-	bool debug_enabled = false;
-
-public:
-	enum ProcessInfo : int32_t {
-		INFO_ACTIVE_MAPS,
-		INFO_REGION_COUNT,
-		INFO_AGENT_COUNT,
-		INFO_LINK_COUNT,
-		INFO_POLYGON_COUNT,
-		INFO_EDGE_COUNT,
-		INFO_EDGE_MERGE_COUNT,
-		INFO_EDGE_CONNECTION_COUNT,
-		INFO_EDGE_FREE_COUNT,
-		INFO_OBSTACLE_COUNT,
-		INFO_MAX,
-	};
+class NavigationServer2D : public NavigationServerCommon<NavigationServer2DTypes> {
+	OVCLASS(NavigationServer2D, NavigationServerCommon<NavigationServer2DTypes>);
 
 protected:
 	static void _bind_methods();
 	static void _bind_compatibility_methods();
 
-	// The older script forms of two operations.
-	PackedVector2Array _map_get_path_bind_compat(RID p_map, Vector2 p_origin, Vector2 p_destination, bool p_optimize, uint32_t p_navigation_layers = 1) const;
-	void _query_path_bind_compat(const Ref<NavigationPathQueryParameters2D> &p_query_parameters, Ref<NavigationPathQueryResult2D> p_query_result) const;
-
 	// The script form of get_process_info, which refuses a value outside the
 	// enumeration.
 	int _get_process_info_bind(ProcessInfo p_info) const;
 
-	// The registry of source geometry parsers, one per process. An
-	// implementation creates parsers and sets their callbacks under the write
-	// lock and copies the list for its baking under the read lock; the
-	// singleton's destruction frees them all.
-	static RWLock geometry_parser_rwlock;
-	static RID_Owner<NavMeshGeometryParser2D> geometry_parser_owner;
-	static LocalVector<NavMeshGeometryParser2D *> generator_parsers;
-
 public:
-	static NavigationServer2D *get_singleton() { return singleton; }
-
 #define NAV2D_OP(m_result, m_name, m_params, m_args, m_qualifier, m_neutral, m_bind_rank, m_defaults) \
 	virtual m_result m_name m_params m_qualifier = 0;
 #include "servers/navigation_2d/navigation_server_2d_ops.inc"
-
-	// Accepted and ignored: the debug flag stays false.
-	void set_debug_enabled(bool p_enabled);
-	bool get_debug_enabled() const;
 
 	NavigationServer2D();
 	~NavigationServer2D() override;

@@ -1,38 +1,17 @@
-// The 3D navigation interface: its singleton, settings, script bindings and
-// the registry of source geometry parsers.
+// The 3D navigation interface: its settings and script bindings (the
+// singleton and the parser registry are in navigation_server_common.h).
 
 #include "servers/navigation_3d/navigation_server_3d.h"
 
 #include "core/config/project_settings.h"
-#include "core/object/class_db_binding.h"
 #include "scene/main/node.h"
 #include "scene/resources/3d/navigation_mesh_source_geometry_data_3d.h"
 #include "scene/resources/navigation_mesh.h"
 #include "servers/navigation_3d/navigation_path_query_parameters_3d.h"
 #include "servers/navigation_3d/navigation_path_query_result_3d.h"
+#include "servers/navigation_common/navigation_common_binding.h"
 
-#include <algorithm>
-
-NavigationServer3D *NavigationServer3D::singleton = nullptr;
-
-RWLock NavigationServer3D::geometry_parser_rwlock;
-RID_Owner<NavMeshGeometryParser3D> NavigationServer3D::geometry_parser_owner;
-LocalVector<NavMeshGeometryParser3D *> NavigationServer3D::generator_parsers;
-
-void NavigationServer3D::set_debug_enabled(bool p_enabled) {
-}
-
-bool NavigationServer3D::get_debug_enabled() const {
-	return debug_enabled;
-}
-
-PackedVector3Array NavigationServer3D::_map_get_path_bind_compat(RID p_map, Vector3 p_origin, Vector3 p_destination, bool p_optimize, uint32_t p_navigation_layers) const {
-	return const_cast<NavigationServer3D *>(this)->map_get_path(p_map, p_origin, p_destination, p_optimize, p_navigation_layers);
-}
-
-void NavigationServer3D::_query_path_bind_compat(const Ref<NavigationPathQueryParameters3D> &p_query_parameters, Ref<NavigationPathQueryResult3D> p_query_result) const {
-	const_cast<NavigationServer3D *>(this)->query_path(p_query_parameters, p_query_result, Callable());
-}
+#include <iterator>
 
 int NavigationServer3D::_get_process_info_bind(ProcessInfo p_info) const {
 	// A script may pass any integer; only the counters of the enumeration
@@ -42,61 +21,21 @@ int NavigationServer3D::_get_process_info_bind(ProcessInfo p_info) const {
 }
 
 void NavigationServer3D::_bind_methods() {
-	// The operations are bound in their documented order, which differs from
-	// the slot order of the list: each row carries its position.
-	struct Binding {
-		int rank;
-		void (*bind)();
-	};
-	static const Binding bindings[] = {
+	static const NavigationOpBinding bindings[] = {
 #define NAV3D_OP(m_result, m_name, m_params, m_args, m_qualifier, m_neutral, m_bind_rank, m_defaults) \
 	{ m_bind_rank, []() { ClassDB::bind_method(D_METHOD(#m_name), &NavigationServer3D::m_name _NAV3D_DEFAULTS m_defaults); } },
 #define _NAV3D_DEFAULTS(...) __VA_OPT__(, ) __VA_ARGS__
 #include "servers/navigation_3d/navigation_server_3d_ops.inc"
 #undef _NAV3D_DEFAULTS
 	};
-	constexpr int AFTER_SIGNALS = 1000;
-
-	LocalVector<Binding> ordered;
-	for (const Binding &binding : bindings) {
-		if (binding.rank >= 0) {
-			ordered.push_back(binding);
-		}
-	}
-	std::stable_sort(ordered.begin(), ordered.end(), [](const Binding &a, const Binding &b) { return a.rank < b.rank; });
-
-	for (uint32_t i = 0; i < ordered.size() && ordered[i].rank < AFTER_SIGNALS; i++) {
-		ordered[i].bind();
-	}
-	ClassDB::bind_method(D_METHOD("set_debug_enabled"), &NavigationServer3D::set_debug_enabled);
-	ClassDB::bind_method(D_METHOD("get_debug_enabled"), &NavigationServer3D::get_debug_enabled);
-
-	ADD_SIGNAL(MethodInfo("map_changed", PropertyInfo(Variant::RID, "map")));
-	ADD_SIGNAL(MethodInfo("navigation_debug_changed"));
-	ADD_SIGNAL(MethodInfo("avoidance_debug_changed"));
-
-	// The rows ranked after the signals (get_process_info alone) are bound by
-	// hand, through the range-checking wrapper.
-	ClassDB::bind_method(D_METHOD("get_process_info"), &NavigationServer3D::_get_process_info_bind);
-
-	BIND_ENUM_CONSTANT(INFO_ACTIVE_MAPS);
-	BIND_ENUM_CONSTANT(INFO_REGION_COUNT);
-	BIND_ENUM_CONSTANT(INFO_AGENT_COUNT);
-	BIND_ENUM_CONSTANT(INFO_LINK_COUNT);
-	BIND_ENUM_CONSTANT(INFO_POLYGON_COUNT);
-	BIND_ENUM_CONSTANT(INFO_EDGE_COUNT);
-	BIND_ENUM_CONSTANT(INFO_EDGE_MERGE_COUNT);
-	BIND_ENUM_CONSTANT(INFO_EDGE_CONNECTION_COUNT);
-	BIND_ENUM_CONSTANT(INFO_EDGE_FREE_COUNT);
-	BIND_ENUM_CONSTANT(INFO_OBSTACLE_COUNT);
+	_bind_common_methods(bindings, std::size(bindings), &NavigationServer3D::_get_process_info_bind);
 
 	// The class's older name.
 	ClassDB::add_class_alias("NavigationServer", get_class_static());
 }
 
 void NavigationServer3D::_bind_compatibility_methods() {
-	ClassDB::bind_compatibility_method(D_METHOD("map_get_path"), &NavigationServer3D::_map_get_path_bind_compat, DEFVAL(1));
-	ClassDB::bind_compatibility_method(D_METHOD("query_path"), &NavigationServer3D::_query_path_bind_compat);
+	_bind_common_compatibility_methods();
 }
 
 NavigationServer3D::NavigationServer3D() {
@@ -116,16 +55,5 @@ NavigationServer3D::NavigationServer3D() {
 }
 
 NavigationServer3D::~NavigationServer3D() {
-	// Only the engine's server owns the singleton and the parsers: an extra
-	// one that was refused at construction leaves both alone.
-	if (singleton != this) {
-		return;
-	}
-	singleton = nullptr;
-
-	RWLockWrite write_lock(geometry_parser_rwlock);
-	for (NavMeshGeometryParser3D *parser : generator_parsers) {
-		geometry_parser_owner.free(parser->self);
-	}
-	generator_parsers.clear();
+	_release_singleton();
 }

@@ -5,6 +5,9 @@
 // this header.
 
 #include "core/object/class_db_binding.h"
+#include "servers/navigation_common/navigation_server_common.h"
+
+#include <algorithm>
 
 // An accessor that C inherits from a shared base, typed as a member of C so
 // that its binding names C as the instance class (a member pointer names the
@@ -98,6 +101,53 @@ void navigation_bind_path_query_result(Variant::Type p_path_type) {
 
 	_NAV_BIND_CONSTANT(PATH_SEGMENT_TYPE_REGION, false);
 	_NAV_BIND_CONSTANT(PATH_SEGMENT_TYPE_LINK, false);
+}
+
+// The operations are bound in their documented order, which differs from the
+// slot order of the list: each row carries its position. The rows ranked from
+// 1000 on (get_process_info alone) are bound after the signals, through the
+// range-checking wrapper.
+template <typename TTypes>
+void NavigationServerCommon<TTypes>::_bind_common_methods(const NavigationOpBinding *p_bindings, uint32_t p_count, int (Server::*p_process_info_bind)(ProcessInfo) const) {
+	using C = Server;
+	constexpr int AFTER_SIGNALS = 1000;
+
+	LocalVector<NavigationOpBinding> ordered;
+	for (uint32_t i = 0; i < p_count; i++) {
+		if (p_bindings[i].rank >= 0) {
+			ordered.push_back(p_bindings[i]);
+		}
+	}
+	std::stable_sort(ordered.begin(), ordered.end(), [](const NavigationOpBinding &a, const NavigationOpBinding &b) { return a.rank < b.rank; });
+
+	for (uint32_t i = 0; i < ordered.size() && ordered[i].rank < AFTER_SIGNALS; i++) {
+		ordered[i].bind();
+	}
+	_NAV_BIND_ACCESSORS(debug_enabled);
+
+	ClassDB::add_signal(C::get_class_static(), MethodInfo("map_changed", PropertyInfo(Variant::RID, "map")));
+	ClassDB::add_signal(C::get_class_static(), MethodInfo("navigation_debug_changed"));
+	ClassDB::add_signal(C::get_class_static(), MethodInfo("avoidance_debug_changed"));
+
+	ClassDB::bind_method(D_METHOD("get_process_info"), p_process_info_bind);
+
+	_NAV_BIND_CONSTANT(INFO_ACTIVE_MAPS, false);
+	_NAV_BIND_CONSTANT(INFO_REGION_COUNT, false);
+	_NAV_BIND_CONSTANT(INFO_AGENT_COUNT, false);
+	_NAV_BIND_CONSTANT(INFO_LINK_COUNT, false);
+	_NAV_BIND_CONSTANT(INFO_POLYGON_COUNT, false);
+	_NAV_BIND_CONSTANT(INFO_EDGE_COUNT, false);
+	_NAV_BIND_CONSTANT(INFO_EDGE_MERGE_COUNT, false);
+	_NAV_BIND_CONSTANT(INFO_EDGE_CONNECTION_COUNT, false);
+	_NAV_BIND_CONSTANT(INFO_EDGE_FREE_COUNT, false);
+	_NAV_BIND_CONSTANT(INFO_OBSTACLE_COUNT, false);
+}
+
+template <typename TTypes>
+void NavigationServerCommon<TTypes>::_bind_common_compatibility_methods() {
+	using C = Server;
+	ClassDB::bind_compatibility_method(D_METHOD("map_get_path"), navigation_member_of<C>(&NavigationServerCommon::_map_get_path_bind_compat), DEFVAL(1));
+	ClassDB::bind_compatibility_method(D_METHOD("query_path"), navigation_member_of<C>(&NavigationServerCommon::_query_path_bind_compat));
 }
 
 #undef _NAV_BIND_CONSTANT

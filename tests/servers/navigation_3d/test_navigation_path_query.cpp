@@ -173,7 +173,7 @@ TYPED_TEST(NavigationPathQueryTest, BoundAccessorsBelongToTheRegisteredClass) {
 		for (const MethodInfo &info : methods) {
 			const MethodBind *bind = ClassDB::get_method(cls, info.name);
 			ASSERT_NE(bind, nullptr) << to_std(String(info.name));
-			EXPECT_EQ(bind->get_instance_class(), cls) << to_std(String(info.name));
+			EXPECT_EQ(to_std(String(bind->get_instance_class())), to_std(String(cls))) << to_std(String(info.name));
 		}
 	}
 	List<PropertyInfo> properties;

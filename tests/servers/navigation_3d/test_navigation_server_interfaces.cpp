@@ -298,6 +298,28 @@ TYPED_TEST(NavigationInterfaceTest, BindingsFollowTheDocumentedOrderAndLeaveTheL
 	memdelete(server);
 }
 
+// Part of the interface is written once for both twins; every binding, the
+// compatibility forms included, still names the twin's own class.
+TYPED_TEST(NavigationInterfaceTest, EveryBindingBelongsToTheInterfaceItself) {
+	typename TypeParam::Recording *server = memnew(typename TypeParam::Recording);
+	EXPECT_EQ(ClassDB::get_parent_class(this->cls()), StringName("Object"));
+	const std::vector<std::string> names = this->bound_names();
+	ASSERT_FALSE(names.empty());
+	for (const std::string &name : names) {
+		const MethodBind *bind = ClassDB::get_method(this->cls(), StringName(name.c_str()));
+		ASSERT_NE(bind, nullptr) << name;
+		EXPECT_EQ(to_std(String(bind->get_instance_class())), to_std(String(this->cls()))) << name;
+	}
+	const Vector<Variant> layers_default = { 1 };
+	const MethodBind *map_get_path = this->compat_bind("map_get_path", NavigationCompatAccess<TypeParam>::map_get_path(), layers_default);
+	const MethodBind *query_path = this->compat_bind("query_path", NavigationCompatAccess<TypeParam>::query_path());
+	ASSERT_NE(map_get_path, nullptr);
+	ASSERT_NE(query_path, nullptr);
+	EXPECT_EQ(to_std(String(map_get_path->get_instance_class())), to_std(String(this->cls())));
+	EXPECT_EQ(to_std(String(query_path->get_instance_class())), to_std(String(this->cls())));
+	memdelete(server);
+}
+
 TYPED_TEST(NavigationInterfaceTest, TheDummyAcceptsEverythingAndAnswersNeutralValues) {
 	typename TypeParam::Dummy *server = memnew(typename TypeParam::Dummy);
 	const StringName cls = this->cls();
