@@ -53,6 +53,8 @@ public:
 	};
 
 protected:
+	using GeometryParser = typename TTypes::GeometryParser;
+
 	static inline Server *singleton = nullptr;
 
 	// The registry of source geometry parsers, one per process. An
@@ -60,8 +62,8 @@ protected:
 	// lock and copies the list for its baking under the read lock; the
 	// singleton's destruction frees them all.
 	static inline RWLock geometry_parser_rwlock;
-	static inline RID_Owner<typename TTypes::GeometryParser> geometry_parser_owner;
-	static inline LocalVector<typename TTypes::GeometryParser *> generator_parsers;
+	static inline RID_Owner<GeometryParser> geometry_parser_owner;
+	static inline LocalVector<GeometryParser *> generator_parsers;
 
 	// The older script forms of two operations.
 	Vector<Vec> _map_get_path_bind_compat(RID p_map, Vec p_origin, Vec p_destination, bool p_optimize, uint32_t p_navigation_layers = 1) const {
@@ -88,7 +90,7 @@ protected:
 		singleton = nullptr;
 
 		RWLockWrite write_lock(geometry_parser_rwlock);
-		for (typename TTypes::GeometryParser *parser : generator_parsers) {
+		for (GeometryParser *parser : generator_parsers) {
 			geometry_parser_owner.free(parser->self);
 		}
 		generator_parsers.clear();

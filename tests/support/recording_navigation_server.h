@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-template <typename TServer, typename TParser>
+template <typename TServer>
 class RecordingNavigationServerCommon : public TServer {
 public:
 	struct Call {
@@ -37,7 +37,7 @@ public:
 	static RID registry_create_parser(const Callable &p_callback = Callable()) {
 		RWLockWrite write_lock(TServer::geometry_parser_rwlock);
 		const RID rid = TServer::geometry_parser_owner.make_rid();
-		TParser *parser = TServer::geometry_parser_owner.get_or_null(rid);
+		typename TServer::GeometryParser *parser = TServer::geometry_parser_owner.get_or_null(rid);
 		parser->self = rid;
 		parser->callback = p_callback;
 		TServer::generator_parsers.push_back(parser);

@@ -13,9 +13,8 @@
 #include "servers/navigation_2d/navigation_server_2d.h"
 #include "support/recording_navigation_server.h"
 
-class RecordingNavigationServer2D : public RecordingNavigationServerCommon<NavigationServer2D, NavMeshGeometryParser2D> {
-	using Common = RecordingNavigationServerCommon<NavigationServer2D, NavMeshGeometryParser2D>;
-	OVCLASS(RecordingNavigationServer2D, Common);
+class RecordingNavigationServer2D : public RecordingNavigationServerCommon<NavigationServer2D> {
+	OVCLASS(RecordingNavigationServer2D, RecordingNavigationServerCommon<NavigationServer2D>);
 
 public:
 #define _RECORDING_NAV2D_ARGS(...) __VA_OPT__(, ) __VA_ARGS__

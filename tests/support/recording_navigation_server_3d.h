@@ -13,9 +13,8 @@
 #include "servers/navigation_3d/navigation_server_3d.h"
 #include "support/recording_navigation_server.h"
 
-class RecordingNavigationServer3D : public RecordingNavigationServerCommon<NavigationServer3D, NavMeshGeometryParser3D> {
-	using Common = RecordingNavigationServerCommon<NavigationServer3D, NavMeshGeometryParser3D>;
-	OVCLASS(RecordingNavigationServer3D, Common);
+class RecordingNavigationServer3D : public RecordingNavigationServerCommon<NavigationServer3D> {
+	OVCLASS(RecordingNavigationServer3D, RecordingNavigationServerCommon<NavigationServer3D>);
 
 public:
 #define _RECORDING_NAV3D_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
