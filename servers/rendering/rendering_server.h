@@ -7,6 +7,15 @@
 // get_singleton() is null and its callers report that.
 
 #include "core/io/image.h"
+#include "core/math/aabb.h"
+#include "core/math/color.h"
+#include "core/math/rect2.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
 #include "core/object/object.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
@@ -79,12 +88,6 @@ public:
 	// Operations the engine already calls whose area rows are not written
 	// yet. Writing an operation's row moves it into the table: delete its
 	// line here (and keep the recorder's hand-written override).
-	virtual RID viewport_attached_to_screen(int32_t p_window) const = 0;
-	virtual RID viewport_get_texture(RID p_viewport) const = 0;
-	virtual bool viewport_is_using_hdr_2d(RID p_viewport) const = 0;
-	virtual void viewport_set_measure_render_time(RID p_viewport, bool p_enable) = 0;
-	virtual double viewport_get_measured_render_time_cpu(RID p_viewport) const = 0;
-	virtual double viewport_get_measured_render_time_gpu(RID p_viewport) const = 0;
 	virtual double get_frame_setup_time_cpu() const = 0;
 
 	virtual void set_frame_timing_enabled(bool p_enable) = 0;
