@@ -7,6 +7,10 @@
 // get_singleton() is null and its callers report that.
 
 #include "core/io/image.h"
+#include "core/math/aabb.h"
+#include "core/math/plane.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
 #include "core/object/object.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
