@@ -59,12 +59,6 @@ public:
 #include "servers/rendering/rendering_server_enums_canvas_lights.inc"
 #include "servers/rendering/rendering_server_enums_frame.inc"
 
-	struct FrameTimingArea {
-		String name;
-		double gpu_msec = 0.0;
-		double cpu_msec = 0.0;
-	};
-
 	static RenderingServer *get_singleton() { return singleton; }
 
 	// The operations of the table.
@@ -86,21 +80,6 @@ public:
 #undef RS_DECL_PREFIX_VIRTUAL
 #undef RS_DECL_PREFIX_IMPL
 #undef RS_DECL_PREFIX_WRAP
-
-	// Operations the engine already calls whose area rows are not written
-	// yet. Writing an operation's row moves it into the table: delete its
-	// line here (and keep the recorder's hand-written override).
-	virtual double get_frame_setup_time_cpu() const = 0;
-
-	virtual void set_frame_timing_enabled(bool p_enable) = 0;
-	virtual Vector<FrameTimingArea> get_frame_timing() const = 0;
-	virtual uint64_t get_frame_timing_frame() const = 0;
-
-	virtual void free_rid(RID p_rid) = 0;
-	virtual void force_sync() = 0;
-	virtual bool has_changed() const = 0;
-	virtual void force_draw(bool p_swap_buffers = true, double p_frame_step = 0.0) = 0;
-	virtual String get_video_adapter_name() const = 0;
 
 	// The first server made becomes the singleton; it is cleared only by
 	// that server's own destruction.
