@@ -32,6 +32,18 @@ class RenderingServer : public Object {
 	static RenderingServer *singleton;
 
 protected:
+	// Whether the main loop draws frames.
+	bool render_loop_enabled = true;
+	// The surface packing grows the 2D bounds from the first vertex starting
+	// at this size, and raises each axis of the 3D bounds to at least this.
+	Vector2 min_extent_2d = Vector2(0.00001f, 0.00001f);
+	Vector3 min_extent_3d = Vector3(0.00001f, 0.00001f, 0.00001f);
+	// Made on first request.
+	RID test_texture;
+	RID white_texture;
+	// Given to the test cube's surface; nothing assigns it.
+	RID test_material;
+
 	static void _bind_methods();
 
 public:
@@ -80,6 +92,9 @@ public:
 #undef RS_DECL_PREFIX_VIRTUAL
 #undef RS_DECL_PREFIX_IMPL
 #undef RS_DECL_PREFIX_WRAP
+
+	bool is_render_loop_enabled() const { return render_loop_enabled; }
+	void set_render_loop_enabled(bool p_enabled) { render_loop_enabled = p_enabled; }
 
 	// The first server made becomes the singleton; it is cleared only by
 	// that server's own destruction.
