@@ -17,12 +17,17 @@
 #include "core/templates/vector.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/typed_array.h"
+#include "servers/rendering/rendering_device.h"
 #include "servers/server_op_table.h"
 
 class RenderingServer : public Object {
 	OVCLASS(RenderingServer, Object);
 
 	static RenderingServer *singleton;
+
+	// Whether the main loop draws frames; scripts see it as the property
+	// "render_loop_enabled".
+	bool render_loop_enabled = true;
 
 protected:
 	static void _bind_methods();
@@ -89,17 +94,11 @@ public:
 	virtual void viewport_set_measure_render_time(RID p_viewport, bool p_enable) = 0;
 	virtual double viewport_get_measured_render_time_cpu(RID p_viewport) const = 0;
 	virtual double viewport_get_measured_render_time_gpu(RID p_viewport) const = 0;
-	virtual double get_frame_setup_time_cpu() const = 0;
 
 	virtual void set_frame_timing_enabled(bool p_enable) = 0;
 	virtual Vector<FrameTimingArea> get_frame_timing() const = 0;
 	virtual uint64_t get_frame_timing_frame() const = 0;
 
-	virtual void free_rid(RID p_rid) = 0;
-	virtual void force_sync() = 0;
-	virtual bool has_changed() const = 0;
-	virtual void force_draw(bool p_swap_buffers = true, double p_frame_step = 0.0) = 0;
-	virtual String get_video_adapter_name() const = 0;
 
 	// The first server made becomes the singleton; it is cleared only by
 	// that server's own destruction.
