@@ -8,9 +8,16 @@
 
 #include "core/io/image.h"
 #include "core/math/aabb.h"
+#include "core/math/color.h"
 #include "core/math/plane.h"
+#include "core/math/rect2.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
 #include "core/object/object.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
@@ -88,17 +95,9 @@ public:
 	// Operations the engine already calls whose area rows are not written
 	// yet. Writing an operation's row moves it into the table: delete its
 	// line here (and keep the recorder's hand-written override).
-	virtual RID viewport_attached_to_screen(int32_t p_window) const = 0;
-	virtual RID viewport_get_texture(RID p_viewport) const = 0;
-	virtual bool viewport_is_using_hdr_2d(RID p_viewport) const = 0;
-	virtual void viewport_set_measure_render_time(RID p_viewport, bool p_enable) = 0;
-	virtual double viewport_get_measured_render_time_cpu(RID p_viewport) const = 0;
-	virtual double viewport_get_measured_render_time_gpu(RID p_viewport) const = 0;
-
 	virtual void set_frame_timing_enabled(bool p_enable) = 0;
 	virtual Vector<FrameTimingArea> get_frame_timing() const = 0;
 	virtual uint64_t get_frame_timing_frame() const = 0;
-
 
 	// The first server made becomes the singleton; it is cleared only by
 	// that server's own destruction.
