@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -352,6 +354,33 @@ TEST_F(RenderingServerSceneBindTest, MissingTrailingArgumentsComeFromTheDefaults
 		}
 	}
 	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(RenderingServerSceneBindTest, FloatsGivenToIntegerParametersSaturate) {
+	struct Case {
+		const char *name;
+		double given;
+		int64_t received;
+	};
+	const std::vector<Case> cases = {
+		{ "canvas_item_set_z_index", 1e30, INT32_MAX },
+		{ "canvas_item_set_z_index", -1e30, INT32_MIN },
+		{ "canvas_item_set_z_index", NAN, 0 },
+		{ "canvas_item_set_z_index", -7.9, -7 },
+		{ "instance_set_layer_mask", 1e20, UINT32_MAX },
+		{ "instance_set_layer_mask", -3.0, 0 },
+		{ "canvas_item_set_visibility_layer", 4294967296.5, UINT32_MAX },
+	};
+	const RID item = RID::from_uint64(9);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.given));
+		server->op_calls.clear();
+		Callable::CallError error;
+		call(c.name, { item, c.given }, error);
+		const std::vector<Array> calls = server->calls_of(c.name);
+		ASSERT_EQ(calls.size(), 1u);
+		EXPECT_EQ(calls[0][1], Variant(c.received));
+	}
 }
 
 TEST_F(RenderingServerSceneBindTest, TooFewArgumentsNeverReachTheServer) {
