@@ -255,10 +255,14 @@ const std::vector<SceneBinding> &scene_bindings() {
 	return table;
 }
 
-// Answers the box query with two fixed identifiers; the second has its top
-// bit set.
+// Answers the box query with two fixed identifiers (the second has its top
+// bit set) and the global parameter list with the names a test gives.
 class SceneCullingServer : public RenderingServerRecorder {
 public:
+	Vector<StringName> global_names;
+	Vector<StringName> global_shader_parameter_get_list() const override {
+		return global_names;
+	}
 	Vector<ObjectID> instances_cull_aabb(const AABB &p_aabb, RID p_scenario) const override {
 		_record<void>("instances_cull_aabb", { _arg(p_aabb), _arg(p_scenario) });
 		Vector<ObjectID> ids;
@@ -453,12 +457,20 @@ TEST_F(RenderingServerSceneBindTest, WrappersConvertForScripts) {
 	// debug_canvas_item_get_rect reports the empty rectangle for any item.
 	EXPECT_EQ(call("debug_canvas_item_get_rect", { RID() }, error), Variant(Rect2()));
 
-	// The global parameter names come back typed to StringName, in order.
-	const Variant names = call("global_shader_parameter_get_list", {}, error);
-	ASSERT_EQ(names.get_type(), Variant::ARRAY);
-	const Array list = names;
-	EXPECT_TRUE(list.is_empty());
-	EXPECT_EQ(list.get_typed_builtin(), (uint32_t)Variant::STRING_NAME);
+	// The global parameter names come back typed to StringName, in order,
+	// also when there are none.
+	const Variant none = call("global_shader_parameter_get_list", {}, error);
+	ASSERT_EQ(none.get_type(), Variant::ARRAY);
+	EXPECT_TRUE(Array(none).is_empty());
+	EXPECT_EQ(Array(none).get_typed_builtin(), (uint32_t)Variant::STRING_NAME);
+	server->global_names.push_back(StringName("wind"));
+	server->global_names.push_back(StringName("albedo"));
+	const Array names = call("global_shader_parameter_get_list", {}, error);
+	EXPECT_EQ(names.get_typed_builtin(), (uint32_t)Variant::STRING_NAME);
+	ASSERT_EQ(names.size(), 2);
+	EXPECT_EQ(names[0].get_type(), Variant::STRING_NAME);
+	EXPECT_EQ(names[0], Variant(StringName("wind")));
+	EXPECT_EQ(names[1], Variant(StringName("albedo")));
 	EXPECT_TRUE(capture.errors.empty());
 }
 
