@@ -24,6 +24,7 @@
 #include "core/templates/vector.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/typed_array.h"
+#include "servers/rendering/rendering_device.h"
 #include "servers/server_op_table.h"
 
 class RenderingServer : public Object {
@@ -31,9 +32,11 @@ class RenderingServer : public Object {
 
 	static RenderingServer *singleton;
 
-protected:
-	// Whether the main loop draws frames.
+	// Whether the main loop draws frames; scripts see it as the property
+	// "render_loop_enabled".
 	bool render_loop_enabled = true;
+
+protected:
 	// The surface packing grows the 2D bounds from the first vertex starting
 	// at this size, and raises each axis of the 3D bounds to at least this.
 	Vector2 min_extent_2d = Vector2(0.00001f, 0.00001f);
@@ -92,9 +95,6 @@ public:
 #undef RS_DECL_PREFIX_VIRTUAL
 #undef RS_DECL_PREFIX_IMPL
 #undef RS_DECL_PREFIX_WRAP
-
-	bool is_render_loop_enabled() const { return render_loop_enabled; }
-	void set_render_loop_enabled(bool p_enabled) { render_loop_enabled = p_enabled; }
 
 	// The first server made becomes the singleton; it is cleared only by
 	// that server's own destruction.
