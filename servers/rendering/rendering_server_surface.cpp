@@ -825,6 +825,7 @@ Array RenderingSurface::_surface_get_data(uint64_t p_format, const Vector<uint8_
 	// must hold what its format and counts say before anything is read.
 	ERR_FAIL_COND_V_MSG(p_vertex_len < 0, Array(), "Surface vertex count is negative.");
 	const uint64_t vertex_len = (uint64_t)p_vertex_len;
+	ERR_FAIL_COND_V_MSG(vertex_len * ((uint64_t)vertex_elem_size + normal_elem_size) > UINT32_MAX, Array(), "Surface vertex buffer exceeds 4 GiB.");
 	ERR_FAIL_COND_V_MSG((uint64_t)p_vertex_data.size() < vertex_len * ((uint64_t)vertex_elem_size + normal_elem_size), Array(), "Surface vertex buffer is shorter than its format and vertex count require.");
 	ERR_FAIL_COND_V_MSG((uint64_t)p_attrib_data.size() < vertex_len * attrib_elem_size, Array(), "Surface attribute buffer is shorter than its format and vertex count require.");
 	ERR_FAIL_COND_V_MSG((uint64_t)p_skin_data.size() < vertex_len * skin_elem_size, Array(), "Surface skin buffer is shorter than its format and vertex count require.");
