@@ -1,4 +1,4 @@
-#include "servers/rendering/rendering_server_surface.h"
+#include "servers/rendering/rendering_server.h"
 
 #include "core/error/error_macros.h"
 #include "core/math/basis.h"
@@ -9,9 +9,6 @@
 #include "core/variant/variant.h"
 
 #include <cstring>
-
-// The reports name the server's constants as the server spells them.
-using RenderingServer = RenderingSurface;
 
 namespace {
 
@@ -153,7 +150,10 @@ PackedFloat32Array read_tangents(const Variant &p_value) {
 
 } // namespace
 
-void RenderingSurface::mesh_surface_make_offsets_from_format(uint64_t p_format, int p_vertex_len, int p_index_len, uint32_t *r_offsets, uint32_t &r_vertex_element_size, uint32_t &r_normal_element_size, uint32_t &r_attrib_element_size, uint32_t &r_skin_element_size) {
+namespace {
+
+// The walk over the slots; the decoder uses it as well as the server.
+void mesh_surface_make_offsets_from_format(uint64_t p_format, int p_vertex_len, int p_index_len, uint32_t *r_offsets, uint32_t &r_vertex_element_size, uint32_t &r_normal_element_size, uint32_t &r_attrib_element_size, uint32_t &r_skin_element_size) {
 	r_vertex_element_size = 0;
 	r_normal_element_size = 0;
 	r_attrib_element_size = 0;
@@ -181,20 +181,20 @@ void RenderingSurface::mesh_surface_make_offsets_from_format(uint64_t p_format, 
 		uint32_t elem_size = 0;
 		switch (i) {
 			case RenderingServer::ARRAY_VERTEX:
-				elem_size = (p_format & (ARRAY_FLAG_USE_2D_VERTICES | ARRAY_FLAG_COMPRESS_ATTRIBUTES)) ? 8 : 12;
+				elem_size = (p_format & (RenderingServer::ARRAY_FLAG_USE_2D_VERTICES | RenderingServer::ARRAY_FLAG_COMPRESS_ATTRIBUTES)) ? 8 : 12;
 				break;
 			case RenderingServer::ARRAY_NORMAL:
 				elem_size = 4;
 				break;
 			case RenderingServer::ARRAY_TANGENT:
-				elem_size = (p_format & ARRAY_FLAG_COMPRESS_ATTRIBUTES) ? 0 : 4;
+				elem_size = (p_format & RenderingServer::ARRAY_FLAG_COMPRESS_ATTRIBUTES) ? 0 : 4;
 				break;
 			case RenderingServer::ARRAY_COLOR:
 				elem_size = 4;
 				break;
 			case RenderingServer::ARRAY_TEX_UV:
 			case RenderingServer::ARRAY_TEX_UV2:
-				elem_size = (p_format & ARRAY_FLAG_COMPRESS_ATTRIBUTES) ? 4 : 8;
+				elem_size = (p_format & RenderingServer::ARRAY_FLAG_COMPRESS_ATTRIBUTES) ? 4 : 8;
 				break;
 			case RenderingServer::ARRAY_CUSTOM0:
 			case RenderingServer::ARRAY_CUSTOM1:
@@ -204,7 +204,7 @@ void RenderingSurface::mesh_surface_make_offsets_from_format(uint64_t p_format, 
 				break;
 			case RenderingServer::ARRAY_BONES:
 			case RenderingServer::ARRAY_WEIGHTS:
-				elem_size = (p_format & ARRAY_FLAG_USE_8_BONE_WEIGHTS) ? 16 : 8;
+				elem_size = (p_format & RenderingServer::ARRAY_FLAG_USE_8_BONE_WEIGHTS) ? 16 : 8;
 				break;
 			case RenderingServer::ARRAY_INDEX:
 				if (p_index_len <= 0) {
@@ -223,21 +223,27 @@ void RenderingSurface::mesh_surface_make_offsets_from_format(uint64_t p_format, 
 	}
 }
 
-uint32_t RenderingSurface::mesh_surface_get_format_offset(uint64_t p_format, int p_vertex_len, int p_array_index) {
+} // namespace
+
+void RenderingServer::mesh_surface_make_offsets_from_format(uint64_t p_format, int p_vertex_len, int p_index_len, uint32_t *r_offsets, uint32_t &r_vertex_element_size, uint32_t &r_normal_element_size, uint32_t &r_attrib_element_size, uint32_t &r_skin_element_size) const {
+	::mesh_surface_make_offsets_from_format(p_format, p_vertex_len, p_index_len, r_offsets, r_vertex_element_size, r_normal_element_size, r_attrib_element_size, r_skin_element_size);
+}
+
+uint32_t RenderingServer::mesh_surface_get_format_offset(BitField<ArrayFormat> p_format, int p_vertex_len, int p_array_index) const {
 	ERR_FAIL_INDEX_V(p_array_index, ARRAY_MAX, 0);
-	p_format &= ~(uint64_t)ARRAY_FORMAT_INDEX;
+	const uint64_t format = (uint64_t)(int64_t)p_format & ~(uint64_t)ARRAY_FORMAT_INDEX;
 	uint32_t offsets[ARRAY_MAX];
 	uint32_t vs, ns, as, ss;
-	mesh_surface_make_offsets_from_format(p_format, p_vertex_len, 0, offsets, vs, ns, as, ss);
+	mesh_surface_make_offsets_from_format(format, p_vertex_len, 0, offsets, vs, ns, as, ss);
 	return offsets[p_array_index];
 }
 
 #define SURFACE_STRIDE_QUERY(m_name, m_result)                                                        \
-	uint32_t RenderingSurface::m_name(uint64_t p_format, int p_vertex_len) {                          \
-		p_format &= ~(uint64_t)ARRAY_FORMAT_INDEX;                                                    \
-		uint32_t offsets[ARRAY_MAX];                                                                  \
-		uint32_t vs, ns, as, ss;                                                                      \
-		mesh_surface_make_offsets_from_format(p_format, p_vertex_len, 0, offsets, vs, ns, as, ss); \
+	uint32_t RenderingServer::m_name(BitField<ArrayFormat> p_format, int p_vertex_len) const { \
+		const uint64_t format = (uint64_t)(int64_t)p_format & ~(uint64_t)ARRAY_FORMAT_INDEX; \
+		uint32_t offsets[ARRAY_MAX]; \
+		uint32_t vs, ns, as, ss; \
+		mesh_surface_make_offsets_from_format(format, p_vertex_len, 0, offsets, vs, ns, as, ss); \
 		return m_result;                                                                              \
 	}
 
@@ -248,14 +254,17 @@ SURFACE_STRIDE_QUERY(mesh_surface_get_format_skin_stride, ss)
 
 #undef SURFACE_STRIDE_QUERY
 
-uint32_t RenderingSurface::mesh_surface_get_format_index_stride(uint64_t p_format, int p_vertex_len) {
-	if (!(p_format & ARRAY_FORMAT_INDEX)) {
+uint32_t RenderingServer::mesh_surface_get_format_index_stride(BitField<ArrayFormat> p_format, int p_vertex_len) const {
+	if (!((uint64_t)(int64_t)p_format & ARRAY_FORMAT_INDEX)) {
 		return 0;
 	}
 	return index_width(p_vertex_len);
 }
 
-Error RenderingSurface::_surface_set_data(const Array &p_arrays, uint64_t p_format, const uint32_t *p_offsets, uint32_t p_vertex_stride, uint32_t p_normal_stride, uint32_t p_attrib_stride, uint32_t p_skin_stride, Vector<uint8_t> &r_vertex_array, Vector<uint8_t> &r_attrib_array, Vector<uint8_t> &r_skin_array, int p_vertex_array_len, Vector<uint8_t> &r_index_array, int p_index_array_len, AABB &r_aabb, Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale) {
+namespace {
+
+// The array writer: the buffers already have their final sizes.
+Error _surface_set_data(const Array &p_arrays, uint64_t p_format, const uint32_t *p_offsets, uint32_t p_vertex_stride, uint32_t p_normal_stride, uint32_t p_attrib_stride, uint32_t p_skin_stride, Vector<uint8_t> &r_vertex_array, Vector<uint8_t> &r_attrib_array, Vector<uint8_t> &r_skin_array, int p_vertex_array_len, Vector<uint8_t> &r_index_array, int p_index_array_len, AABB &r_aabb, Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale) {
 	ERR_FAIL_COND_V(p_arrays.size() != RenderingServer::ARRAY_MAX, ERR_INVALID_PARAMETER);
 	ERR_FAIL_COND_V(p_vertex_array_len < 0, ERR_INVALID_PARAMETER);
 	// Every write below stays inside buffers of these sizes.
@@ -601,7 +610,9 @@ Error RenderingSurface::_surface_set_data(const Array &p_arrays, uint64_t p_form
 	return OK;
 }
 
-Error RenderingSurface::mesh_create_surface_data_from_arrays(SurfaceData *r_surface_data, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes, const Dictionary &p_lods, uint64_t p_compress_format) {
+} // namespace
+
+Error RenderingServer::mesh_create_surface_data_from_arrays(SurfaceData *r_surface_data, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes, const Dictionary &p_lods, uint64_t p_compress_format) {
 	ERR_FAIL_NULL_V(r_surface_data, ERR_INVALID_PARAMETER);
 	ERR_FAIL_INDEX_V(p_primitive, RenderingServer::PRIMITIVE_MAX, ERR_INVALID_PARAMETER);
 	ERR_FAIL_COND_V(p_arrays.size() != RenderingServer::ARRAY_MAX, ERR_INVALID_PARAMETER);
@@ -813,7 +824,11 @@ Error RenderingSurface::mesh_create_surface_data_from_arrays(SurfaceData *r_surf
 	return OK;
 }
 
-Array RenderingSurface::_surface_get_data(uint64_t p_format, const Vector<uint8_t> &p_vertex_data, const Vector<uint8_t> &p_attrib_data, const Vector<uint8_t> &p_skin_data, int p_vertex_len, const Vector<uint8_t> &p_index_data, int p_index_len, const AABB &p_aabb, const Vector4 &p_uv_scale) {
+namespace {
+
+// The decoder. Buffers shorter than the format and counts need are refused
+// with an error and an empty Array.
+Array _surface_get_data(uint64_t p_format, const Vector<uint8_t> &p_vertex_data, const Vector<uint8_t> &p_attrib_data, const Vector<uint8_t> &p_skin_data, int p_vertex_len, const Vector<uint8_t> &p_index_data, int p_index_len, const AABB &p_aabb, const Vector4 &p_uv_scale) {
 	uint32_t offsets[RenderingServer::ARRAY_MAX];
 	uint32_t vertex_elem_size;
 	uint32_t normal_elem_size;
@@ -1035,16 +1050,21 @@ Array RenderingSurface::_surface_get_data(uint64_t p_format, const Vector<uint8_
 	return ret;
 }
 
-Array RenderingSurface::mesh_create_arrays_from_surface_data(const SurfaceData &p_data) {
+} // namespace
+
+Array RenderingServer::mesh_create_arrays_from_surface_data(const SurfaceData &p_data) const {
 	const Vector<uint8_t> &vertex_data = p_data.vertex_data;
 	ERR_FAIL_COND_V(vertex_data.is_empty() && (p_data.format & RenderingServer::ARRAY_FORMAT_VERTEX), Array());
 	return _surface_get_data(p_data.format, vertex_data, p_data.attribute_data, p_data.skin_data, p_data.vertex_count, p_data.index_data, p_data.index_count, p_data.aabb, p_data.uv_scale);
 }
 
-TypedArray<Array> RenderingSurface::surface_get_blend_shape_arrays(const SurfaceData &p_data, RID p_mesh, int p_mesh_blend_shape_count) {
-	const SurfaceData &sd = p_data;
-	// The caller (the server) passes the mesh's blend-shape count.
-	const auto mesh_get_blend_shape_count = [p_mesh_blend_shape_count](RID) { return p_mesh_blend_shape_count; };
+Array RenderingServer::mesh_surface_get_arrays(RID p_mesh, int p_surface) const {
+	const SurfaceData sd = mesh_get_surface(p_mesh, p_surface);
+	return mesh_create_arrays_from_surface_data(sd);
+}
+
+TypedArray<Array> RenderingServer::mesh_surface_get_blend_shape_arrays(RID p_mesh, int p_surface) const {
+	const SurfaceData sd = mesh_get_surface(p_mesh, p_surface);
 	ERR_FAIL_COND_V(sd.vertex_count == 0, Array());
 
 	const Vector<uint8_t> &blend_shape_data = sd.blend_shape_data;
@@ -1075,8 +1095,8 @@ TypedArray<Array> RenderingSurface::surface_get_blend_shape_arrays(const Surface
 	return blend_shape_array;
 }
 
-Dictionary RenderingSurface::surface_get_lods(const SurfaceData &p_data) {
-	const SurfaceData &sd = p_data;
+Dictionary RenderingServer::mesh_surface_get_lods(RID p_mesh, int p_surface) const {
+	const SurfaceData sd = mesh_get_surface(p_mesh, p_surface);
 	ERR_FAIL_COND_V(sd.vertex_count == 0, Dictionary());
 
 	Dictionary ret;
@@ -1103,7 +1123,10 @@ Dictionary RenderingSurface::surface_get_lods(const SurfaceData &p_data) {
 	return ret;
 }
 
-Dictionary RenderingSurface::_surf_to_dict(const SurfaceData &p_surface) {
+namespace {
+
+// The surface dictionary of a record, keys in their fixed order.
+Dictionary _surf_to_dict(const RenderingServer::SurfaceData &p_surface) {
 	Dictionary d;
 	d["primitive"] = p_surface.primitive;
 	d["format"] = p_surface.format;
@@ -1147,7 +1170,8 @@ Dictionary RenderingSurface::_surf_to_dict(const SurfaceData &p_surface) {
 	return d;
 }
 
-RenderingSurface::SurfaceData RenderingSurface::_dict_to_surf(const Dictionary &p_dictionary) {
+// The record of a surface dictionary; a default record when a required key is missing.
+RenderingServer::SurfaceData _dict_to_surf(const Dictionary &p_dictionary) {
 	ERR_FAIL_COND_V(!p_dictionary.has("primitive"), RenderingServer::SurfaceData());
 	ERR_FAIL_COND_V(!p_dictionary.has("format"), RenderingServer::SurfaceData());
 	ERR_FAIL_COND_V(!p_dictionary.has("vertex_data"), RenderingServer::SurfaceData());
@@ -1211,8 +1235,6 @@ RenderingSurface::SurfaceData RenderingSurface::_dict_to_surf(const Dictionary &
 	return sd;
 }
 
-namespace {
-
 // One interleaved version-1 vertex block (stride p_stride per vertex) into
 // the split layout. False, with nothing written, when the reads would leave
 // the block.
@@ -1245,7 +1267,32 @@ bool convert_interleaved_block(const uint8_t *p_src, uint64_t p_src_size, uint64
 
 } // namespace
 
-void RenderingSurface::fix_surface_compatibility(SurfaceData &p_surface) {
+Dictionary RenderingServer::_mesh_get_surface(RID p_mesh, int p_surface) {
+	return _surf_to_dict(mesh_get_surface(p_mesh, p_surface));
+}
+
+void RenderingServer::_mesh_add_surface(RID p_mesh, const Dictionary &p_surface) {
+	mesh_add_surface(p_mesh, _dict_to_surf(p_surface));
+}
+
+RID RenderingServer::_mesh_create_from_surfaces(const TypedArray<Dictionary> &p_surfaces, int p_blend_shape_count) {
+	Vector<SurfaceData> surfaces;
+	for (int i = 0; i < p_surfaces.size(); i++) {
+		surfaces.push_back(_dict_to_surf(p_surfaces[i]));
+	}
+	return mesh_create_from_surfaces(surfaces, p_blend_shape_count);
+}
+
+void RenderingServer::mesh_add_surface_from_arrays(RID p_mesh, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes, const Dictionary &p_lods, BitField<ArrayFormat> p_compress_format) {
+	SurfaceData sd;
+	const Error err = mesh_create_surface_data_from_arrays(&sd, p_primitive, p_arrays, p_blend_shapes, p_lods, (uint64_t)(int64_t)p_compress_format);
+	if (err != OK) {
+		return;
+	}
+	mesh_add_surface(p_mesh, sd);
+}
+
+void RenderingServer::fix_surface_compatibility(SurfaceData &p_surface) const {
 	const uint64_t surface_version = p_surface.format & SURFACE_VERSION_FIELD;
 	ERR_FAIL_COND_MSG(surface_version > ARRAY_FLAG_FORMAT_CURRENT_VERSION, "Cannot convert surface with version provided (" + String::num_uint64((surface_version >> RenderingServer::ARRAY_FLAG_FORMAT_VERSION_SHIFT) & RenderingServer::ARRAY_FLAG_FORMAT_VERSION_MASK) + ") to current version (" + String::num_uint64((RenderingServer::ARRAY_FLAG_FORMAT_CURRENT_VERSION >> RenderingServer::ARRAY_FLAG_FORMAT_VERSION_SHIFT) & RenderingServer::ARRAY_FLAG_FORMAT_VERSION_MASK) + ")");
 

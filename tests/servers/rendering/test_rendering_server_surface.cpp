@@ -1,7 +1,10 @@
 // The mesh surface array format: offsets and strides, building records from
 // arrays, reading them back, the surface dictionary and the version upgrade.
 
-#include "servers/rendering/rendering_server_surface.h"
+#include "servers/rendering/rendering_server.h"
+
+#include "core/object/class_db.h"
+#include "support/recording_rendering_server.h"
 
 #include "core/math/color.h"
 #include "core/variant/variant.h"
@@ -12,7 +15,7 @@
 
 #include <cstring>
 
-using RS = RenderingSurface;
+using RS = RenderingServer;
 
 namespace {
 
@@ -28,20 +31,92 @@ uint16_t surf_u16(const Vector<uint8_t> &p_data, int64_t p_byte) {
 	return v;
 }
 
+// Answers the surface queries from a stored record and keeps the records it is given.
+class SurfaceTestServer : public RecordingRenderingServer {
+public:
+	SurfaceData stored;
+	int blend_shape_count = 0;
+	std::vector<SurfaceData> added;
+	std::vector<SurfaceData> created;
+	int created_blend_shape_count = -1;
+
+	SurfaceData mesh_get_surface(RID p_mesh, int p_surface) const override {
+		RecordingRenderingServer::mesh_get_surface(p_mesh, p_surface);
+		return stored;
+	}
+	int mesh_get_blend_shape_count(RID p_mesh) const override {
+		RecordingRenderingServer::mesh_get_blend_shape_count(p_mesh);
+		return blend_shape_count;
+	}
+	void mesh_add_surface(RID p_mesh, const SurfaceData &p_surface) override {
+		RecordingRenderingServer::mesh_add_surface(p_mesh, p_surface);
+		added.push_back(p_surface);
+	}
+	RID mesh_create_from_surfaces(const Vector<SurfaceData> &p_surfaces, int p_blend_shape_count) override {
+		RecordingRenderingServer::mesh_create_from_surfaces(p_surfaces, p_blend_shape_count);
+		for (const SurfaceData &surface : p_surfaces) {
+			created.push_back(surface);
+		}
+		created_blend_shape_count = p_blend_shape_count;
+		return RID();
+	}
+
+	// The record and dictionary forms, through the server's wrappers.
+	Dictionary to_dict(const SurfaceData &p_surface) {
+		stored = p_surface;
+		return _mesh_get_surface(RID(), 0);
+	}
+	SurfaceData from_dict(const Dictionary &p_surface) {
+		_mesh_add_surface(RID(), p_surface);
+		return added.back();
+	}
+	TypedArray<Array> blend_shapes_of(const SurfaceData &p_surface, int p_count) {
+		stored = p_surface;
+		blend_shape_count = p_count;
+		return mesh_surface_get_blend_shape_arrays(RID(), 0);
+	}
+	Dictionary lods_of(const SurfaceData &p_surface) {
+		stored = p_surface;
+		return mesh_surface_get_lods(RID(), 0);
+	}
+};
+
+class RenderingSurfaceTest : public ::testing::Test {
+protected:
+	SurfaceTestServer *server = nullptr;
+
+	void SetUp() override {
+		ClassDB::register_abstract_class<RenderingServer>();
+		server = memnew(SurfaceTestServer);
+	}
+	void TearDown() override {
+		memdelete(server);
+	}
+};
+
+using RenderingSurfaceFormat = RenderingSurfaceTest;
+using RenderingSurfaceBuilder = RenderingSurfaceTest;
+using RenderingSurfaceRoundTrip = RenderingSurfaceTest;
+using RenderingSurfaceBlendShapes = RenderingSurfaceTest;
+using RenderingSurfaceLods = RenderingSurfaceTest;
+using RenderingSurfaceDecoder = RenderingSurfaceTest;
+using RenderingSurfaceDictionary = RenderingSurfaceTest;
+using RenderingSurfaceUpgrade = RenderingSurfaceTest;
+
 struct SurfaceLayout {
 	uint32_t offsets[RS::ARRAY_MAX];
 	uint32_t vertex = 0, normal = 0, attrib = 0, skin = 0;
 };
 
-SurfaceLayout surf_layout(uint64_t p_format, int p_vertex_len, int p_index_len) {
+SurfaceLayout surf_layout(const RenderingServer *p_server, uint64_t p_format, int p_vertex_len, int p_index_len) {
 	SurfaceLayout l;
-	RS::mesh_surface_make_offsets_from_format(p_format, p_vertex_len, p_index_len, l.offsets, l.vertex, l.normal, l.attrib, l.skin);
+	p_server->mesh_surface_make_offsets_from_format(p_format, p_vertex_len, p_index_len, l.offsets, l.vertex, l.normal, l.attrib, l.skin);
 	return l;
 }
 
 } // namespace
 
-TEST(RenderingSurfaceFormat, ConstantsHaveTheirValues) {
+TEST_F(RenderingSurfaceFormat, ConstantsHaveTheirValues) {
 	EXPECT_EQ((uint64_t)RS::ARRAY_FLAG_USE_2D_VERTICES, 33554432u);
 	EXPECT_EQ((uint64_t)RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES, 536870912u);
 	EXPECT_EQ((uint64_t)RS::ARRAY_FLAG_FORMAT_VERSION_2, 34359738368ull);
@@ -52,7 +127,7 @@ TEST(RenderingSurfaceFormat, ConstantsHaveTheirValues) {
 	EXPECT_EQ((int)RS::MAX_MESH_SURFACES, 256);
 }
 
-TEST(RenderingSurfaceFormat, OffsetsAndStrides) {
+TEST_F(RenderingSurfaceFormat, OffsetsAndStrides) {
 	const uint64_t vnt = RS::ARRAY_FORMAT_VERTEX | RS::ARRAY_FORMAT_NORMAL | RS::ARRAY_FORMAT_TANGENT;
 	const uint64_t attribs = RS::ARRAY_FORMAT_COLOR | RS::ARRAY_FORMAT_TEX_UV | RS::ARRAY_FORMAT_CUSTOM0 | ((uint64_t)RS::ARRAY_CUSTOM_RGB_FLOAT << RS::ARRAY_FORMAT_CUSTOM0_SHIFT);
 	struct Case {
@@ -67,7 +142,7 @@ TEST(RenderingSurfaceFormat, OffsetsAndStrides) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.format);
-		const SurfaceLayout l = surf_layout(c.format, 10, 0);
+		const SurfaceLayout l = surf_layout(server, c.format, 10, 0);
 		EXPECT_EQ(l.vertex, c.vertex);
 		EXPECT_EQ(l.normal, c.normal);
 		EXPECT_EQ(l.attrib, c.attrib);
@@ -75,8 +150,8 @@ TEST(RenderingSurfaceFormat, OffsetsAndStrides) {
 		EXPECT_EQ(l.offsets[RS::ARRAY_TANGENT], c.tangent_offset);
 		EXPECT_EQ(l.offsets[RS::ARRAY_TEX_UV], c.uv_offset);
 		EXPECT_EQ(l.offsets[RS::ARRAY_CUSTOM0], c.custom_offset);
-		EXPECT_EQ(RS::mesh_surface_get_format_attribute_stride(c.format, 10), c.attrib);
-		EXPECT_EQ(RS::mesh_surface_get_format_normal_tangent_stride(c.format, 10), c.normal);
+		EXPECT_EQ(server->mesh_surface_get_format_attribute_stride(c.format, 10), c.attrib);
+		EXPECT_EQ(server->mesh_surface_get_format_normal_tangent_stride(c.format, 10), c.normal);
 	}
 
 	// Vertex buffer sizes of 200 and 120 bytes for the two position layouts.
@@ -89,13 +164,13 @@ TEST(RenderingSurfaceFormat, OffsetsAndStrides) {
 	arrays[RS::ARRAY_VERTEX] = positions;
 	arrays[RS::ARRAY_NORMAL] = normals;
 	RS::SurfaceData plain, compressed;
-	ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&plain, RS::PRIMITIVE_POINTS, arrays), OK);
-	ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&compressed, RS::PRIMITIVE_POINTS, arrays, Array(), Dictionary(), RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES), OK);
+	ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&plain, RS::PRIMITIVE_POINTS, arrays), OK);
+	ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&compressed, RS::PRIMITIVE_POINTS, arrays, Array(), Dictionary(), RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES), OK);
 	EXPECT_EQ(plain.vertex_data.size(), 200);
 	EXPECT_EQ(compressed.vertex_data.size(), 120);
 }
 
-TEST(RenderingSurfaceFormat, IndexStrideAndOffsetQueries) {
+TEST_F(RenderingSurfaceFormat, IndexStrideAndOffsetQueries) {
 	struct Case {
 		uint64_t format;
 		int vertex_len;
@@ -107,18 +182,18 @@ TEST(RenderingSurfaceFormat, IndexStrideAndOffsetQueries) {
 		{ RS::ARRAY_FORMAT_VERTEX, 100, 0 },
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(RS::mesh_surface_get_format_index_stride(c.format, c.vertex_len), c.stride) << c.vertex_len;
+		EXPECT_EQ(server->mesh_surface_get_format_index_stride(c.format, c.vertex_len), c.stride) << c.vertex_len;
 	}
 
 	ErrorCapture capture;
-	EXPECT_EQ(RS::mesh_surface_get_format_offset(RS::ARRAY_FORMAT_VERTEX | RS::ARRAY_FORMAT_INDEX, 10, 13), 0u);
+	EXPECT_EQ(server->mesh_surface_get_format_offset(RS::ARRAY_FORMAT_VERTEX | RS::ARRAY_FORMAT_INDEX, 10, 13), 0u);
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_NE(capture.errors[0].error.find("p_array_index"), std::string::npos);
-	EXPECT_EQ(RS::mesh_surface_get_format_offset(RS::ARRAY_FORMAT_VERTEX | RS::ARRAY_FORMAT_INDEX, 10, 12), 0u);
+	EXPECT_EQ(server->mesh_surface_get_format_offset(RS::ARRAY_FORMAT_VERTEX | RS::ARRAY_FORMAT_INDEX, 10, 12), 0u);
 	EXPECT_EQ(capture.errors.size(), 1u);
 }
 
-TEST(RenderingSurfaceBuilder, RefusesBadArrays) {
+TEST_F(RenderingSurfaceBuilder, RefusesBadArrays) {
 	PackedVector3Array tri = { Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0) };
 	PackedFloat32Array tangents = { 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1 };
 
@@ -153,7 +228,7 @@ TEST(RenderingSurfaceBuilder, RefusesBadArrays) {
 		RS::SurfaceData sd;
 		sd.vertex_count = 77; // A failure leaves the record alone.
 		ErrorCapture capture;
-		EXPECT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PrimitiveType(c.primitive), arrays, Array(), Dictionary(), c.flags), c.expected);
+		EXPECT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PrimitiveType(c.primitive), arrays, Array(), Dictionary(), c.flags), c.expected);
 		EXPECT_EQ(sd.vertex_count, 77u);
 		EXPECT_FALSE(capture.errors.empty());
 		if (c.report) {
@@ -162,13 +237,13 @@ TEST(RenderingSurfaceBuilder, RefusesBadArrays) {
 	}
 }
 
-TEST(RenderingSurfaceBuilder, EmptyIndexArrayReportsEachStep) {
+TEST_F(RenderingSurfaceBuilder, EmptyIndexArrayReportsEachStep) {
 	Array arrays = surf_empty_arrays();
 	arrays[RS::ARRAY_VERTEX] = PackedVector3Array({ Vector3(), Vector3(1, 0, 0), Vector3(0, 1, 0) });
 	arrays[RS::ARRAY_INDEX] = PackedInt32Array();
 	RS::SurfaceData sd;
 	ErrorCapture capture;
-	EXPECT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays), ERR_INVALID_DATA);
+	EXPECT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays), ERR_INVALID_DATA);
 	const std::vector<std::string> shown = capture.shown();
 	ASSERT_EQ(shown.size(), 3u);
 	EXPECT_EQ(shown[0], "index_array_len==NO_INDEX_ARRAY");
@@ -176,19 +251,19 @@ TEST(RenderingSurfaceBuilder, EmptyIndexArrayReportsEachStep) {
 	EXPECT_EQ(shown[2], "Invalid array format for surface.");
 }
 
-TEST(RenderingSurfaceBuilder, DerivedFlagsAndBounds) {
+TEST_F(RenderingSurfaceBuilder, DerivedFlagsAndBounds) {
 	// A single vertex: the AABB sits at it with the minimum size.
 	{
 		Array arrays = surf_empty_arrays();
 		arrays[RS::ARRAY_VERTEX] = PackedVector3Array({ Vector3(1, 2, 3) });
 		arrays[RS::ARRAY_NORMAL] = PackedVector3Array({ Vector3(0, 1, 0) });
 		RS::SurfaceData sd;
-		ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_POINTS, arrays), OK);
+		ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_POINTS, arrays), OK);
 		EXPECT_EQ(sd.aabb.position, Vector3(1, 2, 3));
 		EXPECT_EQ(sd.aabb.size, Vector3(0.00001f, 0.00001f, 0.00001f));
 		// Normals without tangents get generated tangents with sign +1.
 		EXPECT_TRUE(sd.format & RS::ARRAY_FORMAT_TANGENT);
-		const Array back = RS::mesh_create_arrays_from_surface_data(sd);
+		const Array back = server->mesh_create_arrays_from_surface_data(sd);
 		const PackedFloat32Array tangents = back[RS::ARRAY_TANGENT];
 		ASSERT_EQ(tangents.size(), 4);
 		EXPECT_EQ(tangents[3], 1.0f);
@@ -207,7 +282,7 @@ TEST(RenderingSurfaceBuilder, DerivedFlagsAndBounds) {
 		arrays[RS::ARRAY_BONES] = bones;
 		arrays[RS::ARRAY_WEIGHTS] = weights;
 		RS::SurfaceData sd;
-		ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_POINTS, arrays), OK);
+		ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_POINTS, arrays), OK);
 		EXPECT_TRUE(sd.format & RS::ARRAY_FLAG_USE_8_BONE_WEIGHTS);
 		EXPECT_EQ(sd.skin_data.size(), 64);
 		// Bones 0 (weighted by both vertices), 1 and 2 (never weighted).
@@ -221,14 +296,14 @@ TEST(RenderingSurfaceBuilder, DerivedFlagsAndBounds) {
 		arrays[RS::ARRAY_COLOR] = PackedColorArray();
 		RS::SurfaceData sd;
 		ErrorCapture capture;
-		ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_POINTS, arrays), OK);
+		ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_POINTS, arrays), OK);
 		EXPECT_EQ(capture.errors.size(), 1u);
 		EXPECT_EQ(capture.shown()[0].rfind("Mesh created without vertex array.", 0), 0u);
 		EXPECT_TRUE(sd.format & RS::ARRAY_FLAG_USES_EMPTY_VERTEX_ARRAY);
 	}
 }
 
-TEST(RenderingSurfaceBuilder, BoneIndexOutsideTheStoredRange) {
+TEST_F(RenderingSurfaceBuilder, BoneIndexOutsideTheStoredRange) {
 	for (float weight : { 1.0f, 0.0f }) {
 		Array arrays = surf_empty_arrays();
 		arrays[RS::ARRAY_VERTEX] = PackedVector3Array({ Vector3(1, 2, 3) });
@@ -236,7 +311,7 @@ TEST(RenderingSurfaceBuilder, BoneIndexOutsideTheStoredRange) {
 		arrays[RS::ARRAY_WEIGHTS] = PackedFloat32Array({ weight, 0, 0, 0 });
 		RS::SurfaceData sd;
 		ErrorCapture capture;
-		const Error err = RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_POINTS, arrays);
+		const Error err = server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_POINTS, arrays);
 		if (weight != 0.0f) {
 			EXPECT_EQ(err, ERR_INVALID_DATA);
 			ASSERT_EQ(capture.errors.size(), 2u);
@@ -249,7 +324,7 @@ TEST(RenderingSurfaceBuilder, BoneIndexOutsideTheStoredRange) {
 	}
 }
 
-TEST(RenderingSurfaceRoundTrip, PlainSurfaceEverySlot) {
+TEST_F(RenderingSurfaceRoundTrip, PlainSurfaceEverySlot) {
 	const int n = 4;
 	Array arrays = surf_empty_arrays();
 	PackedVector3Array positions = { Vector3(-1, 0, 2), Vector3(3, 1, 0.25f), Vector3(0, -2, 1), Vector3(0.5f, 0.5f, -0.5f) };
@@ -280,17 +355,17 @@ TEST(RenderingSurfaceRoundTrip, PlainSurfaceEverySlot) {
 	const uint64_t flags = ((uint64_t)RS::ARRAY_CUSTOM_RG_FLOAT << RS::ARRAY_FORMAT_CUSTOM1_SHIFT);
 
 	RS::SurfaceData sd;
-	ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), Dictionary(), flags), OK);
+	ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), Dictionary(), flags), OK);
 	EXPECT_EQ(sd.vertex_count, (uint32_t)n);
 	EXPECT_EQ(sd.index_count, 6u);
 	EXPECT_EQ(sd.index_data.size(), 12);
 	// Color 4, UV 8, UV2 8, custom0 4 and custom1 8 bytes; colors are
 	// truncated: an alpha of 0.5 x 255 = 127.5 stores 127.
-	ASSERT_EQ(RS::mesh_surface_get_format_attribute_stride(sd.format, n), 32u);
+	ASSERT_EQ(server->mesh_surface_get_format_attribute_stride(sd.format, n), 32u);
 	EXPECT_EQ(sd.attribute_data[32 + 3], 127);
 
 	ErrorCapture capture; // The bone AABB of 65535 is never reported: its weight is 1 and it is the highest bone.
-	const Array back = RS::mesh_create_arrays_from_surface_data(sd);
+	const Array back = server->mesh_create_arrays_from_surface_data(sd);
 	ASSERT_EQ(back.size(), RS::ARRAY_MAX);
 	EXPECT_EQ(PackedVector3Array(back[RS::ARRAY_VERTEX]), positions);
 	EXPECT_EQ(PackedVector2Array(back[RS::ARRAY_TEX_UV]), uvs);
@@ -319,22 +394,22 @@ TEST(RenderingSurfaceRoundTrip, PlainSurfaceEverySlot) {
 	}
 }
 
-TEST(RenderingSurfaceRoundTrip, TwoDimensionalVertices) {
+TEST_F(RenderingSurfaceRoundTrip, TwoDimensionalVertices) {
 	Array arrays = surf_empty_arrays();
 	PackedVector2Array positions = { Vector2(1, 2), Vector2(-3, 4), Vector2(5, -6) };
 	arrays[RS::ARRAY_VERTEX] = positions;
 	RS::SurfaceData sd;
-	ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays), OK);
+	ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays), OK);
 	EXPECT_TRUE(sd.format & RS::ARRAY_FLAG_USE_2D_VERTICES);
 	EXPECT_EQ(sd.vertex_data.size(), 24);
 	EXPECT_EQ(sd.aabb.position, Vector3(-3, -6, 0));
 	EXPECT_EQ(sd.aabb.size, Vector3(8, 10, 0));
-	const Array back = RS::mesh_create_arrays_from_surface_data(sd);
+	const Array back = server->mesh_create_arrays_from_surface_data(sd);
 	ASSERT_EQ(back[RS::ARRAY_VERTEX].get_type(), Variant::PACKED_VECTOR2_ARRAY);
 	EXPECT_EQ(PackedVector2Array(back[RS::ARRAY_VERTEX]), positions);
 }
 
-TEST(RenderingSurfaceRoundTrip, CompressedPositionsNormalsAndTangents) {
+TEST_F(RenderingSurfaceRoundTrip, CompressedPositionsNormalsAndTangents) {
 	Array arrays = surf_empty_arrays();
 	// The z axis is flat: every vertex stores 0 there.
 	PackedVector3Array positions = { Vector3(-2, 0, 5), Vector3(6, 1, 5), Vector3(0, 4, 5), Vector3(1, -3, 5) };
@@ -344,7 +419,7 @@ TEST(RenderingSurfaceRoundTrip, CompressedPositionsNormalsAndTangents) {
 	arrays[RS::ARRAY_NORMAL] = normals;
 	arrays[RS::ARRAY_TANGENT] = tangents;
 	RS::SurfaceData sd;
-	ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), Dictionary(), RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES), OK);
+	ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), Dictionary(), RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES), OK);
 	ASSERT_EQ(sd.vertex_data.size(), 4 * 12);
 	// x: vertex 1 is the largest, vertex 0 the smallest; y: vertex 2 and 3.
 	EXPECT_EQ(surf_u16(sd.vertex_data, 1 * 8 + 0), 65535);
@@ -355,7 +430,7 @@ TEST(RenderingSurfaceRoundTrip, CompressedPositionsNormalsAndTangents) {
 		EXPECT_EQ(surf_u16(sd.vertex_data, i * 8 + 4), 0) << i;
 	}
 
-	const Array back = RS::mesh_create_arrays_from_surface_data(sd);
+	const Array back = server->mesh_create_arrays_from_surface_data(sd);
 	const PackedVector3Array positions_back = back[RS::ARRAY_VERTEX];
 	const PackedVector3Array normals_back = back[RS::ARRAY_NORMAL];
 	const PackedFloat32Array tangents_back = back[RS::ARRAY_TANGENT];
@@ -372,7 +447,7 @@ TEST(RenderingSurfaceRoundTrip, CompressedPositionsNormalsAndTangents) {
 	}
 }
 
-TEST(RenderingSurfaceRoundTrip, CompressedUvScale) {
+TEST_F(RenderingSurfaceRoundTrip, CompressedUvScale) {
 	struct Case {
 		PackedVector2Array uvs;
 		Vector4 scale;
@@ -386,11 +461,11 @@ TEST(RenderingSurfaceRoundTrip, CompressedUvScale) {
 		arrays[RS::ARRAY_VERTEX] = PackedVector3Array({ Vector3(), Vector3(1, 1, 1) });
 		arrays[RS::ARRAY_TEX_UV] = c.uvs;
 		RS::SurfaceData sd;
-		ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_LINES, arrays, Array(), Dictionary(), RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES), OK);
+		ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_LINES, arrays, Array(), Dictionary(), RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES), OK);
 		EXPECT_EQ(sd.uv_scale, c.scale);
 		EXPECT_EQ(surf_u16(sd.attribute_data, 4), c.second_u);
 		EXPECT_EQ(surf_u16(sd.attribute_data, 6), c.second_v);
-		const PackedVector2Array back = RS::mesh_create_arrays_from_surface_data(sd)[RS::ARRAY_TEX_UV];
+		const PackedVector2Array back = server->mesh_create_arrays_from_surface_data(sd)[RS::ARRAY_TEX_UV];
 		ASSERT_EQ(back.size(), 2);
 		for (int i = 0; i < 2; i++) {
 			EXPECT_LT(back[i].distance_to(c.uvs[i]), 1e-3f) << i;
@@ -398,7 +473,7 @@ TEST(RenderingSurfaceRoundTrip, CompressedUvScale) {
 	}
 }
 
-TEST(RenderingSurfaceBlendShapes, BuildAndRead) {
+TEST_F(RenderingSurfaceBlendShapes, BuildAndRead) {
 	Array arrays = surf_empty_arrays();
 	arrays[RS::ARRAY_VERTEX] = PackedVector3Array({ Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0) });
 	arrays[RS::ARRAY_NORMAL] = PackedVector3Array({ Vector3(0, 0, 1), Vector3(0, 0, 1), Vector3(0, 0, 1) });
@@ -412,20 +487,20 @@ TEST(RenderingSurfaceBlendShapes, BuildAndRead) {
 	for (uint64_t flags : { (uint64_t)0, (uint64_t)RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES }) {
 		SCOPED_TRACE(flags);
 		RS::SurfaceData sd;
-		ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, shapes, Dictionary(), flags), OK);
+		ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, shapes, Dictionary(), flags), OK);
 		// Blocks are uncompressed whatever the surface: 3 x (12 + 8) bytes each.
 		EXPECT_EQ(sd.blend_shape_data.size(), 2 * 60);
 		// The shapes' bounds are merged into the surface's.
 		EXPECT_FLOAT_EQ(sd.aabb.get_end().z, 4.0f);
 
-		const TypedArray<Array> read = RS::surface_get_blend_shape_arrays(sd, RID(), 2);
+		const TypedArray<Array> read = server->blend_shapes_of(sd, 2);
 		ASSERT_EQ(read.size(), 2);
 		const Array first = read[0];
 		EXPECT_EQ(PackedVector3Array(first[RS::ARRAY_VERTEX]), PackedVector3Array(shape[RS::ARRAY_VERTEX]));
 		EXPECT_EQ(first[RS::ARRAY_COLOR].get_type(), Variant::NIL);
 
 		ErrorCapture capture;
-		EXPECT_EQ(RS::surface_get_blend_shape_arrays(sd, RID(), 3).size(), 0);
+		EXPECT_EQ(server->blend_shapes_of(sd, 3).size(), 0);
 		EXPECT_EQ(count_text(capture, "Condition \"blend_shape_count != (uint32_t)mesh_get_blend_shape_count(p_mesh)\" is true. Returning: Array()"), 1);
 	}
 
@@ -437,16 +512,16 @@ TEST(RenderingSurfaceBlendShapes, BuildAndRead) {
 		bad_shapes.push_back(bad);
 		RS::SurfaceData sd;
 		ErrorCapture capture;
-		EXPECT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, bad_shapes), ERR_INVALID_PARAMETER);
+		EXPECT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, bad_shapes), ERR_INVALID_PARAMETER);
 		EXPECT_EQ(count_text(capture, "Blend shape format must match the main array format for Vertex, Normal and Tangent arrays."), 1);
 	}
 
 	RS::SurfaceData none;
-	ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&none, RS::PRIMITIVE_TRIANGLES, arrays), OK);
-	EXPECT_EQ(RS::surface_get_blend_shape_arrays(none, RID(), 0).size(), 0);
+	ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&none, RS::PRIMITIVE_TRIANGLES, arrays), OK);
+	EXPECT_EQ(server->blend_shapes_of(none, 0).size(), 0);
 }
 
-TEST(RenderingSurfaceLods, BuildAndRead) {
+TEST_F(RenderingSurfaceLods, BuildAndRead) {
 	struct Case {
 		int vertex_count;
 		int64_t bytes_per_index;
@@ -471,7 +546,7 @@ TEST(RenderingSurfaceLods, BuildAndRead) {
 
 		RS::SurfaceData sd;
 		ErrorCapture capture;
-		ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), lods), OK);
+		ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), lods), OK);
 		EXPECT_EQ(count_text(capture, "Condition \"distance <= 0.0\" is true. Continuing."), 2);
 		EXPECT_EQ(count_text(capture, "Condition \"index_count >= (uint32_t)index_array_len\" is true. Continuing."), 1);
 		ASSERT_EQ(sd.lods.size(), 2);
@@ -480,14 +555,14 @@ TEST(RenderingSurfaceLods, BuildAndRead) {
 		EXPECT_EQ(sd.lods[0].index_data.size(), 6 * c.bytes_per_index);
 		EXPECT_EQ(sd.index_data.size(), 9 * c.bytes_per_index);
 
-		const Dictionary read = RS::surface_get_lods(sd);
+		const Dictionary read = server->lods_of(sd);
 		ASSERT_EQ(read.size(), 2);
 		EXPECT_EQ(PackedInt32Array(read[1.5]), PackedInt32Array({ 0, 1, 2, 2, 3, 0 }));
 		EXPECT_EQ(PackedInt32Array(read[4.0]), PackedInt32Array({ 0, 1, 2 }));
 	}
 }
 
-TEST(RenderingSurfaceDecoder, RefusesBuffersShorterThanTheirFormat) {
+TEST_F(RenderingSurfaceDecoder, RefusesBuffersShorterThanTheirFormat) {
 	Array arrays = surf_empty_arrays();
 	arrays[RS::ARRAY_VERTEX] = PackedVector3Array({ Vector3(), Vector3(1, 0, 0), Vector3(0, 1, 0) });
 	arrays[RS::ARRAY_COLOR] = PackedColorArray({ Color(), Color(), Color() });
@@ -495,7 +570,7 @@ TEST(RenderingSurfaceDecoder, RefusesBuffersShorterThanTheirFormat) {
 	arrays[RS::ARRAY_WEIGHTS] = PackedFloat32Array({ 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 });
 	arrays[RS::ARRAY_INDEX] = PackedInt32Array({ 0, 1, 2 });
 	RS::SurfaceData good;
-	ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&good, RS::PRIMITIVE_TRIANGLES, arrays), OK);
+	ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&good, RS::PRIMITIVE_TRIANGLES, arrays), OK);
 
 	struct Case {
 		const char *name;
@@ -514,12 +589,12 @@ TEST(RenderingSurfaceDecoder, RefusesBuffersShorterThanTheirFormat) {
 		RS::SurfaceData sd = good;
 		c.spoil(sd);
 		ErrorCapture capture;
-		EXPECT_TRUE(RS::mesh_create_arrays_from_surface_data(sd).is_empty());
+		EXPECT_TRUE(server->mesh_create_arrays_from_surface_data(sd).is_empty());
 		EXPECT_EQ(capture.errors.size(), 1u);
 	}
 }
 
-TEST(RenderingSurfaceDictionary, RoundTripAndKeys) {
+TEST_F(RenderingSurfaceDictionary, RoundTripAndKeys) {
 	Array arrays = surf_empty_arrays();
 	arrays[RS::ARRAY_VERTEX] = PackedVector3Array({ Vector3(), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0) });
 	arrays[RS::ARRAY_BONES] = PackedInt32Array({ 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0 });
@@ -528,15 +603,15 @@ TEST(RenderingSurfaceDictionary, RoundTripAndKeys) {
 	Dictionary lods;
 	lods[2.0] = PackedInt32Array({ 0, 1, 2 });
 	RS::SurfaceData sd;
-	ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), lods), OK);
+	ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), lods), OK);
 	sd.surface_transform = Transform3D(Basis(), Vector3(1, 2, 3));
 
-	const Dictionary d = RS::_surf_to_dict(sd);
+	const Dictionary d = server->to_dict(sd);
 	EXPECT_TRUE(d.has("uv_scale"));
 	EXPECT_TRUE(d.has("index_count"));
 	EXPECT_FALSE(d.has("material"));
 	EXPECT_FALSE(d.has("attribute_data"));
-	const RS::SurfaceData back = RS::_dict_to_surf(d);
+	const RS::SurfaceData back = server->from_dict(d);
 	EXPECT_EQ(back.primitive, sd.primitive);
 	EXPECT_EQ(back.format, sd.format);
 	EXPECT_EQ(back.vertex_data, sd.vertex_data);
@@ -554,13 +629,13 @@ TEST(RenderingSurfaceDictionary, RoundTripAndKeys) {
 	// Without indices: neither index key.
 	arrays[RS::ARRAY_INDEX] = Variant();
 	RS::SurfaceData unindexed;
-	ASSERT_EQ(RS::mesh_create_surface_data_from_arrays(&unindexed, RS::PRIMITIVE_POINTS, arrays), OK);
-	const Dictionary du = RS::_surf_to_dict(unindexed);
+	ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&unindexed, RS::PRIMITIVE_POINTS, arrays), OK);
+	const Dictionary du = server->to_dict(unindexed);
 	EXPECT_FALSE(du.has("index_data"));
 	EXPECT_FALSE(du.has("index_count"));
 }
 
-TEST(RenderingSurfaceDictionary, MissingKeys) {
+TEST_F(RenderingSurfaceDictionary, MissingKeys) {
 	Dictionary full;
 	full["primitive"] = RS::PRIMITIVE_POINTS;
 	full["format"] = (int64_t)(RS::ARRAY_FORMAT_VERTEX | RS::ARRAY_FLAG_FORMAT_CURRENT_VERSION);
@@ -572,7 +647,7 @@ TEST(RenderingSurfaceDictionary, MissingKeys) {
 		Dictionary d = full.duplicate();
 		d.erase(key);
 		ErrorCapture capture;
-		const RS::SurfaceData sd = RS::_dict_to_surf(d);
+		const RS::SurfaceData sd = server->from_dict(d);
 		EXPECT_EQ(count_text(capture, std::string("Condition \"!p_dictionary.has(\"") + key + "\")\" is true. Returning: RenderingServer::SurfaceData()"), 1) << key;
 		EXPECT_EQ(sd.primitive, RS::PRIMITIVE_MAX);
 		EXPECT_EQ(sd.vertex_count, 0u);
@@ -581,7 +656,7 @@ TEST(RenderingSurfaceDictionary, MissingKeys) {
 		Dictionary d = full.duplicate();
 		d["index_data"] = PackedByteArray({ 0, 0 });
 		ErrorCapture capture;
-		EXPECT_EQ(RS::_dict_to_surf(d).vertex_count, 0u);
+		EXPECT_EQ(server->from_dict(d).vertex_count, 0u);
 		EXPECT_EQ(count_text(capture, "Condition \"!p_dictionary.has(\"index_count\")\" is true. Returning: RenderingServer::SurfaceData()"), 1);
 	}
 	{
@@ -596,7 +671,7 @@ TEST(RenderingSurfaceDictionary, MissingKeys) {
 		lods.push_back(good);
 		d["lods"] = lods;
 		ErrorCapture capture;
-		const RS::SurfaceData sd = RS::_dict_to_surf(d);
+		const RS::SurfaceData sd = server->from_dict(d);
 		EXPECT_EQ(count_text(capture, "Condition \"!lod.has(\"index_data\")\" is true. Continuing."), 1);
 		ASSERT_EQ(sd.lods.size(), 1);
 		EXPECT_EQ(sd.lods[0].edge_length, 2.0f);
@@ -619,10 +694,10 @@ RS::SurfaceData surf_version1_record() {
 
 } // namespace
 
-TEST(RenderingSurfaceUpgrade, InterleavedVersionOne) {
+TEST_F(RenderingSurfaceUpgrade, InterleavedVersionOne) {
 	RS::SurfaceData sd = surf_version1_record();
 	sd.blend_shape_data = sd.vertex_data;
-	RS::fix_surface_compatibility(sd);
+	server->fix_surface_compatibility(sd);
 	EXPECT_EQ(sd.format & (0xFFull << 35), (uint64_t)RS::ARRAY_FLAG_FORMAT_VERSION_2);
 	ASSERT_EQ(sd.vertex_data.size(), 60);
 	for (int i = 0; i < 3; i++) {
@@ -637,17 +712,17 @@ TEST(RenderingSurfaceUpgrade, InterleavedVersionOne) {
 
 	// Already current: unchanged.
 	const RS::SurfaceData current = sd;
-	RS::fix_surface_compatibility(sd);
+	server->fix_surface_compatibility(sd);
 	EXPECT_EQ(sd.format, current.format);
 	EXPECT_EQ(sd.vertex_data, current.vertex_data);
 }
 
-TEST(RenderingSurfaceUpgrade, RefusedRecords) {
+TEST_F(RenderingSurfaceUpgrade, RefusedRecords) {
 	{
 		RS::SurfaceData sd = surf_version1_record();
 		sd.blend_shape_data.resize(70);
 		ErrorCapture capture;
-		RS::fix_surface_compatibility(sd);
+		server->fix_surface_compatibility(sd);
 		EXPECT_EQ(count_text(capture, "Condition \"(p_surface.blend_shape_data.size() % divisor) != 0\" is true."), 1);
 		EXPECT_EQ(sd.format & (0xFFull << 35), 0u);
 	}
@@ -656,7 +731,7 @@ TEST(RenderingSurfaceUpgrade, RefusedRecords) {
 		sd.format |= 2ull << 35;
 		const RS::SurfaceData before = sd;
 		ErrorCapture capture;
-		RS::fix_surface_compatibility(sd);
+		server->fix_surface_compatibility(sd);
 		EXPECT_EQ(count_text(capture, "Cannot convert surface with version provided (2) to current version (1)"), 1);
 		EXPECT_EQ(sd.format, before.format);
 		EXPECT_EQ(sd.vertex_data, before.vertex_data);
@@ -668,7 +743,7 @@ TEST(RenderingSurfaceUpgrade, RefusedRecords) {
 		sd.vertex_data.resize(36);
 		const RS::SurfaceData before = sd;
 		ErrorCapture capture;
-		RS::fix_surface_compatibility(sd);
+		server->fix_surface_compatibility(sd);
 		EXPECT_EQ(capture.errors.size(), 1u);
 		EXPECT_EQ(sd.vertex_data, before.vertex_data);
 		EXPECT_EQ(sd.format, before.format);
@@ -680,8 +755,47 @@ TEST(RenderingSurfaceUpgrade, RefusedRecords) {
 		sd.vertex_data.resize(72);
 		sd.blend_shape_data.resize(60);
 		ErrorCapture capture;
-		RS::fix_surface_compatibility(sd);
+		server->fix_surface_compatibility(sd);
 		EXPECT_EQ(capture.errors.size(), 1u);
 		EXPECT_EQ(sd.format & (0xFFull << 35), 0u);
 	}
+}
+
+TEST_F(RenderingSurfaceTest, ServerWrappersPassRecordsOn) {
+	Array arrays = surf_empty_arrays();
+	arrays[RS::ARRAY_VERTEX] = PackedVector3Array({ Vector3(), Vector3(1, 0, 0), Vector3(0, 1, 0) });
+
+	// Added only when the build succeeds.
+	server->mesh_add_surface_from_arrays(RID(), RS::PRIMITIVE_TRIANGLES, arrays);
+	ASSERT_EQ(server->added.size(), 1u);
+	EXPECT_EQ(server->added[0].vertex_count, 3u);
+	{
+		ErrorCapture capture;
+		server->mesh_add_surface_from_arrays(RID(), RS::PRIMITIVE_MAX, arrays);
+		EXPECT_EQ(server->added.size(), 1u);
+	}
+
+	// The arrays of the stored record.
+	server->stored = server->added[0];
+	EXPECT_EQ(PackedVector3Array(server->mesh_surface_get_arrays(RID(), 0)[RS::ARRAY_VERTEX]), PackedVector3Array(arrays[RS::ARRAY_VERTEX]));
+
+	// Dictionaries become records, in order, with the script's blend-shape count.
+	TypedArray<Dictionary> surfaces;
+	surfaces.push_back(server->to_dict(server->added[0]));
+	surfaces.push_back(Dictionary());
+	{
+		ErrorCapture capture;
+		server->_mesh_create_from_surfaces(surfaces, 2);
+	}
+	ASSERT_EQ(server->created.size(), 2u);
+	EXPECT_EQ(server->created[0].vertex_data, server->added[0].vertex_data);
+	EXPECT_EQ(server->created[1].primitive, RS::PRIMITIVE_MAX);
+	EXPECT_EQ(server->created_blend_shape_count, 2);
+
+	// A surface the mesh does not have (vertex count 0).
+	ErrorCapture capture;
+	EXPECT_EQ(server->blend_shapes_of(RS::SurfaceData(), 0).size(), 0);
+	EXPECT_EQ(server->lods_of(RS::SurfaceData()).size(), 0);
+	EXPECT_EQ(count_text(capture, "Condition \"sd.vertex_count == 0\" is true. Returning: Array()"), 1);
+	EXPECT_EQ(count_text(capture, "Condition \"sd.vertex_count == 0\" is true. Returning: Dictionary()"), 1);
 }
