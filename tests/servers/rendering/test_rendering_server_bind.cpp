@@ -166,6 +166,51 @@ TEST_F(RenderingServerBindTest, EveryBoundRowHasOneBindingWithItsShapeAndDefault
 	EXPECT_TRUE(capture.errors.empty());
 }
 
+// The texture, shader, material, mesh, multimesh and skeleton operations
+// open the registration, in this order.
+TEST_F(RenderingServerBindTest, FirstAreasAreBoundInOrder) {
+	const std::vector<std::string> expected = {
+		"texture_2d_create", "texture_2d_layered_create", "texture_3d_create", "texture_proxy_create",
+		"texture_create_from_native_handle", "texture_2d_update", "texture_3d_update", "texture_proxy_update",
+		"texture_2d_placeholder_create", "texture_2d_layered_placeholder_create", "texture_3d_placeholder_create",
+		"texture_2d_get", "texture_2d_layer_get", "texture_3d_get", "texture_replace", "texture_set_size_override",
+		"texture_set_path", "texture_get_path", "texture_get_format", "texture_set_force_redraw_if_visible",
+		"texture_rd_create", "texture_get_rd_texture", "texture_get_native_handle", "shader_create",
+		"shader_set_code", "shader_set_path_hint", "shader_get_code", "get_shader_parameter_list",
+		"shader_get_parameter_default", "shader_set_default_texture_parameter",
+		"shader_get_default_texture_parameter", "material_create", "material_set_shader", "material_set_param",
+		"material_get_param", "material_set_render_priority", "material_set_next_pass", "material_set_use_debanding",
+		"mesh_create_from_surfaces", "mesh_create", "mesh_surface_get_format_offset",
+		"mesh_surface_get_format_vertex_stride", "mesh_surface_get_format_normal_tangent_stride",
+		"mesh_surface_get_format_attribute_stride", "mesh_surface_get_format_skin_stride",
+		"mesh_surface_get_format_index_stride", "mesh_add_surface", "mesh_add_surface_from_arrays",
+		"mesh_get_blend_shape_count", "mesh_set_blend_shape_mode", "mesh_get_blend_shape_mode",
+		"mesh_surface_set_material", "mesh_surface_get_material", "mesh_get_surface", "mesh_surface_get_arrays",
+		"mesh_surface_get_blend_shape_arrays", "mesh_get_surface_count", "mesh_set_custom_aabb",
+		"mesh_get_custom_aabb", "mesh_surface_remove", "mesh_clear", "mesh_surface_update_vertex_region",
+		"mesh_surface_update_attribute_region", "mesh_surface_update_skin_region", "mesh_surface_update_index_region",
+		"mesh_set_shadow_mesh", "multimesh_create", "multimesh_allocate_data", "multimesh_get_instance_count",
+		"multimesh_set_mesh", "multimesh_instance_set_transform", "multimesh_instance_set_transform_2d",
+		"multimesh_instance_set_color", "multimesh_instance_set_custom_data", "multimesh_get_mesh",
+		"multimesh_get_aabb", "multimesh_set_custom_aabb", "multimesh_get_custom_aabb",
+		"multimesh_instance_get_transform", "multimesh_instance_get_transform_2d", "multimesh_instance_get_color",
+		"multimesh_instance_get_custom_data", "multimesh_set_visible_instances", "multimesh_get_visible_instances",
+		"multimesh_set_buffer", "multimesh_get_command_buffer_rd_rid", "multimesh_get_buffer_rd_rid",
+		"multimesh_get_buffer", "multimesh_set_buffer_interpolated", "multimesh_set_physics_interpolated",
+		"multimesh_set_physics_interpolation_quality", "multimesh_instance_reset_physics_interpolation",
+		"multimesh_instances_reset_physics_interpolation", "skeleton_create", "skeleton_allocate_data",
+		"skeleton_get_bone_count", "skeleton_bone_set_transform", "skeleton_bone_get_transform",
+		"skeleton_bone_set_transform_2d", "skeleton_bone_get_transform_2d", "skeleton_set_base_transform_2d"
+	};
+	const std::vector<RenderingBoundRow> rows = RenderingBoundRows::collect();
+	ASSERT_GE(rows.size(), expected.size());
+	std::vector<std::string> bound;
+	for (size_t i = 0; i < expected.size(); i++) {
+		bound.push_back(rows[i].script_name);
+	}
+	EXPECT_EQ(bound, expected);
+}
+
 // Each bound abstract operation, called with its required arguments only,
 // reaches the operation of its row with the defaults filled in.
 TEST_F(RenderingServerBindTest, EveryBoundOperationReceivesItsDefaults) {
