@@ -266,6 +266,9 @@ TEST_F(RenderingServerBindTest, ScriptArgumentsAreConvertedOrRefused) {
 		server->op_calls.clear();
 		const BoundCallResult result = call_method("RenderingServer", server, test.method, test.args);
 		EXPECT_EQ(result.error.error, test.error);
+		if (test.error == Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS) {
+			EXPECT_EQ(result.error.expected, method(test.method)->get_argument_count());
+		}
 		if (test.received.empty()) {
 			EXPECT_TRUE(server->op_calls.empty());
 			EXPECT_EQ(result.value.get_type(), Variant::NIL);
