@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -328,6 +329,17 @@ TEST_F(RenderingServerSceneBindTest, ValuesPassUncheckedAndConverted) {
 	// A 32-bit mask keeps all its bits.
 	call("camera_set_cull_mask", { RID::from_uint64(4), int64_t(4294967295LL) });
 	EXPECT_EQ(server->calls_of("camera_set_cull_mask").back()[1], Variant(int64_t(4294967295LL)));
+
+	// Floats beyond an integer parameter's range saturate; NaN gives 0.
+	const RID viewport = RID::from_uint64(6);
+	call("viewport_set_size", { viewport, 1e30, -1e30 });
+	call("viewport_set_size", { viewport, NAN, 7.9 });
+	call("viewport_set_occlusion_rays_per_thread", { -1e30 });
+	const std::vector<Array> sizes = server->calls_of("viewport_set_size");
+	ASSERT_EQ(sizes.size(), 2u);
+	EXPECT_EQ(sizes[0], array_of({ viewport, 2147483647, -2147483648LL }));
+	EXPECT_EQ(sizes[1], array_of({ viewport, 0, 7 }));
+	EXPECT_EQ(server->calls_of("viewport_set_occlusion_rays_per_thread").back(), array_of({ -2147483648LL }));
 
 	// Server-wide settings take no object.
 	for (const char *name : { "light_projectors_set_filter", "decals_set_filter", "voxel_gi_set_quality", "gi_set_use_half_resolution",
