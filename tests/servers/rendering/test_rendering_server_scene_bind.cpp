@@ -349,6 +349,35 @@ TEST_F(RenderingServerSceneBindTest, ValuesPassUncheckedAndConverted) {
 	}
 }
 
+TEST_F(RenderingServerSceneBindTest, CallablesAndPackedArraysReachTheOperation) {
+	const RID notifier = RID::from_uint64(12);
+	const Callable enter(server, "get_class");
+	const Callable exit(server, "get_instance_id");
+	// A value that is no callable arrives as an empty one, in its place.
+	call("visibility_notifier_set_callbacks", { notifier, enter, exit });
+	call("visibility_notifier_set_callbacks", { notifier, 5, exit });
+	const std::vector<Array> callbacks = server->calls_of("visibility_notifier_set_callbacks");
+	ASSERT_EQ(callbacks.size(), 2u);
+	EXPECT_EQ(callbacks[0], array_of({ notifier, enter, exit }));
+	EXPECT_EQ(callbacks[1], array_of({ notifier, Callable(), exit }));
+
+	// Packed arrays, empty or converted from a plain array.
+	const RID occluder = RID::from_uint64(13);
+	call("occluder_set_mesh", { occluder, PackedVector3Array(), PackedInt32Array() });
+	call("occluder_set_mesh", { occluder, array_of({ Vector3(1, 2, 3) }), array_of({ 0, 1, 2 }) });
+	const std::vector<Array> meshes = server->calls_of("occluder_set_mesh");
+	ASSERT_EQ(meshes.size(), 2u);
+	EXPECT_EQ(meshes[0][1].get_type(), Variant::PACKED_VECTOR3_ARRAY);
+	EXPECT_EQ(PackedVector3Array(meshes[0][1]).size(), 0);
+	EXPECT_EQ(PackedInt32Array(meshes[0][2]).size(), 0);
+	const PackedVector3Array vertices = meshes[1][1];
+	const PackedInt32Array indices = meshes[1][2];
+	ASSERT_EQ(vertices.size(), 1);
+	EXPECT_EQ(vertices[0], Vector3(1, 2, 3));
+	ASSERT_EQ(indices.size(), 3);
+	EXPECT_EQ(indices[2], 2);
+}
+
 TEST_F(RenderingServerSceneBindTest, ArgumentDescriptions) {
 	const struct {
 		const char *method;
@@ -369,6 +398,8 @@ TEST_F(RenderingServerSceneBindTest, ArgumentDescriptions) {
 		{ "occluder_set_mesh", 2, Variant::PACKED_INT32_ARRAY, 6, "" },
 		{ "camera_set_frustum", 2, Variant::VECTOR2, 6, "" },
 		{ "voxel_gi_get_octree_size", -1, Variant::VECTOR3I, 6, "" },
+		{ "viewport_set_default_canvas_item_texture_filter", 1, Variant::INT, 65542, "RenderingServer.CanvasItemTextureFilter" },
+		{ "lightmap_get_probe_capture_sh", -1, Variant::PACKED_COLOR_ARRAY, 6, "" },
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(std::string(row.method) + " " + std::to_string(row.argument));
