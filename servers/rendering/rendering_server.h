@@ -17,6 +17,7 @@
 #include "core/math/vector2i.h"
 #include "core/math/vector3.h"
 #include "core/math/vector3i.h"
+#include "core/math/vector4.h"
 #include "core/object/object.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
