@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -107,25 +108,6 @@ const std::vector<SceneBinding> &scene_bindings() {
 		{ "lightmap_get_probe_capture_bsp_tree", 1, true, true },
 		{ "lightmap_set_baked_exposure_normalization", 2, false, false },
 		{ "lightmap_set_probe_capture_update_speed", 1, false, false },
-		{ "fog_volume_create", 0, true, false },
-		{ "fog_volume_set_shape", 2, false, false },
-		{ "fog_volume_set_size", 2, false, false },
-		{ "fog_volume_set_material", 2, false, false },
-		{ "visibility_notifier_create", 0, true, false },
-		{ "visibility_notifier_set_aabb", 2, false, false },
-		{ "visibility_notifier_set_callbacks", 3, false, false },
-		{ "occluder_create", 0, true, false },
-		{ "occluder_set_mesh", 3, false, false },
-		{ "camera_create", 0, true, false },
-		{ "camera_set_perspective", 4, false, false },
-		{ "camera_set_orthogonal", 4, false, false },
-		{ "camera_set_frustum", 5, false, false },
-		{ "camera_set_transform", 2, false, false },
-		{ "camera_set_cull_mask", 2, false, false },
-		{ "camera_set_environment", 2, false, false },
-		{ "camera_set_camera_attributes", 2, false, false },
-		{ "camera_set_compositor", 2, false, false },
-		{ "camera_set_use_vertical_aspect", 2, false, false },
 		{ "particles_create", 0, true, false },
 		{ "particles_set_mode", 2, false, false },
 		{ "particles_set_emitting", 2, false, false },
@@ -173,6 +155,25 @@ const std::vector<SceneBinding> &scene_bindings() {
 		{ "particles_collision_height_field_update", 1, false, false },
 		{ "particles_collision_set_height_field_resolution", 2, false, false },
 		{ "particles_collision_set_height_field_mask", 2, false, false },
+		{ "fog_volume_create", 0, true, false },
+		{ "fog_volume_set_shape", 2, false, false },
+		{ "fog_volume_set_size", 2, false, false },
+		{ "fog_volume_set_material", 2, false, false },
+		{ "visibility_notifier_create", 0, true, false },
+		{ "visibility_notifier_set_aabb", 2, false, false },
+		{ "visibility_notifier_set_callbacks", 3, false, false },
+		{ "occluder_create", 0, true, false },
+		{ "occluder_set_mesh", 3, false, false },
+		{ "camera_create", 0, true, false },
+		{ "camera_set_perspective", 4, false, false },
+		{ "camera_set_orthogonal", 4, false, false },
+		{ "camera_set_frustum", 5, false, false },
+		{ "camera_set_transform", 2, false, false },
+		{ "camera_set_cull_mask", 2, false, false },
+		{ "camera_set_environment", 2, false, false },
+		{ "camera_set_camera_attributes", 2, false, false },
+		{ "camera_set_compositor", 2, false, false },
+		{ "camera_set_use_vertical_aspect", 2, false, false },
 		{ "viewport_create", 0, true, false },
 		{ "viewport_set_use_xr", 2, false, false },
 		{ "viewport_set_size", 3, false, false },
@@ -278,6 +279,19 @@ TEST_F(RenderingServerSceneBindTest, EveryMethodHasItsSignature) {
 		}
 	}
 	EXPECT_EQ(seen.size(), 199u);
+
+	// They are registered in this order, one after another.
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("RenderingServer", &methods, true);
+	std::vector<std::string> registered;
+	for (const MethodInfo &info : methods) {
+		registered.push_back(to_std(info.name));
+	}
+	const size_t first = std::find(registered.begin(), registered.end(), scene_bindings()[0].name) - registered.begin();
+	ASSERT_LE(first + scene_bindings().size(), registered.size());
+	for (size_t i = 0; i < scene_bindings().size(); i++) {
+		EXPECT_EQ(registered[first + i], scene_bindings()[i].name) << i;
+	}
 	EXPECT_TRUE(capture.errors.empty());
 }
 
@@ -454,12 +468,35 @@ TEST_F(RenderingServerSceneBindTest, ConstantsAndEnumerations) {
 		{ "ViewportOcclusionCullingBuildQuality", 3 }, { "ViewportRenderInfo", 4 }, { "ViewportRenderInfoType", 4 },
 		{ "ViewportDebugDraw", 27 }, { "ViewportVRSMode", 4 }, { "ViewportVRSUpdateMode", 4 },
 	};
+	// The constants of these areas form one run in registration order: each
+	// enumeration's members in value order from 0, the emit flags (under no
+	// enumeration) between the transform-align and draw-order members.
+	List<String> constants;
+	ClassDB::get_integer_constant_list("RenderingServer", &constants, true);
+	std::vector<std::string> names;
+	for (const String &name : constants) {
+		names.push_back(to_std(name));
+	}
+	size_t at = std::find(names.begin(), names.end(), "LIGHT_PROJECTOR_FILTER_NEAREST") - names.begin();
 	for (const auto &[name, count] : enums) {
 		SCOPED_TRACE(name);
 		List<StringName> members;
 		ClassDB::get_enum_constants("RenderingServer", name, &members, true);
 		EXPECT_EQ(members.size(), count);
 		EXPECT_FALSE(ClassDB::is_enum_bitfield("RenderingServer", name, true));
+		for (int value = 0; value < count; value++, at++) {
+			ASSERT_LT(at, names.size());
+			SCOPED_TRACE(names[at]);
+			EXPECT_EQ(to_std(ClassDB::get_integer_constant_enum("RenderingServer", names[at].c_str())), name);
+			EXPECT_EQ(ClassDB::get_integer_constant("RenderingServer", names[at].c_str()), value);
+		}
+		if (std::string(name) == "ParticlesTransformAlign") {
+			for (int flag = 1; flag <= 16; flag *= 2, at++) {
+				ASSERT_LT(at, names.size());
+				EXPECT_EQ(to_std(ClassDB::get_integer_constant_enum("RenderingServer", names[at].c_str())), "") << names[at];
+				EXPECT_EQ(ClassDB::get_integer_constant("RenderingServer", names[at].c_str()), flag) << names[at];
+			}
+		}
 	}
 
 	const struct {
