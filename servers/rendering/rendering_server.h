@@ -32,11 +32,19 @@ class RenderingServer : public Object {
 
 	static RenderingServer *singleton;
 
-	// Whether the main loop draws frames; scripts see it as the property
-	// "render_loop_enabled".
-	bool render_loop_enabled = true;
-
 protected:
+	// Whether the main loop draws frames.
+	bool render_loop_enabled = true;
+	// The surface packing grows the 2D bounds from the first vertex starting
+	// at this size, and raises each axis of the 3D bounds to at least this.
+	Vector2 min_extent_2d = Vector2(0.00001f, 0.00001f);
+	Vector3 min_extent_3d = Vector3(0.00001f, 0.00001f, 0.00001f);
+	// Made on first request.
+	RID test_texture;
+	RID white_texture;
+	// Given to the test cube's surface; nothing assigns it.
+	RID test_material;
+
 	static void _bind_methods();
 
 public:
@@ -64,12 +72,6 @@ public:
 #include "servers/rendering/rendering_server_enums_canvas_lights.inc"
 #include "servers/rendering/rendering_server_enums_frame.inc"
 
-	struct FrameTimingArea {
-		String name;
-		double gpu_msec = 0.0;
-		double cpu_msec = 0.0;
-	};
-
 	static RenderingServer *get_singleton() { return singleton; }
 
 	// The operations of the table.
@@ -91,13 +93,6 @@ public:
 #undef RS_DECL_PREFIX_VIRTUAL
 #undef RS_DECL_PREFIX_IMPL
 #undef RS_DECL_PREFIX_WRAP
-
-	// Operations the engine already calls whose area rows are not written
-	// yet. Writing an operation's row moves it into the table: delete its
-	// line here (and keep the recorder's hand-written override).
-	virtual void set_frame_timing_enabled(bool p_enable) = 0;
-	virtual Vector<FrameTimingArea> get_frame_timing() const = 0;
-	virtual uint64_t get_frame_timing_frame() const = 0;
 
 	// The first server made becomes the singleton; it is cleared only by
 	// that server's own destruction.

@@ -41,17 +41,6 @@ public:
 		RecordingRenderingServer::shader_get_parameter_list(p_shader, p_param_list);
 		*p_param_list = parameters;
 	}
-
-	// Operations still declared outside the table, recorded the same way.
-	double get_frame_setup_time_cpu() const override { return _record<double>("get_frame_setup_time_cpu", {}); }
-	void set_frame_timing_enabled(bool p_enable) override { _record<void>("set_frame_timing_enabled", { p_enable }); }
-	Vector<FrameTimingArea> get_frame_timing() const override { return _record<Vector<FrameTimingArea>>("get_frame_timing", {}); }
-	uint64_t get_frame_timing_frame() const override { return _record<uint64_t>("get_frame_timing_frame", {}); }
-	void free_rid(RID p_rid) override { _record<void>("free_rid", { p_rid }); }
-	void force_sync() override { _record<void>("force_sync", {}); }
-	bool has_changed() const override { return _record<bool>("has_changed", {}); }
-	void force_draw(bool p_swap_buffers, double p_frame_step) override { _record<void>("force_draw", { p_swap_buffers, p_frame_step }); }
-	String get_video_adapter_name() const override { return _record<String>("get_video_adapter_name", {}); }
 };
 
 struct RenderingBoundRow {
@@ -228,6 +217,41 @@ TEST_F(RenderingServerBindTest, ScriptArgumentsAreConvertedOrRefused) {
 	}
 }
 
+// The validated and pointer forms reach the same operations with the same
+// values as the Variant form.
+TEST_F(RenderingServerBindTest, ValidatedAndPointerCallsReachTheOperations) {
+	const RID texture = RID::from_uint64(31);
+	server->reply("texture_get_native_handle", 77);
+
+	MethodBind *size_override = method("texture_set_size_override");
+	const Variant v_texture = texture, v_width = 3, v_height = 4;
+	const Variant *v_args[] = { &v_texture, &v_width, &v_height };
+	Variant ignored;
+	size_override->validated_call(server, v_args, &ignored);
+
+	const int64_t width = 5, height = -6;
+	const void *p_args[] = { &texture, &width, &height };
+	size_override->ptrcall(server, p_args, nullptr);
+	const std::vector<Array> calls = server->calls_of("texture_set_size_override");
+	ASSERT_EQ(calls.size(), 2u);
+	EXPECT_EQ(calls[0], array_of({ texture, 3, 4 }));
+	EXPECT_EQ(calls[1], array_of({ texture, 5, -6 }));
+
+	MethodBind *handle = method("texture_get_native_handle");
+	const Variant v_srgb = true;
+	const Variant *h_args[] = { &v_texture, &v_srgb };
+	Variant result = int64_t(0);
+	handle->validated_call(server, h_args, &result);
+	EXPECT_EQ(result, Variant(77));
+
+	const bool srgb = false;
+	const void *hp_args[] = { &texture, &srgb };
+	int64_t native = 0;
+	handle->ptrcall(server, hp_args, &native);
+	EXPECT_EQ(native, 77);
+	EXPECT_EQ(server->calls_of("texture_get_native_handle").back(), array_of({ texture, false }));
+}
+
 TEST_F(RenderingServerBindTest, DescriptionsNameTheEnumerations) {
 	struct Case {
 		const char *method;
@@ -357,7 +381,34 @@ TEST_F(RenderingServerBindTest, TextureWrappersConvertImageArrays) {
 		EXPECT_EQ(server->images_in[2].ptr(), second.ptr());
 	}
 
+	// An untyped array of images is converted; one holding anything else, or
+	// no array at all, reaches the operation as no images.
+	Array untyped;
+	untyped.push_back(Variant(second.ptr()));
+	Array mixed = untyped.duplicate();
+	mixed.push_back(5);
+	struct Conversion {
+		Variant argument;
+		int64_t images;
+	};
+	const Conversion conversions[] = { { untyped, 1 }, { mixed, 0 }, { Array(), 0 }, { 12, 0 } };
+	for (const Conversion &conversion : conversions) {
+		SCOPED_TRACE(to_std(conversion.argument.stringify()));
+		server->images_in.push_back(Ref<Image>());
+		server->op_calls.clear();
+		call_method("RenderingServer", server, "texture_3d_update", { texture, conversion.argument });
+		ASSERT_EQ(server->op_calls.size(), 1u);
+		ASSERT_EQ(server->images_in.size(), conversion.images);
+		if (conversion.images == 1) {
+			EXPECT_EQ(server->images_in[0].ptr(), second.ptr());
+		}
+	}
+	capture.errors.clear();
+
 	// Reading back: the vector of references becomes an array typed to Image.
+	const Array none = call_method("RenderingServer", server, "texture_3d_get", { texture }).value;
+	EXPECT_TRUE(none.is_empty());
+	EXPECT_EQ(to_std(none.get_typed_class_name()), "Image");
 	server->images_out.push_back(second);
 	server->images_out.push_back(Ref<Image>());
 	const Variant read = call_method("RenderingServer", server, "texture_3d_get", { texture }).value;
@@ -392,6 +443,27 @@ TEST_F(RenderingServerBindTest, ShaderParameterListBecomesDictionaries) {
 	const Array empty = call_method("RenderingServer", server, "get_shader_parameter_list", { shader }).value;
 	EXPECT_TRUE(empty.is_empty());
 	EXPECT_EQ(empty.get_typed_builtin(), Variant::DICTIONARY);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RenderingServerObjectTest, SingletonAndRenderLoopFlag) {
+	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
+	RecordingRenderingServer *first = memnew(RecordingRenderingServer);
+	EXPECT_EQ(RenderingServer::get_singleton(), first);
+	EXPECT_TRUE(first->is_render_loop_enabled());
+	first->set_render_loop_enabled(false);
+	EXPECT_FALSE(first->is_render_loop_enabled());
+
+	// A second server neither replaces nor clears the first.
+	RecordingRenderingServer *second = memnew(RecordingRenderingServer);
+	EXPECT_EQ(RenderingServer::get_singleton(), first);
+	memdelete(second);
+	EXPECT_EQ(RenderingServer::get_singleton(), first);
+	memdelete(first);
+	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
 }
 
 } // namespace
