@@ -32,9 +32,11 @@ class RenderingServer : public Object {
 
 	static RenderingServer *singleton;
 
-protected:
-	// Whether the main loop draws frames.
+	// Whether the main loop draws frames; scripts see it as the property
+	// "render_loop_enabled".
 	bool render_loop_enabled = true;
+
+protected:
 	// The surface packing grows the 2D bounds from the first vertex starting
 	// at this size, and raises each axis of the 3D bounds to at least this.
 	Vector2 min_extent_2d = Vector2(0.00001f, 0.00001f);

@@ -134,6 +134,9 @@ TEST_F(RenderingServerBindTest, EveryBoundRowHasOneBindingWithItsShapeAndDefault
 		{ "skeleton_allocate_data", { false } },
 		{ "texture_2d_update", {} },
 		{ "texture_3d_create", {} },
+		{ "mesh_create_from_surfaces", { 0 } },
+		{ "mesh_add_surface_from_arrays", { Array(), Dictionary(), 0 } },
+		{ "mesh_get_surface", {} },
 	};
 	for (const Defaults &expected : cases) {
 		SCOPED_TRACE(expected.name);
@@ -144,6 +147,17 @@ TEST_F(RenderingServerBindTest, EveryBoundRowHasOneBindingWithItsShapeAndDefault
 			EXPECT_EQ(values[i], expected.values[i]) << "default " << i;
 		}
 	}
+
+	// Of the surface readers only mesh_get_surface is not const.
+	const std::pair<const char *, bool> constness[] = {
+		{ "mesh_get_surface", false }, { "mesh_surface_get_arrays", true }, { "mesh_surface_get_blend_shape_arrays", true },
+		{ "mesh_surface_get_format_offset", true }, { "texture_2d_get", true }, { "texture_3d_get", true },
+		{ "material_get_param", true }, { "material_set_use_debanding", false },
+	};
+	for (const auto &[name, is_const] : constness) {
+		EXPECT_EQ(method(name)->is_const(), is_const) << name;
+	}
+	EXPECT_EQ(method("material_set_use_debanding")->get_argument_count(), 1);
 
 	// Operations scripts never see are not bound.
 	for (const char *hidden : { "texture_external_create", "texture_usage_list", "mesh_usage_list", "shader_get_parameter_list", "_texture_3d_get" }) {
@@ -271,6 +285,10 @@ TEST_F(RenderingServerBindTest, DescriptionsNameTheEnumerations) {
 		{ "multimesh_get_buffer", -1, Variant::PACKED_FLOAT32_ARRAY, "", 6 },
 		{ "mesh_surface_update_index_region", 3, Variant::PACKED_BYTE_ARRAY, "", 6 },
 		{ "texture_get_native_handle", -1, Variant::INT, "", 6 },
+		{ "mesh_surface_get_format_offset", 0, Variant::INT, "RenderingServer.ArrayFormat", 518 },
+		{ "mesh_add_surface_from_arrays", 5, Variant::INT, "RenderingServer.ArrayFormat", 518 },
+		{ "mesh_add_surface_from_arrays", 1, Variant::INT, "RenderingServer.PrimitiveType", 65542 },
+		{ "mesh_surface_get_blend_shape_arrays", -1, Variant::ARRAY, "", 6 },
 	};
 	for (const Case &test : cases) {
 		SCOPED_TRACE(std::string(test.method) + " " + std::to_string(test.argument));
