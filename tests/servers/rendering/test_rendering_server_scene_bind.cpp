@@ -339,6 +339,8 @@ TEST_F(RenderingServerSceneBindTest, MissingTrailingArgumentsComeFromTheDefaults
 		{ "canvas_item_add_animation_slice", { item, 1.0, 0.25, 0.5 }, { item, 1.0, 0.25, 0.5, 0.0 } },
 		{ "set_boot_image_with_stretch", { Variant(), red, 2 }, { Variant((const Object *)nullptr), red, 2, true } },
 		{ "canvas_item_add_texture_rect_region", { item, Rect2(0, 0, 4, 4), RID(), Rect2(0, 0, 2, 2) }, { item, Rect2(0, 0, 4, 4), RID(), Rect2(0, 0, 2, 2), Color(1, 1, 1, 1), false, true } },
+		{ "canvas_item_add_polygon", { item, PackedVector2Array(), PackedColorArray() }, { item, PackedVector2Array(), PackedColorArray(), PackedVector2Array(), RID() } },
+		{ "canvas_item_add_multimesh", { item, RID::from_uint64(5) }, { item, RID::from_uint64(5), RID() } },
 		// Surplus arguments are ignored.
 		{ "canvas_item_set_visible", { item, true, 5 }, { item, true } },
 		// Enumerations take the integer part of a float.
@@ -403,6 +405,9 @@ TEST_F(RenderingServerSceneBindTest, TooFewArgumentsNeverReachTheServer) {
 		{ "environment_set_fog", { item, true }, 11 },
 		{ "canvas_item_add_triangle_array", { item, PackedInt32Array() }, 9 },
 		{ "global_shader_parameter_add", {}, 3 },
+		// Signatures shared with a method that has defaults.
+		{ "canvas_item_add_primitive", { item, PackedVector2Array(), PackedColorArray() }, 5 },
+		{ "canvas_item_add_particles", { item, RID() }, 3 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
