@@ -339,6 +339,8 @@ TEST_F(RenderingServerSceneBindTest, MissingTrailingArgumentsComeFromTheDefaults
 		{ "canvas_item_add_animation_slice", { item, 1.0, 0.25, 0.5 }, { item, 1.0, 0.25, 0.5, 0.0 } },
 		{ "set_boot_image_with_stretch", { Variant(), red, 2 }, { Variant((const Object *)nullptr), red, 2, true } },
 		{ "canvas_item_add_texture_rect_region", { item, Rect2(0, 0, 4, 4), RID(), Rect2(0, 0, 2, 2) }, { item, Rect2(0, 0, 4, 4), RID(), Rect2(0, 0, 2, 2), Color(1, 1, 1, 1), false, true } },
+		{ "canvas_item_add_polygon", { item, PackedVector2Array(), PackedColorArray() }, { item, PackedVector2Array(), PackedColorArray(), PackedVector2Array(), RID() } },
+		{ "canvas_item_add_multimesh", { item, RID::from_uint64(5) }, { item, RID::from_uint64(5), RID() } },
 		// Surplus arguments are ignored.
 		{ "canvas_item_set_visible", { item, true, 5 }, { item, true } },
 		// Enumerations take the integer part of a float.
@@ -403,6 +405,9 @@ TEST_F(RenderingServerSceneBindTest, TooFewArgumentsNeverReachTheServer) {
 		{ "environment_set_fog", { item, true }, 11 },
 		{ "canvas_item_add_triangle_array", { item, PackedInt32Array() }, 9 },
 		{ "global_shader_parameter_add", {}, 3 },
+		// Signatures shared with a method that has defaults.
+		{ "canvas_item_add_primitive", { item, PackedVector2Array(), PackedColorArray() }, 5 },
+		{ "canvas_item_add_particles", { item, RID() }, 3 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -507,13 +512,40 @@ TEST_F(RenderingServerSceneBindTest, ConstantsAndEnumerationNames) {
 		EXPECT_EQ(ClassDB::get_integer_constant_enum("RenderingServer", c.name), StringName(c.enumeration));
 	}
 
-	// An enumeration parameter names its enumeration with a point.
-	MethodBind *method = ClassDB::get_method("RenderingServer", "instance_geometry_set_flag");
-	ASSERT_NE(method, nullptr);
-	const PropertyInfo info = method->get_argument_info(1);
-	EXPECT_EQ(info.type, Variant::INT);
-	EXPECT_EQ(info.usage, 65542u);
-	EXPECT_EQ(to_std(info.class_name), "RenderingServer.InstanceFlags");
+	// What scripts are told of parameters and results (-1 is the result).
+	struct Description {
+		const char *method;
+		int argument;
+		Variant::Type type;
+		int hint;
+		const char *hint_string;
+		uint32_t usage;
+		const char *class_name;
+	};
+	const std::vector<Description> descriptions = {
+		{ "instance_geometry_set_flag", 1, Variant::INT, PROPERTY_HINT_NONE, "", 65542u, "RenderingServer.InstanceFlags" },
+		{ "environment_set_background", 1, Variant::INT, PROPERTY_HINT_NONE, "", 65542u, "RenderingServer.EnvironmentBG" },
+		{ "environment_set_glow", 2, Variant::PACKED_FLOAT32_ARRAY, PROPERTY_HINT_NONE, "", 6u, "" },
+		{ "environment_bake_panorama", -1, Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Image", 6u, "Image" },
+		{ "compositor_set_compositor_effects", 1, Variant::ARRAY, PROPERTY_HINT_ARRAY_TYPE, "RID", 6u, "" },
+		{ "instances_cull_convex", 0, Variant::ARRAY, PROPERTY_HINT_ARRAY_TYPE, "Plane", 6u, "" },
+		{ "instances_cull_aabb", -1, Variant::PACKED_INT64_ARRAY, PROPERTY_HINT_NONE, "", 6u, "" },
+		{ "bake_render_uv2", -1, Variant::ARRAY, PROPERTY_HINT_ARRAY_TYPE, "Image", 6u, "" },
+		{ "global_shader_parameter_get_type", -1, Variant::INT, PROPERTY_HINT_NONE, "", 65542u, "RenderingServer.GlobalShaderParameterType" },
+		{ "global_shader_parameter_set", 1, Variant::NIL, PROPERTY_HINT_NONE, "", 131078u, "" },
+		{ "canvas_item_add_animation_slice", 1, Variant::FLOAT, PROPERTY_HINT_NONE, "", 6u, "" },
+	};
+	for (const Description &d : descriptions) {
+		SCOPED_TRACE(std::string(d.method) + " " + std::to_string(d.argument));
+		MethodBind *method = ClassDB::get_method("RenderingServer", d.method);
+		ASSERT_NE(method, nullptr);
+		const PropertyInfo info = d.argument < 0 ? method->get_return_info() : method->get_argument_info(d.argument);
+		EXPECT_EQ(info.type, d.type);
+		EXPECT_EQ((int)info.hint, d.hint);
+		EXPECT_EQ(to_std(info.hint_string), d.hint_string);
+		EXPECT_EQ(info.usage, d.usage);
+		EXPECT_EQ(to_std(info.class_name), d.class_name);
+	}
 	EXPECT_TRUE(capture.errors.empty());
 }
 
