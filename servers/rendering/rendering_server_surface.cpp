@@ -209,7 +209,7 @@ void mesh_surface_make_offsets_from_format(uint64_t p_format, int p_vertex_len, 
 			case RenderingServer::ARRAY_INDEX:
 				if (p_index_len <= 0) {
 					ERR_PRINT("index_array_len==NO_INDEX_ARRAY");
-					break;
+					continue;
 				}
 				r_offsets[i] = index_width(p_vertex_len);
 				continue;

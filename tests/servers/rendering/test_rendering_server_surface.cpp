@@ -186,6 +186,13 @@ TEST_F(RenderingSurfaceFormat, IndexStrideAndOffsetQueries) {
 	}
 
 	ErrorCapture capture;
+	// An index slot without indices: reported, and its offset stays 0.
+	const SurfaceLayout no_indices = surf_layout(server, RS::ARRAY_FORMAT_INDEX | RS::ARRAY_FORMAT_BONES, 10, 0);
+	EXPECT_EQ(no_indices.offsets[RS::ARRAY_INDEX], 0u);
+	EXPECT_EQ(no_indices.skin, 8u);
+	ASSERT_EQ(capture.shown(), std::vector<std::string>({ "index_array_len==NO_INDEX_ARRAY" }));
+	capture.clear();
+
 	EXPECT_EQ(server->mesh_surface_get_format_offset(RS::ARRAY_FORMAT_VERTEX | RS::ARRAY_FORMAT_INDEX, 10, 13), 0u);
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_NE(capture.errors[0].error.find("p_array_index"), std::string::npos);
