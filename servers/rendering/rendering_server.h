@@ -9,8 +9,15 @@
 #include "core/io/image.h"
 #include "core/math/aabb.h"
 #include "core/math/color.h"
+#include "core/math/geometry_3d.h"
+#include "core/math/plane.h"
+#include "core/math/rect2.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
 #include "core/math/vector4.h"
 #include "core/object/object.h"
 #include "core/templates/list.h"
@@ -18,6 +25,7 @@
 #include "core/templates/vector.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/typed_array.h"
+#include "servers/rendering/rendering_device.h"
 #include "servers/server_op_table.h"
 
 class RenderingServer : public Object {
@@ -25,7 +33,21 @@ class RenderingServer : public Object {
 
 	static RenderingServer *singleton;
 
+	// Whether the main loop draws frames; scripts see it as the property
+	// "render_loop_enabled".
+	bool render_loop_enabled = true;
+
 protected:
+	// The surface packing grows the 2D bounds from the first vertex starting
+	// at this size, and raises each axis of the 3D bounds to at least this.
+	Vector2 min_extent_2d = Vector2(0.00001f, 0.00001f);
+	Vector3 min_extent_3d = Vector3(0.00001f, 0.00001f, 0.00001f);
+	// Made on first request.
+	RID test_texture;
+	RID white_texture;
+	// Given to the test cube's surface; nothing assigns it.
+	RID test_material;
+
 	static void _bind_methods();
 
 public:
