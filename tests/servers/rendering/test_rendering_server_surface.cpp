@@ -331,7 +331,7 @@ TEST_F(RenderingSurfaceBuilder, BoneIndexOutsideTheStoredRange) {
 	}
 }
 
-TEST_F(RenderingSurfaceRoundTrip, PlainSurfaceEverySlot) {
+TEST_F(RenderingSurfaceRoundTrip, EverySlotPlainAndCompressed) {
 	const int n = 4;
 	Array arrays = surf_empty_arrays();
 	PackedVector3Array positions = { Vector3(-1, 0, 2), Vector3(3, 1, 0.25f), Vector3(0, -2, 1), Vector3(0.5f, 0.5f, -0.5f) };
@@ -361,42 +361,58 @@ TEST_F(RenderingSurfaceRoundTrip, PlainSurfaceEverySlot) {
 	arrays[RS::ARRAY_INDEX] = indices;
 	const uint64_t flags = ((uint64_t)RS::ARRAY_CUSTOM_RG_FLOAT << RS::ARRAY_FORMAT_CUSTOM1_SHIFT);
 
-	RS::SurfaceData sd;
-	ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), Dictionary(), flags), OK);
-	EXPECT_EQ(sd.vertex_count, (uint32_t)n);
-	EXPECT_EQ(sd.index_count, 6u);
-	EXPECT_EQ(sd.index_data.size(), 12);
-	// Color 4, UV 8, UV2 8, custom0 4 and custom1 8 bytes; colors are
-	// truncated: an alpha of 0.5 x 255 = 127.5 stores 127.
-	ASSERT_EQ(server->mesh_surface_get_format_attribute_stride(sd.format, n), 32u);
-	EXPECT_EQ(sd.attribute_data[32 + 3], 127);
+	// Plain, then compressed: positions, normals, tangents and UVs change
+	// encoding; every other slot comes back the same way.
+	for (const bool compressed : { false, true }) {
+		SCOPED_TRACE(compressed);
+		RS::SurfaceData sd;
+		ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), Dictionary(), flags | (compressed ? (uint64_t)RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES : 0)), OK);
+		EXPECT_EQ(sd.vertex_count, (uint32_t)n);
+		EXPECT_EQ(sd.index_count, 6u);
+		EXPECT_EQ(sd.index_data.size(), 12);
+		// Color 4, UV 8 (4), UV2 8 (4), custom0 4 and custom1 8 bytes; colors
+		// are truncated: an alpha of 0.5 x 255 = 127.5 stores 127.
+		const uint32_t stride = compressed ? 24 : 32;
+		ASSERT_EQ(server->mesh_surface_get_format_attribute_stride(sd.format, n), stride);
+		EXPECT_EQ(sd.attribute_data[stride + 3], 127);
 
-	ErrorCapture capture; // The bone AABB of 65535 is never reported: its weight is 1 and it is the highest bone.
-	const Array back = server->mesh_create_arrays_from_surface_data(sd);
-	ASSERT_EQ(back.size(), RS::ARRAY_MAX);
-	EXPECT_EQ(PackedVector3Array(back[RS::ARRAY_VERTEX]), positions);
-	EXPECT_EQ(PackedVector2Array(back[RS::ARRAY_TEX_UV]), uvs);
-	EXPECT_EQ(PackedVector2Array(back[RS::ARRAY_TEX_UV2]), uv2s);
-	EXPECT_EQ(PackedByteArray(back[RS::ARRAY_CUSTOM0]), custom0);
-	EXPECT_EQ(PackedFloat32Array(back[RS::ARRAY_CUSTOM1]), custom1);
-	EXPECT_EQ(PackedInt32Array(back[RS::ARRAY_BONES]), bones);
-	EXPECT_EQ(PackedInt32Array(back[RS::ARRAY_INDEX]), indices);
-	EXPECT_EQ(back[RS::ARRAY_CUSTOM2].get_type(), Variant::NIL);
+		const Array back = server->mesh_create_arrays_from_surface_data(sd);
+		ASSERT_EQ(back.size(), RS::ARRAY_MAX);
+		EXPECT_EQ(PackedByteArray(back[RS::ARRAY_CUSTOM0]), custom0);
+		EXPECT_EQ(PackedFloat32Array(back[RS::ARRAY_CUSTOM1]), custom1);
+		EXPECT_EQ(PackedInt32Array(back[RS::ARRAY_BONES]), bones);
+		EXPECT_EQ(PackedInt32Array(back[RS::ARRAY_INDEX]), indices);
+		EXPECT_EQ(back[RS::ARRAY_CUSTOM2].get_type(), Variant::NIL);
 
-	const PackedVector3Array normals_back = back[RS::ARRAY_NORMAL];
-	const PackedFloat32Array tangents_back = back[RS::ARRAY_TANGENT];
-	const PackedColorArray colors_back = back[RS::ARRAY_COLOR];
-	const PackedFloat32Array weights_back = back[RS::ARRAY_WEIGHTS];
-	for (int i = 0; i < n; i++) {
-		EXPECT_LT(normals_back[i].distance_to(normals[i].normalized()), 1e-3f) << i;
-		const Vector3 t(tangents_back[i * 4], tangents_back[i * 4 + 1], tangents_back[i * 4 + 2]);
-		EXPECT_LT(t.distance_to(Vector3(tangents[i * 4], tangents[i * 4 + 1], tangents[i * 4 + 2])), 1e-3f) << i;
-		EXPECT_EQ(tangents_back[i * 4 + 3], tangents[i * 4 + 3]) << i;
-		const float got[4] = { colors_back[i].r, colors_back[i].g, colors_back[i].b, colors_back[i].a };
-		const float want[4] = { colors[i].r, colors[i].g, colors[i].b, colors[i].a };
-		for (int k = 0; k < 4; k++) {
-			EXPECT_NEAR(got[k], want[k], 1.0f / 255.0f);
-			EXPECT_NEAR(weights_back[i * 4 + k], weights[i * 4 + k], 1.0f / 65535.0f);
+		const PackedVector3Array positions_back = back[RS::ARRAY_VERTEX];
+		const PackedVector2Array uvs_back = back[RS::ARRAY_TEX_UV];
+		const PackedVector2Array uv2s_back = back[RS::ARRAY_TEX_UV2];
+		if (!compressed) {
+			EXPECT_EQ(positions_back, positions);
+			EXPECT_EQ(uvs_back, uvs);
+			EXPECT_EQ(uv2s_back, uv2s);
+		}
+		const PackedVector3Array normals_back = back[RS::ARRAY_NORMAL];
+		const PackedFloat32Array tangents_back = back[RS::ARRAY_TANGENT];
+		const PackedColorArray colors_back = back[RS::ARRAY_COLOR];
+		const PackedFloat32Array weights_back = back[RS::ARRAY_WEIGHTS];
+		ASSERT_EQ(positions_back.size(), n);
+		ASSERT_EQ(normals_back.size(), n);
+		ASSERT_EQ(tangents_back.size(), 4 * n);
+		for (int i = 0; i < n; i++) {
+			EXPECT_LT(positions_back[i].distance_to(positions[i]), 1e-3f) << i;
+			EXPECT_LT(uvs_back[i].distance_to(uvs[i]), 2e-3f) << i;
+			EXPECT_LT(uv2s_back[i].distance_to(uv2s[i]), 2e-3f) << i;
+			EXPECT_LT(normals_back[i].distance_to(normals[i].normalized()), 2e-3f) << i;
+			const Vector3 t(tangents_back[i * 4], tangents_back[i * 4 + 1], tangents_back[i * 4 + 2]);
+			EXPECT_LT(t.distance_to(Vector3(tangents[i * 4], tangents[i * 4 + 1], tangents[i * 4 + 2])), 2e-3f) << i;
+			EXPECT_EQ(tangents_back[i * 4 + 3], tangents[i * 4 + 3]) << i;
+			const float got[4] = { colors_back[i].r, colors_back[i].g, colors_back[i].b, colors_back[i].a };
+			const float want[4] = { colors[i].r, colors[i].g, colors[i].b, colors[i].a };
+			for (int k = 0; k < 4; k++) {
+				EXPECT_NEAR(got[k], want[k], 1.0f / 255.0f);
+				EXPECT_NEAR(weights_back[i * 4 + k], weights[i * 4 + k], 1.0f / 65535.0f);
+			}
 		}
 	}
 }
