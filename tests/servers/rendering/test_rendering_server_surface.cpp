@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using RS = RenderingServer;
 
@@ -307,6 +308,23 @@ TEST_F(RenderingSurfaceBuilder, DerivedFlagsAndBounds) {
 		EXPECT_EQ(capture.errors.size(), 1u);
 		EXPECT_EQ(capture.shown()[0].rfind("Mesh created without vertex array.", 0), 0u);
 		EXPECT_TRUE(sd.format & RS::ARRAY_FLAG_USES_EMPTY_VERTEX_ARRAY);
+	}
+}
+
+TEST_F(RenderingSurfaceBuilder, QuantisationSaturates) {
+	// Out-of-range and NaN weights store 65535 and 0, as 32- and 64-bit floats.
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	for (const Variant &weights : { Variant(PackedFloat32Array({ nan, 2.0f, -1.0f, 0.5f })), Variant(PackedFloat64Array({ (double)nan, 2.0, -1.0, 0.5 })) }) {
+		Array arrays = surf_empty_arrays();
+		arrays[RS::ARRAY_VERTEX] = PackedVector3Array({ Vector3() });
+		arrays[RS::ARRAY_BONES] = PackedInt32Array({ 0, 0, 0, 0 });
+		arrays[RS::ARRAY_WEIGHTS] = weights;
+		RS::SurfaceData sd;
+		ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_POINTS, arrays), OK);
+		EXPECT_EQ(surf_u16(sd.skin_data, 8), 0);
+		EXPECT_EQ(surf_u16(sd.skin_data, 10), 65535);
+		EXPECT_EQ(surf_u16(sd.skin_data, 12), 0);
+		EXPECT_EQ(surf_u16(sd.skin_data, 14), 32767);
 	}
 }
 
@@ -770,6 +788,22 @@ TEST_F(RenderingSurfaceUpgrade, RefusedRecords) {
 		EXPECT_EQ(capture.errors.size(), 1u);
 		EXPECT_EQ(sd.vertex_data, before.vertex_data);
 		EXPECT_EQ(sd.format, before.format);
+	}
+	// Blend shapes of a format with no vertex, normal or tangent array have
+	// no block size: reported instead of dividing by zero.
+	{
+		RS::SurfaceData sd;
+		sd.format = RS::ARRAY_FORMAT_COLOR;
+		sd.vertex_count = 1;
+		sd.vertex_data.resize(4);
+		sd.blend_shape_data.resize(4);
+		ErrorCapture capture;
+		server->fix_surface_compatibility(sd);
+		EXPECT_EQ(capture.errors.size(), 1u);
+		sd.format |= RS::ARRAY_FLAG_FORMAT_CURRENT_VERSION;
+		capture.clear();
+		EXPECT_EQ(server->blend_shapes_of(sd, 1).size(), 0);
+		EXPECT_EQ(capture.errors.size(), 1u);
 	}
 	// Blend-shape blocks of a record whose vertices are wider than the format
 	// (stride 24): refused rather than read past the block.
