@@ -209,7 +209,7 @@ void mesh_surface_make_offsets_from_format(uint64_t p_format, int p_vertex_len, 
 			case RenderingServer::ARRAY_INDEX:
 				if (p_index_len <= 0) {
 					ERR_PRINT("index_array_len==NO_INDEX_ARRAY");
-					break;
+					continue;
 				}
 				r_offsets[i] = index_width(p_vertex_len);
 				continue;
@@ -1240,6 +1240,9 @@ RenderingServer::SurfaceData _dict_to_surf(const Dictionary &p_dictionary) {
 // the block.
 bool convert_interleaved_block(const uint8_t *p_src, uint64_t p_src_size, uint64_t p_vertex_count, uint64_t p_stride, uint32_t p_position_size, uint32_t p_normal_size, uint32_t p_normal_tangent_size, uint8_t *p_dst, uint64_t p_dst_size) {
 	const uint32_t tangent_size = p_normal_tangent_size - p_normal_size;
+	if ((uint64_t)p_position_size + p_normal_tangent_size == 0) {
+		return true; // Nothing of the vertices moves.
+	}
 	if (p_vertex_count == 0 || p_stride < (uint64_t)p_position_size + p_normal_tangent_size) {
 		return false;
 	}

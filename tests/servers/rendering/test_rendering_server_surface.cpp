@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using RS = RenderingServer;
 
@@ -186,6 +187,13 @@ TEST_F(RenderingSurfaceFormat, IndexStrideAndOffsetQueries) {
 	}
 
 	ErrorCapture capture;
+	// An index slot without indices: reported, and its offset stays 0.
+	const SurfaceLayout no_indices = surf_layout(server, RS::ARRAY_FORMAT_INDEX | RS::ARRAY_FORMAT_BONES, 10, 0);
+	EXPECT_EQ(no_indices.offsets[RS::ARRAY_INDEX], 0u);
+	EXPECT_EQ(no_indices.skin, 8u);
+	ASSERT_EQ(capture.shown(), std::vector<std::string>({ "index_array_len==NO_INDEX_ARRAY" }));
+	capture.clear();
+
 	EXPECT_EQ(server->mesh_surface_get_format_offset(RS::ARRAY_FORMAT_VERTEX | RS::ARRAY_FORMAT_INDEX, 10, 13), 0u);
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_NE(capture.errors[0].error.find("p_array_index"), std::string::npos);
@@ -303,6 +311,23 @@ TEST_F(RenderingSurfaceBuilder, DerivedFlagsAndBounds) {
 	}
 }
 
+TEST_F(RenderingSurfaceBuilder, QuantisationSaturates) {
+	// Out-of-range and NaN weights store 65535 and 0, as 32- and 64-bit floats.
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	for (const Variant &weights : { Variant(PackedFloat32Array({ nan, 2.0f, -1.0f, 0.5f })), Variant(PackedFloat64Array({ (double)nan, 2.0, -1.0, 0.5 })) }) {
+		Array arrays = surf_empty_arrays();
+		arrays[RS::ARRAY_VERTEX] = PackedVector3Array({ Vector3() });
+		arrays[RS::ARRAY_BONES] = PackedInt32Array({ 0, 0, 0, 0 });
+		arrays[RS::ARRAY_WEIGHTS] = weights;
+		RS::SurfaceData sd;
+		ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_POINTS, arrays), OK);
+		EXPECT_EQ(surf_u16(sd.skin_data, 8), 0);
+		EXPECT_EQ(surf_u16(sd.skin_data, 10), 65535);
+		EXPECT_EQ(surf_u16(sd.skin_data, 12), 0);
+		EXPECT_EQ(surf_u16(sd.skin_data, 14), 32767);
+	}
+}
+
 TEST_F(RenderingSurfaceBuilder, BoneIndexOutsideTheStoredRange) {
 	for (float weight : { 1.0f, 0.0f }) {
 		Array arrays = surf_empty_arrays();
@@ -324,7 +349,7 @@ TEST_F(RenderingSurfaceBuilder, BoneIndexOutsideTheStoredRange) {
 	}
 }
 
-TEST_F(RenderingSurfaceRoundTrip, PlainSurfaceEverySlot) {
+TEST_F(RenderingSurfaceRoundTrip, EverySlotPlainAndCompressed) {
 	const int n = 4;
 	Array arrays = surf_empty_arrays();
 	PackedVector3Array positions = { Vector3(-1, 0, 2), Vector3(3, 1, 0.25f), Vector3(0, -2, 1), Vector3(0.5f, 0.5f, -0.5f) };
@@ -354,42 +379,58 @@ TEST_F(RenderingSurfaceRoundTrip, PlainSurfaceEverySlot) {
 	arrays[RS::ARRAY_INDEX] = indices;
 	const uint64_t flags = ((uint64_t)RS::ARRAY_CUSTOM_RG_FLOAT << RS::ARRAY_FORMAT_CUSTOM1_SHIFT);
 
-	RS::SurfaceData sd;
-	ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), Dictionary(), flags), OK);
-	EXPECT_EQ(sd.vertex_count, (uint32_t)n);
-	EXPECT_EQ(sd.index_count, 6u);
-	EXPECT_EQ(sd.index_data.size(), 12);
-	// Color 4, UV 8, UV2 8, custom0 4 and custom1 8 bytes; colors are
-	// truncated: an alpha of 0.5 x 255 = 127.5 stores 127.
-	ASSERT_EQ(server->mesh_surface_get_format_attribute_stride(sd.format, n), 32u);
-	EXPECT_EQ(sd.attribute_data[32 + 3], 127);
+	// Plain, then compressed: positions, normals, tangents and UVs change
+	// encoding; every other slot comes back the same way.
+	for (const bool compressed : { false, true }) {
+		SCOPED_TRACE(compressed);
+		RS::SurfaceData sd;
+		ASSERT_EQ(server->mesh_create_surface_data_from_arrays(&sd, RS::PRIMITIVE_TRIANGLES, arrays, Array(), Dictionary(), flags | (compressed ? (uint64_t)RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES : 0)), OK);
+		EXPECT_EQ(sd.vertex_count, (uint32_t)n);
+		EXPECT_EQ(sd.index_count, 6u);
+		EXPECT_EQ(sd.index_data.size(), 12);
+		// Color 4, UV 8 (4), UV2 8 (4), custom0 4 and custom1 8 bytes; colors
+		// are truncated: an alpha of 0.5 x 255 = 127.5 stores 127.
+		const uint32_t stride = compressed ? 24 : 32;
+		ASSERT_EQ(server->mesh_surface_get_format_attribute_stride(sd.format, n), stride);
+		EXPECT_EQ(sd.attribute_data[stride + 3], 127);
 
-	ErrorCapture capture; // The bone AABB of 65535 is never reported: its weight is 1 and it is the highest bone.
-	const Array back = server->mesh_create_arrays_from_surface_data(sd);
-	ASSERT_EQ(back.size(), RS::ARRAY_MAX);
-	EXPECT_EQ(PackedVector3Array(back[RS::ARRAY_VERTEX]), positions);
-	EXPECT_EQ(PackedVector2Array(back[RS::ARRAY_TEX_UV]), uvs);
-	EXPECT_EQ(PackedVector2Array(back[RS::ARRAY_TEX_UV2]), uv2s);
-	EXPECT_EQ(PackedByteArray(back[RS::ARRAY_CUSTOM0]), custom0);
-	EXPECT_EQ(PackedFloat32Array(back[RS::ARRAY_CUSTOM1]), custom1);
-	EXPECT_EQ(PackedInt32Array(back[RS::ARRAY_BONES]), bones);
-	EXPECT_EQ(PackedInt32Array(back[RS::ARRAY_INDEX]), indices);
-	EXPECT_EQ(back[RS::ARRAY_CUSTOM2].get_type(), Variant::NIL);
+		const Array back = server->mesh_create_arrays_from_surface_data(sd);
+		ASSERT_EQ(back.size(), RS::ARRAY_MAX);
+		EXPECT_EQ(PackedByteArray(back[RS::ARRAY_CUSTOM0]), custom0);
+		EXPECT_EQ(PackedFloat32Array(back[RS::ARRAY_CUSTOM1]), custom1);
+		EXPECT_EQ(PackedInt32Array(back[RS::ARRAY_BONES]), bones);
+		EXPECT_EQ(PackedInt32Array(back[RS::ARRAY_INDEX]), indices);
+		EXPECT_EQ(back[RS::ARRAY_CUSTOM2].get_type(), Variant::NIL);
 
-	const PackedVector3Array normals_back = back[RS::ARRAY_NORMAL];
-	const PackedFloat32Array tangents_back = back[RS::ARRAY_TANGENT];
-	const PackedColorArray colors_back = back[RS::ARRAY_COLOR];
-	const PackedFloat32Array weights_back = back[RS::ARRAY_WEIGHTS];
-	for (int i = 0; i < n; i++) {
-		EXPECT_LT(normals_back[i].distance_to(normals[i].normalized()), 1e-3f) << i;
-		const Vector3 t(tangents_back[i * 4], tangents_back[i * 4 + 1], tangents_back[i * 4 + 2]);
-		EXPECT_LT(t.distance_to(Vector3(tangents[i * 4], tangents[i * 4 + 1], tangents[i * 4 + 2])), 1e-3f) << i;
-		EXPECT_EQ(tangents_back[i * 4 + 3], tangents[i * 4 + 3]) << i;
-		const float got[4] = { colors_back[i].r, colors_back[i].g, colors_back[i].b, colors_back[i].a };
-		const float want[4] = { colors[i].r, colors[i].g, colors[i].b, colors[i].a };
-		for (int k = 0; k < 4; k++) {
-			EXPECT_NEAR(got[k], want[k], 1.0f / 255.0f);
-			EXPECT_NEAR(weights_back[i * 4 + k], weights[i * 4 + k], 1.0f / 65535.0f);
+		const PackedVector3Array positions_back = back[RS::ARRAY_VERTEX];
+		const PackedVector2Array uvs_back = back[RS::ARRAY_TEX_UV];
+		const PackedVector2Array uv2s_back = back[RS::ARRAY_TEX_UV2];
+		if (!compressed) {
+			EXPECT_EQ(positions_back, positions);
+			EXPECT_EQ(uvs_back, uvs);
+			EXPECT_EQ(uv2s_back, uv2s);
+		}
+		const PackedVector3Array normals_back = back[RS::ARRAY_NORMAL];
+		const PackedFloat32Array tangents_back = back[RS::ARRAY_TANGENT];
+		const PackedColorArray colors_back = back[RS::ARRAY_COLOR];
+		const PackedFloat32Array weights_back = back[RS::ARRAY_WEIGHTS];
+		ASSERT_EQ(positions_back.size(), n);
+		ASSERT_EQ(normals_back.size(), n);
+		ASSERT_EQ(tangents_back.size(), 4 * n);
+		for (int i = 0; i < n; i++) {
+			EXPECT_LT(positions_back[i].distance_to(positions[i]), 1e-3f) << i;
+			EXPECT_LT(uvs_back[i].distance_to(uvs[i]), 2e-3f) << i;
+			EXPECT_LT(uv2s_back[i].distance_to(uv2s[i]), 2e-3f) << i;
+			EXPECT_LT(normals_back[i].distance_to(normals[i].normalized()), 2e-3f) << i;
+			const Vector3 t(tangents_back[i * 4], tangents_back[i * 4 + 1], tangents_back[i * 4 + 2]);
+			EXPECT_LT(t.distance_to(Vector3(tangents[i * 4], tangents[i * 4 + 1], tangents[i * 4 + 2])), 2e-3f) << i;
+			EXPECT_EQ(tangents_back[i * 4 + 3], tangents[i * 4 + 3]) << i;
+			const float got[4] = { colors_back[i].r, colors_back[i].g, colors_back[i].b, colors_back[i].a };
+			const float want[4] = { colors[i].r, colors[i].g, colors[i].b, colors[i].a };
+			for (int k = 0; k < 4; k++) {
+				EXPECT_NEAR(got[k], want[k], 1.0f / 255.0f);
+				EXPECT_NEAR(weights_back[i * 4 + k], weights[i * 4 + k], 1.0f / 65535.0f);
+			}
 		}
 	}
 }
@@ -747,6 +788,22 @@ TEST_F(RenderingSurfaceUpgrade, RefusedRecords) {
 		EXPECT_EQ(capture.errors.size(), 1u);
 		EXPECT_EQ(sd.vertex_data, before.vertex_data);
 		EXPECT_EQ(sd.format, before.format);
+	}
+	// Blend shapes of a format with no vertex, normal or tangent array have
+	// no block size: reported instead of dividing by zero.
+	{
+		RS::SurfaceData sd;
+		sd.format = RS::ARRAY_FORMAT_COLOR;
+		sd.vertex_count = 1;
+		sd.vertex_data.resize(4);
+		sd.blend_shape_data.resize(4);
+		ErrorCapture capture;
+		server->fix_surface_compatibility(sd);
+		EXPECT_EQ(capture.errors.size(), 1u);
+		sd.format |= RS::ARRAY_FLAG_FORMAT_CURRENT_VERSION;
+		capture.clear();
+		EXPECT_EQ(server->blend_shapes_of(sd, 1).size(), 0);
+		EXPECT_EQ(capture.errors.size(), 1u);
 	}
 	// Blend-shape blocks of a record whose vertices are wider than the format
 	// (stride 24): refused rather than read past the block.
