@@ -1,0 +1,146 @@
+// The renderer-independent resources: test and white texture data, the test
+// cube, sphere arrays and the boot splash rectangle.
+
+#include "servers/rendering/rendering_server_test_resources.h"
+
+#include "test_utils.h"
+
+#include <gtest/gtest.h>
+
+TEST(RenderingServerTestResources, TestTextureDrawsAGradientCrossedByGridLines) {
+	const Ref<Image> image = rendering_server_test_texture_image();
+	ASSERT_TRUE(image.is_valid());
+	EXPECT_EQ(image->get_width(), 256);
+	EXPECT_EQ(image->get_height(), 256);
+	EXPECT_EQ(image->get_format(), Image::FORMAT_RGB8);
+	EXPECT_FALSE(image->has_mipmaps());
+	const Vector<uint8_t> data = image->get_data();
+	ASSERT_EQ(data.size(), 256 * 256 * 3);
+
+	struct Case {
+		int x, y;
+		uint8_t r, g, b;
+	};
+	const Case cases[] = {
+		{ 0, 0, 0, 255, 0 }, // grid corner
+		{ 40, 40, 215, 40, 40 }, // between the lines
+		{ 33, 40, 40, 219, 33 }, // on a vertical line (x mod 32 = 1)
+		{ 34, 40, 218, 34, 40 }, // just past it
+		{ 255, 255, 0, 255, 255 }, // last pixel: c = 0
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+		const int at = (c.y * 256 + c.x) * 3;
+		EXPECT_EQ(data[at], c.r);
+		EXPECT_EQ(data[at + 1], c.g);
+		EXPECT_EQ(data[at + 2], c.b);
+	}
+
+	const Ref<Image> white = rendering_server_white_texture_image();
+	EXPECT_EQ(white->get_width(), 4);
+	EXPECT_EQ(white->get_height(), 4);
+	EXPECT_EQ(white->get_format(), Image::FORMAT_RGB8);
+	const Vector<uint8_t> white_data = white->get_data();
+	ASSERT_EQ(white_data.size(), 48);
+	for (int i = 0; i < 48; i++) {
+		EXPECT_EQ(white_data[i], 255);
+	}
+}
+
+TEST(RenderingServerTestResources, TestCubeFacesPointOutwardsWithSharedNormalsAndTangents) {
+	const RenderingServerTestCube cube = rendering_server_test_cube();
+	ASSERT_EQ(cube.vertices.size(), 36);
+	ASSERT_EQ(cube.normals.size(), 36);
+	ASSERT_EQ(cube.tangents.size(), 36 * 4);
+	ASSERT_EQ(cube.uvs.size(), 36);
+	ASSERT_EQ(cube.indices.size(), 36);
+
+	// Face 0: corners (1,1,1), (1,1,-1), (1,-1,-1), (1,-1,1) added as 0,1,2,2,3,0.
+	const Vector3 face0[6] = { Vector3(1, 1, 1), Vector3(1, 1, -1), Vector3(1, -1, -1), Vector3(1, -1, -1), Vector3(1, -1, 1), Vector3(1, 1, 1) };
+	const Vector3 uv0[6] = { Vector3(0, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0), Vector3(1, 1, 0), Vector3(1, 0, 0), Vector3(0, 0, 0) };
+	for (int k = 0; k < 6; k++) {
+		EXPECT_EQ(cube.vertices[k], face0[k]);
+		EXPECT_EQ(cube.uvs[k], uv0[k]);
+	}
+
+	const Vector3 normals[6] = { Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(-1, 0, 0), Vector3(0, -1, 0), Vector3(0, 0, -1) };
+	for (int i = 0; i < 6; i++) {
+		SCOPED_TRACE(i);
+		const Vector3 n = normals[i];
+		for (int k = i * 6; k < i * 6 + 6; k++) {
+			EXPECT_EQ(cube.normals[k], n);
+			// Every corner lies on the face's plane, one unit out.
+			EXPECT_EQ(cube.vertices[k].dot(n), 1);
+			EXPECT_EQ(cube.tangents[k * 4 + 0], n.y);
+			EXPECT_EQ(cube.tangents[k * 4 + 1], n.z);
+			EXPECT_EQ(cube.tangents[k * 4 + 2], n.x);
+			EXPECT_EQ(cube.tangents[k * 4 + 3], 1);
+			EXPECT_EQ(cube.indices[k], k);
+		}
+		// Both triangles wind the same way seen from outside.
+		for (int t = 0; t < 2; t++) {
+			const int k = i * 6 + t * 3;
+			const Vector3 winding = (cube.vertices[k + 1] - cube.vertices[k]).cross(cube.vertices[k + 2] - cube.vertices[k]);
+			EXPECT_LT(winding.dot(n), 0);
+		}
+	}
+}
+
+TEST(RenderingServerTestResources, SphereVerticesLieOnTheRadius) {
+	Vector<Vector3> vertices;
+	Vector<Vector3> normals;
+	rendering_server_sphere_arrays(2, 4, 1.0f, vertices, normals);
+	ASSERT_EQ(vertices.size(), 48);
+	ASSERT_EQ(normals.size(), 48);
+	for (int i = 0; i < 48; i++) {
+		EXPECT_NEAR(normals[i].length(), 1.0, 1e-6);
+		EXPECT_EQ(vertices[i], normals[i]);
+	}
+	// The first quad starts at the south pole: A, B, C, C, D, A.
+	EXPECT_EQ(normals[0], normals[5]);
+	EXPECT_EQ(normals[2], normals[3]);
+	EXPECT_NEAR(normals[0].y, -1.0, 1e-6);
+
+	rendering_server_sphere_arrays(3, 5, 2.5f, vertices, normals);
+	ASSERT_EQ(vertices.size(), 90);
+	for (int i = 0; i < 90; i++) {
+		EXPECT_EQ(vertices[i], normals[i] * 2.5f);
+	}
+
+	// No latitudes or longitudes: nothing (the surface builder reports the
+	// empty arrays); a count beyond an array's reach is refused.
+	ErrorCapture errors;
+	const int counts[][2] = { { 0, 4 }, { 4, 0 }, { -1, 4 }, { 1 << 20, 1 << 20 } };
+	for (const auto &c : counts) {
+		rendering_server_sphere_arrays(c[0], c[1], 1.0f, vertices, normals);
+		EXPECT_TRUE(vertices.is_empty());
+		EXPECT_TRUE(normals.is_empty());
+	}
+	EXPECT_EQ(errors.errors.size(), 1u);
+}
+
+TEST(RenderingServerTestResources, SplashRectanglePerStretchMode) {
+	struct Case {
+		int mode;
+		Vector2 image;
+		Vector2 window;
+		Rect2 rect;
+	};
+	const Case cases[] = {
+		{ 0, Vector2(100, 50), Vector2(400, 300), Rect2(150, 125, 100, 50) },
+		{ 0, Vector2(101, 51), Vector2(400, 300), Rect2(149, 124, 101, 51) }, // position floored
+		{ 1, Vector2(100, 50), Vector2(400, 300), Rect2(-100, 0, 600, 300) }, // wider than high
+		{ 1, Vector2(100, 50), Vector2(300, 400), Rect2(0, 125, 300, 150) }, // higher than wide
+		{ 2, Vector2(100, 50), Vector2(400, 300), Rect2(0, 50, 400, 200) },
+		{ 3, Vector2(100, 50), Vector2(400, 300), Rect2(-100, 0, 600, 300) },
+		{ 4, Vector2(100, 50), Vector2(400, 300), Rect2(-100, 0, 600, 300) },
+		{ 4, Vector2(50, 100), Vector2(400, 300), Rect2(0, -250, 400, 800) },
+		{ 5, Vector2(100, 50), Vector2(400, 300), Rect2(0, 0, 400, 300) },
+		{ 6, Vector2(100, 50), Vector2(400, 300), Rect2() },
+		{ -1, Vector2(100, 50), Vector2(400, 300), Rect2() },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "mode " << c.mode << " window " << c.window.x << "x" << c.window.y);
+		EXPECT_EQ(splash_rect_for_stretch_mode(c.image, c.window, c.mode), c.rect);
+	}
+}
