@@ -2,7 +2,7 @@
 
 #include "core/object/class_db_binding.h"
 #include "core/object/message_queue.h"
-#include "servers/rendering_server.h"
+#include "servers/rendering/rendering_server.h"
 
 void CameraFeed::_bind_methods() {
 	ClassDB::bind_method("get_id", &CameraFeed::get_id);

@@ -12,7 +12,7 @@
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
 #include "core/templates/vector.h"
-#include "servers/rendering_server.h"
+#include "servers/rendering/rendering_server.h"
 
 class ServersDebugger {
 public:

@@ -7,7 +7,7 @@
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "servers/audio/audio_driver_dummy.h"
-#include "servers/rendering_server.h"
+#include "servers/rendering/rendering_server.h"
 
 MovieWriter *MovieWriter::writers[MovieWriter::MAX_WRITERS];
 uint32_t MovieWriter::writer_count = 0;

@@ -2,16 +2,17 @@
 
 // A rendering server for tests: it records each call it receives as one line
 // of text, keeps the images of its textures so that they can be read back,
-// and answers the queries from fields that a test sets.
+// and answers the queries from fields that a test sets. The operations it
+// does not write by hand are recorded as RecordingRenderingServer does.
 
-#include "servers/rendering_server.h"
+#include "support/recording_rendering_server.h"
 
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
-class RenderingServerRecorder : public RenderingServer {
+class RenderingServerRecorder : public RecordingRenderingServer {
 	// Any thread may call a rendering server.
 	mutable std::recursive_mutex lock;
 	uint64_t next_rid = 100;

@@ -1,0 +1,117 @@
+#pragma once
+
+// The rendering server's interface. Its operations are kept once, in the
+// operation table rendering_server_ops.inc; the interface, the script
+// bindings and the tests' recording double are expanded from it. The
+// renderer that implements it comes later; until one is created
+// get_singleton() is null and its callers report that.
+
+#include "core/io/image.h"
+#include "core/object/object.h"
+#include "core/templates/list.h"
+#include "core/templates/rid.h"
+#include "core/templates/vector.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/typed_array.h"
+#include "servers/server_op_table.h"
+
+class RenderingServer : public Object {
+	OVCLASS(RenderingServer, Object);
+
+	static RenderingServer *singleton;
+
+protected:
+	static void _bind_methods();
+
+public:
+	// The plain constants of the class.
+	static constexpr int NO_INDEX_ARRAY = -1;
+	static constexpr int ARRAY_WEIGHTS_SIZE = 4;
+	static constexpr int CANVAS_ITEM_Z_MIN = -4096;
+	static constexpr int CANVAS_ITEM_Z_MAX = 4096;
+	static constexpr int64_t CANVAS_LAYER_MIN = -2147483648LL;
+	static constexpr int64_t CANVAS_LAYER_MAX = 2147483647LL;
+	static constexpr int MAX_GLOW_LEVELS = 7;
+	static constexpr int MAX_CURSORS = 8;
+	static constexpr int MAX_2D_DIRECTIONAL_LIGHTS = 8;
+	static constexpr int MAX_MESH_SURFACES = 256;
+
+	// Enumerations and types, by area.
+#include "servers/rendering/rendering_server_enums_textures.inc"
+#include "servers/rendering/rendering_server_enums_meshes.inc"
+#include "servers/rendering/rendering_server_enums_lights.inc"
+#include "servers/rendering/rendering_server_enums_gi.inc"
+#include "servers/rendering/rendering_server_enums_cameras.inc"
+#include "servers/rendering/rendering_server_enums_environments.inc"
+#include "servers/rendering/rendering_server_enums_scenarios.inc"
+#include "servers/rendering/rendering_server_enums_canvas.inc"
+#include "servers/rendering/rendering_server_enums_canvas_lights.inc"
+#include "servers/rendering/rendering_server_enums_frame.inc"
+
+	struct FrameTimingArea {
+		String name;
+		double gpu_msec = 0.0;
+		double cpu_msec = 0.0;
+	};
+
+	static RenderingServer *get_singleton() { return singleton; }
+
+	// The operations of the table.
+#define RS_DECL_VIRTUAL(...) = 0;
+#define RS_DECL_IMPL(...) ;
+#define RS_DECL_WRAP(...) ;
+#define RS_DECL_PREFIX_VIRTUAL(...) virtual
+#define RS_DECL_PREFIX_IMPL(...) virtual
+#define RS_DECL_PREFIX_WRAP(...)
+#define RS_OP(m_ret, m_name, m_const, m_params, m_kind, m_bind) \
+	OP_INVOKE(RS_DECL_PREFIX_, m_kind) m_ret m_name(OP_DECL_PARAMS(m_params)) OP_CONST_##m_const OP_INVOKE(RS_DECL_, m_kind)
+#define RS_CONSTANTS(m_group) static void _bind_constants_##m_group();
+#include "servers/rendering/rendering_server_ops.inc"
+#undef RS_OP
+#undef RS_CONSTANTS
+#undef RS_DECL_VIRTUAL
+#undef RS_DECL_IMPL
+#undef RS_DECL_WRAP
+#undef RS_DECL_PREFIX_VIRTUAL
+#undef RS_DECL_PREFIX_IMPL
+#undef RS_DECL_PREFIX_WRAP
+
+	// Operations the engine already calls whose area rows are not written
+	// yet. Writing an operation's row moves it into the table: delete its
+	// line here (and keep the recorder's hand-written override).
+	virtual RID viewport_attached_to_screen(int32_t p_window) const = 0;
+	virtual RID viewport_get_texture(RID p_viewport) const = 0;
+	virtual bool viewport_is_using_hdr_2d(RID p_viewport) const = 0;
+	virtual void viewport_set_measure_render_time(RID p_viewport, bool p_enable) = 0;
+	virtual double viewport_get_measured_render_time_cpu(RID p_viewport) const = 0;
+	virtual double viewport_get_measured_render_time_gpu(RID p_viewport) const = 0;
+	virtual double get_frame_setup_time_cpu() const = 0;
+
+	virtual void set_frame_timing_enabled(bool p_enable) = 0;
+	virtual Vector<FrameTimingArea> get_frame_timing() const = 0;
+	virtual uint64_t get_frame_timing_frame() const = 0;
+
+	virtual void free_rid(RID p_rid) = 0;
+	virtual void force_sync() = 0;
+	virtual bool has_changed() const = 0;
+	virtual void force_draw(bool p_swap_buffers = true, double p_frame_step = 0.0) = 0;
+	virtual String get_video_adapter_name() const = 0;
+
+	// The first server made becomes the singleton; it is cleared only by
+	// that server's own destruction.
+	RenderingServer();
+	virtual ~RenderingServer();
+};
+
+#define RS_ENUM_CASTS
+#include "servers/rendering/rendering_server_enums_textures.inc"
+#include "servers/rendering/rendering_server_enums_meshes.inc"
+#include "servers/rendering/rendering_server_enums_lights.inc"
+#include "servers/rendering/rendering_server_enums_gi.inc"
+#include "servers/rendering/rendering_server_enums_cameras.inc"
+#include "servers/rendering/rendering_server_enums_environments.inc"
+#include "servers/rendering/rendering_server_enums_scenarios.inc"
+#include "servers/rendering/rendering_server_enums_canvas.inc"
+#include "servers/rendering/rendering_server_enums_canvas_lights.inc"
+#include "servers/rendering/rendering_server_enums_frame.inc"
+#undef RS_ENUM_CASTS
