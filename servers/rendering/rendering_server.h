@@ -22,6 +22,7 @@ class RenderingServer : public Object {
 
 protected:
 	static void _bind_methods();
+#include "servers/rendering/rendering_server.compat.inc"
 
 public:
 	// The plain constants of the class.
