@@ -7,6 +7,11 @@
 // get_singleton() is null and its callers report that.
 
 #include "core/io/image.h"
+#include "core/math/aabb.h"
+#include "core/math/color.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector4.h"
 #include "core/object/object.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
@@ -49,12 +54,6 @@ public:
 #include "servers/rendering/rendering_server_enums_canvas_lights.inc"
 #include "servers/rendering/rendering_server_enums_frame.inc"
 
-	struct FrameTimingArea {
-		String name;
-		double gpu_msec = 0.0;
-		double cpu_msec = 0.0;
-	};
-
 	static RenderingServer *get_singleton() { return singleton; }
 
 	// The operations of the table.
@@ -76,27 +75,6 @@ public:
 #undef RS_DECL_PREFIX_VIRTUAL
 #undef RS_DECL_PREFIX_IMPL
 #undef RS_DECL_PREFIX_WRAP
-
-	// Operations the engine already calls whose area rows are not written
-	// yet. Writing an operation's row moves it into the table: delete its
-	// line here (and keep the recorder's hand-written override).
-	virtual RID viewport_attached_to_screen(int32_t p_window) const = 0;
-	virtual RID viewport_get_texture(RID p_viewport) const = 0;
-	virtual bool viewport_is_using_hdr_2d(RID p_viewport) const = 0;
-	virtual void viewport_set_measure_render_time(RID p_viewport, bool p_enable) = 0;
-	virtual double viewport_get_measured_render_time_cpu(RID p_viewport) const = 0;
-	virtual double viewport_get_measured_render_time_gpu(RID p_viewport) const = 0;
-	virtual double get_frame_setup_time_cpu() const = 0;
-
-	virtual void set_frame_timing_enabled(bool p_enable) = 0;
-	virtual Vector<FrameTimingArea> get_frame_timing() const = 0;
-	virtual uint64_t get_frame_timing_frame() const = 0;
-
-	virtual void free_rid(RID p_rid) = 0;
-	virtual void force_sync() = 0;
-	virtual bool has_changed() const = 0;
-	virtual void force_draw(bool p_swap_buffers = true, double p_frame_step = 0.0) = 0;
-	virtual String get_video_adapter_name() const = 0;
 
 	// The first server made becomes the singleton; it is cleared only by
 	// that server's own destruction.
