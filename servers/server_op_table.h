@@ -24,9 +24,9 @@
 #define OP_INVOKE(m_prefix, m_tuple, ...) OP_INVOKE_I(OP_CAT(m_prefix, OP_HEAD m_tuple), __VA_ARGS__ OP_TAIL_COMMA m_tuple)
 #define OP_INVOKE_I(m_macro, ...) m_macro(__VA_ARGS__)
 
-// m_macro applied to each parameter tuple, separated by commas (up to 12).
-#define OP_EACH(m_macro, ...) OP_EACH_N(__VA_ARGS__ __VA_OPT__(, ) 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)(m_macro __VA_OPT__(, ) __VA_ARGS__)
-#define OP_EACH_N(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, m_n, ...) OP_EACH_##m_n
+// m_macro applied to each parameter tuple, separated by commas (up to 16).
+#define OP_EACH(m_macro, ...) OP_EACH_N(__VA_ARGS__ __VA_OPT__(, ) 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)(m_macro __VA_OPT__(, ) __VA_ARGS__)
+#define OP_EACH_N(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, m_n, ...) OP_EACH_##m_n
 #define OP_EACH_0(m)
 #define OP_EACH_1(m, a) m a
 #define OP_EACH_2(m, a, ...) m a, OP_EACH_1(m, __VA_ARGS__)
@@ -40,6 +40,10 @@
 #define OP_EACH_10(m, a, ...) m a, OP_EACH_9(m, __VA_ARGS__)
 #define OP_EACH_11(m, a, ...) m a, OP_EACH_10(m, __VA_ARGS__)
 #define OP_EACH_12(m, a, ...) m a, OP_EACH_11(m, __VA_ARGS__)
+#define OP_EACH_13(m, a, ...) m a, OP_EACH_12(m, __VA_ARGS__)
+#define OP_EACH_14(m, a, ...) m a, OP_EACH_13(m, __VA_ARGS__)
+#define OP_EACH_15(m, a, ...) m a, OP_EACH_14(m, __VA_ARGS__)
+#define OP_EACH_16(m, a, ...) m a, OP_EACH_15(m, __VA_ARGS__)
 
 // The forms of a parameter list.
 #define OP_PARAM_DECL(m_type, m_name, ...) m_type m_name __VA_OPT__(= __VA_ARGS__)

@@ -9,6 +9,7 @@
 #include "core/io/image.h"
 #include "core/math/aabb.h"
 #include "core/math/color.h"
+#include "core/math/plane.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
 #include "core/math/vector4.h"
