@@ -28,7 +28,6 @@ class RenderingServer : public Object {
 
 protected:
 	static void _bind_methods();
-#include "servers/rendering/rendering_server.compat.inc"
 
 public:
 	// The plain constants of the class.
@@ -77,6 +76,10 @@ public:
 #undef RS_DECL_PREFIX_IMPL
 #undef RS_DECL_PREFIX_WRAP
 
+protected:
+#include "servers/rendering/rendering_server.compat.inc"
+
+public:
 	// The first server made becomes the singleton; it is cleared only by
 	// that server's own destruction.
 	RenderingServer();

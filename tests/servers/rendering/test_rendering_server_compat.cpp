@@ -5,6 +5,7 @@
 #include "support/rendering_server_recorder.h"
 
 #include "core/object/class_db.h"
+#include "servers/display/display_test_utils.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -75,4 +76,64 @@ TEST_F(RenderingServerCompatTest, DeprecatedOperationsWarnOnceEachAndDoNothingEl
 	}
 	EXPECT_TRUE(server->op_calls.empty());
 	EXPECT_TRUE(server->calls.empty());
+}
+
+TEST_F(RenderingServerCompatTest, OlderFormsPassAFixedValueForTheMissingTrailingParameter) {
+	const RID rid = RID::from_uint64(7);
+	const Color color(0.25, 0.5, 0.75, 1);
+	PackedVector2Array points;
+	points.push_back(Vector2(1, 2));
+	PackedColorArray colors;
+	colors.push_back(color);
+
+	struct Case {
+		const char *name;
+		int older_count;
+		int older_defaults;
+		std::vector<Variant> args;
+		std::vector<Variant> received;
+	};
+	const Case cases[] = {
+		// The two bools default to false; the current sixth parameter gets false.
+		{ "multimesh_allocate_data", 5, 2, { rid, 10, 1 }, { rid, 10, 1, false, false, false } },
+		{ "multimesh_allocate_data", 5, 2, { rid, 10, 2, true, true }, { rid, 10, 2, true, true, false } },
+		// The fog mode is always the exponential one (0).
+		{ "environment_set_fog", 10, 0, { rid, true, color, 1.0, 0.5, 0.125, 2.0, 0.25, 0.375, 0.75 }, { rid, true, color, 1.0, 0.5, 0.125, 2.0, 0.25, 0.375, 0.75, 0 } },
+		// The width defaults to -1; never antialiased.
+		{ "canvas_item_add_multiline", 4, 1, { rid, points, colors }, { rid, points, colors, -1.0, false } },
+		{ "canvas_item_add_multiline", 4, 1, { rid, points, colors, 3.0 }, { rid, points, colors, 3.0, false } },
+		{ "canvas_item_add_rect", 3, 0, { rid, Rect2(1, 2, 3, 4), color }, { rid, Rect2(1, 2, 3, 4), color, false } },
+		{ "canvas_item_add_circle", 4, 0, { rid, Vector2(5, 6), 2.5, color }, { rid, Vector2(5, 6), 2.5, color, false } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const LocalVector<MethodBind *> *list = compat_entries(c.name);
+		ASSERT_NE(list, nullptr);
+		ASSERT_EQ(list->size(), 1u);
+		MethodBind *older = (*list)[0];
+		EXPECT_EQ(older->get_argument_count(), c.older_count);
+		EXPECT_EQ(older->get_default_argument_count(), c.older_defaults);
+		EXPECT_FALSE(older->has_return());
+		EXPECT_EQ(ClassDB::get_method_with_compatibility("RenderingServer", c.name, older->get_hash()), older);
+
+		// A call by name reaches the current binding, never the older one.
+		MethodBind *current = ClassDB::get_method("RenderingServer", c.name);
+		ASSERT_NE(current, nullptr);
+		EXPECT_NE(current, older);
+		EXPECT_EQ(current->get_argument_count(), c.older_count + 1);
+		EXPECT_NE(current->get_hash(), older->get_hash());
+
+		std::vector<const Variant *> pointers;
+		for (const Variant &arg : c.args) {
+			pointers.push_back(&arg);
+		}
+		server->op_calls.clear();
+		Callable::CallError error;
+		older->call(server, pointers.data(), (int)pointers.size(), error);
+		ASSERT_EQ(error.error, Callable::CallError::CALL_OK);
+		ASSERT_EQ(server->op_calls.size(), 1u);
+		EXPECT_EQ(server->op_calls[0].name, c.name);
+		EXPECT_EQ(server->op_calls[0].args, array_of(c.received));
+	}
+	EXPECT_TRUE(capture.errors.empty());
 }
