@@ -149,3 +149,44 @@ Rect2 splash_rect_for_stretch_mode(const Vector2 &p_image_size, const Vector2 &p
 			return Rect2();
 	}
 }
+
+ShaderLanguage::DataType global_parameter_shader_type(RenderingServer::GlobalShaderParameterType p_type) {
+	// Indexed by RenderingServer::GlobalShaderParameterType.
+	static const ShaderLanguage::DataType types[RenderingServer::GLOBAL_VAR_TYPE_MAX] = {
+		ShaderLanguage::TYPE_BOOL, // BOOL
+		ShaderLanguage::TYPE_BVEC2, // BVEC2
+		ShaderLanguage::TYPE_BVEC3, // BVEC3
+		ShaderLanguage::TYPE_BVEC4, // BVEC4
+		ShaderLanguage::TYPE_INT, // INT
+		ShaderLanguage::TYPE_IVEC2, // IVEC2
+		ShaderLanguage::TYPE_IVEC3, // IVEC3
+		ShaderLanguage::TYPE_IVEC4, // IVEC4
+		ShaderLanguage::TYPE_IVEC4, // RECT2I
+		ShaderLanguage::TYPE_UINT, // UINT
+		ShaderLanguage::TYPE_UVEC2, // UVEC2
+		ShaderLanguage::TYPE_UVEC3, // UVEC3
+		ShaderLanguage::TYPE_UVEC4, // UVEC4
+		ShaderLanguage::TYPE_FLOAT, // FLOAT
+		ShaderLanguage::TYPE_VEC2, // VEC2
+		ShaderLanguage::TYPE_VEC3, // VEC3
+		ShaderLanguage::TYPE_VEC4, // VEC4
+		ShaderLanguage::TYPE_VEC4, // COLOR
+		ShaderLanguage::TYPE_VEC4, // RECT2
+		ShaderLanguage::TYPE_MAT2, // MAT2
+		ShaderLanguage::TYPE_MAT3, // MAT3
+		ShaderLanguage::TYPE_MAT4, // MAT4
+		ShaderLanguage::TYPE_MAT3, // TRANSFORM_2D
+		ShaderLanguage::TYPE_MAT4, // TRANSFORM
+		ShaderLanguage::TYPE_SAMPLER2D, // SAMPLER2D
+		ShaderLanguage::TYPE_SAMPLER2DARRAY, // SAMPLER2DARRAY
+		ShaderLanguage::TYPE_SAMPLER3D, // SAMPLER3D
+		ShaderLanguage::TYPE_SAMPLERCUBE, // SAMPLERCUBE
+		ShaderLanguage::TYPE_SAMPLEREXT, // SAMPLEREXT
+	};
+	// The value may come from a script as any integer: check it before it
+	// indexes the table.
+	if (int(p_type) < 0 || int(p_type) >= RenderingServer::GLOBAL_VAR_TYPE_MAX) {
+		return ShaderLanguage::TYPE_MAX;
+	}
+	return types[p_type];
+}

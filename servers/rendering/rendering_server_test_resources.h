@@ -9,6 +9,8 @@
 #include "core/math/rect2.h"
 #include "core/math/vector3.h"
 #include "core/templates/vector.h"
+#include "servers/rendering/rendering_server.h"
+#include "servers/rendering/shader_language.h"
 
 // A 256 x 256 RGB8 image: a colour gradient crossed every 32 pixels by grid
 // lines two pixels wide.
@@ -39,3 +41,8 @@ void rendering_server_sphere_arrays(int p_latitudes, int p_longitudes, float p_r
 // width, 3 keep height, 4 cover, 5 ignore); any other mode gives the zero
 // rectangle.
 Rect2 splash_rect_for_stretch_mode(const Vector2 &p_image_size, const Vector2 &p_window_size, int p_mode);
+
+// The shading-language type that holds a global shader parameter of a type;
+// TYPE_MAX (the language's invalid type) for GLOBAL_VAR_TYPE_MAX and any
+// value outside the enumeration.
+ShaderLanguage::DataType global_parameter_shader_type(RenderingServer::GlobalShaderParameterType p_type);

@@ -144,3 +144,53 @@ TEST(RenderingServerTestResources, SplashRectanglePerStretchMode) {
 		EXPECT_EQ(splash_rect_for_stretch_mode(c.image, c.window, c.mode), c.rect);
 	}
 }
+
+TEST(RenderingServerTestResources, GlobalParameterTypesMapToShaderTypes) {
+	using RS = RenderingServer;
+	using SL = ShaderLanguage;
+	const struct {
+		int type;
+		SL::DataType shader_type;
+	} cases[] = {
+		{ RS::GLOBAL_VAR_TYPE_BOOL, SL::TYPE_BOOL },
+		{ RS::GLOBAL_VAR_TYPE_BVEC2, SL::TYPE_BVEC2 },
+		{ RS::GLOBAL_VAR_TYPE_BVEC3, SL::TYPE_BVEC3 },
+		{ RS::GLOBAL_VAR_TYPE_BVEC4, SL::TYPE_BVEC4 },
+		{ RS::GLOBAL_VAR_TYPE_INT, SL::TYPE_INT },
+		{ RS::GLOBAL_VAR_TYPE_IVEC2, SL::TYPE_IVEC2 },
+		{ RS::GLOBAL_VAR_TYPE_IVEC3, SL::TYPE_IVEC3 },
+		{ RS::GLOBAL_VAR_TYPE_IVEC4, SL::TYPE_IVEC4 },
+		{ RS::GLOBAL_VAR_TYPE_RECT2I, SL::TYPE_IVEC4 },
+		{ RS::GLOBAL_VAR_TYPE_UINT, SL::TYPE_UINT },
+		{ RS::GLOBAL_VAR_TYPE_UVEC2, SL::TYPE_UVEC2 },
+		{ RS::GLOBAL_VAR_TYPE_UVEC3, SL::TYPE_UVEC3 },
+		{ RS::GLOBAL_VAR_TYPE_UVEC4, SL::TYPE_UVEC4 },
+		{ RS::GLOBAL_VAR_TYPE_FLOAT, SL::TYPE_FLOAT },
+		{ RS::GLOBAL_VAR_TYPE_VEC2, SL::TYPE_VEC2 },
+		{ RS::GLOBAL_VAR_TYPE_VEC3, SL::TYPE_VEC3 },
+		{ RS::GLOBAL_VAR_TYPE_VEC4, SL::TYPE_VEC4 },
+		{ RS::GLOBAL_VAR_TYPE_COLOR, SL::TYPE_VEC4 },
+		{ RS::GLOBAL_VAR_TYPE_RECT2, SL::TYPE_VEC4 },
+		{ RS::GLOBAL_VAR_TYPE_MAT2, SL::TYPE_MAT2 },
+		{ RS::GLOBAL_VAR_TYPE_MAT3, SL::TYPE_MAT3 },
+		{ RS::GLOBAL_VAR_TYPE_MAT4, SL::TYPE_MAT4 },
+		{ RS::GLOBAL_VAR_TYPE_TRANSFORM_2D, SL::TYPE_MAT3 },
+		{ RS::GLOBAL_VAR_TYPE_TRANSFORM, SL::TYPE_MAT4 },
+		{ RS::GLOBAL_VAR_TYPE_SAMPLER2D, SL::TYPE_SAMPLER2D },
+		{ RS::GLOBAL_VAR_TYPE_SAMPLER2DARRAY, SL::TYPE_SAMPLER2DARRAY },
+		{ RS::GLOBAL_VAR_TYPE_SAMPLER3D, SL::TYPE_SAMPLER3D },
+		{ RS::GLOBAL_VAR_TYPE_SAMPLERCUBE, SL::TYPE_SAMPLERCUBE },
+		{ RS::GLOBAL_VAR_TYPE_SAMPLEREXT, SL::TYPE_SAMPLEREXT },
+		// Outside the enumeration: the invalid type, never a read past the table.
+		{ RS::GLOBAL_VAR_TYPE_MAX, SL::TYPE_MAX },
+		{ 31, SL::TYPE_MAX },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(global_parameter_shader_type(RS::GlobalShaderParameterType(c.type)), c.shader_type) << c.type;
+	}
+	// The data types keep the numbers that the language's tables index.
+	EXPECT_EQ(SL::TYPE_BOOL, 1);
+	EXPECT_EQ(SL::TYPE_SAMPLER2D, 20);
+	EXPECT_EQ(SL::TYPE_SAMPLEREXT, 31);
+	EXPECT_EQ(SL::TYPE_MAX, 33);
+}
