@@ -10,8 +10,13 @@
 #include "core/math/aabb.h"
 #include "core/math/color.h"
 #include "core/math/plane.h"
+#include "core/math/rect2.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
 #include "core/math/vector4.h"
 #include "core/object/object.h"
 #include "core/templates/list.h"
@@ -19,12 +24,17 @@
 #include "core/templates/vector.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/typed_array.h"
+#include "servers/rendering/rendering_device.h"
 #include "servers/server_op_table.h"
 
 class RenderingServer : public Object {
 	OVCLASS(RenderingServer, Object);
 
 	static RenderingServer *singleton;
+
+	// Whether the main loop draws frames; scripts see it as the property
+	// "render_loop_enabled".
+	bool render_loop_enabled = true;
 
 protected:
 	static void _bind_methods();
@@ -54,6 +64,12 @@ public:
 #include "servers/rendering/rendering_server_enums_canvas_lights.inc"
 #include "servers/rendering/rendering_server_enums_frame.inc"
 
+	struct FrameTimingArea {
+		String name;
+		double gpu_msec = 0.0;
+		double cpu_msec = 0.0;
+	};
+
 	static RenderingServer *get_singleton() { return singleton; }
 
 	// The operations of the table.
@@ -75,6 +91,13 @@ public:
 #undef RS_DECL_PREFIX_VIRTUAL
 #undef RS_DECL_PREFIX_IMPL
 #undef RS_DECL_PREFIX_WRAP
+
+	// Operations the engine already calls whose area rows are not written
+	// yet. Writing an operation's row moves it into the table: delete its
+	// line here (and keep the recorder's hand-written override).
+	virtual void set_frame_timing_enabled(bool p_enable) = 0;
+	virtual Vector<FrameTimingArea> get_frame_timing() const = 0;
+	virtual uint64_t get_frame_timing_frame() const = 0;
 
 protected:
 #include "servers/rendering/rendering_server.compat.inc"

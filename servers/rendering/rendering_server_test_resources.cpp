@@ -123,7 +123,7 @@ void rendering_server_sphere_arrays(int p_latitudes, int p_longitudes, float p_r
 	}
 }
 
-Rect2 splash_rect_for_stretch_mode(const Vector2 &p_image_size, const Vector2 &p_window_size, int p_mode) {
+Rect2 splash_rect_for_stretch_mode(const Vector2 &p_image_size, const Vector2 &p_window_size, RenderingServer::SplashStretchMode p_mode) {
 	const float w = p_image_size.x;
 	const float h = p_image_size.y;
 	const float ww = p_window_size.x;
@@ -133,17 +133,18 @@ Rect2 splash_rect_for_stretch_mode(const Vector2 &p_image_size, const Vector2 &p
 	const Rect2 to_height((ww - w * wh / h) / 2, 0, w * wh / h, wh);
 
 	switch (p_mode) {
-		case 0: // disabled
+		case RenderingServer::SPLASH_STRETCH_MODE_DISABLED:
 			return Rect2(Vector2((ww - w) / 2, (wh - h) / 2).floor(), Vector2(w, h));
-		case 1: // keep: the window's width against its height
+		case RenderingServer::SPLASH_STRETCH_MODE_KEEP:
+			// The window's width against its height, not the aspect ratios.
 			return ww > wh ? to_height : to_width;
-		case 2: // keep width
+		case RenderingServer::SPLASH_STRETCH_MODE_KEEP_WIDTH:
 			return to_width;
-		case 3: // keep height
+		case RenderingServer::SPLASH_STRETCH_MODE_KEEP_HEIGHT:
 			return to_height;
-		case 4: // cover
+		case RenderingServer::SPLASH_STRETCH_MODE_COVER:
 			return double(ww) / double(wh) > double(w) / double(h) ? to_width : to_height;
-		case 5: // ignore
+		case RenderingServer::SPLASH_STRETCH_MODE_IGNORE:
 			return Rect2(0, 0, ww, wh);
 		default:
 			return Rect2();

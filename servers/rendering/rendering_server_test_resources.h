@@ -37,10 +37,9 @@ RenderingServerTestCube rendering_server_test_cube();
 void rendering_server_sphere_arrays(int p_latitudes, int p_longitudes, float p_radius, Vector<Vector3> &r_vertices, Vector<Vector3> &r_normals);
 
 // The rectangle that an image of p_image_size takes in a window of
-// p_window_size under a splash stretch mode (0 disabled, 1 keep, 2 keep
-// width, 3 keep height, 4 cover, 5 ignore); any other mode gives the zero
-// rectangle.
-Rect2 splash_rect_for_stretch_mode(const Vector2 &p_image_size, const Vector2 &p_window_size, int p_mode);
+// p_window_size under a splash stretch mode; a value outside the enumeration
+// gives the zero rectangle.
+Rect2 splash_rect_for_stretch_mode(const Vector2 &p_image_size, const Vector2 &p_window_size, RenderingServer::SplashStretchMode p_mode);
 
 // The shading-language type that holds a global shader parameter of a type;
 // TYPE_MAX (the language's invalid type) for GLOBAL_VAR_TYPE_MAX and any

@@ -41,6 +41,17 @@ public:
 		RecordingRenderingServer::shader_get_parameter_list(p_shader, p_param_list);
 		*p_param_list = parameters;
 	}
+
+	// Operations still declared outside the table, recorded the same way.
+	double get_frame_setup_time_cpu() const override { return _record<double>("get_frame_setup_time_cpu", {}); }
+	void set_frame_timing_enabled(bool p_enable) override { _record<void>("set_frame_timing_enabled", { p_enable }); }
+	Vector<FrameTimingArea> get_frame_timing() const override { return _record<Vector<FrameTimingArea>>("get_frame_timing", {}); }
+	uint64_t get_frame_timing_frame() const override { return _record<uint64_t>("get_frame_timing_frame", {}); }
+	void free_rid(RID p_rid) override { _record<void>("free_rid", { p_rid }); }
+	void force_sync() override { _record<void>("force_sync", {}); }
+	bool has_changed() const override { return _record<bool>("has_changed", {}); }
+	void force_draw(bool p_swap_buffers, double p_frame_step) override { _record<void>("force_draw", { p_swap_buffers, p_frame_step }); }
+	String get_video_adapter_name() const override { return _record<String>("get_video_adapter_name", {}); }
 };
 
 struct RenderingBoundRow {

@@ -19,8 +19,8 @@ struct SceneBinding {
 };
 
 // The bound methods of skies, compositors, environments, camera attributes,
-// scenarios, instances, canvases, canvas items, canvas lights, occluders and
-// global shader parameters, in binding order.
+// scenarios, instances, canvases, canvas items, canvas lights, occluders,
+// global shader parameters and the server-wide operations, in binding order.
 const std::vector<SceneBinding> &scene_bindings() {
 	static const std::vector<SceneBinding> table = {
 		{ "sky_create", 0, false, true, {} },
@@ -219,6 +219,36 @@ const std::vector<SceneBinding> &scene_bindings() {
 		{ "global_shader_parameter_set_override", 2, false, false, {} },
 		{ "global_shader_parameter_get", 1, true, true, {} },
 		{ "global_shader_parameter_get_type", 1, true, true, {} },
+		{ "free_rid", 1, false, false, {} },
+		{ "request_frame_drawn_callback", 1, false, false, {} },
+		{ "has_changed", 0, true, true, {} },
+		{ "get_rendering_info", 1, false, true, {} },
+		{ "get_video_adapter_name", 0, true, true, {} },
+		{ "get_video_adapter_vendor", 0, true, true, {} },
+		{ "get_video_adapter_type", 0, true, true, {} },
+		{ "get_video_adapter_api_version", 0, true, true, {} },
+		{ "get_current_rendering_driver_name", 0, true, true, {} },
+		{ "get_current_rendering_method", 0, true, true, {} },
+		{ "make_sphere_mesh", 3, false, true, {} },
+		{ "get_test_cube", 0, false, true, {} },
+		{ "get_test_texture", 0, false, true, {} },
+		{ "get_white_texture", 0, false, true, {} },
+		{ "set_boot_image_with_stretch", 4, false, false, { Variant(true) } },
+		{ "set_boot_image", 4, false, false, { Variant(true) } },
+		{ "get_default_clear_color", 0, false, true, {} },
+		{ "set_default_clear_color", 1, false, false, {} },
+		{ "has_os_feature", 1, true, true, {} },
+		{ "set_debug_generate_wireframes", 1, false, false, {} },
+		{ "is_render_loop_enabled", 0, true, true, {} },
+		{ "set_render_loop_enabled", 1, false, false, {} },
+		{ "get_frame_setup_time_cpu", 0, true, true, {} },
+		{ "force_sync", 0, false, false, {} },
+		{ "force_draw", 2, false, false, { Variant(true), Variant(0.0) } },
+		{ "get_rendering_device", 0, true, true, {} },
+		{ "create_local_rendering_device", 0, true, true, {} },
+		{ "is_on_render_thread", 0, false, true, {} },
+		{ "call_on_render_thread", 1, false, false, {} },
+		{ "has_feature", 1, true, true, {} },
 	};
 	return table;
 }
@@ -264,7 +294,7 @@ protected:
 };
 
 TEST_F(RenderingServerSceneBindTest, EveryMethodHasItsArgumentsConstnessAndDefaults) {
-	EXPECT_EQ(scene_bindings().size(), 196u);
+	EXPECT_EQ(scene_bindings().size(), 226u);
 	for (const SceneBinding &expected : scene_bindings()) {
 		SCOPED_TRACE(expected.name);
 		MethodBind *method = ClassDB::get_method("RenderingServer", expected.name);
@@ -301,6 +331,7 @@ TEST_F(RenderingServerSceneBindTest, MissingTrailingArgumentsComeFromTheDefaults
 		{ "canvas_item_set_canvas_group_mode", { item, 2, 1.5 }, { item, 2, 1.5, false, 0.0, false } },
 		{ "canvas_item_set_custom_rect", { item, true }, { item, true, Rect2() } },
 		{ "canvas_item_add_animation_slice", { item, 1.0, 0.25, 0.5 }, { item, 1.0, 0.25, 0.5, 0.0 } },
+		{ "set_boot_image_with_stretch", { Variant(), red, 2 }, { Variant((const Object *)nullptr), red, 2, true } },
 		{ "canvas_item_add_texture_rect_region", { item, Rect2(0, 0, 4, 4), RID(), Rect2(0, 0, 2, 2) }, { item, Rect2(0, 0, 4, 4), RID(), Rect2(0, 0, 2, 2), Color(1, 1, 1, 1), false, true } },
 		// Surplus arguments are ignored.
 		{ "canvas_item_set_visible", { item, true, 5 }, { item, true } },
@@ -442,6 +473,63 @@ TEST_F(RenderingServerSceneBindTest, ConstantsAndEnumerationNames) {
 	EXPECT_EQ(info.type, Variant::INT);
 	EXPECT_EQ(info.usage, 65542u);
 	EXPECT_EQ(to_std(info.class_name), "RenderingServer.InstanceFlags");
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(RenderingServerSceneBindTest, ServerWideOperationsPropertyAndSignals) {
+	// set_boot_image keeps the aspect when asked to scale, else no stretch.
+	struct Case {
+		bool scale;
+		int64_t stretch;
+	};
+	const Color background(0, 0, 0, 1);
+	for (const Case &c : { Case{ true, RenderingServer::SPLASH_STRETCH_MODE_KEEP }, Case{ false, RenderingServer::SPLASH_STRETCH_MODE_DISABLED } }) {
+		server->op_calls.clear();
+		Callable::CallError error;
+		call("set_boot_image", { Variant(), background, c.scale }, error);
+		const std::vector<Array> calls = server->calls_of("set_boot_image_with_stretch");
+		ASSERT_EQ(calls.size(), 1u);
+		EXPECT_EQ(calls[0][1], Variant(background));
+		EXPECT_EQ(calls[0][2], Variant(c.stretch));
+		EXPECT_EQ(calls[0][3], Variant(true));
+	}
+
+	// The render loop flag starts on and goes through the two bound methods.
+	bool valid = false;
+	EXPECT_EQ(server->get("render_loop_enabled", &valid), Variant(true));
+	EXPECT_TRUE(valid);
+	server->set("render_loop_enabled", false, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_FALSE(server->is_render_loop_enabled());
+	EXPECT_EQ(server->get("render_loop_enabled"), Variant(false));
+
+	EXPECT_TRUE(ClassDB::has_signal("RenderingServer", "frame_pre_draw"));
+	EXPECT_TRUE(ClassDB::has_signal("RenderingServer", "frame_post_draw"));
+
+	// Without a rendering device both device queries answer null.
+	EXPECT_EQ(server->get_rendering_device(), nullptr);
+	EXPECT_EQ(server->create_local_rendering_device(), nullptr);
+
+	// The device type result and the device result name their classes.
+	MethodBind *adapter_type = ClassDB::get_method("RenderingServer", "get_video_adapter_type");
+	ASSERT_NE(adapter_type, nullptr);
+	EXPECT_EQ(to_std(adapter_type->get_return_info().class_name), "RenderingDevice.DeviceType");
+	EXPECT_EQ(adapter_type->get_return_info().usage, 65542u);
+	MethodBind *device = ClassDB::get_method("RenderingServer", "get_rendering_device");
+	ASSERT_NE(device, nullptr);
+	EXPECT_EQ(device->get_return_info().type, Variant::OBJECT);
+	EXPECT_EQ(to_std(device->get_return_info().class_name), "RenderingDevice");
+
+	struct Constant {
+		const char *name;
+		int64_t value;
+		const char *enumeration;
+	};
+	for (const Constant &c : { Constant{ "RENDERING_INFO_PIPELINE_COMPILATIONS_SPECIALIZATION", 10, "RenderingInfo" }, Constant{ "PIPELINE_SOURCE_MAX", 5, "PipelineSource" }, Constant{ "SPLASH_STRETCH_MODE_IGNORE", 5, "SplashStretchMode" }, Constant{ "FEATURE_MULTITHREADED", 1, "Features" } }) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(ClassDB::get_integer_constant("RenderingServer", c.name), c.value);
+		EXPECT_EQ(ClassDB::get_integer_constant_enum("RenderingServer", c.name), StringName(c.enumeration));
+	}
 	EXPECT_TRUE(capture.errors.empty());
 }
 

@@ -137,11 +137,11 @@ TEST(RenderingServerTestResources, SplashRectanglePerStretchMode) {
 		{ 4, Vector2(50, 100), Vector2(400, 300), Rect2(0, -250, 400, 800) },
 		{ 5, Vector2(100, 50), Vector2(400, 300), Rect2(0, 0, 400, 300) },
 		{ 6, Vector2(100, 50), Vector2(400, 300), Rect2() },
-		{ -1, Vector2(100, 50), Vector2(400, 300), Rect2() },
+		{ 7, Vector2(100, 50), Vector2(400, 300), Rect2() },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << "mode " << c.mode << " window " << c.window.x << "x" << c.window.y);
-		EXPECT_EQ(splash_rect_for_stretch_mode(c.image, c.window, c.mode), c.rect);
+		EXPECT_EQ(splash_rect_for_stretch_mode(c.image, c.window, RenderingServer::SplashStretchMode(c.mode)), c.rect);
 	}
 }
 
