@@ -135,5 +135,13 @@ TEST_F(RenderingServerCompatTest, OlderFormsPassAFixedValueForTheMissingTrailing
 		EXPECT_EQ(server->op_calls[0].name, c.name);
 		EXPECT_EQ(server->op_calls[0].args, array_of(c.received));
 	}
+
+	// By name, three arguments reach the current drawing operation, whose
+	// own default fills the fourth.
+	server->op_calls.clear();
+	const BoundCallResult by_name = call_method("RenderingServer", server, "canvas_item_add_rect", { rid, Rect2(1, 2, 3, 4), color });
+	ASSERT_EQ(by_name.error.error, Callable::CallError::CALL_OK);
+	ASSERT_EQ(server->op_calls.size(), 1u);
+	EXPECT_EQ(server->op_calls[0].args, array_of({ rid, Rect2(1, 2, 3, 4), color, false }));
 	EXPECT_TRUE(capture.errors.empty());
 }
