@@ -9,6 +9,7 @@
 #include "core/io/image.h"
 #include "core/math/aabb.h"
 #include "core/math/color.h"
+#include "core/math/geometry_3d.h"
 #include "core/math/plane.h"
 #include "core/math/rect2.h"
 #include "core/math/transform_2d.h"
@@ -37,6 +38,16 @@ class RenderingServer : public Object {
 	bool render_loop_enabled = true;
 
 protected:
+	// The surface packing grows the 2D bounds from the first vertex starting
+	// at this size, and raises each axis of the 3D bounds to at least this.
+	Vector2 min_extent_2d = Vector2(0.00001f, 0.00001f);
+	Vector3 min_extent_3d = Vector3(0.00001f, 0.00001f, 0.00001f);
+	// Made on first request.
+	RID test_texture;
+	RID white_texture;
+	// Given to the test cube's surface; nothing assigns it.
+	RID test_material;
+
 	static void _bind_methods();
 
 public:
@@ -64,12 +75,6 @@ public:
 #include "servers/rendering/rendering_server_enums_canvas_lights.inc"
 #include "servers/rendering/rendering_server_enums_frame.inc"
 
-	struct FrameTimingArea {
-		String name;
-		double gpu_msec = 0.0;
-		double cpu_msec = 0.0;
-	};
-
 	static RenderingServer *get_singleton() { return singleton; }
 
 	// The operations of the table.
@@ -91,13 +96,6 @@ public:
 #undef RS_DECL_PREFIX_VIRTUAL
 #undef RS_DECL_PREFIX_IMPL
 #undef RS_DECL_PREFIX_WRAP
-
-	// Operations the engine already calls whose area rows are not written
-	// yet. Writing an operation's row moves it into the table: delete its
-	// line here (and keep the recorder's hand-written override).
-	virtual void set_frame_timing_enabled(bool p_enable) = 0;
-	virtual Vector<FrameTimingArea> get_frame_timing() const = 0;
-	virtual uint64_t get_frame_timing_frame() const = 0;
 
 protected:
 #include "servers/rendering/rendering_server.compat.inc"

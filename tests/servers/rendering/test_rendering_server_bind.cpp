@@ -41,17 +41,6 @@ public:
 		RecordingRenderingServer::shader_get_parameter_list(p_shader, p_param_list);
 		*p_param_list = parameters;
 	}
-
-	// Operations still declared outside the table, recorded the same way.
-	double get_frame_setup_time_cpu() const override { return _record<double>("get_frame_setup_time_cpu", {}); }
-	void set_frame_timing_enabled(bool p_enable) override { _record<void>("set_frame_timing_enabled", { p_enable }); }
-	Vector<FrameTimingArea> get_frame_timing() const override { return _record<Vector<FrameTimingArea>>("get_frame_timing", {}); }
-	uint64_t get_frame_timing_frame() const override { return _record<uint64_t>("get_frame_timing_frame", {}); }
-	void free_rid(RID p_rid) override { _record<void>("free_rid", { p_rid }); }
-	void force_sync() override { _record<void>("force_sync", {}); }
-	bool has_changed() const override { return _record<bool>("has_changed", {}); }
-	void force_draw(bool p_swap_buffers, double p_frame_step) override { _record<void>("force_draw", { p_swap_buffers, p_frame_step }); }
-	String get_video_adapter_name() const override { return _record<String>("get_video_adapter_name", {}); }
 };
 
 struct RenderingBoundRow {
@@ -145,6 +134,9 @@ TEST_F(RenderingServerBindTest, EveryBoundRowHasOneBindingWithItsShapeAndDefault
 		{ "skeleton_allocate_data", { false } },
 		{ "texture_2d_update", {} },
 		{ "texture_3d_create", {} },
+		{ "mesh_create_from_surfaces", { 0 } },
+		{ "mesh_add_surface_from_arrays", { Array(), Dictionary(), 0 } },
+		{ "mesh_get_surface", {} },
 	};
 	for (const Defaults &expected : cases) {
 		SCOPED_TRACE(expected.name);
@@ -156,11 +148,67 @@ TEST_F(RenderingServerBindTest, EveryBoundRowHasOneBindingWithItsShapeAndDefault
 		}
 	}
 
+	// Of the surface readers only mesh_get_surface is not const.
+	const std::pair<const char *, bool> constness[] = {
+		{ "mesh_get_surface", false }, { "mesh_surface_get_arrays", true }, { "mesh_surface_get_blend_shape_arrays", true },
+		{ "mesh_surface_get_format_offset", true }, { "texture_2d_get", true }, { "texture_3d_get", true },
+		{ "material_get_param", true }, { "material_set_use_debanding", false },
+	};
+	for (const auto &[name, is_const] : constness) {
+		EXPECT_EQ(method(name)->is_const(), is_const) << name;
+	}
+	EXPECT_EQ(method("material_set_use_debanding")->get_argument_count(), 1);
+
 	// Operations scripts never see are not bound.
 	for (const char *hidden : { "texture_external_create", "texture_usage_list", "mesh_usage_list", "shader_get_parameter_list", "_texture_3d_get" }) {
 		EXPECT_EQ(method(hidden), nullptr) << hidden;
 	}
 	EXPECT_TRUE(capture.errors.empty());
+}
+
+// The texture, shader, material, mesh, multimesh and skeleton operations
+// open the registration, in this order.
+TEST_F(RenderingServerBindTest, FirstAreasAreBoundInOrder) {
+	const std::vector<std::string> expected = {
+		"texture_2d_create", "texture_2d_layered_create", "texture_3d_create", "texture_proxy_create",
+		"texture_create_from_native_handle", "texture_2d_update", "texture_3d_update", "texture_proxy_update",
+		"texture_2d_placeholder_create", "texture_2d_layered_placeholder_create", "texture_3d_placeholder_create",
+		"texture_2d_get", "texture_2d_layer_get", "texture_3d_get", "texture_replace", "texture_set_size_override",
+		"texture_set_path", "texture_get_path", "texture_get_format", "texture_set_force_redraw_if_visible",
+		"texture_rd_create", "texture_get_rd_texture", "texture_get_native_handle", "shader_create",
+		"shader_set_code", "shader_set_path_hint", "shader_get_code", "get_shader_parameter_list",
+		"shader_get_parameter_default", "shader_set_default_texture_parameter",
+		"shader_get_default_texture_parameter", "material_create", "material_set_shader", "material_set_param",
+		"material_get_param", "material_set_render_priority", "material_set_next_pass", "material_set_use_debanding",
+		"mesh_create_from_surfaces", "mesh_create", "mesh_surface_get_format_offset",
+		"mesh_surface_get_format_vertex_stride", "mesh_surface_get_format_normal_tangent_stride",
+		"mesh_surface_get_format_attribute_stride", "mesh_surface_get_format_skin_stride",
+		"mesh_surface_get_format_index_stride", "mesh_add_surface", "mesh_add_surface_from_arrays",
+		"mesh_get_blend_shape_count", "mesh_set_blend_shape_mode", "mesh_get_blend_shape_mode",
+		"mesh_surface_set_material", "mesh_surface_get_material", "mesh_get_surface", "mesh_surface_get_arrays",
+		"mesh_surface_get_blend_shape_arrays", "mesh_get_surface_count", "mesh_set_custom_aabb",
+		"mesh_get_custom_aabb", "mesh_surface_remove", "mesh_clear", "mesh_surface_update_vertex_region",
+		"mesh_surface_update_attribute_region", "mesh_surface_update_skin_region", "mesh_surface_update_index_region",
+		"mesh_set_shadow_mesh", "multimesh_create", "multimesh_allocate_data", "multimesh_get_instance_count",
+		"multimesh_set_mesh", "multimesh_instance_set_transform", "multimesh_instance_set_transform_2d",
+		"multimesh_instance_set_color", "multimesh_instance_set_custom_data", "multimesh_get_mesh",
+		"multimesh_get_aabb", "multimesh_set_custom_aabb", "multimesh_get_custom_aabb",
+		"multimesh_instance_get_transform", "multimesh_instance_get_transform_2d", "multimesh_instance_get_color",
+		"multimesh_instance_get_custom_data", "multimesh_set_visible_instances", "multimesh_get_visible_instances",
+		"multimesh_set_buffer", "multimesh_get_command_buffer_rd_rid", "multimesh_get_buffer_rd_rid",
+		"multimesh_get_buffer", "multimesh_set_buffer_interpolated", "multimesh_set_physics_interpolated",
+		"multimesh_set_physics_interpolation_quality", "multimesh_instance_reset_physics_interpolation",
+		"multimesh_instances_reset_physics_interpolation", "skeleton_create", "skeleton_allocate_data",
+		"skeleton_get_bone_count", "skeleton_bone_set_transform", "skeleton_bone_get_transform",
+		"skeleton_bone_set_transform_2d", "skeleton_bone_get_transform_2d", "skeleton_set_base_transform_2d"
+	};
+	const std::vector<RenderingBoundRow> rows = RenderingBoundRows::collect();
+	ASSERT_GE(rows.size(), expected.size());
+	std::vector<std::string> bound;
+	for (size_t i = 0; i < expected.size(); i++) {
+		bound.push_back(rows[i].script_name);
+	}
+	EXPECT_EQ(bound, expected);
 }
 
 // Each bound abstract operation, called with its required arguments only,
@@ -228,6 +276,41 @@ TEST_F(RenderingServerBindTest, ScriptArgumentsAreConvertedOrRefused) {
 	}
 }
 
+// The validated and pointer forms reach the same operations with the same
+// values as the Variant form.
+TEST_F(RenderingServerBindTest, ValidatedAndPointerCallsReachTheOperations) {
+	const RID texture = RID::from_uint64(31);
+	server->reply("texture_get_native_handle", 77);
+
+	MethodBind *size_override = method("texture_set_size_override");
+	const Variant v_texture = texture, v_width = 3, v_height = 4;
+	const Variant *v_args[] = { &v_texture, &v_width, &v_height };
+	Variant ignored;
+	size_override->validated_call(server, v_args, &ignored);
+
+	const int64_t width = 5, height = -6;
+	const void *p_args[] = { &texture, &width, &height };
+	size_override->ptrcall(server, p_args, nullptr);
+	const std::vector<Array> calls = server->calls_of("texture_set_size_override");
+	ASSERT_EQ(calls.size(), 2u);
+	EXPECT_EQ(calls[0], array_of({ texture, 3, 4 }));
+	EXPECT_EQ(calls[1], array_of({ texture, 5, -6 }));
+
+	MethodBind *handle = method("texture_get_native_handle");
+	const Variant v_srgb = true;
+	const Variant *h_args[] = { &v_texture, &v_srgb };
+	Variant result = int64_t(0);
+	handle->validated_call(server, h_args, &result);
+	EXPECT_EQ(result, Variant(77));
+
+	const bool srgb = false;
+	const void *hp_args[] = { &texture, &srgb };
+	int64_t native = 0;
+	handle->ptrcall(server, hp_args, &native);
+	EXPECT_EQ(native, 77);
+	EXPECT_EQ(server->calls_of("texture_get_native_handle").back(), array_of({ texture, false }));
+}
+
 TEST_F(RenderingServerBindTest, DescriptionsNameTheEnumerations) {
 	struct Case {
 		const char *method;
@@ -247,6 +330,10 @@ TEST_F(RenderingServerBindTest, DescriptionsNameTheEnumerations) {
 		{ "multimesh_get_buffer", -1, Variant::PACKED_FLOAT32_ARRAY, "", 6 },
 		{ "mesh_surface_update_index_region", 3, Variant::PACKED_BYTE_ARRAY, "", 6 },
 		{ "texture_get_native_handle", -1, Variant::INT, "", 6 },
+		{ "mesh_surface_get_format_offset", 0, Variant::INT, "RenderingServer.ArrayFormat", 518 },
+		{ "mesh_add_surface_from_arrays", 5, Variant::INT, "RenderingServer.ArrayFormat", 518 },
+		{ "mesh_add_surface_from_arrays", 1, Variant::INT, "RenderingServer.PrimitiveType", 65542 },
+		{ "mesh_surface_get_blend_shape_arrays", -1, Variant::ARRAY, "", 6 },
 	};
 	for (const Case &test : cases) {
 		SCOPED_TRACE(std::string(test.method) + " " + std::to_string(test.argument));
@@ -357,7 +444,34 @@ TEST_F(RenderingServerBindTest, TextureWrappersConvertImageArrays) {
 		EXPECT_EQ(server->images_in[2].ptr(), second.ptr());
 	}
 
+	// An untyped array of images is converted; one holding anything else, or
+	// no array at all, reaches the operation as no images.
+	Array untyped;
+	untyped.push_back(Variant(second.ptr()));
+	Array mixed = untyped.duplicate();
+	mixed.push_back(5);
+	struct Conversion {
+		Variant argument;
+		int64_t images;
+	};
+	const Conversion conversions[] = { { untyped, 1 }, { mixed, 0 }, { Array(), 0 }, { 12, 0 } };
+	for (const Conversion &conversion : conversions) {
+		SCOPED_TRACE(to_std(conversion.argument.stringify()));
+		server->images_in.push_back(Ref<Image>());
+		server->op_calls.clear();
+		call_method("RenderingServer", server, "texture_3d_update", { texture, conversion.argument });
+		ASSERT_EQ(server->op_calls.size(), 1u);
+		ASSERT_EQ(server->images_in.size(), conversion.images);
+		if (conversion.images == 1) {
+			EXPECT_EQ(server->images_in[0].ptr(), second.ptr());
+		}
+	}
+	capture.errors.clear();
+
 	// Reading back: the vector of references becomes an array typed to Image.
+	const Array none = call_method("RenderingServer", server, "texture_3d_get", { texture }).value;
+	EXPECT_TRUE(none.is_empty());
+	EXPECT_EQ(to_std(none.get_typed_class_name()), "Image");
 	server->images_out.push_back(second);
 	server->images_out.push_back(Ref<Image>());
 	const Variant read = call_method("RenderingServer", server, "texture_3d_get", { texture }).value;
@@ -392,6 +506,27 @@ TEST_F(RenderingServerBindTest, ShaderParameterListBecomesDictionaries) {
 	const Array empty = call_method("RenderingServer", server, "get_shader_parameter_list", { shader }).value;
 	EXPECT_TRUE(empty.is_empty());
 	EXPECT_EQ(empty.get_typed_builtin(), Variant::DICTIONARY);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RenderingServerObjectTest, SingletonAndRenderLoopFlag) {
+	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
+	RecordingRenderingServer *first = memnew(RecordingRenderingServer);
+	EXPECT_EQ(RenderingServer::get_singleton(), first);
+	EXPECT_TRUE(first->is_render_loop_enabled());
+	first->set_render_loop_enabled(false);
+	EXPECT_FALSE(first->is_render_loop_enabled());
+
+	// A second server neither replaces nor clears the first.
+	RecordingRenderingServer *second = memnew(RecordingRenderingServer);
+	EXPECT_EQ(RenderingServer::get_singleton(), first);
+	memdelete(second);
+	EXPECT_EQ(RenderingServer::get_singleton(), first);
+	memdelete(first);
+	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
 }
 
 } // namespace

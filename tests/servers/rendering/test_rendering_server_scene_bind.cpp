@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -253,10 +255,14 @@ const std::vector<SceneBinding> &scene_bindings() {
 	return table;
 }
 
-// Answers the box query with two fixed identifiers; the second has its top
-// bit set.
+// Answers the box query with two fixed identifiers (the second has its top
+// bit set) and the global parameter list with the names a test gives.
 class SceneCullingServer : public RenderingServerRecorder {
 public:
+	Vector<StringName> global_names;
+	Vector<StringName> global_shader_parameter_get_list() const override {
+		return global_names;
+	}
 	Vector<ObjectID> instances_cull_aabb(const AABB &p_aabb, RID p_scenario) const override {
 		_record<void>("instances_cull_aabb", { _arg(p_aabb), _arg(p_scenario) });
 		Vector<ObjectID> ids;
@@ -354,6 +360,33 @@ TEST_F(RenderingServerSceneBindTest, MissingTrailingArgumentsComeFromTheDefaults
 	EXPECT_TRUE(capture.errors.empty());
 }
 
+TEST_F(RenderingServerSceneBindTest, FloatsGivenToIntegerParametersSaturate) {
+	struct Case {
+		const char *name;
+		double given;
+		int64_t received;
+	};
+	const std::vector<Case> cases = {
+		{ "canvas_item_set_z_index", 1e30, INT32_MAX },
+		{ "canvas_item_set_z_index", -1e30, INT32_MIN },
+		{ "canvas_item_set_z_index", NAN, 0 },
+		{ "canvas_item_set_z_index", -7.9, -7 },
+		{ "instance_set_layer_mask", 1e20, UINT32_MAX },
+		{ "instance_set_layer_mask", -3.0, 0 },
+		{ "canvas_item_set_visibility_layer", 4294967296.5, UINT32_MAX },
+	};
+	const RID item = RID::from_uint64(9);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.given));
+		server->op_calls.clear();
+		Callable::CallError error;
+		call(c.name, { item, c.given }, error);
+		const std::vector<Array> calls = server->calls_of(c.name);
+		ASSERT_EQ(calls.size(), 1u);
+		EXPECT_EQ(calls[0][1], Variant(c.received));
+	}
+}
+
 TEST_F(RenderingServerSceneBindTest, TooFewArgumentsNeverReachTheServer) {
 	struct Case {
 		const char *name;
@@ -424,12 +457,20 @@ TEST_F(RenderingServerSceneBindTest, WrappersConvertForScripts) {
 	// debug_canvas_item_get_rect reports the empty rectangle for any item.
 	EXPECT_EQ(call("debug_canvas_item_get_rect", { RID() }, error), Variant(Rect2()));
 
-	// The global parameter names come back typed to StringName, in order.
-	const Variant names = call("global_shader_parameter_get_list", {}, error);
-	ASSERT_EQ(names.get_type(), Variant::ARRAY);
-	const Array list = names;
-	EXPECT_TRUE(list.is_empty());
-	EXPECT_EQ(list.get_typed_builtin(), (uint32_t)Variant::STRING_NAME);
+	// The global parameter names come back typed to StringName, in order,
+	// also when there are none.
+	const Variant none = call("global_shader_parameter_get_list", {}, error);
+	ASSERT_EQ(none.get_type(), Variant::ARRAY);
+	EXPECT_TRUE(Array(none).is_empty());
+	EXPECT_EQ(Array(none).get_typed_builtin(), (uint32_t)Variant::STRING_NAME);
+	server->global_names.push_back(StringName("wind"));
+	server->global_names.push_back(StringName("albedo"));
+	const Array names = call("global_shader_parameter_get_list", {}, error);
+	EXPECT_EQ(names.get_typed_builtin(), (uint32_t)Variant::STRING_NAME);
+	ASSERT_EQ(names.size(), 2);
+	EXPECT_EQ(names[0].get_type(), Variant::STRING_NAME);
+	EXPECT_EQ(names[0], Variant(StringName("wind")));
+	EXPECT_EQ(names[1], Variant(StringName("albedo")));
 	EXPECT_TRUE(capture.errors.empty());
 }
 
