@@ -507,13 +507,40 @@ TEST_F(RenderingServerSceneBindTest, ConstantsAndEnumerationNames) {
 		EXPECT_EQ(ClassDB::get_integer_constant_enum("RenderingServer", c.name), StringName(c.enumeration));
 	}
 
-	// An enumeration parameter names its enumeration with a point.
-	MethodBind *method = ClassDB::get_method("RenderingServer", "instance_geometry_set_flag");
-	ASSERT_NE(method, nullptr);
-	const PropertyInfo info = method->get_argument_info(1);
-	EXPECT_EQ(info.type, Variant::INT);
-	EXPECT_EQ(info.usage, 65542u);
-	EXPECT_EQ(to_std(info.class_name), "RenderingServer.InstanceFlags");
+	// What scripts are told of parameters and results (-1 is the result).
+	struct Description {
+		const char *method;
+		int argument;
+		Variant::Type type;
+		int hint;
+		const char *hint_string;
+		uint32_t usage;
+		const char *class_name;
+	};
+	const std::vector<Description> descriptions = {
+		{ "instance_geometry_set_flag", 1, Variant::INT, PROPERTY_HINT_NONE, "", 65542u, "RenderingServer.InstanceFlags" },
+		{ "environment_set_background", 1, Variant::INT, PROPERTY_HINT_NONE, "", 65542u, "RenderingServer.EnvironmentBG" },
+		{ "environment_set_glow", 2, Variant::PACKED_FLOAT32_ARRAY, PROPERTY_HINT_NONE, "", 6u, "" },
+		{ "environment_bake_panorama", -1, Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Image", 6u, "Image" },
+		{ "compositor_set_compositor_effects", 1, Variant::ARRAY, PROPERTY_HINT_ARRAY_TYPE, "RID", 6u, "" },
+		{ "instances_cull_convex", 0, Variant::ARRAY, PROPERTY_HINT_ARRAY_TYPE, "Plane", 6u, "" },
+		{ "instances_cull_aabb", -1, Variant::PACKED_INT64_ARRAY, PROPERTY_HINT_NONE, "", 6u, "" },
+		{ "bake_render_uv2", -1, Variant::ARRAY, PROPERTY_HINT_ARRAY_TYPE, "Image", 6u, "" },
+		{ "global_shader_parameter_get_type", -1, Variant::INT, PROPERTY_HINT_NONE, "", 65542u, "RenderingServer.GlobalShaderParameterType" },
+		{ "global_shader_parameter_set", 1, Variant::NIL, PROPERTY_HINT_NONE, "", 131078u, "" },
+		{ "canvas_item_add_animation_slice", 1, Variant::FLOAT, PROPERTY_HINT_NONE, "", 6u, "" },
+	};
+	for (const Description &d : descriptions) {
+		SCOPED_TRACE(std::string(d.method) + " " + std::to_string(d.argument));
+		MethodBind *method = ClassDB::get_method("RenderingServer", d.method);
+		ASSERT_NE(method, nullptr);
+		const PropertyInfo info = d.argument < 0 ? method->get_return_info() : method->get_argument_info(d.argument);
+		EXPECT_EQ(info.type, d.type);
+		EXPECT_EQ((int)info.hint, d.hint);
+		EXPECT_EQ(to_std(info.hint_string), d.hint_string);
+		EXPECT_EQ(info.usage, d.usage);
+		EXPECT_EQ(to_std(info.class_name), d.class_name);
+	}
 	EXPECT_TRUE(capture.errors.empty());
 }
 
