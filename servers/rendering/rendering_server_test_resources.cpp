@@ -2,6 +2,8 @@
 
 #include "core/error/error_macros.h"
 #include "core/math/math_funcs.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 
 #include <cmath>
 #include <cstdint>
@@ -190,4 +192,51 @@ ShaderLanguage::DataType global_parameter_shader_type(RenderingServer::GlobalSha
 		return ShaderLanguage::TYPE_MAX;
 	}
 	return types[p_type];
+}
+
+// The server's own resources, built from the data above through its creation
+// operations.
+
+RID RenderingServer::get_test_texture() {
+	if (test_texture.is_null()) {
+		test_texture = texture_2d_create(rendering_server_test_texture_image());
+	}
+	return test_texture;
+}
+
+RID RenderingServer::get_white_texture() {
+	if (white_texture.is_null()) {
+		white_texture = texture_2d_create(rendering_server_white_texture_image());
+	}
+	return white_texture;
+}
+
+RID RenderingServer::_build_test_cube() {
+	const RenderingServerTestCube cube = rendering_server_test_cube();
+	Array arrays;
+	arrays.resize(ARRAY_MAX);
+	arrays[ARRAY_VERTEX] = cube.vertices;
+	arrays[ARRAY_NORMAL] = cube.normals;
+	arrays[ARRAY_TANGENT] = cube.tangents;
+	arrays[ARRAY_TEX_UV] = cube.uvs;
+	arrays[ARRAY_INDEX] = cube.indices;
+
+	const RID mesh = mesh_create();
+	mesh_add_surface_from_arrays(mesh, PRIMITIVE_TRIANGLES, arrays);
+	mesh_surface_set_material(mesh, 0, test_material);
+	return mesh;
+}
+
+RID RenderingServer::make_sphere_mesh(int p_lats, int p_lons, float p_radius) {
+	Vector<Vector3> vertices;
+	Vector<Vector3> normals;
+	rendering_server_sphere_arrays(p_lats, p_lons, p_radius, vertices, normals);
+	Array arrays;
+	arrays.resize(ARRAY_MAX);
+	arrays[ARRAY_VERTEX] = vertices;
+	arrays[ARRAY_NORMAL] = normals;
+
+	const RID mesh = mesh_create();
+	mesh_add_surface_from_arrays(mesh, PRIMITIVE_TRIANGLES, arrays);
+	return mesh;
 }

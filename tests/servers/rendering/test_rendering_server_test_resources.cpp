@@ -3,6 +3,7 @@
 
 #include "servers/rendering/rendering_server_test_resources.h"
 
+#include "support/recording_rendering_server.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -193,4 +194,74 @@ TEST(RenderingServerTestResources, GlobalParameterTypesMapToShaderTypes) {
 	EXPECT_EQ(SL::TYPE_SAMPLER2D, 20);
 	EXPECT_EQ(SL::TYPE_SAMPLEREXT, 31);
 	EXPECT_EQ(SL::TYPE_MAX, 33);
+}
+
+namespace {
+
+// Keeps the surface records that reach the server.
+class TestResourceCaptureServer : public RecordingRenderingServer {
+public:
+	std::vector<SurfaceData> surfaces;
+	void mesh_add_surface(RID p_mesh, const SurfaceData &p_surface) override {
+		RecordingRenderingServer::mesh_add_surface(p_mesh, p_surface);
+		surfaces.push_back(p_surface);
+	}
+};
+
+} // namespace
+
+TEST(RenderingServerTestResources, TheServerMakesEachTextureOnceAndAMeshPerCall) {
+	ErrorCapture errors;
+	TestResourceCaptureServer *server = memnew(TestResourceCaptureServer);
+	server->reply("texture_2d_create", RID::from_uint64(41));
+	EXPECT_EQ(server->get_test_texture(), RID::from_uint64(41));
+	EXPECT_EQ(server->get_test_texture(), RID::from_uint64(41));
+	server->reply("texture_2d_create", RID::from_uint64(42));
+	EXPECT_EQ(server->get_white_texture(), RID::from_uint64(42));
+	EXPECT_EQ(server->get_white_texture(), RID::from_uint64(42));
+	const std::vector<Array> made = server->calls_of("texture_2d_create");
+	ASSERT_EQ(made.size(), 2u);
+	const Image *test_image = Object::cast_to<Image>(made[0][0].operator Object *());
+	const Image *white_image = Object::cast_to<Image>(made[1][0].operator Object *());
+	ASSERT_NE(test_image, nullptr);
+	ASSERT_NE(white_image, nullptr);
+	EXPECT_EQ(test_image->get_width(), 256);
+	EXPECT_EQ(white_image->get_width(), 4);
+
+	// Every sphere is a new mesh with one surface of triangles, no indices.
+	server->reply("mesh_create", RID::from_uint64(50));
+	EXPECT_EQ(server->make_sphere_mesh(2, 4, 1.0f), RID::from_uint64(50));
+	EXPECT_EQ(server->make_sphere_mesh(2, 4, 1.0f), RID::from_uint64(50));
+	EXPECT_EQ(server->calls_of("mesh_create").size(), 2u);
+	ASSERT_EQ(server->surfaces.size(), 2u);
+	EXPECT_EQ(server->surfaces[0].primitive, RenderingServer::PRIMITIVE_TRIANGLES);
+	EXPECT_EQ(server->surfaces[0].vertex_count, 48u);
+	EXPECT_EQ(server->surfaces[0].index_count, 0u);
+	EXPECT_TRUE(server->surfaces[0].format & RenderingServer::ARRAY_FORMAT_NORMAL);
+
+	// The test cube: 36 indexed corners with normals, tangents and UVs, and
+	// the test material on its surface.
+	server->surfaces.clear();
+	server->reply("mesh_create", RID::from_uint64(60));
+	EXPECT_EQ(server->_build_test_cube(), RID::from_uint64(60));
+	ASSERT_EQ(server->surfaces.size(), 1u);
+	const RenderingServer::SurfaceData &cube = server->surfaces[0];
+	EXPECT_EQ(cube.primitive, RenderingServer::PRIMITIVE_TRIANGLES);
+	EXPECT_EQ(cube.vertex_count, 36u);
+	EXPECT_EQ(cube.index_count, 36u);
+	const uint64_t wanted = RenderingServer::ARRAY_FORMAT_VERTEX | RenderingServer::ARRAY_FORMAT_NORMAL | RenderingServer::ARRAY_FORMAT_TANGENT | RenderingServer::ARRAY_FORMAT_TEX_UV | RenderingServer::ARRAY_FORMAT_INDEX;
+	EXPECT_EQ(cube.format & wanted, wanted);
+	const std::vector<Array> materials = server->calls_of("mesh_surface_set_material");
+	ASSERT_EQ(materials.size(), 1u);
+	EXPECT_EQ(RID(materials[0][0]), RID::from_uint64(60));
+	EXPECT_EQ(int(materials[0][1]), 0);
+	EXPECT_TRUE(errors.errors.empty());
+
+	// No latitudes: the surface builder refuses the empty arrays and the mesh
+	// stays without surfaces.
+	server->surfaces.clear();
+	server->make_sphere_mesh(0, 4, 1.0f);
+	EXPECT_TRUE(server->surfaces.empty());
+	EXPECT_EQ(count_text(errors, "Condition \"array_len == 0\" is true. Returning: ERR_INVALID_DATA"), 1);
+	memdelete(server);
 }
