@@ -6,6 +6,8 @@
 
 #include "servers/rendering/rendering_server_settings.h"
 
+#include "servers/rendering/rendering_server.h"
+
 #include "core/config/project_settings.h"
 #include "core/object/property_info.h"
 
@@ -185,4 +187,10 @@ void rendering_server_register_settings() {
 			_GLOBAL_DEF(info, default_value, restart, no_doc_value, basic, false);
 		}
 	}
+}
+
+// The concrete server's constructor calls this version directly, so the
+// settings exist before its own start-up reads them.
+void RenderingServer::init() {
+	rendering_server_register_settings();
 }

@@ -5,6 +5,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/config/project_settings_fixture.h"
+#include "support/recording_rendering_server.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -260,4 +261,14 @@ TEST_F(RenderingSettingsTest, FeatureTagVariantsReplaceTheirBaseKey) {
 		features.push_back(c.feature);
 		EXPECT_EQ(settings->get_setting_with_override_and_custom_features(c.key, features), c.with_feature);
 	}
+}
+
+TEST_F(RenderingSettingsTest, TheServersOwnStartUpRegistersTheSettings) {
+	RecordingRenderingServer *server = memnew(RecordingRenderingServer);
+	EXPECT_FALSE(settings->has_setting("rendering/textures/vram_compression/import_s3tc_bptc"));
+	server->RenderingServer::init();
+	EXPECT_TRUE(settings->has_setting("rendering/textures/vram_compression/import_s3tc_bptc"));
+	EXPECT_TRUE(settings->has_setting("debug/shader_language/warnings/treat_warnings_as_errors"));
+	EXPECT_TRUE(server->op_calls.empty());
+	memdelete(server);
 }
