@@ -97,6 +97,10 @@ public:
 #undef RS_DECL_PREFIX_IMPL
 #undef RS_DECL_PREFIX_WRAP
 
+protected:
+#include "servers/rendering/rendering_server.compat.inc"
+
+public:
 	// The first server made becomes the singleton; it is cleared only by
 	// that server's own destruction.
 	RenderingServer();
