@@ -10,7 +10,7 @@
 
 class AudioBiquadFilter {
 public:
-	enum Mode {
+	enum Mode : unsigned int {
 		BAND_PASS,
 		HIGH_PASS,
 		LOW_PASS,

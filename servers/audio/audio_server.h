@@ -34,14 +34,14 @@ class AudioServer : public Object {
 	friend struct AudioServerTestAccess;
 
 public:
-	enum SpeakerMode {
+	enum SpeakerMode : unsigned int {
 		SPEAKER_MODE_STEREO,
 		SPEAKER_SURROUND_31,
 		SPEAKER_SURROUND_51,
 		SPEAKER_SURROUND_71,
 	};
 
-	enum PlaybackType {
+	enum PlaybackType : unsigned int {
 		PLAYBACK_TYPE_DEFAULT,
 		PLAYBACK_TYPE_STREAM,
 		PLAYBACK_TYPE_SAMPLE,

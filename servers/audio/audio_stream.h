@@ -232,7 +232,7 @@ class AudioStreamRandomizer : public AudioStream {
 	friend class AudioStreamPlaybackRandomizer;
 
 public:
-	enum PlaybackMode {
+	enum PlaybackMode : unsigned int {
 		PLAYBACK_RANDOM_NO_REPEATS,
 		PLAYBACK_RANDOM,
 		PLAYBACK_SEQUENTIAL,
@@ -345,7 +345,7 @@ protected:
 	static void _bind_methods() {}
 
 public:
-	enum LoopMode {
+	enum LoopMode : unsigned int {
 		LOOP_DISABLED,
 		LOOP_FORWARD,
 		LOOP_PINGPONG,

@@ -151,8 +151,10 @@ public:
 
 private:
 	static std::map<std::string, OVExtensionClass *> &_records() {
-		static std::map<std::string, OVExtensionClass *> records;
-		return records;
+		// Never destroyed: the class registry keeps the records until the
+		// process ends, so they stay reachable through this map.
+		static std::map<std::string, OVExtensionClass *> *records = new std::map<std::string, OVExtensionClass *>();
+		return *records;
 	}
 
 	void *_find(const StringName *p_name, const uint32_t *p_hash) {
