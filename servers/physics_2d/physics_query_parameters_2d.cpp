@@ -3,30 +3,7 @@
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 
 #include "core/object/class_db_binding.h"
-
-namespace {
-
-// Empties the set (keeping its storage) and inserts each element converted
-// to an RID, in array order; duplicates collapse into one member.
-void ps2d_rids_to_set(const TypedArray<RID> &p_array, HashSet<RID> &r_set) {
-	r_set.clear();
-	for (int i = 0; i < p_array.size(); i++) {
-		r_set.insert(p_array[i]);
-	}
-}
-
-// The members of the set in the order of their first insertion.
-TypedArray<RID> ps2d_set_to_rids(const HashSet<RID> &p_set) {
-	TypedArray<RID> array;
-	array.resize(p_set.size());
-	int i = 0;
-	for (const RID &rid : p_set) {
-		array[i++] = rid;
-	}
-	return array;
-}
-
-} // namespace
+#include "servers/physics_rid_sets.h"
 
 /* Ray query. */
 
@@ -41,11 +18,11 @@ Ref<PhysicsRayQueryParameters2D> PhysicsRayQueryParameters2D::create(Vector2 p_f
 }
 
 void PhysicsRayQueryParameters2D::set_exclude(const TypedArray<RID> &p_exclude) {
-	ps2d_rids_to_set(p_exclude, parameters.exclude);
+	physics_rid_set_fill(parameters.exclude, p_exclude);
 }
 
 TypedArray<RID> PhysicsRayQueryParameters2D::get_exclude() const {
-	return ps2d_set_to_rids(parameters.exclude);
+	return physics_rid_set_to_array(parameters.exclude);
 }
 
 void PhysicsRayQueryParameters2D::_bind_methods() {
@@ -78,11 +55,11 @@ void PhysicsRayQueryParameters2D::_bind_methods() {
 /* Point query. */
 
 void PhysicsPointQueryParameters2D::set_exclude(const TypedArray<RID> &p_exclude) {
-	ps2d_rids_to_set(p_exclude, parameters.exclude);
+	physics_rid_set_fill(parameters.exclude, p_exclude);
 }
 
 TypedArray<RID> PhysicsPointQueryParameters2D::get_exclude() const {
-	return ps2d_set_to_rids(parameters.exclude);
+	return physics_rid_set_to_array(parameters.exclude);
 }
 
 void PhysicsPointQueryParameters2D::_bind_methods() {
@@ -123,11 +100,11 @@ void PhysicsShapeQueryParameters2D::set_shape_rid(const RID &p_shape) {
 }
 
 void PhysicsShapeQueryParameters2D::set_exclude(const TypedArray<RID> &p_exclude) {
-	ps2d_rids_to_set(p_exclude, parameters.exclude);
+	physics_rid_set_fill(parameters.exclude, p_exclude);
 }
 
 TypedArray<RID> PhysicsShapeQueryParameters2D::get_exclude() const {
-	return ps2d_set_to_rids(parameters.exclude);
+	return physics_rid_set_to_array(parameters.exclude);
 }
 
 void PhysicsShapeQueryParameters2D::_bind_methods() {
@@ -164,11 +141,11 @@ void PhysicsShapeQueryParameters2D::_bind_methods() {
 /* Motion test parameters. */
 
 TypedArray<RID> PhysicsTestMotionParameters2D::get_exclude_bodies() const {
-	return ps2d_set_to_rids(parameters.exclude_bodies);
+	return physics_rid_set_to_array(parameters.exclude_bodies);
 }
 
 void PhysicsTestMotionParameters2D::set_exclude_bodies(const TypedArray<RID> &p_exclude) {
-	ps2d_rids_to_set(p_exclude, parameters.exclude_bodies);
+	physics_rid_set_fill(parameters.exclude_bodies, p_exclude);
 }
 
 TypedArray<uint64_t> PhysicsTestMotionParameters2D::get_exclude_objects() const {

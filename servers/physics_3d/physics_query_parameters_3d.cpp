@@ -4,29 +4,7 @@
 #include "servers/physics_3d/physics_query_parameters_3d.h"
 
 #include "core/object/class_db_binding.h"
-
-namespace {
-
-// Refills an exclusion set from a script array: order of first insertion is
-// kept, duplicates collapse, elements that are no RID become the empty RID.
-void fill_rid_set(HashSet<RID> &r_set, const TypedArray<RID> &p_array) {
-	r_set.clear();
-	for (int64_t i = 0; i < p_array.size(); i++) {
-		r_set.insert(p_array[i]);
-	}
-}
-
-TypedArray<RID> rid_set_to_array(const HashSet<RID> &p_set) {
-	TypedArray<RID> ret;
-	ret.resize(p_set.size());
-	int64_t idx = 0;
-	for (const RID &E : p_set) {
-		ret[idx++] = E;
-	}
-	return ret;
-}
-
-} // namespace
+#include "servers/physics_rid_sets.h"
 
 /* PhysicsRayQueryParameters3D */
 
@@ -41,11 +19,11 @@ Ref<PhysicsRayQueryParameters3D> PhysicsRayQueryParameters3D::create(Vector3 p_f
 }
 
 void PhysicsRayQueryParameters3D::set_exclude(const TypedArray<RID> &p_exclude) {
-	fill_rid_set(parameters.exclude, p_exclude);
+	physics_rid_set_fill(parameters.exclude, p_exclude);
 }
 
 TypedArray<RID> PhysicsRayQueryParameters3D::get_exclude() const {
-	return rid_set_to_array(parameters.exclude);
+	return physics_rid_set_to_array(parameters.exclude);
 }
 
 void PhysicsRayQueryParameters3D::_bind_methods() {
@@ -88,11 +66,11 @@ void PhysicsRayQueryParameters3D::_bind_methods() {
 /* PhysicsPointQueryParameters3D */
 
 void PhysicsPointQueryParameters3D::set_exclude(const TypedArray<RID> &p_exclude) {
-	fill_rid_set(parameters.exclude, p_exclude);
+	physics_rid_set_fill(parameters.exclude, p_exclude);
 }
 
 TypedArray<RID> PhysicsPointQueryParameters3D::get_exclude() const {
-	return rid_set_to_array(parameters.exclude);
+	return physics_rid_set_to_array(parameters.exclude);
 }
 
 void PhysicsPointQueryParameters3D::_bind_methods() {
@@ -138,11 +116,11 @@ void PhysicsShapeQueryParameters3D::set_shape_rid(const RID &p_shape) {
 }
 
 void PhysicsShapeQueryParameters3D::set_exclude(const TypedArray<RID> &p_exclude) {
-	fill_rid_set(parameters.exclude, p_exclude);
+	physics_rid_set_fill(parameters.exclude, p_exclude);
 }
 
 TypedArray<RID> PhysicsShapeQueryParameters3D::get_exclude() const {
-	return rid_set_to_array(parameters.exclude);
+	return physics_rid_set_to_array(parameters.exclude);
 }
 
 void PhysicsShapeQueryParameters3D::_bind_methods() {
@@ -187,11 +165,11 @@ void PhysicsShapeQueryParameters3D::_bind_methods() {
 /* PhysicsTestMotionParameters3D */
 
 TypedArray<RID> PhysicsTestMotionParameters3D::get_exclude_bodies() const {
-	return rid_set_to_array(parameters.exclude_bodies);
+	return physics_rid_set_to_array(parameters.exclude_bodies);
 }
 
 void PhysicsTestMotionParameters3D::set_exclude_bodies(const TypedArray<RID> &p_exclude) {
-	fill_rid_set(parameters.exclude_bodies, p_exclude);
+	physics_rid_set_fill(parameters.exclude_bodies, p_exclude);
 }
 
 TypedArray<uint64_t> PhysicsTestMotionParameters3D::get_exclude_objects() const {
