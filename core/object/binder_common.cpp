@@ -6,6 +6,13 @@ PropertyInfo _bind_value_type_info(Variant::Type p_type) {
 	return info;
 }
 
+PropertyInfo _bind_object_id_type_info() {
+	PropertyInfo info;
+	info.type = Variant::INT;
+	info.hint = PROPERTY_HINT_INT_IS_OBJECTID;
+	return info;
+}
+
 PropertyInfo _bind_variant_type_info() {
 	PropertyInfo info;
 	info.usage = PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT;

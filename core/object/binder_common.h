@@ -40,6 +40,8 @@ VARIANT_ENUM_CAST(Variant::Operator)
 
 // The description of a plain value type: no name, hint or class.
 PropertyInfo _bind_value_type_info(Variant::Type p_type);
+// An integer that names an object.
+PropertyInfo _bind_object_id_type_info();
 // The description of a value of any type (NIL with nil-is-variant).
 PropertyInfo _bind_variant_type_info();
 // An enumeration or bit field: INT, qualified by the enumeration's name, where
@@ -131,7 +133,7 @@ template <>
 struct GetTypeInfo<ObjectID> {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
 	static constexpr int METADATA = METADATA_INT_IS_UINT64;
-	static PropertyInfo get_class_info() { return _bind_value_type_info(VARIANT_TYPE); }
+	static PropertyInfo get_class_info() { return _bind_object_id_type_info(); }
 };
 
 template <BindEnum T>

@@ -534,6 +534,7 @@ TEST_F(RenderingServerSceneBindTest, ConstantsAndEnumerationNames) {
 		{ "global_shader_parameter_get_type", -1, Variant::INT, PROPERTY_HINT_NONE, "", 65542u, "RenderingServer.GlobalShaderParameterType" },
 		{ "global_shader_parameter_set", 1, Variant::NIL, PROPERTY_HINT_NONE, "", 131078u, "" },
 		{ "canvas_item_add_animation_slice", 1, Variant::FLOAT, PROPERTY_HINT_NONE, "", 6u, "" },
+		{ "instance_attach_object_instance_id", 1, Variant::INT, PROPERTY_HINT_INT_IS_OBJECTID, "", 6u, "" },
 	};
 	for (const Description &d : descriptions) {
 		SCOPED_TRACE(std::string(d.method) + " " + std::to_string(d.argument));
@@ -575,6 +576,24 @@ TEST_F(RenderingServerSceneBindTest, ServerWideOperationsPropertyAndSignals) {
 	EXPECT_TRUE(valid);
 	EXPECT_FALSE(server->is_render_loop_enabled());
 	EXPECT_EQ(server->get("render_loop_enabled"), Variant(false));
+
+	// The property list names the class in a category entry before its property.
+	List<PropertyInfo> properties;
+	server->get_property_list(&properties);
+	bool category_seen = false;
+	bool property_after_category = false;
+	for (const PropertyInfo &info : properties) {
+		if (info.usage == PROPERTY_USAGE_CATEGORY && info.name == "RenderingServer") {
+			EXPECT_EQ(info.type, Variant::NIL);
+			EXPECT_EQ(to_std(info.hint_string), "RenderingServer");
+			EXPECT_EQ(to_std(info.class_name), "");
+			category_seen = true;
+		} else if (info.name == "render_loop_enabled") {
+			EXPECT_EQ(info.type, Variant::BOOL);
+			property_after_category = category_seen;
+		}
+	}
+	EXPECT_TRUE(property_after_category);
 
 	EXPECT_TRUE(ClassDB::has_signal("RenderingServer", "frame_pre_draw"));
 	EXPECT_TRUE(ClassDB::has_signal("RenderingServer", "frame_post_draw"));
