@@ -5,6 +5,7 @@
 #include "servers/display/accessibility_driver.h"
 #include "servers/display/display_server_headless.h"
 #include "servers/display/native_menu.h"
+#include "servers/rendering/rendering_server.h"
 
 DisplayServer *DisplayServer::singleton = nullptr;
 
@@ -330,9 +331,12 @@ bool DisplayServer::get_early_clear_color(Color &r_color) {
 		r_color = early_clear_color_override;
 		return true;
 	}
-	// The rendering server's default clear colour is the other answer; no
-	// rendering server exists in this build, so there is none.
-	return false;
+	RenderingServer *rendering = RenderingServer::get_singleton();
+	if (rendering == nullptr) {
+		return false;
+	}
+	r_color = rendering->get_default_clear_color();
+	return true;
 }
 
 /* registry of create functions */

@@ -4,6 +4,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "support/recording_display_server.h"
+#include "support/recording_rendering_server.h"
 #include "tests/servers/display/display_test_utils.h"
 #include "tests/test_utils.h"
 
@@ -307,6 +308,18 @@ TEST_F(DisplayServerBaseTest, EarlyClearColour) {
 	EXPECT_EQ(color, Color(1, 0, 0, 1));
 	DisplayServer::set_early_clear_color_override(false, Color());
 	EXPECT_FALSE(DisplayServer::get_early_clear_color(color));
+
+	// Once a rendering server exists, its default clear colour is the answer;
+	// the override still wins while it is on.
+	RecordingRenderingServer *rendering = memnew(RecordingRenderingServer);
+	rendering->reply("get_default_clear_color", Color(0.25, 0.5, 0.75, 1));
+	EXPECT_TRUE(DisplayServer::get_early_clear_color(color));
+	EXPECT_EQ(color, Color(0.25, 0.5, 0.75, 1));
+	DisplayServer::set_early_clear_color_override(true, Color(1, 0, 0, 1));
+	EXPECT_TRUE(DisplayServer::get_early_clear_color(color));
+	EXPECT_EQ(color, Color(1, 0, 0, 1));
+	DisplayServer::set_early_clear_color_override(false, Color());
+	memdelete(rendering);
 }
 
 } // namespace
