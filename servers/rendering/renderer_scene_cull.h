@@ -28,6 +28,7 @@
 #include "core/templates/rid_owner.h"
 #include "core/templates/self_list.h"
 #include "servers/rendering/instance_uniforms.h"
+#include "servers/rendering/renderer_scene_cull_types.h"
 #include "servers/rendering/renderer_scene_occlusion_cull.h"
 #include "servers/rendering/renderer_scene_render.h"
 #include "servers/rendering/rendering_method.h"
@@ -67,7 +68,6 @@ public:
 		Transform3D transform;
 	};
 
-	mutable RID_Alloc<Camera, true> camera_rids;
 
 	/* INSTANCE RECORDS */
 
@@ -305,7 +305,6 @@ public:
 		~Scenario();
 	};
 
-	mutable RID_Alloc<Scenario, true> scenario_rids;
 
 	/* INSTANCES */
 
@@ -384,12 +383,20 @@ public:
 		Instance &operator=(const Instance &) = delete;
 	};
 
-	mutable RID_Alloc<Instance, true> instance_rids;
 
 	PagedArrayPool<InstanceCullBounds> instance_bounds_page_pool;
 	PagedArrayPool<InstanceCullRecord> instance_record_page_pool;
 	PagedArrayPool<InstanceVisibilityData> visibility_page_pool;
 	PagedAllocator<InstancePairLink> pair_allocator;
+	PagedArrayPool<Instance *> instance_list_pool;
+	PagedArrayPool<RenderGeometryInstance *> geometry_list_pool;
+	PagedArrayPool<RID> rid_list_pool;
+
+	// Declared after the pools and the pair allocator, so that records an
+	// owner destroys at exit still give their pages back to live pools.
+	mutable RID_Alloc<Camera, true> camera_rids;
+	mutable RID_Alloc<Scenario, true> scenario_rids;
+	mutable RID_Alloc<Instance, true> instance_rids;
 
 	SelfList<Instance>::List dirty_instances;
 	SelfList<InstanceReflectionProbeData>::List probe_render_list;
@@ -402,67 +409,15 @@ public:
 
 	/* VIEW CULLING RECORDS */
 
-	// Planes (normals out of the volume) and, per plane, the indices into
-	// InstanceCullBounds::bounds of the box corner furthest behind it.
-	struct CullFrustum {
-		LocalVector<Plane> planes;
-		LocalVector<uint32_t> plane_signs;
-
-		void set(const Plane *p_planes, uint32_t p_count) {
-			planes.resize(p_count);
-			plane_signs.resize(p_count * 3);
-			for (uint32_t i = 0; i < p_count; i++) {
-				planes[i] = p_planes[i];
-				plane_signs[i * 3 + 0] = p_planes[i].normal.x > 0 ? 0 : 3;
-				plane_signs[i * 3 + 1] = p_planes[i].normal.y > 0 ? 1 : 4;
-				plane_signs[i * 3 + 2] = p_planes[i].normal.z > 0 ? 2 : 5;
-			}
-		}
-		void set(const Vector<Plane> &p_planes) { set(p_planes.ptr(), (uint32_t)p_planes.size()); }
-		void clear() {
-			planes.clear();
-			plane_signs.clear();
-		}
-	};
-
-	struct DirectionalShadowCascade {
-		CullFrustum frustum;
-		Projection projection;
-		Transform3D transform;
-		float zfar = 0.0f;
-		float split = 0.0f;
-		float shadow_texel_size = 0.0f;
-		float bias_scale = 0.0f;
-		float range_begin = 0.0f;
-		Vector2 uv_scale;
-	};
-
-	static constexpr uint32_t MAX_DIRECTIONAL_LIGHTS = 8;
-	static constexpr uint32_t MAX_DIRECTIONAL_LIGHT_CASCADES = 4;
-	static constexpr uint32_t MAX_SDFGI_REGIONS = 24;
-	static constexpr uint32_t MAX_SDFGI_CASCADES = 8;
+	// The view records that need no record of this class (CullFrustum,
+	// ViewCullState, DirectionalShadowCull, RenderShadowPass,
+	// RenderSdfgiRegion, SdfgiStaticLightUpdate) are in
+	// renderer_scene_cull_types.h, so the scene renderer can name them.
+	static constexpr uint32_t MAX_DIRECTIONAL_LIGHTS = ViewCullState::MAX_DIRECTIONAL_SHADOWS;
+	static constexpr uint32_t MAX_DIRECTIONAL_LIGHT_CASCADES = DirectionalShadowCull::MAX_CASCADES;
+	static constexpr uint32_t MAX_SDFGI_REGIONS = ViewCullState::MAX_SDFGI_REGIONS;
+	static constexpr uint32_t MAX_SDFGI_CASCADES = ViewCullState::MAX_SDFGI_CASCADES;
 	static constexpr uint32_t MAX_SHADOW_PASSES = 512;
-
-	struct DirectionalShadowCull {
-		RID light_instance_rid;
-		uint32_t shadow_caster_mask = 0;
-		DirectionalShadowCascade cascade_views[MAX_DIRECTIONAL_LIGHT_CASCADES];
-		uint32_t cascade_view_count = 0;
-	};
-
-	struct ViewCullState {
-		DirectionalShadowCull directional_shadows[MAX_DIRECTIONAL_LIGHTS];
-		uint32_t directional_shadow_count = 0;
-		struct SdfgiRegions {
-			AABB bounds[MAX_SDFGI_REGIONS];
-			uint32_t cascade[MAX_SDFGI_REGIONS] = {};
-			uint32_t count = 0;
-			uint32_t light_cascades[MAX_SDFGI_CASCADES] = {};
-			uint32_t light_cascade_count = 0;
-		} sdfgi_regions;
-		SpinLock lock;
-		CullFrustum camera_frustum;
-	};
 
 	struct CullData {
 		ViewCullState *view_state = nullptr;
@@ -475,10 +430,6 @@ public:
 		const Projection *camera_projection = nullptr;
 		uint64_t viewport_visibility_bit = 0;
 	};
-
-	PagedArrayPool<Instance *> instance_list_pool;
-	PagedArrayPool<RenderGeometryInstance *> geometry_list_pool;
-	PagedArrayPool<RID> rid_list_pool;
 
 	// The output of culling one view (or one share of it on a worker).
 	struct SceneCullResult {
@@ -497,10 +448,8 @@ public:
 
 		// Binds every list to its pool.
 		void init(PagedArrayPool<RID> *p_rid_pool, PagedArrayPool<RenderGeometryInstance *> *p_geometry_pool, PagedArrayPool<Instance *> *p_instance_pool);
-		// Empties every list, keeping its pages.
-		void clear();
 		// Empties every list and gives its pages back to their pools.
-		void reset();
+		void clear();
 		// Moves every element of p_other into this result.
 		void append_from(SceneCullResult &p_other);
 	};
@@ -516,27 +465,6 @@ public:
 		Vector3 camera_position;
 		uint32_t first_index = 0;
 		uint32_t count = 0;
-	};
-
-	struct RenderShadowPass {
-		RID light_instance_rid;
-		int32_t pass = 0;
-		PagedArray<RenderGeometryInstance *> instances;
-	};
-
-	struct RenderSdfgiRegion {
-		int32_t region = 0;
-		PagedArray<RenderGeometryInstance *> instances;
-	};
-
-	struct SdfgiStaticLightUpdate {
-		bool update_static = false;
-		uint32_t static_cascade_count = 0;
-		uint32_t *static_cascade_indices = nullptr;
-		PagedArray<RID> *static_positional_lights = nullptr;
-		const Vector<RID> *directional_lights = nullptr;
-		const RID *positional_light_instances = nullptr;
-		uint32_t positional_light_count = 0;
 	};
 
 	uint64_t render_pass = 1;
