@@ -1,10 +1,10 @@
 #pragma once
 
 // Records of one scene view: the culling volume with its per-plane box
-// corners, the directional shadow splits, the pending SDFGI regions, and the
-// shadow and SDFGI work handed to the scene renderer. They depend on no
-// record of the scene culling server itself, so the scene renderer's
-// interface can include them.
+// corners, the directional shadow splits and the pending SDFGI regions. They
+// depend on no record of the scene culling server itself. The shadow and
+// SDFGI work handed to the scene renderer is declared with the scene
+// renderer's interface.
 
 #include "core/math/aabb.h"
 #include "core/math/plane.h"
@@ -13,11 +13,8 @@
 #include "core/math/vector2.h"
 #include "core/os/spin_lock.h"
 #include "core/templates/local_vector.h"
-#include "core/templates/paged_array.h"
 #include "core/templates/rid.h"
 #include "core/templates/vector.h"
-
-class RenderGeometryInstance;
 
 // A convex volume (normals pointing out) with, per plane, the indices into
 // the six floats of a box (minimum x, y, z then maximum x, y, z) of the box
@@ -101,28 +98,4 @@ struct ViewCullState {
 	SpinLock lock;
 
 	CullFrustum camera_frustum;
-};
-
-// A shadow pass handed to the scene renderer.
-struct RenderShadowPass {
-	RID light_instance_rid;
-	int32_t pass = 0;
-	PagedArray<RenderGeometryInstance *> instances;
-};
-
-// Geometry to voxelise for one pending SDFGI region.
-struct RenderSdfgiRegion {
-	int32_t region = 0;
-	PagedArray<RenderGeometryInstance *> instances;
-};
-
-// SDFGI light work handed to the scene renderer.
-struct SdfgiStaticLightUpdate {
-	bool update_static = false;
-	uint32_t static_cascade_count = 0;
-	uint32_t *static_cascade_indices = nullptr;
-	PagedArray<RID> *static_positional_lights = nullptr;
-	const LocalVector<RID> *directional_lights = nullptr;
-	const RID *positional_light_instances = nullptr;
-	uint32_t positional_light_count = 0;
 };
