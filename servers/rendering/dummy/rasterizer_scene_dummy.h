@@ -49,7 +49,7 @@ public:
 		virtual void set_lightmap_capture(const Color *p_sh9) override {}
 
 		virtual void reset_paired_lights() override {}
-		virtual void set_paired_light(RID p_light_instance) override {}
+		virtual void set_paired_light(RID p_light_instance, uint32_t p_type, uint32_t p_slot) override {}
 		virtual void set_paired_reflection_probes(const RID *p_reflection_probe_instances, uint32_t p_reflection_probe_instance_count) override {}
 		virtual void set_paired_decals(const RID *p_decal_instances, uint32_t p_decal_instance_count) override {}
 		virtual void set_paired_voxel_gi(const RID *p_voxel_gi_instances, uint32_t p_voxel_gi_instance_count) override {}
