@@ -273,14 +273,15 @@ private:
 	// Working state of one y-sort: an array reused across frames (never on a
 	// worker's stack), grown to the largest subtree seen.
 	LocalVector<Item *> y_sort_scratch;
-	// Explicit stacks for walks whose depth comes from data.
-	LocalVector<Item *> walk_scratch;
+	uint32_t y_sort_top = 0; // Start of the free part of y_sort_scratch.
+	int cull_depth = 0; // Tree levels the current walk is inside.
+	bool cull_depth_reported = false;
 
 	void _render_item_tree(RID p_to_render_target, Item **p_items, int p_item_count, const Transform2D &p_transform, const Rect2 &p_clip_rect, const Color &p_modulate, RendererCanvasRender::Light *p_lights, RendererCanvasRender::Light *p_directional_lights, RenderingServer::CanvasItemTextureFilter p_default_filter, RenderingServer::CanvasItemTextureRepeat p_default_repeat, bool p_snap_2d_vertices_to_pixel, uint32_t p_canvas_cull_mask, RendererCanvasRender::RenderInfoCounters *r_render_info);
-	void _cull_canvas_item(Item *p_canvas_item, const Transform2D &p_parent_xform, const Rect2 &p_clip_rect, const Color &p_modulate, int p_z, RendererCanvasRender::Item **r_z_list, RendererCanvasRender::Item **r_z_last_list, Item *p_canvas_clip, Item *p_material_owner, bool p_is_already_y_sorted, uint32_t p_canvas_cull_mask, const Vector2 &p_repeat_size, int p_repeat_times, RendererCanvasRender::Item *p_repeat_source_item);
-	void _attach_canvas_item_for_draw(Item *ci, Item *p_canvas_clip, RendererCanvasRender::Item **r_z_list, RendererCanvasRender::Item **r_z_last_list, const Transform2D &p_xform, const Rect2 &p_clip_rect, Rect2 p_global_rect, const Color &p_modulate, int p_z, Item *p_material_owner, bool p_use_canvas_group, RendererCanvasRender::Item *p_canvas_group_from);
-	int _count_ysort_children(Item *p_item);
-	void _collect_ysort_children(Item *p_item, Item *p_material_owner, const Color &p_modulate, Item **r_items, int &r_index, int &r_count, int p_z, uint32_t p_canvas_cull_mask);
+	void _cull_canvas_item(Item *p_canvas_item, const Transform2D &p_parent_xform, const Rect2 &p_clip_rect, const Color &p_modulate, int p_z, RendererCanvasRender::Item **r_z_list, RendererCanvasRender::Item **r_z_last_list, RendererCanvasRender::Item *p_canvas_clip, RendererCanvasRender::Item *p_material_owner, bool p_is_already_y_sorted, uint32_t p_canvas_cull_mask, const Vector2 &p_repeat_size, int p_repeat_times, RendererCanvasRender::Item *p_repeat_source_item);
+	void _attach_canvas_item_for_draw(Item *ci, RendererCanvasRender::Item *p_canvas_clip, RendererCanvasRender::Item **r_z_list, RendererCanvasRender::Item **r_z_last_list, const Transform2D &p_xform, const Rect2 &p_clip_rect, Rect2 p_global_rect, const Color &p_modulate, int p_z, RendererCanvasRender::Item *p_material_owner, bool p_use_canvas_group, RendererCanvasRender::Item *p_canvas_group_from);
+	int _count_ysort_children(Item *p_item, int p_depth);
+	void _collect_ysort_children(Item *p_item, RendererCanvasRender::Item *p_material_owner, const Color &p_modulate, uint32_t p_base, uint32_t p_capacity, uint32_t &r_index, int &r_count, int p_z, uint32_t p_canvas_cull_mask, int p_depth);
 	Transform2D _item_local_transform(const Item *p_item) const;
 
 	void _mark_ysort_dirty(Item *p_item);
@@ -288,7 +289,7 @@ private:
 	void _update_dirty_item(Item *p_item);
 	void _unlink_from_parent(Item *p_item);
 	bool _is_ancestor_or_self(const Item *p_candidate, const Item *p_item) const;
-	void _interpolation_remove(LocalVector<RID> *p_current, LocalVector<RID> *p_previous, RID p_rid, bool &r_on_list);
+	void _interpolation_remove(LocalVector<RID> *p_current, LocalVector<RID> *p_previous, RID p_rid);
 	template <typename T>
 	void _free_rids(T &p_owner, const char *p_type);
 

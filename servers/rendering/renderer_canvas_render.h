@@ -24,6 +24,19 @@ public:
 
 	typedef uint64_t PolygonID;
 
+	// Bits of CommandRect::flags.
+	enum CanvasRectFlags : uint16_t {
+		RECT_FLAG_REGION = 1,
+		RECT_FLAG_TILE = 2,
+		RECT_FLAG_FLIP_H = 4,
+		RECT_FLAG_FLIP_V = 8,
+		RECT_FLAG_TRANSPOSE = 16,
+		RECT_FLAG_CLIP_UV = 32,
+		RECT_FLAG_GROUP = 64, // Set only by the cull on a canvas group's own rectangle.
+		RECT_FLAG_MSDF = 128,
+		RECT_FLAG_LCD = 256,
+	};
+
 	struct Light {
 		bool enabled : 1;
 		bool on_transform_update_list : 1;
@@ -353,10 +366,7 @@ public:
 	virtual void set_debug_redraw(bool p_enabled, double p_time, const Color &p_color) = 0;
 	virtual uint32_t get_pipeline_compilations(RenderingServer::PipelineSource p_source) = 0;
 
-	RendererCanvasRender() { singleton = this; }
-	virtual ~RendererCanvasRender() {
-		if (singleton == this) {
-			singleton = nullptr;
-		}
-	}
+	// The first instance becomes the singleton; a second is refused with a report.
+	RendererCanvasRender();
+	virtual ~RendererCanvasRender();
 };

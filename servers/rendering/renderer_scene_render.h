@@ -15,6 +15,7 @@
 #include "core/math/vector3.h"
 #include "core/templates/paged_array.h"
 #include "core/variant/typed_array.h"
+#include "servers/rendering/rendering_method.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/storage/compositor_storage.h"
 #include "servers/rendering/storage/environment_storage.h"
@@ -53,13 +54,8 @@ class RendererSceneRender {
 public:
 	static constexpr int MAX_RENDER_VIEWS = 2;
 
-	// Counters of one viewport's frame, indexed
-	// [ViewportRenderInfoType][ViewportRenderInfo]: rows VISIBLE, SHADOW,
-	// CANVAS; columns objects, primitives, draw calls. The scene and canvas
-	// renderers add to them.
-	struct RenderInfo {
-		int32_t info[RenderingServer::VIEWPORT_RENDER_INFO_TYPE_MAX][RenderingServer::VIEWPORT_RENDER_INFO_MAX] = {};
-	};
+	// The counters of one viewport's frame that the renderers add to.
+	using RenderInfo = RenderingMethod::RenderInfo;
 
 	// The camera of one rendered view: one view for an ordinary camera, two
 	// for stereo, where the main transform and projection are one combined
