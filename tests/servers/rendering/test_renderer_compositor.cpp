@@ -25,7 +25,7 @@ public:
 	void set_use_lightmap(RID p_lightmap_instance, const Rect2 &p_lightmap_uv_scale, int p_lightmap_slice_index) override {}
 	void set_lightmap_capture(const Color *p_sh9) override {}
 	void reset_paired_lights() override {}
-	void set_paired_light(RID p_light_instance) override {}
+	void set_paired_light(RID p_light_instance, uint32_t p_type, uint32_t p_slot) override {}
 	void set_paired_reflection_probes(const RID *p_reflection_probe_instances, uint32_t p_count) override {}
 	void set_paired_decals(const RID *p_decal_instances, uint32_t p_count) override {}
 	void set_paired_voxel_gi(const RID *p_voxel_gi_instances, uint32_t p_count) override {}
@@ -162,9 +162,9 @@ TEST_F(RendererCompositorTest, ASecondCompositorIsRefusedAndLeavesTheFirstInPlac
 	settings->set_setting("xr/shaders/enabled", true);
 	RasterizerDummy *first = memnew(RasterizerDummy);
 	RasterizerDummy *second = memnew(RasterizerDummy);
-	ASSERT_EQ(errors.errors.size(), 1u);
-	EXPECT_EQ(errors.errors[0].error, "Condition \"singleton != nullptr\" is true.");
-	EXPECT_EQ(errors.errors[0].message, "A RendererCompositor singleton already exists.");
+	// (Its canvas renderer, a second one too, is refused as well.)
+	EXPECT_EQ(count_text(errors, "A RendererCompositor singleton already exists."), 1);
+	EXPECT_EQ(count_text(errors, "Condition \"singleton != nullptr\" is true."), 2);
 	EXPECT_EQ(RendererCompositor::get_singleton(), first);
 	EXPECT_TRUE(first->is_xr_enabled());
 	EXPECT_FALSE(second->is_xr_enabled());
