@@ -6,6 +6,7 @@
 #include "servers/rendering/dummy/rasterizer_dummy.h"
 #include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/renderer_scene_cull.h"
+#include "servers/rendering/renderer_scene_occlusion_cull.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/camera_attributes_storage.h"
 #include "tests/test_utils.h"
@@ -656,4 +657,53 @@ TEST_F(ViewportFrameTest, CanvasLightsAreGatheredByOverlapAndDirectionalLimit) {
 	events.clear();
 	draw();
 	EXPECT_EQ(events_with_prefix("canvas"), std::vector<std::string>{ "canvas 1 lights 1 directional 8" });
+}
+
+namespace viewport_frame_tests {
+
+// An occlusion culler that only records what the viewports ask of it; it
+// takes over the culler's place while it lives.
+class RecordingOcclusionCull : public RendererSceneOcclusionCull {
+public:
+	void add_buffer(RID p_buffer) override { log_event("occlusion add"); }
+	void remove_buffer(RID p_buffer) override { log_event("occlusion remove"); }
+	HZBuffer *buffer_get_hz_buffer(RID p_buffer) override { return nullptr; }
+	void buffer_set_scenario(RID p_buffer, RID p_scenario) override { log_event(p_scenario.is_valid() ? "occlusion scenario" : "occlusion no scenario"); }
+	void buffer_set_size(RID p_buffer, const Vector2i &p_size) override { log_event("occlusion size " + std::to_string(p_size.x) + "x" + std::to_string(p_size.y)); }
+	void buffer_refresh(RID p_buffer, const Transform3D &p_cam_transform, const Projection &p_cam_projection, bool p_cam_orthogonal) override {}
+	RID buffer_get_debug_texture(RID p_buffer) override { return RID(); }
+};
+
+} // namespace viewport_frame_tests
+
+TEST_F(ViewportFrameTest, OcclusionBufferFollowsTheViewportAndTheRayBudget) {
+	RecordingOcclusionCull culler;
+	const RID vp = make_viewport(1920, 1080);
+	const RID scenario = make_scenario();
+	viewports->viewport_attach_camera(vp, make_camera());
+	viewports->viewport_set_scenario(vp, scenario);
+	viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+	viewports->viewport_set_active(vp, true);
+
+	events.clear();
+	viewports->viewport_set_use_occlusion_culling(vp, true);
+	viewports->viewport_set_use_occlusion_culling(vp, true);
+	EXPECT_EQ(events, (std::vector<std::string>{ "occlusion add", "occlusion scenario" }));
+
+	// Enough rays per thread that the budget is held to a quarter of the pixels.
+	viewports->viewport_set_occlusion_rays_per_thread(1 << 20);
+	events.clear();
+	draw();
+	draw();
+	EXPECT_EQ(events_with_prefix("occlusion size"), std::vector<std::string>{ "occlusion size 960x540" });
+
+	// A new budget resizes the buffers of the active viewports.
+	viewports->viewport_set_occlusion_rays_per_thread(1 << 21);
+	events.clear();
+	draw();
+	EXPECT_EQ(events_with_prefix("occlusion size"), std::vector<std::string>{ "occlusion size 960x540" });
+
+	events.clear();
+	release_viewport(vp);
+	EXPECT_EQ(events, (std::vector<std::string>{ "occlusion no scenario", "occlusion remove" }));
 }
