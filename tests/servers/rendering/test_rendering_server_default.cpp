@@ -176,6 +176,29 @@ TEST_P(RenderingServerDefaultModels, FrameRunsCallbacksBetweenItsSignals) {
 	EXPECT_EQ(log.events, (std::vector<std::string>{ "pre", "post" }));
 }
 
+// End to end on the dummy renderer: a viewport showing a canvas with one
+// drawn item; the item's visibility notifier fires once it is seen, on the
+// main thread, in either model.
+TEST_P(RenderingServerDefaultModels, FrameDrawsAViewportAndNotifiesVisibility) {
+	RsdFixture f(GetParam());
+	RenderingServer *rs = f.rs;
+	RsdFrameLog log;
+	const RID viewport = rs->viewport_create();
+	rs->viewport_set_size(viewport, 64, 64);
+	rs->viewport_set_active(viewport, true);
+	rs->viewport_set_update_mode(viewport, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+	const RID canvas = rs->canvas_create();
+	rs->viewport_attach_canvas(viewport, canvas);
+	const RID item = rs->canvas_item_create();
+	rs->canvas_item_set_parent(item, canvas);
+	rs->canvas_item_add_rect(item, Rect2(4, 4, 8, 8), Color(1, 0, 0));
+	rs->canvas_item_set_visibility_notifier(item, true, Rect2(4, 4, 8, 8), callable_mp(&log, &RsdFrameLog::drawn).bind("enter"), callable_mp(&log, &RsdFrameLog::drawn).bind("exit"));
+	f.frame();
+	f.messages->flush();
+	EXPECT_EQ(log.events, (std::vector<std::string>{ "enter" }));
+	EXPECT_TRUE(f.errors.errors.empty()) << f.errors.shown()[0];
+}
+
 // Drawing is for the main thread: from another thread it reports, emits
 // nothing and leaves the change counter alone.
 TEST_P(RenderingServerDefaultModels, ForceDrawOffTheMainThreadDrawsNothing) {
