@@ -18,12 +18,37 @@
 
 namespace {
 
+// The dummy light storage with omni lights that keep a box and a cull mask.
+class SceneCullLightStorage : public RendererDummy::LightStorage {
+public:
+	struct Light {
+		AABB aabb;
+		uint32_t cull_mask = 0xFFFFFFFF;
+	};
+	mutable RID_Owner<Light, true> lights;
+
+	RID make_light(const AABB &p_aabb, uint32_t p_cull_mask) { return lights.make_rid(Light{ p_aabb, p_cull_mask }); }
+
+	AABB light_get_aabb(RID p_light) const override {
+		const Light *light = lights.get_or_null(p_light);
+		return light ? light->aabb : AABB();
+	}
+	uint32_t light_get_cull_mask(RID p_light) const override {
+		const Light *light = lights.get_or_null(p_light);
+		return light ? light->cull_mask : 0;
+	}
+};
+
 // The dummy utilities with visibility notifiers that keep a box, so that
 // instances of a non-geometry kind (which live in the scenario's second tree)
-// can be placed.
+// can be placed, and that record the notifier calls; they also tell the test
+// lights apart.
 class SceneCullNotifierUtilities : public RendererDummy::Utilities {
 public:
 	mutable RID_Owner<AABB, true> notifiers;
+	SceneCullLightStorage *lights = nullptr;
+	// (notifier, enter) in call order.
+	std::vector<std::pair<RID, bool>> notifier_calls;
 
 	RID make_notifier(const AABB &p_aabb) { return notifiers.make_rid(p_aabb); }
 
@@ -31,15 +56,31 @@ public:
 		if (notifiers.owns(p_rid)) {
 			return RenderingServer::INSTANCE_VISIBLITY_NOTIFIER;
 		}
+		if (lights && lights->lights.owns(p_rid)) {
+			return RenderingServer::INSTANCE_LIGHT;
+		}
+		if (lights && lights->owns_lightmap(p_rid)) {
+			return RenderingServer::INSTANCE_LIGHTMAP;
+		}
 		return RendererDummy::Utilities::get_base_type(p_rid);
 	}
 	AABB visibility_notifier_get_aabb(RID p_notifier) const override {
 		const AABB *aabb = notifiers.get_or_null(p_notifier);
 		return aabb ? *aabb : AABB();
 	}
+	void visibility_notifier_call(RID p_notifier, bool p_enter, bool p_deferred) override {
+		notifier_calls.push_back({ p_notifier, p_enter });
+	}
 	bool free(RID p_rid) override {
 		if (notifiers.owns(p_rid)) {
 			notifiers.free(p_rid);
+			return true;
+		}
+		if (lights && lights->lights.owns(p_rid)) {
+			lights->lights.free(p_rid);
+			return true;
+		}
+		if (lights && lights->free(p_rid)) {
 			return true;
 		}
 		return RendererDummy::Utilities::free(p_rid);
@@ -52,18 +93,22 @@ class SceneCullFixture : public ::testing::Test {
 protected:
 	RasterizerDummy *rasterizer = nullptr;
 	SceneCullNotifierUtilities *utilities = nullptr;
+	SceneCullLightStorage *light_storage = nullptr;
 	RendererSceneCull *cull = nullptr;
 	RID scenario;
 	RID mesh;
 	std::vector<RID> instances;
 	std::vector<RID> notifiers;
+	std::vector<RID> lights;
 
 	void SetUp() override {
 		rasterizer = memnew(RasterizerDummy);
 		utilities = memnew(SceneCullNotifierUtilities);
+		light_storage = memnew(SceneCullLightStorage);
+		utilities->lights = light_storage;
 		RSG::rasterizer = rasterizer;
 		RSG::utilities = utilities;
-		RSG::light_storage = rasterizer->get_light_storage();
+		RSG::light_storage = light_storage;
 		RSG::material_storage = rasterizer->get_material_storage();
 		RSG::mesh_storage = rasterizer->get_mesh_storage();
 		RSG::particles_storage = rasterizer->get_particles_storage();
@@ -91,6 +136,10 @@ protected:
 			utilities->free(rid);
 		}
 		memdelete(cull);
+		for (const RID &rid : lights) {
+			utilities->free(rid);
+		}
+		memdelete(light_storage);
 		memdelete(utilities);
 		memdelete(rasterizer);
 		RSG::scene = nullptr;
@@ -128,6 +177,13 @@ protected:
 		RID notifier = utilities->make_notifier(p_box);
 		notifiers.push_back(notifier);
 		return new_instance(notifier, p_transform, p_object_id);
+	}
+
+	// An omni light instance whose local box is p_box.
+	RID add_light(const AABB &p_box, uint32_t p_cull_mask, const Transform3D &p_transform = Transform3D()) {
+		RID light = light_storage->make_light(p_box, p_cull_mask);
+		lights.push_back(light);
+		return new_instance(light, p_transform, 0);
 	}
 
 	RendererSceneCull::Instance *get(RID p_instance) { return cull->instance_rids.get_or_null(p_instance); }
@@ -696,4 +752,159 @@ TEST_F(SceneCullFixture, ViewportVisibilityBitsAreNeverShared) {
 	capture.clear();
 	cull->scenario_remove_viewport_visibility_mask(scenario, RID::from_uint64(0x55500000055ULL));
 	EXPECT_TRUE(capture.errors.empty());
+}
+
+// Lights pair with the geometry whose world box overlaps theirs strictly and
+// whose layers their cull mask takes, on random scenes, after moves and after
+// hiding; both sides of every pair agree.
+TEST_F(SceneCullFixture, LightsPairWithOverlappingGeometryOnly) {
+	ErrorCapture capture;
+	RandomPCG rng(99);
+	std::vector<RID> light_instances;
+	std::vector<RID> geometries;
+	const uint32_t masks[] = { 0xFFFFFFFF, 1, 2, 0 };
+	for (int i = 0; i < 40; i++) {
+		light_instances.push_back(add_light(random_box(rng, 20.0f), masks[i % 4], random_transform(rng)));
+	}
+	for (int i = 0; i < 150; i++) {
+		const RID g = add_geometry(random_box(rng, 20.0f), random_transform(rng));
+		cull->instance_set_layer_mask(g, 1 + (i % 3));
+		geometries.push_back(g);
+	}
+
+	auto strictly_overlap = [](const AABB &p_a, const AABB &p_b) {
+		for (int axis = 0; axis < 3; axis++) {
+			if (!(p_a.position[axis] < p_b.position[axis] + p_b.size[axis] && p_b.position[axis] < p_a.position[axis] + p_a.size[axis])) {
+				return false;
+			}
+		}
+		return true;
+	};
+	auto check_pairs = [&]() {
+		cull->process_dirty_instances();
+		size_t pairs = 0;
+		for (const RID &g : geometries) {
+			RendererSceneCull::Instance *gi = get(g);
+			const RendererSceneCull::InstanceGeometryData *geom = static_cast<RendererSceneCull::InstanceGeometryData *>(gi->base_data);
+			for (const RID &l : light_instances) {
+				RendererSceneCull::Instance *li = get(l);
+				const RendererSceneCull::InstanceLightData *light = static_cast<RendererSceneCull::InstanceLightData *>(li->base_data);
+				const bool expected = gi->is_visible() && li->is_visible() && strictly_overlap(gi->transformed_aabb, li->transformed_aabb) && (light->cull_mask & gi->layer_mask) != 0;
+				EXPECT_EQ(geom->lights.has(li), expected);
+				EXPECT_EQ(light->geometries.has(gi), expected);
+				pairs += expected;
+			}
+		}
+		return pairs;
+	};
+
+	EXPECT_GT(check_pairs(), 20u);
+	expect_arrays_consistent();
+
+	for (size_t i = 0; i < light_instances.size(); i += 2) {
+		cull->instance_set_transform(light_instances[i], random_transform(rng));
+	}
+	for (size_t i = 0; i < geometries.size(); i += 5) {
+		cull->instance_set_visible(geometries[i], false);
+	}
+	cull->instance_set_visible(light_instances[1], false);
+	check_pairs();
+	expect_arrays_consistent();
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(SceneCullFixture, PairsHeldAcrossMovesAreNotMadeAgain) {
+	const RID geometry = add_geometry(AABB(Vector3(-10, -10, -10), Vector3(20, 20, 20)));
+	const RID light = add_light(AABB(Vector3(-1, -1, -1), Vector3(2, 2, 2)), 0xFFFFFFFF);
+	const RID touching = add_light(AABB(Vector3(10, 0, 0), Vector3(2, 2, 2)), 0xFFFFFFFF);
+	cull->process_dirty_instances();
+
+	RendererSceneCull::Instance *gi = get(geometry);
+	const RendererSceneCull::InstanceGeometryData *geom = static_cast<RendererSceneCull::InstanceGeometryData *>(gi->base_data);
+	EXPECT_TRUE(geom->lights.has(get(light)));
+	// Boxes that only touch on a face are not paired.
+	EXPECT_FALSE(geom->lights.has(get(touching)));
+
+	// Moving the light within the geometry keeps the pair without pairing
+	// again: the geometry's lighting is not marked dirty.
+	uint32_t &flags = get_scenario()->instance_data[gi->array_index].flags;
+	flags &= ~uint32_t(RendererSceneCull::InstanceCullRecord::FLAG_GEOM_LIGHTING_DIRTY);
+	cull->instance_set_transform(light, Transform3D(Basis(), Vector3(3, 0, 0)));
+	cull->process_dirty_instances();
+	EXPECT_TRUE(geom->lights.has(get(light)));
+	EXPECT_EQ(flags & RendererSceneCull::InstanceCullRecord::FLAG_GEOM_LIGHTING_DIRTY, 0u);
+
+	// Moving it out unpairs and marks the geometry.
+	cull->instance_set_transform(light, Transform3D(Basis(), Vector3(30, 0, 0)));
+	cull->process_dirty_instances();
+	EXPECT_FALSE(geom->lights.has(get(light)));
+	EXPECT_NE(flags & RendererSceneCull::InstanceCullRecord::FLAG_GEOM_LIGHTING_DIRTY, 0u);
+}
+
+// The notifier protocol after each frame: an enter call after the frame that
+// first saw it, a leaving call after the first frame that did not.
+TEST_F(SceneCullFixture, VisibilityNotifiersEnterAndLeave) {
+	const RID instance = add_notifier(AABB(Vector3(), Vector3(1, 1, 1)));
+	cull->process_dirty_instances();
+	RendererSceneCull::InstanceVisibilityNotifierData *data = static_cast<RendererSceneCull::InstanceVisibilityNotifierData *>(get(instance)->base_data);
+	const RID base = data->base;
+
+	// What the cull does when it sees the notifier in a frame.
+	auto seen = [&]() {
+		if (!data->list_element.in_list()) {
+			cull->visible_notifiers.add(&data->list_element);
+			data->just_visible = true;
+		}
+		data->visible_in_frame = rasterizer->get_frame_number();
+	};
+
+	seen();
+	cull->update_visibility_notifiers();
+	EXPECT_EQ(utilities->notifier_calls, (std::vector<std::pair<RID, bool>>{ { base, true } }));
+	rasterizer->begin_frame(0.016);
+	seen();
+	cull->update_visibility_notifiers();
+	EXPECT_EQ(utilities->notifier_calls.size(), 1u);
+	rasterizer->begin_frame(0.016);
+	cull->update_visibility_notifiers();
+	EXPECT_EQ(utilities->notifier_calls, (std::vector<std::pair<RID, bool>>{ { base, true }, { base, false } }));
+	EXPECT_FALSE(data->list_element.in_list());
+
+	// Data destroyed while listed leaves the list: no leaving call follows.
+	rasterizer->begin_frame(0.016);
+	seen();
+	cull->instance_set_base(instance, RID());
+	cull->update_visibility_notifiers();
+	EXPECT_EQ(utilities->notifier_calls.size(), 2u);
+	EXPECT_EQ(cull->visible_notifiers.first(), nullptr);
+}
+
+TEST_F(SceneCullFixture, FreeingScenariosAndBasesKeepsInstancesValid) {
+	ErrorCapture capture;
+	const RID geometry = add_geometry(AABB(Vector3(), Vector3(1, 1, 1)), Transform3D(), 5);
+	const RID notifier = add_notifier(AABB(Vector3(), Vector3(1, 1, 1)), Transform3D(), 6);
+	cull->process_dirty_instances();
+	EXPECT_EQ(cull->instances_cull_aabb(AABB(Vector3(), Vector3(1, 1, 1)), scenario).size(), 2);
+
+	// Freeing the base resource leaves the instance without a base.
+	RSG::utilities->free(mesh);
+	EXPECT_EQ(get(geometry)->base_type, RenderingServer::INSTANCE_NONE);
+	EXPECT_FALSE(get(geometry)->base.is_valid());
+	EXPECT_EQ(get(geometry)->base_data, nullptr);
+	EXPECT_EQ(cull->instances_cull_aabb(AABB(Vector3(), Vector3(1, 1, 1)), scenario).size(), 1);
+
+	// Freeing the scenario leaves its instances alive, outside any scenario.
+	EXPECT_TRUE(cull->free(scenario));
+	EXPECT_FALSE(cull->is_scenario(scenario));
+	EXPECT_EQ(get(notifier)->scenario, nullptr);
+	EXPECT_EQ(get(notifier)->array_index, -1);
+	EXPECT_TRUE(cull->free(notifier));
+	EXPECT_FALSE(cull->free(notifier));
+	instances.erase(std::find(instances.begin(), instances.end(), notifier));
+	EXPECT_TRUE(capture.errors.empty());
+
+	// A freed scenario reports as any dead one.
+	EXPECT_EQ(cull->scenario_get_environment(scenario), RID());
+	EXPECT_EQ(count_text(capture, "Parameter \"scenario\" is null."), 1);
+	scenario = RID();
 }
