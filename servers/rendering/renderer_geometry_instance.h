@@ -47,7 +47,8 @@ public:
 
 	// Pairing, supplied by each renderer.
 	virtual void reset_paired_lights() = 0;
-	virtual void set_paired_light(RID p_light_instance) = 0;
+	// p_type is the light's RenderingServer::LightType; p_slot its place in that type's list.
+	virtual void set_paired_light(RID p_light_instance, uint32_t p_type, uint32_t p_slot) = 0;
 	virtual void set_paired_reflection_probes(const RID *p_reflection_probe_instances, uint32_t p_reflection_probe_instance_count) = 0;
 	virtual void set_paired_decals(const RID *p_decal_instances, uint32_t p_decal_instance_count) = 0;
 	virtual void set_paired_voxel_gi(const RID *p_voxel_gi_instances, uint32_t p_voxel_gi_instance_count) = 0;

@@ -484,6 +484,9 @@ public:
 	RenderingLightCuller *light_culler = nullptr;
 	RendererSceneOcclusionCull *default_occlusion_culler = nullptr;
 
+	// Scratch list of scenario RIDs for update(), kept between frames.
+	LocalVector<RID> scenario_update_list;
+
 	int32_t indexer_update_iterations = 0;
 	uint32_t threaded_cull_minimum_instances = 1000;
 

@@ -2,6 +2,7 @@
 
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/camera_attributes_storage.h"
+#include "servers/rendering/storage/utilities.h"
 
 void RasterizerSceneDummy::RenderSceneBuffersDummy::configure(const RenderSceneBuffersConfiguration *p_config) {
 	ERR_FAIL_NULL(p_config);
@@ -21,11 +22,16 @@ void RasterizerSceneDummy::RenderSceneBuffersDummy::configure(const RenderSceneB
 }
 
 RenderGeometryInstance *RasterizerSceneDummy::geometry_instance_create(RID p_base) {
-	// Filled in once the geometry instance base exists.
-	ERR_FAIL_V_MSG(nullptr, "The dummy renderer has no geometry instances yet.");
+	ERR_FAIL_NULL_V(RSG::utilities, nullptr);
+	const RenderingServer::InstanceType type = RSG::utilities->get_base_type(p_base);
+	ERR_FAIL_COND_V(!((1 << type) & RenderingServer::INSTANCE_GEOMETRY_MASK), nullptr);
+	return memnew(GeometryInstanceDummy);
 }
 
 void RasterizerSceneDummy::geometry_instance_free(RenderGeometryInstance *p_geometry_instance) {
+	GeometryInstanceDummy *instance = static_cast<GeometryInstanceDummy *>(p_geometry_instance);
+	ERR_FAIL_NULL(instance);
+	memdelete(instance);
 }
 
 Ref<RenderSceneBuffers> RasterizerSceneDummy::render_buffers_create() {

@@ -7,6 +7,7 @@
 // they were given, and everything else answers neutral values.
 
 #include "core/io/image.h"
+#include "servers/rendering/renderer_geometry_instance.h"
 #include "servers/rendering/renderer_scene_render.h"
 
 class RasterizerSceneDummy : public RendererSceneRender {
@@ -36,6 +37,25 @@ public:
 		virtual void set_texture_mipmap_bias(float p_texture_mipmap_bias) override { texture_mipmap_bias = p_texture_mipmap_bias; }
 		virtual void set_anisotropic_filtering_level(RenderingServer::ViewportAnisotropicFiltering p_level) override { anisotropic_filtering_level = p_level; }
 		virtual void set_use_debanding(bool p_use_debanding) override { use_debanding = p_use_debanding; }
+	};
+
+	// A geometry instance that keeps its common settings and draws nothing.
+	class GeometryInstanceDummy : public RenderGeometryInstanceBase {
+	public:
+		Data data_record;
+
+		virtual void _mark_dirty() override {}
+		virtual void set_use_lightmap(RID p_lightmap_instance, const Rect2 &p_lightmap_uv_scale, int p_lightmap_slice_index) override {}
+		virtual void set_lightmap_capture(const Color *p_sh9) override {}
+
+		virtual void reset_paired_lights() override {}
+		virtual void set_paired_light(RID p_light_instance, uint32_t p_type, uint32_t p_slot) override {}
+		virtual void set_paired_reflection_probes(const RID *p_reflection_probe_instances, uint32_t p_reflection_probe_instance_count) override {}
+		virtual void set_paired_decals(const RID *p_decal_instances, uint32_t p_decal_instance_count) override {}
+		virtual void set_paired_voxel_gi(const RID *p_voxel_gi_instances, uint32_t p_voxel_gi_instance_count) override {}
+		virtual void set_shadow_pairing_flags(bool p_cast_shadows, bool p_receive_shadows) override {}
+
+		GeometryInstanceDummy() { data = &data_record; }
 	};
 
 	/* Geometry instances: real records that do nothing. */
