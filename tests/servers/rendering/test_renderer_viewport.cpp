@@ -90,19 +90,29 @@ public:
 class RecordingRasterizer : public RasterizerDummy {
 public:
 	RecordingScene recording_scene;
-	RecordingCanvas recording_canvas;
+	RecordingCanvas *recording_canvas = nullptr;
 	RecordingTextureStorage recording_textures;
 	RecordingUtilities recording_utilities;
 	std::vector<std::pair<int, int>> blits; // Window, count.
 
 	RendererSceneRender *get_scene() override { return &recording_scene; }
-	RendererCanvasRender *get_canvas() override { return &recording_canvas; }
+	RendererCanvasRender *get_canvas() override { return recording_canvas; }
 	RendererTextureStorage *get_texture_storage() override { return &recording_textures; }
 	RendererUtilities *get_utilities() override { return &recording_utilities; }
 	void blit_render_targets_to_screen(DisplayServer::WindowID p_screen, const ScreenBlit *p_render_targets, int p_amount) override {
 		blits.push_back({ p_screen, p_amount });
 	}
 	void next_frame() { begin_frame(0.016); }
+
+	// The dummy's own canvas renderer holds the one-instance place; the
+	// recording one stands beside it without taking it.
+	RecordingRasterizer() {
+		RendererCanvasRender *dummy_canvas = RendererCanvasRender::singleton;
+		RendererCanvasRender::singleton = nullptr;
+		recording_canvas = memnew(RecordingCanvas);
+		RendererCanvasRender::singleton = dummy_canvas;
+	}
+	~RecordingRasterizer() override { memdelete(recording_canvas); }
 };
 
 // The renderer's parts wired as the rendering server wires them, with a
@@ -124,6 +134,7 @@ struct ViewportFrameTest : ::testing::Test {
 	void SetUp() override {
 		events.clear();
 		settings = memnew(ProjectSettings);
+		GLOBAL_DEF("xr/shaders/enabled", false);
 		RSG::canvas = memnew(RendererCanvasCull);
 		viewports = memnew(RendererViewport);
 		RSG::viewport = viewports;
