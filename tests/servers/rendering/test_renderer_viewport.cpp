@@ -747,6 +747,19 @@ TEST_F(ViewportFrameTest, OcclusionBufferFollowsTheViewportAndTheRayBudget) {
 	events.clear();
 	release_viewport(vp);
 	EXPECT_EQ(events, (std::vector<std::string>{ "occlusion no scenario", "occlusion remove" }));
+
+	// A negative ray count asks for an empty buffer, not for the root of a
+	// negative number.
+	const RID small = make_viewport(16, 16);
+	viewports->viewport_attach_camera(small, make_camera());
+	viewports->viewport_set_scenario(small, scenario);
+	viewports->viewport_set_update_mode(small, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+	viewports->viewport_set_use_occlusion_culling(small, true);
+	viewports->viewport_set_active(small, true);
+	viewports->viewport_set_occlusion_rays_per_thread(-5);
+	events.clear();
+	draw();
+	EXPECT_EQ(events_with_prefix("occlusion size"), std::vector<std::string>{ "occlusion size 0x0" });
 }
 
 TEST_F(ViewportFrameTest, ShadowsAndTheDistanceFieldTakeTheOccludersInTheirReach) {
@@ -806,4 +819,31 @@ TEST_F(ViewportFrameTest, ShadowsAndTheDistanceFieldTakeTheOccludersInTheirReach
 	draw();
 	ASSERT_EQ(events_with_prefix("sdf"), std::vector<std::string>{ "sdf occluders 2" });
 	EXPECT_LT(std::find(events.begin(), events.end(), events_with_prefix("sdf")[0]) - events.begin(), std::find(events.begin(), events.end(), events_with_prefix("canvas")[0]) - events.begin());
+}
+
+// Parents changed after the drawing order was built can form a loop; the
+// environment's inherited mode must still be decided, with a report.
+TEST_F(ViewportFrameTest, ParentLoopInTheEnvironmentModeIsReportedNotFollowedForever) {
+	const RID scenario = make_scenario();
+	scene_cull->scenario_set_environment(scenario, make_environment(RenderingServer::ENV_BG_CANVAS, 0));
+	const RID a = make_viewport();
+	const RID b = make_viewport();
+	for (const RID &vp : { a, b }) {
+		viewports->viewport_set_scenario(vp, scenario);
+		viewports->viewport_attach_camera(vp, make_camera());
+		viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+	}
+	viewports->viewport_set_parent_viewport(b, a);
+	viewports->viewport_set_active(a, true);
+	viewports->viewport_set_active(b, true);
+	draw();
+
+	viewports->viewport_set_parent_viewport(a, b);
+	ErrorCapture capture;
+	events.clear();
+	draw();
+	EXPECT_EQ(capture.errors.size(), 2u);
+	EXPECT_EQ(count_text(capture, "Viewport parent chain loops; the environment counts as enabled."), 2);
+	// Both still drew their 3D view under the canvas background.
+	EXPECT_EQ(events_with_prefix("3d").size(), 2u);
 }
