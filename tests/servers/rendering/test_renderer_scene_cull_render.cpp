@@ -472,3 +472,54 @@ TEST(SceneCullRender, SdfgiRegionsAreBounded) {
 	EXPECT_EQ(view.sdfgi_geometry[0], std::vector<RenderGeometryInstance *>{ rig.geometry_of(inside) });
 	(void)touching;
 }
+
+// Reflection probes seen by a camera are rendered a step per frame for a
+// once-probe (the next once-probe waits for the first to finish) and all at
+// once for an always-probe; a probe's own faces do not list it, and each
+// face's far plane is the largest distance reached so far.
+TEST(SceneCullRender, ReflectionProbeSteps) {
+	SceneCullTestRig rig;
+	const RID once_a = rig.add_instance(rig.lights.make_probe(RenderingServer::REFLECTION_PROBE_UPDATE_ONCE), Transform3D());
+	const RID once_b = rig.add_instance(rig.lights.make_probe(RenderingServer::REFLECTION_PROBE_UPDATE_ONCE), Transform3D(Basis(), Vector3(3, 0, 0)));
+	const RID always = rig.add_instance(rig.lights.make_probe(RenderingServer::REFLECTION_PROBE_UPDATE_ALWAYS), Transform3D(Basis(), Vector3(-3, 0, 0)));
+	rig.cull->camera_set_transform(rig.camera, Transform3D(Basis(), Vector3(0, 0, 20)));
+	const SceneCullTestRenderer::View &camera_view = rig.render();
+	EXPECT_EQ(camera_view.probes.size(), 3u);
+
+	auto faces_of = [&](RID p_probe_instance) {
+		std::vector<int> passes;
+		for (const SceneCullTestRenderer::View &view : rig.renderer.views) {
+			if (view.reflection_probe == p_probe_instance) {
+				passes.push_back(view.reflection_probe_pass);
+			}
+		}
+		return passes;
+	};
+	const std::vector<int> six_faces = { 0, 1, 2, 3, 4, 5 };
+
+	rig.renderer.views.clear();
+	rig.cull->render_probes();
+	EXPECT_EQ(faces_of(rig.probe_instance_of(always)), six_faces);
+	const bool a_first = faces_of(rig.probe_instance_of(once_a)) == six_faces;
+	const RID first = a_first ? once_a : once_b;
+	const RID second = a_first ? once_b : once_a;
+	EXPECT_EQ(faces_of(rig.probe_instance_of(first)), six_faces);
+	EXPECT_TRUE(faces_of(rig.probe_instance_of(second)).empty());
+	EXPECT_EQ(rig.renderer.views.size(), 12u);
+	for (const SceneCullTestRenderer::View &view : rig.renderer.views) {
+		EXPECT_EQ(std::count(view.probes.begin(), view.probes.end(), view.reflection_probe), 0);
+		EXPECT_FALSE(view.reflection_atlas.is_valid());
+		// A 10 x 2 x 10 probe: faces along X reach 5, the others keep 5.
+		EXPECT_NEAR(view.camera.main_projection.get_z_far(), 5.0f, 1e-3f);
+	}
+
+	// Frame 2: the first once-probe post-processes and leaves; the second waits.
+	rig.renderer.views.clear();
+	rig.cull->render_probes();
+	EXPECT_TRUE(rig.renderer.views.empty());
+
+	// Frame 3: the second once-probe renders its faces.
+	rig.cull->render_probes();
+	EXPECT_EQ(faces_of(rig.probe_instance_of(second)), six_faces);
+	EXPECT_TRUE(faces_of(rig.probe_instance_of(first)).empty());
+}
