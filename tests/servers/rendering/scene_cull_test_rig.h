@@ -219,9 +219,31 @@ public:
 	}
 };
 
+// A geometry instance that keeps the lights paired with it, by type and slot.
+class SceneCullTestGeometry : public RasterizerSceneDummy::GeometryInstanceDummy {
+public:
+	std::map<std::pair<uint32_t, uint32_t>, RID> paired_lights;
+	int light_resets = 0;
+
+	void reset_paired_lights() override {
+		paired_lights.clear();
+		light_resets++;
+	}
+	void set_paired_light(RID p_light_instance, uint32_t p_type, uint32_t p_slot) override { paired_lights[{ p_type, p_slot }] = p_light_instance; }
+};
+
 // Records what each view hands to the scene renderer.
 class SceneCullTestRenderer : public RasterizerSceneDummy {
 public:
+	uint32_t max_lights_total = 0;
+	uint32_t max_lights_per_instance = 0;
+	uint32_t get_max_lights_total() override { return max_lights_total; }
+	uint32_t get_max_lights_per_instance() override { return max_lights_per_instance; }
+	RenderGeometryInstance *geometry_instance_create(RID p_base) override {
+		ERR_FAIL_COND_V(!((1 << RSG::utilities->get_base_type(p_base)) & RenderingServer::INSTANCE_GEOMETRY_MASK), nullptr);
+		return memnew(SceneCullTestGeometry);
+	}
+
 	struct ShadowPass {
 		RID light_instance;
 		int pass = 0;

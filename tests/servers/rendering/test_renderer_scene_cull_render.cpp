@@ -523,3 +523,118 @@ TEST(SceneCullRender, ReflectionProbeSteps) {
 	EXPECT_EQ(faces_of(rig.probe_instance_of(second)), six_faces);
 	EXPECT_TRUE(faces_of(rig.probe_instance_of(first)).empty());
 }
+
+// A renderer that keeps per-instance light lists gets, for each geometry,
+// the nearest lights up to its limit, each evicted light's slot going to the
+// light that replaces it.
+TEST(SceneCullRender, LightSelectionKeepsTheNearestLights) {
+	SceneCullTestRig rig;
+	rig.renderer.pair_mask = 1u << RenderingServer::INSTANCE_LIGHT;
+	rig.renderer.max_lights_per_instance = 8;
+	rig.renderer.max_lights_total = 256;
+	rig.cull->set_scene_render(&rig.renderer);
+	const RID mesh_instance = rig.add_mesh(AABB(Vector3(-0.5f, -0.5f, -0.5f), Vector3(1, 1, 1)));
+
+	// Twelve omni lights at distances 1 to 12, met in a shuffled order.
+	const int order[12] = { 7, 2, 11, 0, 5, 9, 1, 10, 3, 8, 6, 4 };
+	std::map<RID, int> distance_of;
+	for (int k : order) {
+		const RID light = rig.lights.make_light(RenderingServer::LIGHT_OMNI);
+		rig.lights.light(light)->params[RenderingServer::LIGHT_PARAM_RANGE] = 20.0f;
+		const RID instance = rig.add_light(light, Transform3D(Basis(), Vector3(k + 1.0f, 0, 0)));
+		distance_of[rig.cull->instance_rids.get_or_null(instance) ? rig.light_instance_of(instance) : RID()] = k + 1;
+	}
+	rig.cull->camera_set_transform(rig.camera, Transform3D(Basis(), Vector3(0, 0, 30)));
+	rig.render();
+
+	SceneCullTestGeometry *geometry = static_cast<SceneCullTestGeometry *>(rig.geometry_of(mesh_instance));
+	EXPECT_EQ(geometry->light_resets, 1);
+	ASSERT_EQ(geometry->paired_lights.size(), 8u);
+	std::set<int> distances;
+	for (const auto &entry : geometry->paired_lights) {
+		EXPECT_EQ(entry.first.first, (uint32_t)RenderingServer::LIGHT_OMNI);
+		EXPECT_LT(entry.first.second, 8u);
+		distances.insert(distance_of[entry.second]);
+	}
+	EXPECT_EQ(distances, (std::set<int>{ 1, 2, 3, 4, 5, 6, 7, 8 }));
+
+	// The lighting is passed on once: a second view changes nothing.
+	rig.render();
+	EXPECT_EQ(geometry->light_resets, 1);
+}
+
+// An occlusion buffer hides boxes behind its depths unless they ignore
+// occlusion; ignoring all culling lists a box whatever the layers, frustum
+// or occlusion say.
+TEST(SceneCullRender, OcclusionAndIgnoredCulling) {
+	SceneCullTestRig rig;
+	// Installs itself for the test and gives the place back to the server's
+	// own culler afterwards.
+	struct TestOcclusion : RendererSceneOcclusionCull {
+		HZBuffer buffer;
+		RendererSceneOcclusionCull *restore = nullptr;
+		HZBuffer *buffer_get_hz_buffer(RID p_buffer) override { return p_buffer.is_valid() ? &buffer : nullptr; }
+		~TestOcclusion() override { singleton = restore; }
+	};
+	TestOcclusion occlusion;
+	occlusion.restore = rig.cull->default_occlusion_culler;
+	RendererSceneOcclusionCull::jitter_projection_enabled = false;
+	occlusion.buffer.resize(Size2i(64, 64));
+	for (int i = 0; i < 64 * 64; i++) {
+		occlusion.buffer.get_level(0)[i] = 10.0f;
+	}
+	occlusion.buffer.build_pyramid();
+
+	struct Case {
+		const char *name;
+		AABB box;
+		uint32_t layers;
+		bool ignore_occlusion, ignore_all;
+		bool listed;
+	};
+	const Case cases[] = {
+		{ "behind the depths", AABB(Vector3(-1, -1, -31), Vector3(2, 2, 2)), 1, false, false, false },
+		{ "in front of the depths", AABB(Vector3(-1, -1, -6), Vector3(2, 2, 2)), 1, false, false, true },
+		{ "behind, ignoring occlusion", AABB(Vector3(-1, -1, -31), Vector3(2, 2, 2)), 1, true, false, true },
+		{ "behind, ignoring all culling", AABB(Vector3(-1, -1, -31), Vector3(2, 2, 2)), 1, false, true, true },
+		{ "outside the frustum, ignoring all culling", AABB(Vector3(-1, -1, 50), Vector3(2, 2, 2)), 1, false, true, true },
+		{ "other layer, ignoring all culling", AABB(Vector3(-1, -1, -6), Vector3(2, 2, 2)), 2, false, true, true },
+		{ "other layer", AABB(Vector3(-1, -1, -6), Vector3(2, 2, 2)), 2, false, false, false },
+	};
+	std::vector<RID> instances;
+	for (const Case &c : cases) {
+		const RID instance = rig.add_mesh(c.box, c.layers);
+		rig.cull->instance_geometry_set_flag(instance, RenderingServer::INSTANCE_FLAG_IGNORE_OCCLUSION_CULLING, c.ignore_occlusion);
+		rig.cull->instance_set_ignore_culling(instance, c.ignore_all);
+		instances.push_back(instance);
+	}
+	rig.cull->camera_set_cull_mask(rig.camera, 1);
+	rig.cull->update();
+	Ref<XRInterface> no_xr;
+	rig.cull->render_camera(rig.buffers, rig.camera, rig.scenario, RID::from_uint64(0x55), Vector2(64, 64), 0, 0.0f, RID(), no_xr, nullptr);
+	ASSERT_EQ(rig.renderer.views.size(), 1u);
+	const std::vector<RenderGeometryInstance *> &geometry = rig.renderer.views[0].geometry;
+	for (size_t i = 0; i < instances.size(); i++) {
+		EXPECT_EQ(std::count(geometry.begin(), geometry.end(), rig.geometry_of(instances[i])), cases[i].listed ? 1 : 0) << cases[i].name;
+	}
+}
+
+// The empty scene: an identity orthogonal camera, no instances, the
+// scenario's fallback environment when it has no environment of its own.
+TEST(SceneCullRender, EmptyScene) {
+	SceneCullTestRig rig;
+	rig.add_mesh(AABB(Vector3(-1, -1, -1), Vector3(2, 2, 2)));
+	rig.cull->update();
+	const RID environment = rig.cull->environment_allocate();
+	rig.cull->environment_initialize(environment);
+	rig.cull->scenario_set_fallback_environment(rig.scenario, environment);
+	rig.cull->render_empty_scene(rig.buffers, rig.scenario, RID());
+	ASSERT_EQ(rig.renderer.views.size(), 1u);
+	const SceneCullTestRenderer::View &view = rig.renderer.views[0];
+	EXPECT_TRUE(view.geometry.empty());
+	EXPECT_TRUE(view.camera.is_orthogonal);
+	EXPECT_FALSE(view.camera.is_frustum);
+	EXPECT_EQ(view.camera.main_transform, Transform3D());
+	EXPECT_EQ(view.environment, environment);
+	rig.cull->free(environment);
+}
