@@ -144,6 +144,7 @@ public:
 	uint32_t light_get_cull_mask(RID p_light) const override { return light_owner.get_or_null(p_light)->cull_mask; }
 	uint32_t light_get_shadow_caster_mask(RID p_light) const override { return light_owner.get_or_null(p_light)->caster_mask; }
 	RenderingServer::LightBakeMode light_get_bake_mode(RID p_light) override { return light(p_light)->bake_mode; }
+	uint32_t light_get_max_sdfgi_cascade(RID p_light) override { return 4; }
 
 	RID light_instance_create(RID p_light) override { return instance_owner.make_rid(LightInstance{ p_light }); }
 	void light_instance_free(RID p_light_instance) override {

@@ -638,3 +638,35 @@ TEST(SceneCullRender, EmptyScene) {
 	EXPECT_EQ(view.environment, environment);
 	rig.cull->free(environment);
 }
+
+// Statically baked lights are listed per cascade of the regions they touch,
+// once per cascade, and the renderer is asked to redraw them whichever
+// cascades have pending regions.
+TEST(SceneCullRender, StaticLightsOfPendingSdfgiCascades) {
+	SceneCullTestRig rig;
+	// Two neighbouring regions of cascade 3, one of cascade 4.
+	rig.renderer.sdfgi_regions.push_back({ AABB(Vector3(-10, -10, -10), Vector3(10, 20, 20)), 3 });
+	rig.renderer.sdfgi_regions.push_back({ AABB(Vector3(0, -10, -10), Vector3(10, 20, 20)), 3 });
+	rig.renderer.sdfgi_regions.push_back({ AABB(Vector3(-10, -10, -10), Vector3(20, 20, 20)), 4 });
+	const RID light = rig.lights.make_light(RenderingServer::LIGHT_OMNI);
+	rig.lights.light(light)->bake_mode = RenderingServer::LIGHT_BAKE_STATIC;
+	rig.lights.light(light)->params[RenderingServer::LIGHT_PARAM_RANGE] = 2.0f;
+	const RID instance = rig.add_light(light, Transform3D());
+	rig.cull->camera_set_transform(rig.camera, Transform3D(Basis(), Vector3(0, 0, 50)));
+	rig.render();
+
+	const SdfgiStaticLightUpdate &update = rig.cull->sdfgi_update_data;
+	ASSERT_TRUE(update.update_static);
+	EXPECT_EQ(update.static_cascade_count, 2u);
+	EXPECT_EQ(update.static_cascade_indices[0], 3u);
+	EXPECT_EQ(update.static_cascade_indices[1], 4u);
+	// The lists were handed over and emptied with the view; what the cull
+	// found is still in the view's result.
+	const PagedArray<RID> &cascade_3 = rig.cull->main_cull_result.sdfgi_cascade_lights[3];
+	const PagedArray<RID> &cascade_4 = rig.cull->main_cull_result.sdfgi_cascade_lights[4];
+	ASSERT_EQ(cascade_3.size(), 1u);
+	ASSERT_EQ(cascade_4.size(), 1u);
+	EXPECT_EQ(cascade_3[0], rig.light_instance_of(instance));
+	EXPECT_EQ(cascade_4[0], rig.light_instance_of(instance));
+	EXPECT_TRUE(rig.cull->main_cull_result.sdfgi_cascade_lights[0].is_empty());
+}
