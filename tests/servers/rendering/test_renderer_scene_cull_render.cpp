@@ -670,3 +670,50 @@ TEST(SceneCullRender, StaticLightsOfPendingSdfgiCascades) {
 	EXPECT_EQ(cascade_4[0], rig.light_instance_of(instance));
 	EXPECT_TRUE(rig.cull->main_cull_result.sdfgi_cascade_lights[0].is_empty());
 }
+
+// Parents hidden for being too close show their dependants instead, on the
+// render thread and with the visibility pass split over the worker pool.
+TEST(SceneCullRender, VisibilityParentsMatchBruteForce) {
+	for (bool threaded : { false, true }) {
+		SceneCullTestRig rig;
+		RandomPCG rng(17);
+		struct Pair {
+			RID parent, child;
+			AABB parent_box, child_box;
+			float begin;
+		};
+		std::vector<Pair> pairs;
+		for (int i = 0; i < 400; i++) {
+			Pair pair;
+			const Vector3 position(rng.random(-40.0f, 40.0f), rng.random(-40.0f, 40.0f), rng.random(-80.0f, 0.0f));
+			pair.parent_box = AABB(position, Vector3(2, 2, 2));
+			pair.child_box = AABB(position + Vector3(0.5f, 0.5f, 0.5f), Vector3(1, 1, 1));
+			pair.begin = rng.random(5.0f, 80.0f);
+			pair.parent = rig.add_mesh(pair.parent_box);
+			pair.child = rig.add_mesh(pair.child_box);
+			rig.cull->instance_geometry_set_visibility_range(pair.parent, pair.begin, 0.0f, 0.0f, 0.0f, RenderingServer::VISIBILITY_RANGE_FADE_DISABLED);
+			rig.cull->instance_set_visibility_parent(pair.child, pair.parent);
+			pairs.push_back(pair);
+		}
+		rig.cull->threaded_cull_minimum_instances = threaded ? 1 : 1000000;
+		rig.cull->camera_set_perspective(rig.camera, 90.0f, 0.1f, 500.0f);
+		const Transform3D camera_transform(Basis(), Vector3(0, 0, 30));
+		rig.cull->camera_set_transform(rig.camera, camera_transform);
+		const SceneCullTestRenderer::View &view = rig.render(RID(), Vector2(100, 100));
+
+		Projection projection;
+		projection.set_perspective(90.0f, 1.0f, 0.1f, 500.0f);
+		const Vector<Plane> planes = projection.get_projection_planes(camera_transform);
+		std::vector<RenderGeometryInstance *> expected;
+		for (const Pair &pair : pairs) {
+			const bool too_close = pair.parent_box.get_center().distance_to(camera_transform.origin) < pair.begin;
+			if (!too_close && render_box_in_volume(pair.parent_box, planes)) {
+				expected.push_back(rig.geometry_of(pair.parent));
+			}
+			if (too_close && render_box_in_volume(pair.child_box, planes)) {
+				expected.push_back(rig.geometry_of(pair.child));
+			}
+		}
+		EXPECT_EQ(render_sorted(view.geometry), render_sorted(expected)) << (threaded ? "worker pool" : "render thread");
+	}
+}
