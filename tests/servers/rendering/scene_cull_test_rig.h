@@ -42,6 +42,52 @@ public:
 		Vector2 uv_scale;
 	};
 
+	struct Probe {
+		RenderingServer::ReflectionProbeUpdateMode update_mode = RenderingServer::REFLECTION_PROBE_UPDATE_ONCE;
+		Vector3 size = Vector3(10, 2, 10);
+		Vector3 origin_offset;
+		float max_distance = 0.0f;
+	};
+	struct ProbeInstance {
+		RID probe;
+	};
+	mutable RID_Owner<Probe> probe_owner;
+	mutable RID_Owner<ProbeInstance> probe_instance_owner;
+	Ref<RenderSceneBuffers> probe_buffers;
+	// Post-process steps a probe takes after its faces, the last one completing.
+	int postprocess_steps = 1;
+	std::map<RID, int> postprocess_done;
+
+	RID make_probe(RenderingServer::ReflectionProbeUpdateMode p_mode) {
+		Probe probe;
+		probe.update_mode = p_mode;
+		return probe_owner.make_rid(probe);
+	}
+	bool owns_probe(RID p_rid) const { return probe_owner.owns(p_rid); }
+
+	AABB reflection_probe_get_aabb(RID p_probe) const override {
+		const Vector3 size = probe_owner.get_or_null(p_probe)->size;
+		return AABB(-size / 2, size);
+	}
+	RenderingServer::ReflectionProbeUpdateMode reflection_probe_get_update_mode(RID p_probe) const override { return probe_owner.get_or_null(p_probe)->update_mode; }
+	uint32_t reflection_probe_get_cull_mask(RID p_probe) const override { return 0xFFFFFFFF; }
+	Vector3 reflection_probe_get_size(RID p_probe) const override { return probe_owner.get_or_null(p_probe)->size; }
+	Vector3 reflection_probe_get_origin_offset(RID p_probe) const override { return probe_owner.get_or_null(p_probe)->origin_offset; }
+	float reflection_probe_get_origin_max_distance(RID p_probe) const override { return probe_owner.get_or_null(p_probe)->max_distance; }
+	int reflection_atlas_get_size(RID p_ref_atlas) const override { return 256; }
+	RID reflection_probe_instance_create(RID p_probe) override { return probe_instance_owner.make_rid(ProbeInstance{ p_probe }); }
+	void reflection_probe_instance_free(RID p_instance) override {
+		if (probe_instance_owner.owns(p_instance)) {
+			probe_instance_owner.free(p_instance);
+		}
+	}
+	bool reflection_probe_has_atlas_index(RID p_instance) override { return true; }
+	bool reflection_probe_instance_has_reflection(RID p_instance) override { return true; }
+	bool reflection_probe_instance_begin_render(RID p_instance, RID p_reflection_atlas) override { return true; }
+	bool reflection_probe_instance_end_render(RID p_instance, RID p_reflection_atlas) override { return true; }
+	Ref<RenderSceneBuffers> reflection_probe_atlas_get_render_buffers(RID p_reflection_atlas) override { return probe_buffers; }
+	bool reflection_probe_instance_postprocess_step(RID p_instance) override { return ++postprocess_done[p_instance] >= postprocess_steps; }
+
 	mutable RID_Owner<Light> light_owner;
 	mutable RID_Owner<LightInstance> instance_owner;
 	std::vector<ShadowTransform> shadow_transforms;
@@ -98,6 +144,7 @@ public:
 	uint32_t light_get_cull_mask(RID p_light) const override { return light_owner.get_or_null(p_light)->cull_mask; }
 	uint32_t light_get_shadow_caster_mask(RID p_light) const override { return light_owner.get_or_null(p_light)->caster_mask; }
 	RenderingServer::LightBakeMode light_get_bake_mode(RID p_light) override { return light(p_light)->bake_mode; }
+	uint32_t light_get_max_sdfgi_cascade(RID p_light) override { return 4; }
 
 	RID light_instance_create(RID p_light) override { return instance_owner.make_rid(LightInstance{ p_light }); }
 	void light_instance_free(RID p_light_instance) override {
@@ -122,6 +169,16 @@ public:
 
 	~SceneCullTestLights() override {
 		LocalVector<RID> owned;
+		probe_instance_owner.get_owned_list(&owned);
+		for (const RID &rid : owned) {
+			probe_instance_owner.free(rid);
+		}
+		owned.clear();
+		probe_owner.get_owned_list(&owned);
+		for (const RID &rid : owned) {
+			probe_owner.free(rid);
+		}
+		owned.clear();
 		instance_owner.get_owned_list(&owned);
 		for (const RID &rid : owned) {
 			instance_owner.free(rid);
@@ -141,13 +198,45 @@ public:
 	bool material_is_animated(RID p_material) override { return false; }
 };
 
+// Keeps height-field particle colliders: a box and a layer mask each.
+class SceneCullTestParticles : public RendererDummy::ParticlesStorage {
+public:
+	struct Collider {
+		AABB box;
+		uint32_t mask = 0xFFFFFFFF;
+	};
+	mutable RID_Owner<Collider> collider_owner;
+
+	RID make_collider(const AABB &p_box, uint32_t p_mask) { return collider_owner.make_rid(Collider{ p_box, p_mask }); }
+	bool owns_collider(RID p_rid) const { return collider_owner.owns(p_rid); }
+
+	AABB particles_collision_get_aabb(RID p_particles_collision) const override { return collider_owner.get_or_null(p_particles_collision)->box; }
+	bool particles_collision_is_heightfield(RID p_particles_collision) const override { return collider_owner.owns(p_particles_collision); }
+	uint32_t particles_collision_get_height_field_mask(RID p_particles_collision) const override { return collider_owner.get_or_null(p_particles_collision)->mask; }
+
+	~SceneCullTestParticles() override {
+		LocalVector<RID> owned;
+		collider_owner.get_owned_list(&owned);
+		for (const RID &rid : owned) {
+			collider_owner.free(rid);
+		}
+	}
+};
+
 // Knows the test lights besides the dummy's bases.
 class SceneCullTestUtilities : public RendererDummy::Utilities {
 public:
 	SceneCullTestLights *lights = nullptr;
+	SceneCullTestParticles *particles = nullptr;
 	RenderingServer::InstanceType get_base_type(RID p_rid) const override {
+		if (particles && particles->owns_collider(p_rid)) {
+			return RenderingServer::INSTANCE_PARTICLES_COLLISION;
+		}
 		if (lights && lights->owns_light(p_rid)) {
 			return RenderingServer::INSTANCE_LIGHT;
+		}
+		if (lights && lights->owns_probe(p_rid)) {
+			return RenderingServer::INSTANCE_REFLECTION_PROBE;
 		}
 		return RendererDummy::Utilities::get_base_type(p_rid);
 	}
@@ -160,9 +249,31 @@ public:
 	}
 };
 
+// A geometry instance that keeps the lights paired with it, by type and slot.
+class SceneCullTestGeometry : public RasterizerSceneDummy::GeometryInstanceDummy {
+public:
+	std::map<std::pair<uint32_t, uint32_t>, RID> paired_lights;
+	int light_resets = 0;
+
+	void reset_paired_lights() override {
+		paired_lights.clear();
+		light_resets++;
+	}
+	void set_paired_light(RID p_light_instance, uint32_t p_type, uint32_t p_slot) override { paired_lights[{ p_type, p_slot }] = p_light_instance; }
+};
+
 // Records what each view hands to the scene renderer.
 class SceneCullTestRenderer : public RasterizerSceneDummy {
 public:
+	uint32_t max_lights_total = 0;
+	uint32_t max_lights_per_instance = 0;
+	uint32_t get_max_lights_total() override { return max_lights_total; }
+	uint32_t get_max_lights_per_instance() override { return max_lights_per_instance; }
+	RenderGeometryInstance *geometry_instance_create(RID p_base) override {
+		ERR_FAIL_COND_V(!((1 << RSG::utilities->get_base_type(p_base)) & RenderingServer::INSTANCE_GEOMETRY_MASK), nullptr);
+		return memnew(SceneCullTestGeometry);
+	}
+
 	struct ShadowPass {
 		RID light_instance;
 		int pass = 0;
@@ -172,15 +283,28 @@ public:
 		RendererSceneRender::CameraData camera;
 		std::vector<RenderGeometryInstance *> geometry;
 		std::vector<RID> lights;
+		std::vector<RID> probes;
 		std::vector<ShadowPass> shadows;
 		RID environment;
 		RID compositor;
 		RID reflection_atlas;
+		RID reflection_probe;
+		int reflection_probe_pass = -1;
 		int sdfgi_region_count = 0;
 		std::vector<std::vector<RenderGeometryInstance *>> sdfgi_geometry;
 	};
 	std::vector<View> views;
+	// Each height field drawn: the collider and its geometry.
+	std::vector<std::pair<RID, std::vector<RenderGeometryInstance *>>> heightfields;
 	uint32_t pair_mask = 0;
+
+	void render_particle_collider_heightfield(RID p_collider, const Transform3D &p_transform, const PagedArray<RenderGeometryInstance *> &p_instances) override {
+		std::vector<RenderGeometryInstance *> list;
+		for (uint64_t i = 0; i < p_instances.size(); i++) {
+			list.push_back(p_instances[i]);
+		}
+		heightfields.push_back({ p_collider, list });
+	}
 	// Pending SDFGI regions the renderer reports: bounds and cascade.
 	std::vector<std::pair<AABB, uint32_t>> sdfgi_regions;
 
@@ -198,6 +322,9 @@ public:
 		for (uint64_t i = 0; i < p_lights.size(); i++) {
 			view.lights.push_back(p_lights[i]);
 		}
+		for (uint64_t i = 0; i < p_reflection_probes.size(); i++) {
+			view.probes.push_back(p_reflection_probes[i]);
+		}
 		for (int i = 0; i < p_render_shadow_count; i++) {
 			ShadowPass pass;
 			pass.light_instance = p_render_shadows[i].light_instance_rid;
@@ -210,6 +337,8 @@ public:
 		view.environment = p_environment;
 		view.compositor = p_compositor;
 		view.reflection_atlas = p_reflection_atlas;
+		view.reflection_probe = p_reflection_probe;
+		view.reflection_probe_pass = p_reflection_probe_pass;
 		view.sdfgi_region_count = p_render_sdfgi_region_count;
 		for (int i = 0; i < p_render_sdfgi_region_count; i++) {
 			std::vector<RenderGeometryInstance *> region;
@@ -235,7 +364,7 @@ class SceneCullTestRig {
 public:
 	RendererDummy::MeshStorage meshes;
 	SceneCullTestMaterials materials;
-	RendererDummy::ParticlesStorage particles;
+	SceneCullTestParticles particles;
 	RendererDummy::TextureStorage textures;
 	SceneCullTestLights lights;
 	SceneCullTestUtilities utilities;
@@ -259,10 +388,12 @@ public:
 		RSG::particles_storage = &particles;
 		RSG::texture_storage = &textures;
 		utilities.lights = &lights;
+		utilities.particles = &particles;
 
 		cull = memnew(RendererSceneCull);
 		cull->set_scene_render(&renderer);
 		buffers = renderer.render_buffers_create();
+		lights.probe_buffers = buffers;
 
 		scenario = cull->scenario_allocate();
 		cull->scenario_initialize(scenario);
@@ -286,6 +417,11 @@ public:
 		return instance;
 	}
 
+	// An instance of any base placed by a transform.
+	RID add_instance(RID p_base, const Transform3D &p_transform) {
+		return add_light(p_base, p_transform);
+	}
+
 	RID add_light(RID p_light, const Transform3D &p_transform) {
 		RID instance = cull->instance_allocate();
 		cull->instance_initialize(instance);
@@ -298,6 +434,11 @@ public:
 	RenderGeometryInstance *geometry_of(RID p_instance) {
 		RendererSceneCull::Instance *instance = cull->instance_rids.get_or_null(p_instance);
 		return static_cast<RendererSceneCull::InstanceGeometryData *>(instance->base_data)->geometry_instance;
+	}
+
+	RID probe_instance_of(RID p_instance) {
+		RendererSceneCull::Instance *instance = cull->instance_rids.get_or_null(p_instance);
+		return static_cast<RendererSceneCull::InstanceReflectionProbeData *>(instance->base_data)->instance;
 	}
 
 	RID light_instance_of(RID p_instance) {
@@ -317,6 +458,7 @@ public:
 
 	~SceneCullTestRig() {
 		buffers.unref();
+		lights.probe_buffers.unref();
 		LocalVector<RID> owned;
 		cull->instance_rids.get_owned_list(&owned);
 		for (const RID &rid : owned) {
