@@ -112,6 +112,14 @@ struct ViewportFrameTest : ::testing::Test {
 	RecordingRasterizer *rasterizer = nullptr;
 	RendererViewport *viewports = nullptr;
 	ProjectSettings *settings = nullptr;
+	// A culler a test puts in the default one's place, destroyed last.
+	RendererSceneOcclusionCull *occlusion_override = nullptr;
+
+	~ViewportFrameTest() override {
+		if (occlusion_override != nullptr) {
+			memdelete(occlusion_override);
+		}
+	}
 
 	void SetUp() override {
 		events.clear();
@@ -677,7 +685,8 @@ public:
 } // namespace viewport_frame_tests
 
 TEST_F(ViewportFrameTest, OcclusionBufferFollowsTheViewportAndTheRayBudget) {
-	RecordingOcclusionCull culler;
+	// Kept past the teardown, which still reaches the culler when it frees the scenario.
+	occlusion_override = memnew(RecordingOcclusionCull);
 	const RID vp = make_viewport(1920, 1080);
 	const RID scenario = make_scenario();
 	viewports->viewport_attach_camera(vp, make_camera());
