@@ -209,7 +209,12 @@ void RenderingServerDefault::_draw_frame(bool p_swap_buffers, double p_frame_ste
 	RenderingServerGlobals::scene->update_visibility_notifiers();
 
 	if (separate_thread) {
-		MessageQueue::get_singleton()->push_callable(callable_mp(this, &RenderingServerDefault::_run_post_draw_steps));
+		CallQueue *messages = MessageQueue::get_singleton();
+		if (messages != nullptr) {
+			messages->push_callable(callable_mp(this, &RenderingServerDefault::_run_post_draw_steps));
+		} else {
+			ERR_PRINT("No message queue to run the frame's post-draw steps on the main thread.");
+		}
 	} else {
 		_run_post_draw_steps();
 	}
