@@ -10,7 +10,10 @@
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
+#include "servers/rendering/dummy/rasterizer_canvas_dummy.h"
 #include "servers/rendering/dummy/rasterizer_dummy.h"
+#include "servers/rendering/dummy/rasterizer_scene_dummy.h"
+#include "servers/rendering/renderer_scene_cull.h"
 #include "servers/rendering/dummy/storage/particles_storage.h"
 #include "servers/rendering/dummy/storage/texture_storage.h"
 #include "servers/rendering/dummy/storage/utilities.h"
@@ -610,6 +613,48 @@ TEST(RenderingServerDefaultLifetime, DestroyingARunningServerStopsItsThread) {
 	EXPECT_EQ(RenderingServerGlobals::canvas, nullptr);
 	EXPECT_EQ(RenderingServerGlobals::rasterizer, nullptr);
 	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
+}
+
+// Canvas and scene renderers that count pipeline compilations per source.
+class RsdCountingCanvas : public RasterizerCanvasDummy {
+public:
+	uint32_t get_pipeline_compilations(RenderingServer::PipelineSource p_source) override { return 0xFFFFFFF0u + uint32_t(p_source); }
+};
+class RsdCountingScene : public RasterizerSceneDummy {
+public:
+	uint32_t get_pipeline_compilations(RenderingServer::PipelineSource p_source) override { return 100u * (uint32_t(p_source) + 1); }
+};
+
+// The pipeline counts: the canvas entry asks the canvas renderer, the surface
+// entry the scene alone, the others add both as 32-bit counts.
+TEST(RenderingServerDefaultInfo, PipelineCompilationsComeFromTheirRenderers) {
+	RsdFixture f(false);
+	RsdCountingCanvas canvas;
+	RsdCountingScene scene;
+	RendererCanvasRender *saved_canvas = RenderingServerGlobals::canvas_render;
+	RenderingServerGlobals::canvas_render = &canvas;
+	RendererSceneCull *cull = static_cast<RendererSceneCull *>(RenderingServerGlobals::scene);
+	RendererSceneRender *saved_scene = cull->scene_render;
+	cull->scene_render = &scene;
+
+	struct Row {
+		RenderingServer::RenderingInfo info;
+		uint64_t expected;
+	};
+	const Row rows[] = {
+		{ RenderingServer::RENDERING_INFO_PIPELINE_COMPILATIONS_CANVAS, 0xFFFFFFF0u },
+		{ RenderingServer::RENDERING_INFO_PIPELINE_COMPILATIONS_MESH, uint32_t(0xFFFFFFF1u + 200u) },
+		{ RenderingServer::RENDERING_INFO_PIPELINE_COMPILATIONS_SURFACE, 300u },
+		{ RenderingServer::RENDERING_INFO_PIPELINE_COMPILATIONS_DRAW, uint32_t(0xFFFFFFF3u + 400u) },
+		{ RenderingServer::RENDERING_INFO_PIPELINE_COMPILATIONS_SPECIALIZATION, uint32_t(0xFFFFFFF4u + 500u) },
+		{ RenderingServer::RENDERING_INFO_TOTAL_OBJECTS_IN_FRAME, 0u },
+	};
+	for (const Row &row : rows) {
+		EXPECT_EQ(f.rs->get_rendering_info(row.info), row.expected) << int(row.info);
+	}
+
+	cull->scene_render = saved_scene;
+	RenderingServerGlobals::canvas_render = saved_canvas;
 }
 
 } // namespace
