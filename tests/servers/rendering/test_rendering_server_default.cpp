@@ -14,6 +14,7 @@
 #include "servers/rendering/dummy/rasterizer_dummy.h"
 #include "servers/rendering/dummy/rasterizer_scene_dummy.h"
 #include "servers/rendering/renderer_scene_cull.h"
+#include "servers/rendering/dummy/storage/mesh_storage.h"
 #include "servers/rendering/dummy/storage/particles_storage.h"
 #include "servers/rendering/dummy/storage/texture_storage.h"
 #include "servers/rendering/dummy/storage/utilities.h"
@@ -655,6 +656,77 @@ TEST(RenderingServerDefaultInfo, PipelineCompilationsComeFromTheirRenderers) {
 
 	cull->scene_render = saved_scene;
 	RenderingServerGlobals::canvas_render = saved_canvas;
+}
+
+// A mesh storage and scene renderer that note the steps of a mesh built from
+// surfaces.
+class RsdRecordingMeshes : public RendererDummy::MeshStorage {
+public:
+	RsdCallLog *log = nullptr;
+	RID mesh_allocate() override {
+		log->note("mesh_allocate");
+		return RID::from_uint64(66);
+	}
+	void mesh_initialize(RID p_rid) override { log->note("mesh_initialize"); }
+	void mesh_set_blend_shape_count(RID p_mesh, int p_count) override { log->note("mesh_set_blend_shape_count", p_count); }
+	void mesh_add_surface(RID p_mesh, const RenderingServer::SurfaceData &p_surface) override { log->note("mesh_add_surface", p_surface.vertex_count); }
+};
+class RsdRecordingPipelines : public RasterizerSceneDummy {
+public:
+	RsdCallLog *log = nullptr;
+	void mesh_generate_pipelines(RID p_mesh, bool p_background_compilation) override { log->note("mesh_generate_pipelines", p_background_compilation); }
+};
+
+// A mesh made from surfaces: the blend shape count before the surfaces, the
+// surfaces in order, the pipelines last; queued step by step off the server
+// thread (the dummy allows no creation elsewhere), at once on it.
+TEST(RenderingServerDefaultMeshes, MeshFromSurfacesRunsItsStepsInOrder) {
+	RsdFixture f(false);
+	RsdCallLog log;
+	RsdRecordingMeshes meshes;
+	RsdRecordingPipelines pipelines;
+	meshes.log = &log;
+	pipelines.log = &log;
+	RendererMeshStorage *saved_meshes = RenderingServerGlobals::mesh_storage;
+	RenderingServerGlobals::mesh_storage = &meshes;
+	RendererSceneCull *cull = static_cast<RendererSceneCull *>(RenderingServerGlobals::scene);
+	RendererSceneRender *saved_scene = cull->scene_render;
+	cull->scene_render = &pipelines;
+
+	Vector<RenderingServer::SurfaceData> surfaces;
+	surfaces.resize(2);
+	surfaces.write[0].vertex_count = 3;
+	surfaces.write[1].vertex_count = 6;
+	const std::vector<std::pair<std::string, double>> steps = {
+		{ "mesh_initialize", 0 }, { "mesh_set_blend_shape_count", 2 }, { "mesh_add_surface", 3 }, { "mesh_add_surface", 6 }, { "mesh_generate_pipelines", 1 }
+	};
+	const Thread::ID main = Thread::get_caller_id();
+	for (const bool on_server : { true, false }) {
+		SCOPED_TRACE(on_server ? "server thread" : "other thread");
+		if (on_server) {
+			EXPECT_EQ(f.rs->mesh_create_from_surfaces(surfaces, 2), RID::from_uint64(66));
+		} else {
+			std::thread([&] { EXPECT_EQ(f.rs->mesh_create_from_surfaces(surfaces, 2), RID::from_uint64(66)); }).join();
+			// Only the reservation has run.
+			ASSERT_EQ(log.take().size(), 1u);
+			f.rs->force_sync();
+		}
+		std::vector<RsdCall> calls = log.take();
+		if (on_server) {
+			ASSERT_FALSE(calls.empty());
+			EXPECT_EQ(calls[0].op, "mesh_allocate");
+			calls.erase(calls.begin());
+		}
+		ASSERT_EQ(calls.size(), steps.size());
+		for (size_t i = 0; i < steps.size(); i++) {
+			EXPECT_EQ(calls[i].op, steps[i].first);
+			EXPECT_EQ(calls[i].value, steps[i].second);
+			EXPECT_EQ(calls[i].thread, main);
+		}
+	}
+
+	cull->scene_render = saved_scene;
+	RenderingServerGlobals::mesh_storage = saved_meshes;
 }
 
 } // namespace
