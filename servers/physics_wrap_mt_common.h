@@ -21,8 +21,11 @@ class PhysicsWrapMTCore {
 public:
 	S *wrapped_server = nullptr;
 	CommandQueueMT command_queue;
-	// The thread that runs the engine; 0 (no thread) until `init`.
-	Thread::ID server_thread = Thread::UNASSIGNED_ID;
+	// The thread that runs the engine; 0 (no thread) until `init`. Read by
+	// every forwarded call on any thread while the pump task may write it:
+	// relaxed atomic accesses are enough, since only the pump task's own
+	// thread can ever find its own id there.
+	std::atomic<Thread::ID> server_thread = Thread::UNASSIGNED_ID;
 	WorkerThreadPool::TaskID pump_task_id = WorkerThreadPool::INVALID_TASK_ID;
 	// Written and read on the pump task only.
 	bool exit_requested = false;
@@ -33,14 +36,14 @@ public:
 			wrapped_server(p_wrapped), separate_thread(p_separate_thread) {}
 
 	_FORCE_INLINE_ bool on_server_thread() const {
-		return Thread::get_caller_id() == server_thread;
+		return Thread::get_caller_id() == server_thread.load(std::memory_order_relaxed);
 	}
 
 	// The direct path of returning and synchronised calls: the server thread,
 	// or the main thread while the sync window is open.
 	_FORCE_INLINE_ bool may_call_directly() const {
 		const Thread::ID caller = Thread::get_caller_id();
-		return caller == server_thread || (caller == Thread::MAIN_ID && sync_in_progress.load(std::memory_order_acquire));
+		return caller == server_thread.load(std::memory_order_relaxed) || (caller == Thread::MAIN_ID && sync_in_progress.load(std::memory_order_acquire));
 	}
 
 	template <typename M, typename... A>
@@ -81,7 +84,7 @@ public:
 
 	// Commands run on the server thread.
 	void _adopt_server_thread(WorkerThreadPool::TaskID p_task_id) {
-		server_thread = Thread::get_caller_id();
+		server_thread.store(Thread::get_caller_id(), std::memory_order_relaxed);
 		pump_task_id = p_task_id;
 	}
 	void _request_exit() { exit_requested = true; }
@@ -104,7 +107,7 @@ public:
 	// p_pump is a callable on the wrapper that runs `pump_loop`.
 	void init(const Callable &p_pump, const String &p_description) {
 		if (!separate_thread) {
-			server_thread = Thread::MAIN_ID;
+			server_thread.store(Thread::MAIN_ID, std::memory_order_relaxed);
 			wrapped_server->init();
 			return;
 		}
@@ -151,7 +154,7 @@ public:
 			pump_task_id = WorkerThreadPool::INVALID_TASK_ID;
 			command_queue.set_pump_task(WorkerThreadPool::INVALID_TASK_ID);
 		}
-		server_thread = Thread::MAIN_ID;
+		server_thread.store(Thread::MAIN_ID, std::memory_order_relaxed);
 	}
 
 	// A wrapper destroyed while its pump task still runs stops the task first,
@@ -163,7 +166,7 @@ public:
 			WorkerThreadPool::get_singleton()->wait_for_task_completion(pump_task_id);
 			pump_task_id = WorkerThreadPool::INVALID_TASK_ID;
 			command_queue.set_pump_task(WorkerThreadPool::INVALID_TASK_ID);
-			server_thread = Thread::MAIN_ID;
+			server_thread.store(Thread::MAIN_ID, std::memory_order_relaxed);
 		}
 	}
 };

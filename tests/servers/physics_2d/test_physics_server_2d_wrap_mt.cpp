@@ -14,7 +14,7 @@
 
 struct PhysicsServer2DWrapMTTester {
 	static CommandQueueMT &queue(PhysicsServer2DWrapMT *p_wrapper) { return p_wrapper->core.command_queue; }
-	static Thread::ID server_thread(PhysicsServer2DWrapMT *p_wrapper) { return p_wrapper->core.server_thread; }
+	static Thread::ID server_thread(PhysicsServer2DWrapMT *p_wrapper) { return p_wrapper->core.server_thread.load(); }
 	static bool in_sync(PhysicsServer2DWrapMT *p_wrapper) { return p_wrapper->core.sync_in_progress.load(); }
 };
 

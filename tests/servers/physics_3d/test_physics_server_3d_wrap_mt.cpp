@@ -14,7 +14,7 @@
 
 struct PhysicsServer3DWrapMTTester {
 	static CommandQueueMT &queue(PhysicsServer3DWrapMT *p_wrapper) { return p_wrapper->core.command_queue; }
-	static Thread::ID server_thread(PhysicsServer3DWrapMT *p_wrapper) { return p_wrapper->core.server_thread; }
+	static Thread::ID server_thread(PhysicsServer3DWrapMT *p_wrapper) { return p_wrapper->core.server_thread.load(); }
 };
 
 namespace {
