@@ -5,6 +5,8 @@
 #include "servers/rendering/renderer_geometry_instance.h"
 
 #include "core/config/project_settings.h"
+#include "core/object/class_db.h"
+#include "servers/display/display_server_headless.h"
 #include "servers/rendering/dummy/rasterizer_dummy.h"
 #include "servers/xr/xr_server.h"
 #include "test_utils.h"
@@ -197,6 +199,30 @@ TEST_F(RendererCompositorTest, TheFactoryCreatesTheRegisteredCompositor) {
 	EXPECT_EQ(compositor->get_frame_delta_time(), 0.5);
 	EXPECT_EQ(compositor->get_total_time(), 0.75);
 	memdelete(compositor);
+	EXPECT_TRUE(errors.errors.empty());
+}
+
+// Clears the registered factory, as before any display server started.
+struct CompositorFactoryReset : public RendererCompositor {
+	static void clear() { _create_func = nullptr; }
+};
+
+TEST_F(RendererCompositorTest, TheHeadlessDisplayServerRegistersTheDummy) {
+	settings->set_setting("xr/shaders/enabled", false);
+	CompositorFactoryReset::clear();
+	EXPECT_EQ(RendererCompositor::create(), nullptr);
+	EXPECT_EQ(errors.errors.size(), 1u);
+	errors.clear();
+
+	ClassDB::register_abstract_class<DisplayServer>();
+	ClassDB::register_abstract_class<DisplayServerHeadless>();
+	Error error = ERR_BUG;
+	DisplayServer *display = DisplayServer::create(DisplayServer::get_create_function_count() - 1, "dummy", DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, nullptr, Vector2i(640, 480), 0, DisplayServer::CONTEXT_ENGINE, 0, error);
+	ASSERT_NE(display, nullptr);
+	RendererCompositor *compositor = RendererCompositor::create();
+	EXPECT_NE(dynamic_cast<RasterizerDummy *>(compositor), nullptr);
+	memdelete(compositor);
+	memdelete(display);
 	EXPECT_TRUE(errors.errors.empty());
 }
 
