@@ -528,6 +528,14 @@ Vector2i RenderingServerDefault::get_maximum_viewport_size() const {
 	return RenderingServerGlobals::utilities->get_maximum_viewport_size();
 }
 
+// A direct call; with a render thread it runs there instead, so that it never
+// reaches the texture storage beside a frame.
+RID RenderingServerDefault::own_texture_create_from_native_handle(TextureType p_type, Image::Format p_format, uint64_t p_native_handle, int p_width, int p_height, int p_depth, int p_layers, TextureLayeredType p_layered_type) {
+	return _on_server_ret<RID>([=]() {
+		return RenderingServerGlobals::texture_storage->texture_create_from_native_handle(p_type, p_format, p_native_handle, p_width, p_height, p_depth, p_layers, p_layered_type);
+	});
+}
+
 // A mesh built from a list of surfaces: the handle is reserved here, and the
 // steps run at once on the server thread (after the pending commands), at
 // once elsewhere when the rasterizer allows it, or are recorded one by one.
