@@ -404,7 +404,7 @@ RID RenderingServerDefault::own_get_test_cube() {
 }
 
 Color RenderingServerDefault::own_get_default_clear_color() {
-	return RenderingServerGlobals::texture_storage->get_default_clear_color();
+	return _on_server_ret<Color>([]() { return RenderingServerGlobals::texture_storage->get_default_clear_color(); });
 }
 
 void RenderingServerDefault::own_set_default_clear_color(const Color &p_color) {

@@ -245,6 +245,16 @@ TEST_P(RenderingServerDefaultModels, CallsFromAnotherThreadKeepTheirOrder) {
 	f.errors.clear();
 }
 
+// The default clear colour reads back what was set last, also when the
+// render thread applies it.
+TEST_P(RenderingServerDefaultModels, DefaultClearColorReadsBackInOrder) {
+	RsdFixture f(GetParam());
+	for (const Color &color : { Color(1, 0, 0), Color(0, 0.5, 1, 0.25) }) {
+		f.rs->set_default_clear_color(color);
+		EXPECT_EQ(f.rs->get_default_clear_color(), color);
+	}
+}
+
 // The test cube is built once and kept.
 TEST_P(RenderingServerDefaultModels, TestCubeIsBuiltOnce) {
 	RsdFixture f(GetParam());
