@@ -68,12 +68,17 @@ class OrvexMainRun : public PlatformTest {};
 TEST_F(OrvexMainRun, HeadlessRunDrivesTheStagesAndAnswersTheExitCode) {
 	main_double::script().quit_at_iteration = 3;
 	int passes_seen = 0;
+	bool headless_kind = false;
 	main_double::script().on_iteration = [&](int) {
 		passes_seen = (int)host::RunLoop::get_main()->get_pass_count();
+		headless_kind = dynamic_cast<OS_MacOS_Headless *>(OS::get_singleton()) != nullptr;
 		OS::get_singleton()->set_exit_code(7);
 	};
 	PlatformArgv args({ "orvex", "-NSDocumentRevisionsDebugMode", "--headless", "--path", "proj" });
 	EXPECT_EQ(orvex_main(args.argc(), args.argv()), 7);
+	EXPECT_TRUE(headless_kind);
+	// The headless kind makes no application object.
+	EXPECT_EQ(host::Application::shared(), nullptr);
 
 	const main_double::Record &r = main_double::record();
 	EXPECT_EQ(r.setup_args, (std::vector<std::string>{ "orvex", "--headless", "--path", "proj" }));
@@ -111,12 +116,52 @@ TEST_F(OrvexMainRun, FailedStagesSetTheExitCode) {
 }
 
 TEST_F(OrvexMainRun, EmbeddedAndTestRunsStopBeforeTheStages) {
-	ErrorCapture capture;
-	PlatformArgv embedded({ "orvex", "--embedded", "--help" });
-	EXPECT_EQ(orvex_main(embedded.argc(), embedded.argv()), 1);
-	EXPECT_EQ(count_text(capture, "Embedded mode is not supported in release builds."), 1);
-	EXPECT_EQ(main_double::record().test_entrypoint, 0);
+	{
+		ErrorCapture capture;
+		PlatformArgv embedded({ "orvex", "--embedded", "--help" });
+		EXPECT_EQ(orvex_main(embedded.argc(), embedded.argv()), 1);
+		EXPECT_EQ(count_text(capture, "Embedded mode is not supported in release builds."), 1);
+		EXPECT_EQ(main_double::record().test_entrypoint, 0);
+		EXPECT_EQ(main_double::record().setup, 0);
+	}
+
+	// A test run asked for: the entry point answers at once; the OS object
+	// is neither run nor destroyed.
+	PlatformArgv test({ "orvex", "--test" });
+	EXPECT_EQ(orvex_main(test.argc(), test.argv()), 1);
+	EXPECT_EQ(main_double::record().test_entrypoint, 1);
 	EXPECT_EQ(main_double::record().setup, 0);
+	ASSERT_NE(dynamic_cast<OS_MacOS_Headless *>(OS::get_singleton()), nullptr);
+	memdelete(OS::get_singleton());
+}
+
+TEST_F(OrvexMainRun, PlatformExceptionsInAFrameAreReportedAndTheLoopGoesOn) {
+	host::testing::ExitHook exit_hook;
+	host::testing::ManualClock clock;
+	for (const char *kind : { "--headless", "--path" }) {
+		main_double::reset();
+		host::testing::reset_stand_in();
+		main_double::script().quit_at_iteration = 3;
+		// Lives within the run's frames, so that the run's OS object stays
+		// the singleton and outlives it.
+		std::optional<ErrorCapture> capture;
+		int reported = -1;
+		main_double::script().on_iteration = [&](int n) {
+			if (n == 1) {
+				capture.emplace();
+			} else if (n == 2) {
+				throw host::Exception("The window was closed twice.");
+			} else if (n == 3) {
+				reported = count_text(*capture, "NSException: The window was closed twice.");
+				capture.reset();
+			}
+		};
+		PlatformArgv args({ "orvex", kind });
+		EXPECT_EQ(orvex_main(args.argc(), args.argv()), 0);
+		EXPECT_EQ(reported, 1) << kind;
+		EXPECT_EQ(main_double::record().iteration, 3) << kind;
+		EXPECT_EQ(main_double::record().cleanup, 1) << kind;
+	}
 }
 
 TEST_F(OrvexMainRun, WindowedRunHangsFramesOnTheObserverAndExitsThroughTheDelegate) {
