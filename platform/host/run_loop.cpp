@@ -15,13 +15,16 @@ namespace host {
 static std::atomic<RunLoop *> main_run_loop{ nullptr };
 
 RunLoop *RunLoop::current() {
-	// Each thread's loop lives as long as the process, as the system's do.
+	// The main thread's loop lives as long as the process; another thread's
+	// loop ends with its thread.
+	thread_local std::unique_ptr<RunLoop> own;
 	thread_local RunLoop *loop = nullptr;
 	if (loop == nullptr) {
 		if ((pid_t)syscall(SYS_gettid) == getpid()) {
 			loop = get_main();
 		} else {
-			loop = new RunLoop;
+			own = std::make_unique<RunLoop>();
+			loop = own.get();
 		}
 	}
 	return loop;
