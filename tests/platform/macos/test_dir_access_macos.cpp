@@ -93,14 +93,21 @@ TEST_F(DirAccessMacOSTest, FileSystemQueries) {
 	EXPECT_TRUE(da->is_case_sensitive("other"));
 	EXPECT_TRUE(da->is_case_sensitive(String::utf8(dir.path().c_str())));
 
-	mkdir(dir.file("Game.app").c_str(), 0755);
-	mkdir(dir.file("plain").c_str(), 0755);
+	for (const char *folder : { "Game.app", "Kit.framework", "Filter.plugin", "Data.bundle", "plain", ".app" }) {
+		mkdir(dir.file(folder).c_str(), 0755);
+	}
 	std::ofstream(dir.file("file.app")) << "x";
-	EXPECT_TRUE(da->is_bundle("Game.app"));
+	const struct {
+		const char *path;
+		bool bundle;
+	} cases[] = {
+		{ "Game.app", true }, { "Kit.framework", true }, { "Filter.plugin", true }, { "Data.bundle", true },
+		{ "Game.app/", true }, { "plain", false }, { ".app", false }, { "file.app", false }, { "missing.app", false },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(da->is_bundle(c.path), c.bundle) << c.path;
+	}
 	EXPECT_TRUE(da->is_bundle(String::utf8(dir.file("Game.app").c_str())));
-	EXPECT_FALSE(da->is_bundle("plain"));
-	EXPECT_FALSE(da->is_bundle("file.app"));
-	EXPECT_FALSE(da->is_bundle("missing.app"));
 
 	// A folder statfs cannot read answers "".
 	const std::string gone = dir.file("gone");
