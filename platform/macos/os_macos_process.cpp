@@ -10,14 +10,13 @@
 #include "platform/host/bundle.h"
 #include "platform/host/machine.h"
 #include "platform/host/process_info.h"
+#include "platform/host/semaphore.h"
 #include "platform/host/sys_log.h"
 #include "platform/host/workspace.h"
 
 #include <dlfcn.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -34,28 +33,30 @@ static std::string _to_std(const String &p_text) {
 }
 
 // What a workspace completion handler shares with the waiting caller; it
-// outlives a caller that stopped waiting.
+// outlives a caller that stopped waiting, so a late handler writes into
+// storage that is still there.
 struct LaunchResult {
 	std::mutex mutex;
-	std::condition_variable condition;
-	bool signalled = false;
 	Error result = ERR_TIMEOUT;
 	int pid = 0;
+	host::Semaphore semaphore;
 
-	void signal(Error p_result, int p_pid) {
-		std::lock_guard<std::mutex> lock(mutex);
-		result = p_result;
-		pid = p_pid;
-		signalled = true;
-		condition.notify_all();
+	void finish(Error p_result, int p_pid) {
+		{
+			std::lock_guard<std::mutex> lock(mutex);
+			result = p_result;
+			pid = p_pid;
+		}
+		semaphore.signal();
 	}
+	// The result, ERR_TIMEOUT when the handler did not run in time.
 	Error wait(int *r_pid) {
-		std::unique_lock<std::mutex> lock(mutex);
-		condition.wait_for(lock, std::chrono::duration<double>(LAUNCH_WAIT_SECONDS), [this]() { return signalled; });
+		semaphore.wait_for(LAUNCH_WAIT_SECONDS);
+		std::lock_guard<std::mutex> lock(mutex);
 		if (r_pid) {
 			*r_pid = pid;
 		}
-		return signalled ? result : ERR_TIMEOUT;
+		return result;
 	}
 };
 
@@ -88,9 +89,9 @@ Error OS_MacOS::create_process(const String &p_path, const List<String> &p_argum
 	host::Workspace::shared().open_application(bundle.bundle_path, config, [shared](int p_pid, const std::string &p_error) {
 		if (!p_error.empty()) {
 			_log(vformat("Failed to execute: %s", _from_std(p_error)));
-			shared->signal(ERR_CANT_FORK, 0);
+			shared->finish(ERR_CANT_FORK, 0);
 		} else {
-			shared->signal(OK, p_pid);
+			shared->finish(OK, p_pid);
 		}
 	});
 	int pid = 0;
@@ -133,9 +134,9 @@ Error OS_MacOS::open_with_program(const String &p_program_path, const List<Strin
 	host::Workspace::shared().open_urls_with_application(urls, bundle.bundle_path, config, [shared](int p_pid, const std::string &p_error) {
 		if (!p_error.empty()) {
 			_log(vformat("Failed to open paths: %s", _from_std(p_error)));
-			shared->signal(ERR_CANT_FORK, 0);
+			shared->finish(ERR_CANT_FORK, 0);
 		} else {
-			shared->signal(OK, p_pid);
+			shared->finish(OK, p_pid);
 		}
 	});
 	return shared->wait(nullptr);

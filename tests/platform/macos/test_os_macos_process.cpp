@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -92,6 +93,36 @@ TEST_F(OSMacOSProcessTest, BundlesLaunchThroughTheWorkspace) {
 	ASSERT_EQ(entries.size(), 2u);
 	EXPECT_EQ(entries[0].text, "Failed to execute: The application is damaged.");
 	EXPECT_EQ(entries[1].text, "Failed to open paths: The application is damaged.");
+}
+
+TEST_F(OSMacOSProcessTest, ALaunchThatNeverAnswersTimesOutAndALateAnswerIsHarmless) {
+	host::testing::ManualClock clock;
+	host::Bundle bundle;
+	bundle.bundle_path = "/Applications/Slow.app";
+	host::Bundle::_register(bundle.bundle_path, bundle);
+	std::mutex mutex;
+	host::Workspace::Completion kept;
+	host::Workspace::shared()._set_launcher([&](const std::string &, const std::vector<std::string> &, const host::OpenConfiguration &, const host::Workspace::Completion &p_done) {
+		std::lock_guard<std::mutex> lock(mutex);
+		kept = p_done;
+	});
+	// Once the launch is pending, time moves past the 20 seconds.
+	std::thread mover([&]() {
+		ASSERT_TRUE(eventually([&]() {
+			std::lock_guard<std::mutex> lock(mutex);
+			return (bool)kept;
+		}));
+		clock.advance(19.0);
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		clock.advance(1.5);
+	});
+	ProcessID pid = 17;
+	EXPECT_EQ(os->create_process("/Applications/Slow.app", List<String>(), &pid), ERR_TIMEOUT);
+	mover.join();
+	EXPECT_EQ(pid, 17);
+	// The system answers after the caller gave up.
+	std::lock_guard<std::mutex> lock(mutex);
+	kept(555, "");
 }
 
 TEST_F(OSMacOSProcessTest, PlainProgramsStartAsChildProcesses) {
