@@ -285,6 +285,14 @@ TEST_F(OrvexMainRun, NoPacingUtilitySleepsOnTheThreadWithoutATimer) {
 // The real program, run as a child: Main's own stages are not built yet, so
 // every run reports that and fails; "--test" and "--embedded" stop first.
 TEST(OrvexExecutable, ReportsWhatIsMissingAndFails) {
+	// The program lies in the build folder, above the tests' folder.
+	char self[4096];
+	const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	ASSERT_GT(length, 0);
+	self[length] = 0;
+	std::string program = self;
+	program = program.substr(0, program.rfind('/')) + "/../orvex";
+	ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
 	struct Case {
 		std::vector<std::string> args;
 		int status;
@@ -307,12 +315,12 @@ TEST(OrvexExecutable, ReportsWhatIsMissingAndFails) {
 			dup2(out[1], STDERR_FILENO);
 			close(out[0]);
 			std::vector<char *> argv;
-			argv.push_back(const_cast<char *>(ORVEX_EXECUTABLE));
+			argv.push_back(const_cast<char *>(program.c_str()));
 			for (const std::string &a : c.args) {
 				argv.push_back(const_cast<char *>(a.c_str()));
 			}
 			argv.push_back(nullptr);
-			execv(ORVEX_EXECUTABLE, argv.data());
+			execv(program.c_str(), argv.data());
 			_exit(127);
 		}
 		close(out[1]);
