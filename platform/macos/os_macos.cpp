@@ -54,10 +54,11 @@ OS_MacOS::OS_MacOS(const char *p_execpath, int p_argc, char **p_argv) :
 	if (is_sandboxed()) {
 		_restore_bookmarks();
 	}
-	// Log lines go to the system log under the bundle identifier, and to the terminal.
+	// Log lines go to the system log under the bundle identifier (none for an
+	// unbundled program), and to the terminal.
 	const std::string identifier = host::Bundle::get_main().identifier;
 	Vector<Logger *> loggers;
-	loggers.push_back(memnew(OsLogLogger(identifier.c_str())));
+	loggers.push_back(memnew(OsLogLogger(identifier.empty() ? nullptr : identifier.c_str())));
 	loggers.push_back(memnew(UnixTerminalLogger));
 	_set_logger(memnew(CompositeLogger(loggers)));
 	// The CoreAudio driver and the macOS display server are offered here once

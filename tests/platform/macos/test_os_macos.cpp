@@ -278,3 +278,24 @@ TEST_F(OSMacOSTest, CoreUsesTheMacOSDirectoryAccessForEveryAccessType) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlatformTest, LogLinesGoToTheSystemLogUnderTheBundleIdentifier) {
+	host::Bundle bundle;
+	bundle.identifier = "com.example.game";
+	host::Bundle::_set_main(bundle);
+	host::testing::SysLogRecorder recorder;
+	OS_MacOS_Headless os("orvex", 0, nullptr);
+	testing::internal::CaptureStdout();
+	os.print("hello from the game\n");
+	const std::string terminal = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(terminal, "hello from the game\n");
+	bool found = false;
+	for (const host::testing::SysLogRecorder::Entry &entry : recorder.get_entries()) {
+		found = found || (entry.subsystem == "com.example.game" && entry.text.find("hello from the game") != std::string::npos);
+	}
+	EXPECT_TRUE(found);
+}
+
+} // namespace
