@@ -5,6 +5,8 @@
 #include "main/main.h"
 #include "platform/macos/os_macos.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +21,9 @@ MacOSArguments orvex_filter_arguments(int p_argc, char **p_argv) {
 		if (strcmp(arg, "--os-debug") == 0) {
 			args.debug_wait_ms = 5000;
 			if (i + 1 < p_argc && strncmp(p_argv[i + 1], "--", 2) != 0) {
-				args.debug_wait_ms = atoi(p_argv[i + 1]);
+				// Read as a decimal integer, saturating instead of overflowing.
+				const long long wait = strtoll(p_argv[i + 1], nullptr, 10);
+				args.debug_wait_ms = (int)std::clamp<long long>(wait, INT_MIN, INT_MAX);
 				i++;
 			}
 			continue;

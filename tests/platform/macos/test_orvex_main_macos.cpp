@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 
 namespace {
@@ -35,6 +36,8 @@ TEST(OrvexMainMacOS, FiltersArgumentsAndChoosesTheKind) {
 		{ { "orvex", "--os-debug", "2500", "--path", "p" }, { "orvex", "--path", "p" }, false, false, 2500 },
 		{ { "orvex", "--os-debug", "--verbose" }, { "orvex", "--verbose" }, false, false, 5000 },
 		{ { "orvex", "--os-debug" }, { "orvex" }, false, false, 5000 },
+		{ { "orvex", "--os-debug", "99999999999999999999" }, { "orvex" }, false, false, INT_MAX },
+		{ { "orvex", "--os-debug", "-5" }, { "orvex" }, false, false, -5 },
 		{ { "orvex", "--display-driver", "headless" }, { "orvex", "--display-driver", "headless" }, true, false, 0 },
 		{ { "orvex", "--display-driver" }, { "orvex", "--display-driver" }, false, false, 0 },
 		{ { "orvex", "--display-driver", "macos" }, { "orvex", "--display-driver", "macos" }, false, false, 0 },
