@@ -31,6 +31,7 @@ PACKAGES=(
   libvips-dev
   libsamplerate0-dev libsoxr-dev
   iso-codes unicode-cldr-core locales
+  libfontconfig-dev fonts-dejavu-core ca-certificates
 )
 
 missing=()

@@ -1,0 +1,61 @@
+#include "platform/host/testing/stand_in.h"
+
+#include "platform/host/clock.h"
+
+#include <atomic>
+
+namespace host {
+extern std::atomic<bool> exit_hook_installed;
+extern std::atomic<int> exit_hook_status;
+} // namespace host
+
+namespace host::testing {
+
+void reset_stand_in() {
+	Application::_reset();
+	RunLoop::get_main()->_reset();
+	Bundle::_reset();
+	Workspace::shared()._reset();
+	Notifier::distributed()._reset();
+	Notifier::workspace()._reset();
+	Alert::_reset();
+	ProcessInfo::_set_os_version(nullptr);
+	system_info::_reset();
+	volumes::_reset();
+	TrustStore::_set_bundle_path("");
+}
+
+ManualClock::ManualClock(double p_start) {
+	Clock::_set_manual(p_start);
+}
+
+ManualClock::~ManualClock() {
+	Clock::_set_manual(-1.0);
+}
+
+double ManualClock::now() const {
+	return Clock::now();
+}
+
+void ManualClock::set(double p_seconds) {
+	Clock::_set_manual(p_seconds);
+}
+
+void ManualClock::advance(double p_seconds) {
+	Clock::_set_manual(Clock::now() + p_seconds);
+}
+
+ExitHook::ExitHook() {
+	exit_hook_status.store(-1);
+	exit_hook_installed.store(true);
+}
+
+ExitHook::~ExitHook() {
+	exit_hook_installed.store(false);
+}
+
+int ExitHook::get_status() const {
+	return exit_hook_status.load();
+}
+
+} // namespace host::testing

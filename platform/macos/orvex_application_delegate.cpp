@@ -1,0 +1,112 @@
+#include "platform/macos/orvex_application_delegate.h"
+
+#include "core/os/main_loop.h"
+#include "core/variant/variant.h"
+#include "platform/host/notifier.h"
+#include "platform/host/url.h"
+#include "platform/host/workspace.h"
+#include "platform/macos/os_macos.h"
+
+static const char *const THEME_CHANGED = "AppleInterfaceThemeChangedNotification";
+static const char *const COLOR_PREFERENCES_CHANGED = "AppleColorPreferencesChangedNotification";
+
+OrvexApplicationDelegate::OrvexApplicationDelegate(OS_MacOS_NSApp *p_os) :
+		os_mac(p_os) {
+	host::Workspace &workspace = host::Workspace::shared();
+	// The observation's token is this object, private to the delegate.
+	workspace.add_voice_over_observer(this, [this](bool p_old, bool p_new) {
+		voice_over = host::Workspace::shared().get_accessibility().voice_over;
+	});
+	host::Notifier::workspace().add_observer(this, host::ACCESSIBILITY_DISPLAY_OPTIONS_NOTIFICATION, [this]() { _read_display_options(); });
+	_read_display_options();
+	voice_over = workspace.get_accessibility().voice_over;
+	host::Notifier::distributed().add_observer(this, THEME_CHANGED, [this]() { system_theme_changed(); });
+	host::Notifier::distributed().add_observer(this, COLOR_PREFERENCES_CHANGED, [this]() { system_theme_changed(); });
+}
+
+OrvexApplicationDelegate::~OrvexApplicationDelegate() {
+	host::Notifier::distributed().remove_observer(this, THEME_CHANGED);
+	host::Notifier::distributed().remove_observer(this, COLOR_PREFERENCES_CHANGED);
+	host::Workspace::shared().remove_voice_over_observer(this);
+	host::Notifier::workspace().remove_observer(this, host::ACCESSIBILITY_DISPLAY_OPTIONS_NOTIFICATION);
+}
+
+void OrvexApplicationDelegate::_read_display_options() {
+	const host::Workspace::Accessibility settings = host::Workspace::shared().get_accessibility();
+	high_contrast = settings.increase_contrast;
+	reduce_motion = settings.reduce_motion;
+	reduce_transparency = settings.reduce_transparency;
+}
+
+void OrvexApplicationDelegate::system_theme_changed() {
+	// The macOS display server tells the engine; until it exists there is no listener.
+}
+
+void OrvexApplicationDelegate::application_did_finish_launching() {
+	os_mac->start_main();
+}
+
+host::ApplicationDelegate::TerminateReply OrvexApplicationDelegate::application_should_terminate() {
+	if (os_mac->is_terminating()) {
+		return TERMINATE_NOW;
+	}
+	// The engine decides: the main window of the macOS display server gets a
+	// close request; with no such display server the request is only refused.
+	return TERMINATE_CANCEL;
+}
+
+void OrvexApplicationDelegate::application_will_terminate() {
+	os_mac->cleanup();
+	host::exit_process(os_mac->get_exit_code());
+}
+
+void OrvexApplicationDelegate::application_did_become_active() {
+	if (MainLoop *main_loop = os_mac->get_main_loop()) {
+		main_loop->notification(MainLoop::NOTIFICATION_APPLICATION_FOCUS_IN);
+	}
+}
+
+void OrvexApplicationDelegate::application_did_resign_active() {
+	if (MainLoop *main_loop = os_mac->get_main_loop()) {
+		main_loop->notification(MainLoop::NOTIFICATION_APPLICATION_FOCUS_OUT);
+	}
+}
+
+void OrvexApplicationDelegate::show_about() {
+	if (MainLoop *main_loop = os_mac->get_main_loop()) {
+		main_loop->notification(MainLoop::NOTIFICATION_WM_ABOUT);
+	}
+}
+
+void OrvexApplicationDelegate::_open_arguments(const List<String> &p_args) {
+	if (p_args.is_empty()) {
+		return;
+	}
+	if (os_mac->get_main_loop()) {
+		// Each path or URL is one element of the new instance's argument
+		// vector; no shell ever reads them.
+		os_mac->create_instance(p_args);
+	} else if (os_mac->get_argc() == 0) {
+		os_mac->set_cmdline_platform_args(p_args);
+	}
+}
+
+void OrvexApplicationDelegate::application_open_urls(const std::vector<std::string> &p_urls) {
+	List<String> args;
+	for (const std::string &url : p_urls) {
+		if (host::url::is_file_url(url)) {
+			args.push_back(String::utf8(host::url::path(url).c_str()));
+		} else {
+			args.push_back(vformat("--uri=\"%s\"", String::utf8(url.c_str())));
+		}
+	}
+	_open_arguments(args);
+}
+
+void OrvexApplicationDelegate::application_open_files(const std::vector<std::string> &p_files) {
+	List<String> args;
+	for (const std::string &file : p_files) {
+		args.push_back(String::utf8(host::url::path(file).c_str()));
+	}
+	_open_arguments(args);
+}

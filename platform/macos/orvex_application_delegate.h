@@ -1,0 +1,48 @@
+#pragma once
+
+// The application's delegate: starts the engine when launching has finished,
+// turns termination requests into a close request, ends the process with the
+// engine's exit code, hands opened files and URLs to the engine, keeps the
+// accessibility display settings and forwards activation changes.
+
+#include "core/string/ustring.h"
+#include "core/templates/list.h"
+#include "platform/host/application.h"
+
+#include <string>
+#include <vector>
+
+class OS_MacOS_NSApp;
+
+class OrvexApplicationDelegate : public host::ApplicationDelegate, public host::ItemSearchHandler {
+	OS_MacOS_NSApp *os_mac = nullptr;
+	bool high_contrast = false;
+	bool reduce_motion = false;
+	bool reduce_transparency = false;
+	bool voice_over = false;
+
+	void _read_display_options();
+	// Starts a new instance with the arguments, or keeps them as the
+	// platform arguments before the game runs.
+	void _open_arguments(const List<String> &p_args);
+
+public:
+	virtual void application_did_finish_launching() override;
+	virtual TerminateReply application_should_terminate() override;
+	virtual void application_will_terminate() override;
+	virtual void application_did_become_active() override;
+	virtual void application_did_resign_active() override;
+	virtual void application_open_urls(const std::vector<std::string> &p_urls) override;
+	virtual void application_open_files(const std::vector<std::string> &p_files) override;
+
+	void show_about();
+	void system_theme_changed();
+
+	bool get_high_contrast() const { return high_contrast; }
+	bool get_reduce_motion() const { return reduce_motion; }
+	bool get_reduce_transparency() const { return reduce_transparency; }
+	bool get_voice_over() const { return voice_over; }
+
+	explicit OrvexApplicationDelegate(OS_MacOS_NSApp *p_os);
+	virtual ~OrvexApplicationDelegate();
+};

@@ -1,0 +1,7 @@
+// The `orvex` executable.
+
+#include "platform/macos/orvex_main_macos.h"
+
+int main(int argc, char **argv) {
+	return orvex_main(argc, argv);
+}
