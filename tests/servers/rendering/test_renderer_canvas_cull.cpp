@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -118,6 +119,17 @@ TEST_F(CanvasCullModelTest, FreeingOrphansChildrenAndDetachesLightsAndOccluders)
 	for (RID rid : { child, top, light, dir_light, occluder, other }) {
 		EXPECT_TRUE(cull->free(rid));
 	}
+}
+
+TEST_F(CanvasCullModelTest, FreeingACanvasListedByAMissingViewportStillFreesIt) {
+	RID canvas = h.canvas();
+	RID item = h.item(canvas);
+	cull->canvas_owner.get_or_null(canvas)->viewports.insert(RID::from_uint64(0xdead));
+	EXPECT_TRUE(cull->free(canvas));
+	EXPECT_EQ(count_text(errors, "Parameter \"vp\" is null."), 1);
+	EXPECT_FALSE(cull->canvas_owner.owns(canvas));
+	EXPECT_EQ(h.get(item)->parent, RID());
+	cull->free(item);
 }
 
 TEST_F(CanvasCullModelTest, FinalizeReportsAndFreesLeakedHandles) {
@@ -244,6 +256,31 @@ TEST_F(CanvasCullModelTest, ClearKeepsSettingsAndReusesBlocks) {
 	EXPECT_EQ(ci->blocks.size(), blocks);
 	cull->free(item);
 	cull->free(parent);
+}
+
+TEST_F(CanvasCullModelTest, SkeletonsGiveMeshCommandsTheirOwnInstances) {
+	RID item = h.item();
+	const RID mesh = RID::from_uint64(88);
+	const RID skeleton = RID::from_uint64(89);
+	std::vector<std::string> &calls = h.mesh_storage.calls;
+
+	cull->canvas_item_add_mesh(item, mesh);
+	EXPECT_TRUE(calls.empty());
+	cull->canvas_item_attach_skeleton(item, skeleton);
+	EXPECT_EQ(calls, (std::vector<std::string>{ "create", "set_skeleton" }));
+	// One instance per mesh command added while the skeleton is attached.
+	cull->canvas_item_add_mesh(item, mesh);
+	EXPECT_EQ(calls.size(), 4u);
+	// The same skeleton again does nothing.
+	cull->canvas_item_attach_skeleton(item, skeleton);
+	EXPECT_EQ(calls.size(), 4u);
+	// Detaching frees the instances; clearing frees what remains.
+	cull->canvas_item_attach_skeleton(item, RID());
+	EXPECT_EQ(std::count(calls.begin(), calls.end(), "free"), 2);
+	cull->canvas_item_attach_skeleton(item, skeleton);
+	cull->canvas_item_clear(item);
+	EXPECT_EQ(std::count(calls.begin(), calls.end(), "free"), 4);
+	cull->free(item);
 }
 
 TEST_F(CanvasCullModelTest, MaterialTrackingFollowsParentsAndDeletion) {
