@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -60,6 +61,56 @@ TEST_F(CanvasCullModelTest, ParentingRefusesCyclesAndKeepsTheOldLink) {
 		cull->free(rid);
 	}
 	cull->free(canvas);
+}
+
+TEST_F(CanvasCullModelTest, HandlesAreReservedOnAnyThreadWhileTheServerThreadWorks) {
+	RID canvas = h.canvas();
+	std::vector<RID> own;
+	for (int i = 0; i < 50; i++) {
+		own.push_back(h.item(canvas));
+		cull->canvas_item_add_rect(own.back(), Rect2(i, 0, 1, 1), Color(1, 1, 1));
+	}
+	constexpr int THREADS = 4;
+	constexpr int PER_THREAD = 2000;
+	std::vector<std::vector<RID>> reserved(THREADS);
+	std::vector<std::thread> threads;
+	for (int t = 0; t < THREADS; t++) {
+		threads.emplace_back([&, t] {
+			for (int i = 0; i < PER_THREAD; i++) {
+				reserved[t].push_back(i % 2 ? cull->canvas_item_allocate() : cull->canvas_light_allocate());
+			}
+		});
+	}
+	// Meanwhile the server thread keeps creating, drawing and culling.
+	for (int i = 0; i < 200; i++) {
+		RID item = h.item(canvas);
+		cull->canvas_item_add_rect(item, Rect2(0, i, 1, 1), Color(1, 1, 1));
+		own.push_back(item);
+		h.render(canvas);
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	HashSet<RID> seen;
+	for (const std::vector<RID> &list : reserved) {
+		for (size_t i = 0; i < list.size(); i++) {
+			ASSERT_TRUE(list[i].is_valid());
+			EXPECT_FALSE(seen.has(list[i]));
+			seen.insert(list[i]);
+			if (i % 2) {
+				cull->canvas_item_initialize(list[i]);
+			} else {
+				cull->canvas_light_initialize(list[i]);
+			}
+			EXPECT_TRUE(cull->free(list[i]));
+		}
+	}
+	EXPECT_EQ(h.render(canvas).size(), own.size());
+	for (RID rid : own) {
+		cull->free(rid);
+	}
+	cull->free(canvas);
+	EXPECT_TRUE(errors.errors.empty());
 }
 
 TEST_F(CanvasCullModelTest, ReparentingAndInvalidParents) {
