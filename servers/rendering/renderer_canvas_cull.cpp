@@ -38,9 +38,7 @@ RendererCanvasCull::Item::Item() :
 }
 
 RendererCanvasCull::Item::~Item() {
-	if (update_list_element.in_list() && RendererCanvasCull::singleton) {
-		RendererCanvasCull::singleton->item_update_list.remove(&update_list_element);
-	}
+	// The update-list element leaves its list by itself when destroyed.
 	dependency_tracker.clear();
 }
 
