@@ -647,6 +647,10 @@ bool RendererCanvasCull::free(RID p_rid) {
 		for (RendererCanvasRender::Light *light : canvas->lights) {
 			light->canvas = RID();
 		}
+		// Directional lights too: no light keeps the handle of a freed canvas.
+		for (RendererCanvasRender::Light *light : canvas->directional_lights) {
+			light->canvas = RID();
+		}
 		for (RendererCanvasRender::LightOccluderInstance *occluder : canvas->occluders) {
 			occluder->canvas = RID();
 		}
