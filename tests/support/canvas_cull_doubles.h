@@ -146,7 +146,7 @@ public:
 	void visibility_notifier_set_callbacks(RID p_notifier, const Callable &p_enter_callable, const Callable &p_exit_callable) override {}
 	AABB visibility_notifier_get_aabb(RID p_notifier) const override { return AABB(); }
 	void visibility_notifier_call(RID p_notifier, bool p_enter, bool p_deferred) override {}
-	void capture_timestamps_begin() override {}
+	void begin_timestamp_capture() override {}
 	uint32_t get_captured_timestamps_count() const override { return uint32_t(); }
 	uint64_t get_captured_timestamps_frame() const override { return uint64_t(); }
 	uint64_t get_captured_timestamp_gpu_time(uint32_t p_index) const override { return uint64_t(); }
