@@ -8,12 +8,7 @@
 #include "core/math/math_funcs.h"
 #include "core/templates/sort_array.h"
 #include "servers/rendering/renderer_compositor.h"
-#if __has_include("servers/rendering/rendering_server_default.h")
 #include "servers/rendering/rendering_server_default.h"
-#define CANVAS_REQUEST_REDRAW() RenderingServerDefault::request_redraw()
-#else
-#define CANVAS_REQUEST_REDRAW() ((void)0)
-#endif
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/utilities.h"
 
@@ -222,7 +217,7 @@ void RendererCanvasCull::_attach_canvas_item_for_draw(Item *ci, RendererCanvasRe
 	const bool on_screen = ((ci->commands != nullptr || ci->visibility_notifier) && p_clip_rect.intersects(p_global_rect, true)) || ci->viewport_render || ci->copy_back_buffer;
 	if (on_screen) {
 		if (ci->update_when_visible) {
-			CANVAS_REQUEST_REDRAW();
+			RenderingServerDefault::request_redraw();
 		}
 		if (ci->commands != nullptr || ci->copy_back_buffer) {
 			ci->final_transform = ci->use_identity_transform ? canvas_transform : p_xform;

@@ -178,6 +178,7 @@ public:
 	void own_set_frame_timing_enabled(bool p_enable);
 	Vector<FrameTimingArea> own_get_frame_timing() const;
 	uint64_t own_get_frame_timing_frame() const;
+	RID own_texture_create_from_native_handle(TextureType p_type, Image::Format p_format, uint64_t p_native_handle, int p_width, int p_height, int p_depth, int p_layers, TextureLayeredType p_layered_type);
 	RID own_mesh_create_from_surfaces(const Vector<SurfaceData> &p_surfaces, int p_blend_shape_count);
 
 

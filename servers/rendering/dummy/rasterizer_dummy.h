@@ -8,6 +8,7 @@
 
 #include "servers/rendering/dummy/environment/fog.h"
 #include "servers/rendering/dummy/environment/gi.h"
+#include "servers/rendering/dummy/rasterizer_canvas_dummy.h"
 #include "servers/rendering/dummy/rasterizer_scene_dummy.h"
 #include "servers/rendering/dummy/storage/light_storage.h"
 #include "servers/rendering/dummy/storage/material_storage.h"
@@ -31,7 +32,7 @@ protected:
 	RendererDummy::TextureStorage texture_storage;
 	RendererDummy::GI gi;
 	RendererDummy::Fog fog;
-	RendererCanvasRender *canvas = nullptr;
+	RasterizerCanvasDummy canvas;
 	RasterizerSceneDummy scene;
 
 public:
@@ -43,7 +44,7 @@ public:
 	RendererTextureStorage *get_texture_storage() override { return &texture_storage; }
 	RendererGI *get_gi() override { return &gi; }
 	RendererFog *get_fog() override { return &fog; }
-	RendererCanvasRender *get_canvas() override { return canvas; }
+	RendererCanvasRender *get_canvas() override { return &canvas; }
 	RendererSceneRender *get_scene() override { return &scene; }
 
 	void set_boot_image_with_stretch(const Ref<Image> &p_image, const Color &p_color, RenderingServer::SplashStretchMode p_stretch_mode, bool p_use_filter = true) override {}
