@@ -61,8 +61,9 @@ RenderRandomScene render_random_scene(SceneCullTestRig &p_rig, RandomPCG &p_rng,
 class RenderTestXRInterface : public XRInterface {
 public:
 	uint32_t views = 2;
+	Transform3D head;
 	uint32_t get_view_count() override { return views; }
-	Transform3D get_camera_transform() override { return Transform3D(); }
+	Transform3D get_camera_transform() override { return head; }
 	Transform3D get_transform_for_view(uint32_t p_view, const Transform3D &p_cam_transform) override { return Transform3D(Basis(), Vector3(p_view == 0 ? -0.05f : 0.05f, 0, 0)); }
 	Projection get_projection_for_view(uint32_t p_view, double p_aspect, double p_z_near, double p_z_far) override {
 		Projection projection;
@@ -423,6 +424,17 @@ TEST(SceneCullRender, CameraEntry) {
 	rig.cull->render_camera(rig.buffers, rig.camera, rig.scenario, RID(), Vector2(100, 50), 0, 0.0f, RID(), xr_base, nullptr);
 	ASSERT_EQ(rig.renderer.views.size(), 1u);
 	EXPECT_EQ(rig.renderer.views[0].camera.view_count, 2u);
+
+	// One view, locked to the origin: the head's own motion is taken out.
+	xr->views = 1;
+	xr->head = Transform3D(Basis(), Vector3(0, 1.7f, 0));
+	xr_server.set_camera_locked_to_origin(true);
+	rig.renderer.views.clear();
+	rig.cull->render_camera(rig.buffers, rig.camera, rig.scenario, RID(), Vector2(100, 50), 4, 0.0f, RID(), xr_base, nullptr);
+	ASSERT_EQ(rig.renderer.views.size(), 1u);
+	EXPECT_EQ(rig.renderer.views[0].camera.view_count, 1u);
+	EXPECT_TRUE(rig.renderer.views[0].camera.main_transform.origin.is_equal_approx(Vector3(-0.05f, -1.7f, 0)));
+	EXPECT_EQ(rig.renderer.views[0].camera.taa_frame_count, 4.0f);
 
 	ErrorCapture capture;
 	xr->views = 3;
