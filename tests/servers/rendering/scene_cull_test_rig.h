@@ -198,11 +198,40 @@ public:
 	bool material_is_animated(RID p_material) override { return false; }
 };
 
+// Keeps height-field particle colliders: a box and a layer mask each.
+class SceneCullTestParticles : public RendererDummy::ParticlesStorage {
+public:
+	struct Collider {
+		AABB box;
+		uint32_t mask = 0xFFFFFFFF;
+	};
+	mutable RID_Owner<Collider> collider_owner;
+
+	RID make_collider(const AABB &p_box, uint32_t p_mask) { return collider_owner.make_rid(Collider{ p_box, p_mask }); }
+	bool owns_collider(RID p_rid) const { return collider_owner.owns(p_rid); }
+
+	AABB particles_collision_get_aabb(RID p_particles_collision) const override { return collider_owner.get_or_null(p_particles_collision)->box; }
+	bool particles_collision_is_heightfield(RID p_particles_collision) const override { return collider_owner.owns(p_particles_collision); }
+	uint32_t particles_collision_get_height_field_mask(RID p_particles_collision) const override { return collider_owner.get_or_null(p_particles_collision)->mask; }
+
+	~SceneCullTestParticles() override {
+		LocalVector<RID> owned;
+		collider_owner.get_owned_list(&owned);
+		for (const RID &rid : owned) {
+			collider_owner.free(rid);
+		}
+	}
+};
+
 // Knows the test lights besides the dummy's bases.
 class SceneCullTestUtilities : public RendererDummy::Utilities {
 public:
 	SceneCullTestLights *lights = nullptr;
+	SceneCullTestParticles *particles = nullptr;
 	RenderingServer::InstanceType get_base_type(RID p_rid) const override {
+		if (particles && particles->owns_collider(p_rid)) {
+			return RenderingServer::INSTANCE_PARTICLES_COLLISION;
+		}
 		if (lights && lights->owns_light(p_rid)) {
 			return RenderingServer::INSTANCE_LIGHT;
 		}
@@ -265,7 +294,17 @@ public:
 		std::vector<std::vector<RenderGeometryInstance *>> sdfgi_geometry;
 	};
 	std::vector<View> views;
+	// Each height field drawn: the collider and its geometry.
+	std::vector<std::pair<RID, std::vector<RenderGeometryInstance *>>> heightfields;
 	uint32_t pair_mask = 0;
+
+	void render_particle_collider_heightfield(RID p_collider, const Transform3D &p_transform, const PagedArray<RenderGeometryInstance *> &p_instances) override {
+		std::vector<RenderGeometryInstance *> list;
+		for (uint64_t i = 0; i < p_instances.size(); i++) {
+			list.push_back(p_instances[i]);
+		}
+		heightfields.push_back({ p_collider, list });
+	}
 	// Pending SDFGI regions the renderer reports: bounds and cascade.
 	std::vector<std::pair<AABB, uint32_t>> sdfgi_regions;
 
@@ -325,7 +364,7 @@ class SceneCullTestRig {
 public:
 	RendererDummy::MeshStorage meshes;
 	SceneCullTestMaterials materials;
-	RendererDummy::ParticlesStorage particles;
+	SceneCullTestParticles particles;
 	RendererDummy::TextureStorage textures;
 	SceneCullTestLights lights;
 	SceneCullTestUtilities utilities;
@@ -349,6 +388,7 @@ public:
 		RSG::particles_storage = &particles;
 		RSG::texture_storage = &textures;
 		utilities.lights = &lights;
+		utilities.particles = &particles;
 
 		cull = memnew(RendererSceneCull);
 		cull->set_scene_render(&renderer);

@@ -61,8 +61,9 @@ RenderRandomScene render_random_scene(SceneCullTestRig &p_rig, RandomPCG &p_rng,
 class RenderTestXRInterface : public XRInterface {
 public:
 	uint32_t views = 2;
+	Transform3D head;
 	uint32_t get_view_count() override { return views; }
-	Transform3D get_camera_transform() override { return Transform3D(); }
+	Transform3D get_camera_transform() override { return head; }
 	Transform3D get_transform_for_view(uint32_t p_view, const Transform3D &p_cam_transform) override { return Transform3D(Basis(), Vector3(p_view == 0 ? -0.05f : 0.05f, 0, 0)); }
 	Projection get_projection_for_view(uint32_t p_view, double p_aspect, double p_z_near, double p_z_far) override {
 		Projection projection;
@@ -424,6 +425,17 @@ TEST(SceneCullRender, CameraEntry) {
 	ASSERT_EQ(rig.renderer.views.size(), 1u);
 	EXPECT_EQ(rig.renderer.views[0].camera.view_count, 2u);
 
+	// One view, locked to the origin: the head's own motion is taken out.
+	xr->views = 1;
+	xr->head = Transform3D(Basis(), Vector3(0, 1.7f, 0));
+	xr_server.set_camera_locked_to_origin(true);
+	rig.renderer.views.clear();
+	rig.cull->render_camera(rig.buffers, rig.camera, rig.scenario, RID(), Vector2(100, 50), 4, 0.0f, RID(), xr_base, nullptr);
+	ASSERT_EQ(rig.renderer.views.size(), 1u);
+	EXPECT_EQ(rig.renderer.views[0].camera.view_count, 1u);
+	EXPECT_TRUE(rig.renderer.views[0].camera.main_transform.origin.is_equal_approx(Vector3(-0.05f, -1.7f, 0)));
+	EXPECT_EQ(rig.renderer.views[0].camera.taa_frame_count, 4.0f);
+
 	ErrorCapture capture;
 	xr->views = 3;
 	rig.renderer.views.clear();
@@ -715,5 +727,57 @@ TEST(SceneCullRender, VisibilityParentsMatchBruteForce) {
 			}
 		}
 		EXPECT_EQ(render_sorted(view.geometry), render_sorted(expected)) << (threaded ? "worker pool" : "render thread");
+	}
+}
+
+// A height-field collider is drawn from the meshes whose boxes meet its box
+// (touching counts) on a layer of its mask; a mask matching no layer draws
+// an empty list.
+TEST(SceneCullRender, ParticleColliderHeightFields) {
+	struct Case {
+		const char *name;
+		uint32_t mask;
+	};
+	const Case cases[] = { { "layers 1 and 2", 0x3 }, { "layer 3 only", 0x4 }, { "no layer", 0x8 } };
+	for (const Case &c : cases) {
+		SceneCullTestRig rig;
+		RandomPCG rng(23);
+		std::vector<RID> meshes;
+		std::vector<AABB> boxes;
+		std::vector<uint32_t> layers;
+		for (int i = 0; i < 300; i++) {
+			const AABB box(Vector3(rng.random(-30.0f, 30.0f), rng.random(-30.0f, 30.0f), rng.random(-30.0f, 30.0f)), Vector3(2, 2, 2));
+			const uint32_t layer = 1u << (i % 3);
+			meshes.push_back(rig.add_mesh(box, layer));
+			boxes.push_back(box);
+			layers.push_back(layer);
+		}
+		// One mesh touching the collider's box along a face.
+		const AABB collider_box(Vector3(-10, -10, -10), Vector3(20, 20, 20));
+		const AABB touching(Vector3(10, 0, 0), Vector3(2, 2, 2));
+		meshes.push_back(rig.add_mesh(touching, 1));
+		boxes.push_back(touching);
+		layers.push_back(1);
+		const RID collider = rig.particles.make_collider(collider_box, c.mask);
+		rig.add_instance(collider, Transform3D());
+		rig.cull->update(); // Draws the height fields too.
+		rig.renderer.heightfields.clear();
+
+		rig.cull->render_particle_colliders();
+		ASSERT_EQ(rig.renderer.heightfields.size(), 1u) << c.name;
+		EXPECT_EQ(rig.renderer.heightfields[0].first, collider);
+		std::vector<RenderGeometryInstance *> expected;
+		for (size_t i = 0; i < meshes.size(); i++) {
+			const Vector3 a_end = collider_box.get_end();
+			const Vector3 b_end = boxes[i].get_end();
+			const bool meets = collider_box.position.x <= b_end.x && boxes[i].position.x <= a_end.x && collider_box.position.y <= b_end.y && boxes[i].position.y <= a_end.y && collider_box.position.z <= b_end.z && boxes[i].position.z <= a_end.z;
+			if ((layers[i] & c.mask) && meets) {
+				expected.push_back(rig.geometry_of(meshes[i]));
+			}
+		}
+		EXPECT_EQ(render_sorted(rig.renderer.heightfields[0].second), render_sorted(expected)) << c.name;
+		if (c.mask == 0x8) {
+			EXPECT_TRUE(expected.empty());
+		}
 	}
 }
