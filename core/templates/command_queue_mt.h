@@ -12,7 +12,6 @@
 #include "core/os/condition_variable.h"
 #include "core/os/memory.h"
 #include "core/os/mutex.h"
-#include "core/templates/local_vector.h"
 #include "core/typedefs.h"
 
 #include <atomic>
@@ -101,12 +100,22 @@ public:
 
 private:
 	BinaryMutex mutex;
-	LocalVector<uint8_t> command_buffer;
+	// The records, back to back: owned bytes with a 32-bit count and a 32-bit
+	// capacity. Growing it relocates the waiting records the way a flush
+	// does (bytes for bitwise-relocatable ones, a move otherwise); it never
+	// shrinks.
+	struct Buffer {
+		uint8_t *data = nullptr;
+		uint32_t count = 0;
+		uint32_t capacity = 0;
+	} command_buffer;
 	ConditionVariable sync_condition;
 	uint32_t sync_head = 0;
 	uint32_t sync_tail = 0;
 	uint32_t sync_awaiters = 0;
 	int64_t pump_task_id = -1;
+	// While a flush runs: the offset of the record after the one running.
+	// 0 when no flush runs.
 	uint64_t flush_read_offset = 0;
 	// Where the next flush begins: records before it have run already (a
 	// flush stopped early by `stop_flush_after_current`). 0 when no flush
@@ -130,6 +139,9 @@ private:
 	// With the mutex held: waits until the sync-flagged command just pushed has run.
 	void _wait_for_sync(const MutexLock<BinaryMutex> &p_lock);
 	void _destroy_pending();
+	// Offset of the first record that has not been taken out to run.
+	uint64_t _first_waiting_record() const { return flush_read_offset != 0 ? flush_read_offset : resume_offset; }
+	void _grow(uint64_t p_needed);
 
 	template <typename C, typename... CtorArgs>
 	_FORCE_INLINE_ void _push_command(bool p_wait, CtorArgs &&...p_ctor_args) {

@@ -176,6 +176,34 @@ void RendererSceneCull::_scene_cull(CullData &p_cull_data, SceneCullResult &r_re
 	const uint32_t sdfgi_region_count = MIN(view.sdfgi_regions.count, ViewCullState::MAX_SDFGI_REGIONS);
 	const uint32_t directional_shadow_count = MIN(view.directional_shadow_count, ViewCullState::MAX_DIRECTIONAL_SHADOWS);
 
+	// The camera's planes and corner indices, copied next to the loop.
+	constexpr uint32_t LOCAL_PLANES = 8;
+	const uint32_t camera_plane_count = view.camera_frustum.planes.size();
+	Plane camera_planes[LOCAL_PLANES];
+	uint32_t camera_signs[LOCAL_PLANES * 3];
+	const bool local_planes = camera_plane_count <= LOCAL_PLANES;
+	if (local_planes) {
+		for (uint32_t p = 0; p < camera_plane_count; p++) {
+			camera_planes[p] = view.camera_frustum.planes[p];
+			camera_signs[p * 3 + 0] = view.camera_frustum.plane_signs[p * 3 + 0];
+			camera_signs[p * 3 + 1] = view.camera_frustum.plane_signs[p * 3 + 1];
+			camera_signs[p * 3 + 2] = view.camera_frustum.plane_signs[p * 3 + 2];
+		}
+	}
+	auto in_camera_frustum = [&](const float *p_bounds) -> bool {
+		if (!local_planes) {
+			return view.camera_frustum.is_inside(p_bounds);
+		}
+		for (uint32_t p = 0; p < camera_plane_count; p++) {
+			const Plane &plane = camera_planes[p];
+			const uint32_t *sign = &camera_signs[p * 3];
+			if (plane.normal.x * p_bounds[sign[0]] + plane.normal.y * p_bounds[sign[1]] + plane.normal.z * p_bounds[sign[2]] - plane.d >= 0) {
+				return false;
+			}
+		}
+		return true;
+	};
+
 	for (uint64_t i = p_from; i < p_to; i++) {
 		InstanceCullRecord &record = scenario->instance_data[i];
 		const InstanceCullBounds &bounds = scenario->instance_aabbs[i];
@@ -204,7 +232,7 @@ void RendererSceneCull::_scene_cull(CullData &p_cull_data, SceneCullResult &r_re
 
 		if (vis_state != InstanceCullRecord::FLAG_VISIBILITY_DEPENDENCY_HIDDEN_CLOSE_RANGE && vis_state != InstanceCullRecord::FLAG_VISIBILITY_DEPENDENCY_HIDDEN) {
 			bool seen = false;
-			if ((record.layer_mask & p_cull_data.visible_layers) && view.camera_frustum.is_inside(bounds.bounds)) {
+			if ((record.layer_mask & p_cull_data.visible_layers) && in_camera_frustum(bounds.bounds)) {
 				visibility_check = compute_visibility() ? 1 : 0;
 				if (visibility_check == 1) {
 					seen = !(p_cull_data.hz_buffer && !(flags & InstanceCullRecord::FLAG_IGNORE_OCCLUSION_CULLING) && p_cull_data.hz_buffer->box_hidden(bounds.bounds, camera_position, inverse_camera, projection, z_near, record.occlusion_keep_until));
@@ -297,8 +325,11 @@ void RendererSceneCull::_scene_cull(CullData &p_cull_data, SceneCullResult &r_re
 							}
 						}
 
-						InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(record.instance->base_data);
-						RenderGeometryInstance *geometry_instance = geom->geometry_instance;
+						// The record holds the geometry instance; the instance's own
+						// data is read only when a pairing must be passed on.
+						RenderGeometryInstance *geometry_instance = record.instance_geometry;
+						constexpr uint32_t PAIRING_DIRTY = InstanceCullRecord::FLAG_GEOM_LIGHTING_DIRTY | InstanceCullRecord::FLAG_GEOM_PROJECTOR_SOFTSHADOW_DIRTY | InstanceCullRecord::FLAG_GEOM_REFLECTION_DIRTY | InstanceCullRecord::FLAG_GEOM_DECAL_DIRTY | InstanceCullRecord::FLAG_GEOM_VOXEL_GI_DIRTY;
+						InstanceGeometryData *geom = (flags & PAIRING_DIRTY) ? static_cast<InstanceGeometryData *>(record.instance->base_data) : nullptr;
 						if (geometry_instance == nullptr) {
 							// One broken element must not hide the rest of the view:
 							// report it and go on with the next one.

@@ -108,6 +108,7 @@ TEST(HZBuffer, PyramidLevelsHoldTheFarthestDepthOfTheirArea) {
 }
 
 TEST(HZBuffer, BoxHiddenAnswers) {
+	OcclusionJitterScope no_jitter(false);
 	OcclusionView view;
 	OcclusionTestBuffer buffer;
 	uint64_t keep = 0;
@@ -152,6 +153,7 @@ TEST(HZBuffer, BoxHiddenAnswers) {
 // Corners that project to NaN widen the tested rectangle to the whole
 // screen: a box is then hidden only when no texel of the screen is farther.
 TEST(HZBuffer, NaNCornersTestTheWholeScreen) {
+	OcclusionJitterScope no_jitter(false);
 	OcclusionView view;
 	OcclusionTestBuffer buffer;
 	buffer.resize(Size2i(16, 16));
