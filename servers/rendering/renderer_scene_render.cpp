@@ -18,8 +18,8 @@ void RendererSceneRender::CameraData::set_camera(const Transform3D p_transform, 
 	taa_frame_count = p_taa_frame_count;
 }
 
-void RendererSceneRender::CameraData::set_multiview_camera(uint32_t p_view_count, const Transform3D *p_transforms, const Projection *p_projections, bool p_is_orthogonal, bool p_is_frustum, bool p_vaspect, uint32_t p_visible_layers) {
-	ERR_FAIL_COND_MSG(p_view_count != 2, "Incorrect view count for stereoscopic view");
+bool RendererSceneRender::CameraData::set_multiview_camera(uint32_t p_view_count, const Transform3D *p_transforms, const Projection *p_projections, bool p_is_orthogonal, bool p_is_frustum, bool p_vaspect, uint32_t p_visible_layers) {
+	ERR_FAIL_COND_V_MSG(p_view_count != 2, false, "Incorrect view count for stereoscopic view");
 
 	view_count = p_view_count;
 	is_orthogonal = p_is_orthogonal;
@@ -45,7 +45,7 @@ void RendererSceneRender::CameraData::set_multiview_camera(uint32_t p_view_count
 	// Its origin lies where those two planes meet the horizon of the left eye.
 	const Plane horizon(y, p_transforms[0].origin);
 	Vector3 origin;
-	ERR_FAIL_COND_MSG(!horizon.intersect_3(planes[0][Projection::PLANE_LEFT], planes[1][Projection::PLANE_RIGHT], &origin), "Can't determine camera origin");
+	ERR_FAIL_COND_V_MSG(!horizon.intersect_3(planes[0][Projection::PLANE_LEFT], planes[1][Projection::PLANE_RIGHT], &origin), false, "Can't determine camera origin");
 	main_transform.origin = origin;
 
 	const Transform3D main_transform_inv = main_transform.affine_inverse();
@@ -59,26 +59,26 @@ void RendererSceneRender::CameraData::set_multiview_camera(uint32_t p_view_count
 	// The far corners that enclose both eyes.
 	Vector3 top_left, bottom_left, top_right, bottom_right, other;
 
-	ERR_FAIL_COND_MSG(!far_plane.intersect_3(planes[0][Projection::PLANE_LEFT], planes[0][Projection::PLANE_TOP], &top_left), "Can't determine left camera far/left/top vector");
-	ERR_FAIL_COND_MSG(!far_plane.intersect_3(planes[1][Projection::PLANE_LEFT], planes[1][Projection::PLANE_TOP], &other), "Can't determine right camera far/left/top vector");
+	ERR_FAIL_COND_V_MSG(!far_plane.intersect_3(planes[0][Projection::PLANE_LEFT], planes[0][Projection::PLANE_TOP], &top_left), false, "Can't determine left camera far/left/top vector");
+	ERR_FAIL_COND_V_MSG(!far_plane.intersect_3(planes[1][Projection::PLANE_LEFT], planes[1][Projection::PLANE_TOP], &other), false, "Can't determine right camera far/left/top vector");
 	if (y.dot(top_left) < y.dot(other)) {
 		top_left = other;
 	}
 
-	ERR_FAIL_COND_MSG(!far_plane.intersect_3(planes[0][Projection::PLANE_LEFT], planes[0][Projection::PLANE_BOTTOM], &bottom_left), "Can't determine left camera far/left/bottom vector");
-	ERR_FAIL_COND_MSG(!far_plane.intersect_3(planes[1][Projection::PLANE_LEFT], planes[1][Projection::PLANE_BOTTOM], &other), "Can't determine right camera far/left/bottom vector");
+	ERR_FAIL_COND_V_MSG(!far_plane.intersect_3(planes[0][Projection::PLANE_LEFT], planes[0][Projection::PLANE_BOTTOM], &bottom_left), false, "Can't determine left camera far/left/bottom vector");
+	ERR_FAIL_COND_V_MSG(!far_plane.intersect_3(planes[1][Projection::PLANE_LEFT], planes[1][Projection::PLANE_BOTTOM], &other), false, "Can't determine right camera far/left/bottom vector");
 	if (y.dot(other) < y.dot(bottom_left)) {
 		bottom_left = other;
 	}
 
-	ERR_FAIL_COND_MSG(!far_plane.intersect_3(planes[0][Projection::PLANE_RIGHT], planes[0][Projection::PLANE_TOP], &top_right), "Can't determine left camera far/right/top vector");
-	ERR_FAIL_COND_MSG(!far_plane.intersect_3(planes[1][Projection::PLANE_RIGHT], planes[1][Projection::PLANE_TOP], &other), "Can't determine right camera far/right/top vector");
+	ERR_FAIL_COND_V_MSG(!far_plane.intersect_3(planes[0][Projection::PLANE_RIGHT], planes[0][Projection::PLANE_TOP], &top_right), false, "Can't determine left camera far/right/top vector");
+	ERR_FAIL_COND_V_MSG(!far_plane.intersect_3(planes[1][Projection::PLANE_RIGHT], planes[1][Projection::PLANE_TOP], &other), false, "Can't determine right camera far/right/top vector");
 	if (y.dot(top_right) < y.dot(other)) {
 		top_right = other;
 	}
 
-	ERR_FAIL_COND_MSG(!far_plane.intersect_3(planes[0][Projection::PLANE_RIGHT], planes[0][Projection::PLANE_BOTTOM], &bottom_right), "Can't determine left camera far/right/bottom vector");
-	ERR_FAIL_COND_MSG(!far_plane.intersect_3(planes[1][Projection::PLANE_RIGHT], planes[1][Projection::PLANE_BOTTOM], &other), "Can't determine right camera far/right/bottom vector");
+	ERR_FAIL_COND_V_MSG(!far_plane.intersect_3(planes[0][Projection::PLANE_RIGHT], planes[0][Projection::PLANE_BOTTOM], &bottom_right), false, "Can't determine left camera far/right/bottom vector");
+	ERR_FAIL_COND_V_MSG(!far_plane.intersect_3(planes[1][Projection::PLANE_RIGHT], planes[1][Projection::PLANE_BOTTOM], &other), false, "Can't determine right camera far/right/bottom vector");
 	if (y.dot(other) < y.dot(bottom_right)) {
 		bottom_right = other;
 	}
@@ -93,15 +93,15 @@ void RendererSceneRender::CameraData::set_multiview_camera(uint32_t p_view_count
 	const Plane near_plane(neg_z, MAX(neg_z.dot(p_transforms[0].origin), neg_z.dot(p_transforms[1].origin)));
 
 	Vector3 min_vec;
-	ERR_FAIL_COND_MSG(!near_plane.intersect_3(bottom, planes[0][Projection::PLANE_LEFT], &min_vec), "Can't determine left camera near/left/bottom vector");
-	ERR_FAIL_COND_MSG(!near_plane.intersect_3(bottom, planes[1][Projection::PLANE_LEFT], &other), "Can't determine right camera near/left/bottom vector");
+	ERR_FAIL_COND_V_MSG(!near_plane.intersect_3(bottom, planes[0][Projection::PLANE_LEFT], &min_vec), false, "Can't determine left camera near/left/bottom vector");
+	ERR_FAIL_COND_V_MSG(!near_plane.intersect_3(bottom, planes[1][Projection::PLANE_LEFT], &other), false, "Can't determine right camera near/left/bottom vector");
 	if (x.dot(other) < x.dot(min_vec)) {
 		min_vec = other;
 	}
 
 	Vector3 max_vec;
-	ERR_FAIL_COND_MSG(!near_plane.intersect_3(top, planes[0][Projection::PLANE_RIGHT], &max_vec), "Can't determine left camera near/right/top vector");
-	ERR_FAIL_COND_MSG(!near_plane.intersect_3(top, planes[1][Projection::PLANE_RIGHT], &other), "Can't determine right camera near/right/top vector");
+	ERR_FAIL_COND_V_MSG(!near_plane.intersect_3(top, planes[0][Projection::PLANE_RIGHT], &max_vec), false, "Can't determine left camera near/right/top vector");
+	ERR_FAIL_COND_V_MSG(!near_plane.intersect_3(top, planes[1][Projection::PLANE_RIGHT], &other), false, "Can't determine right camera near/right/top vector");
 	if (x.dot(max_vec) < x.dot(other)) {
 		max_vec = other;
 	}
@@ -112,12 +112,16 @@ void RendererSceneRender::CameraData::set_multiview_camera(uint32_t p_view_count
 	const real_t z_near = -near_plane.distance_to(o);
 	const real_t z_far = -far_plane.distance_to(o);
 
+	// A collapsed frustum is refused by the projection, which keeps its
+	// previous value; the views below are still placed.
+	const bool frustum_valid = local_min.x < local_max.x && local_min.y < local_max.y && z_near < z_far;
 	main_projection.set_frustum(local_min.x, local_max.x, local_min.y, local_max.y, z_near, z_far);
 
 	for (uint32_t v = 0; v < view_count; v++) {
 		view_offset[v] = main_transform_inv * p_transforms[v];
 		view_projection[v] = p_projections[v] * Projection(view_offset[v].affine_inverse());
 	}
+	return frustum_valid;
 }
 
 /* Compositor effects and compositors. */

@@ -209,11 +209,14 @@ void RendererViewport::_draw_3d(Viewport *p_viewport) {
 
 	if (p_viewport->use_occlusion_culling && p_viewport->occlusion_buffer_dirty) {
 		const float aspect = (float)p_viewport->size.width / (float)p_viewport->size.height;
-		const int32_t pixels = p_viewport->size.width * p_viewport->size.height;
-		const int32_t thread_count = WorkerThreadPool::get_singleton() != nullptr ? (int32_t)WorkerThreadPool::get_singleton()->thread_count() : 1;
-		int32_t budget = occlusion_rays_per_thread * thread_count;
+		// Counted in 64 bits: a large viewport or ray count set by a script
+		// must not wrap, and a negative count asks for no rays.
+		const int64_t pixels = (int64_t)p_viewport->size.width * (int64_t)p_viewport->size.height;
+		const int64_t thread_count = WorkerThreadPool::get_singleton() != nullptr ? (int64_t)WorkerThreadPool::get_singleton()->thread_count() : 1;
+		int64_t budget = (int64_t)occlusion_rays_per_thread * thread_count;
 		budget = MIN(budget, pixels / 4);
 		budget = MAX(budget, pixels / 1024);
+		budget = MAX(budget, (int64_t)0);
 		const float buffer_height = Math::sqrt((float)budget / aspect);
 		const Vector2i buffer_size((int)(aspect * buffer_height), (int)buffer_height);
 		RendererSceneOcclusionCull::get_singleton()->buffer_set_size(p_viewport->self, buffer_size);

@@ -65,7 +65,7 @@ TEST(CameraData, SingleViewFillsTheFirstEntryOnly) {
 TEST(CameraData, StereoPairGetsOneCameraEnclosingBothEyes) {
 	CameraData data;
 	StereoRig rig(Vector3(-0.03f, 0, 0), Vector3(0.03f, 0, 0));
-	data.set_multiview_camera(2, rig.eyes, rig.projections, false, false, false, 0x3);
+	EXPECT_TRUE(data.set_multiview_camera(2, rig.eyes, rig.projections, false, false, false, 0x3));
 
 	EXPECT_EQ(data.view_count, 2u);
 	EXPECT_EQ(data.visible_layers, 0x3u);
@@ -99,7 +99,7 @@ TEST(CameraData, StereoFailuresReportAndKeepWhatCannotBeBuilt) {
 		CameraData data;
 		data.main_projection = previous;
 		ErrorCapture capture;
-		data.set_multiview_camera(count, rig.eyes, rig.projections, true, true, true);
+		EXPECT_FALSE(data.set_multiview_camera(count, rig.eyes, rig.projections, true, true, true));
 		EXPECT_EQ(count_text(capture, "Incorrect view count for stereoscopic view"), 1);
 		EXPECT_EQ(data.view_count, 0u);
 		EXPECT_FALSE(data.is_orthogonal);
@@ -112,7 +112,7 @@ TEST(CameraData, StereoFailuresReportAndKeepWhatCannotBeBuilt) {
 		CameraData data;
 		data.main_projection = previous;
 		ErrorCapture capture;
-		data.set_multiview_camera(2, same.eyes, same.projections, false, false, false);
+		EXPECT_FALSE(data.set_multiview_camera(2, same.eyes, same.projections, false, false, false));
 		EXPECT_FALSE(capture.errors.empty());
 		EXPECT_TRUE(data.main_transform.origin.is_equal_approx(Vector3(0, 1, 0)));
 		expect_projection_near(data.main_projection, previous, 0.0f);
@@ -128,7 +128,7 @@ TEST(CameraData, StereoFailuresReportAndKeepWhatCannotBeBuilt) {
 		CameraData data;
 		data.main_projection = previous;
 		ErrorCapture capture;
-		data.set_multiview_camera(2, turned.eyes, turned.projections, false, false, false);
+		EXPECT_FALSE(data.set_multiview_camera(2, turned.eyes, turned.projections, false, false, false));
 		EXPECT_EQ(count_text(capture, "Can't determine camera origin"), 1);
 		EXPECT_EQ(data.view_count, 2u);
 		expect_projection_near(data.main_projection, previous, 0.0f);

@@ -51,8 +51,28 @@ public:
 	}
 };
 
+int count_occluders(RendererCanvasRender::LightOccluderInstance *p_list) {
+	int count = 0;
+	for (RendererCanvasRender::LightOccluderInstance *o = p_list; o != nullptr; o = o->next) {
+		count++;
+	}
+	return count;
+}
+
 class RecordingCanvas : public RasterizerCanvasDummy {
 public:
+	// Whether the canvases report that they used the distance field.
+	bool report_sdf_used = false;
+
+	void render_light_shadow(RID p_rid, int p_shadow_index, const Transform2D &p_light_xform, int p_light_mask, float p_near, float p_far, LightOccluderInstance *p_occluders, const Rect2 &p_light_rect) override {
+		log_event("shadow " + std::to_string(p_shadow_index) + " near " + std::to_string(p_near) + " far " + std::to_string(p_far) + " occluders " + std::to_string(count_occluders(p_occluders)));
+	}
+	void render_directional_light_shadow(RID p_rid, int p_shadow_index, const Transform2D &p_light_xform, int p_light_mask, float p_cull_distance, const Rect2 &p_clip_rect, LightOccluderInstance *p_occluders) override {
+		log_event("directional shadow " + std::to_string(p_shadow_index) + " occluders " + std::to_string(count_occluders(p_occluders)));
+	}
+	void render_sdf(RID p_render_target, LightOccluderInstance *p_occluders) override {
+		log_event("sdf occluders " + std::to_string(count_occluders(p_occluders)));
+	}
 	void canvas_render_items(RID p_to_render_target, Item *p_item_list, const Color &p_modulate, Light *p_light_list, Light *p_directional_list, const Transform2D &p_canvas_transform, RenderingServer::CanvasItemTextureFilter p_default_filter, RenderingServer::CanvasItemTextureRepeat p_default_repeat, bool p_snap_2d_vertices_to_pixel, bool &r_sdf_used, RenderInfoCounters *r_render_info) override {
 		int lights = 0;
 		for (Light *l = p_light_list; l != nullptr; l = l->next) {
@@ -63,6 +83,7 @@ public:
 			directional++;
 		}
 		log_event("canvas " + std::to_string((int)p_canvas_transform.columns[2].x) + " lights " + std::to_string(lights) + " directional " + std::to_string(directional));
+		r_sdf_used = report_sdf_used;
 	}
 };
 
@@ -90,19 +111,29 @@ public:
 class RecordingRasterizer : public RasterizerDummy {
 public:
 	RecordingScene recording_scene;
-	RecordingCanvas recording_canvas;
+	RecordingCanvas *recording_canvas = nullptr;
 	RecordingTextureStorage recording_textures;
 	RecordingUtilities recording_utilities;
 	std::vector<std::pair<int, int>> blits; // Window, count.
 
 	RendererSceneRender *get_scene() override { return &recording_scene; }
-	RendererCanvasRender *get_canvas() override { return &recording_canvas; }
+	RendererCanvasRender *get_canvas() override { return recording_canvas; }
 	RendererTextureStorage *get_texture_storage() override { return &recording_textures; }
 	RendererUtilities *get_utilities() override { return &recording_utilities; }
 	void blit_render_targets_to_screen(DisplayServer::WindowID p_screen, const ScreenBlit *p_render_targets, int p_amount) override {
 		blits.push_back({ p_screen, p_amount });
 	}
 	void next_frame() { begin_frame(0.016); }
+
+	// The dummy's own canvas renderer holds the one-instance place; the
+	// recording one stands beside it without taking it.
+	RecordingRasterizer() {
+		RendererCanvasRender *dummy_canvas = RendererCanvasRender::singleton;
+		RendererCanvasRender::singleton = nullptr;
+		recording_canvas = memnew(RecordingCanvas);
+		RendererCanvasRender::singleton = dummy_canvas;
+	}
+	~RecordingRasterizer() override { memdelete(recording_canvas); }
 };
 
 // The renderer's parts wired as the rendering server wires them, with a
@@ -124,6 +155,7 @@ struct ViewportFrameTest : ::testing::Test {
 	void SetUp() override {
 		events.clear();
 		settings = memnew(ProjectSettings);
+		GLOBAL_DEF("xr/shaders/enabled", false);
 		RSG::canvas = memnew(RendererCanvasCull);
 		viewports = memnew(RendererViewport);
 		RSG::viewport = viewports;
@@ -715,4 +747,103 @@ TEST_F(ViewportFrameTest, OcclusionBufferFollowsTheViewportAndTheRayBudget) {
 	events.clear();
 	release_viewport(vp);
 	EXPECT_EQ(events, (std::vector<std::string>{ "occlusion no scenario", "occlusion remove" }));
+
+	// A negative ray count asks for an empty buffer, not for the root of a
+	// negative number.
+	const RID small = make_viewport(16, 16);
+	viewports->viewport_attach_camera(small, make_camera());
+	viewports->viewport_set_scenario(small, scenario);
+	viewports->viewport_set_update_mode(small, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+	viewports->viewport_set_use_occlusion_culling(small, true);
+	viewports->viewport_set_active(small, true);
+	viewports->viewport_set_occlusion_rays_per_thread(-5);
+	events.clear();
+	draw();
+	EXPECT_EQ(events_with_prefix("occlusion size"), std::vector<std::string>{ "occlusion size 0x0" });
+}
+
+TEST_F(ViewportFrameTest, ShadowsAndTheDistanceFieldTakeTheOccludersInTheirReach) {
+	const RID vp = make_viewport(64, 64);
+	const RID canvas = make_canvas(vp, 0, 0);
+	viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+	viewports->viewport_set_active(vp, true);
+
+	const RID polygon = RSG::canvas->canvas_occluder_polygon_allocate();
+	RSG::canvas->canvas_occluder_polygon_initialize(polygon);
+	RSG::canvas->canvas_occluder_polygon_set_shape(polygon, { Vector2(0, 0), Vector2(4, 0), Vector2(4, 4), Vector2(0, 4) }, true);
+	owned_canvas.push_back(polygon);
+	// Beside the point light, inside the viewport, far above it, far below it.
+	for (const Vector2 &position : { Vector2(30, 30), Vector2(50, 50), Vector2(50, -500), Vector2(50, 500) }) {
+		const RID occluder = RSG::canvas->canvas_light_occluder_allocate();
+		RSG::canvas->canvas_light_occluder_initialize(occluder);
+		owned_canvas.insert(owned_canvas.begin(), occluder);
+		RSG::canvas->canvas_light_occluder_attach_to_canvas(occluder, canvas);
+		RSG::canvas->canvas_light_occluder_set_polygon(occluder, polygon);
+		Transform2D xform;
+		xform.set_origin(position);
+		RSG::canvas->canvas_light_occluder_set_transform(occluder, xform);
+	}
+
+	const RID texture = RSG::texture_storage->texture_allocate();
+	RSG::texture_storage->texture_2d_initialize(texture, Image::create_empty(10, 10, false, Image::FORMAT_RGBA8));
+	owned_textures.push_back(texture);
+
+	const RID point = RSG::canvas->canvas_light_allocate();
+	RSG::canvas->canvas_light_initialize(point);
+	owned_canvas.insert(owned_canvas.begin(), point);
+	RSG::canvas->canvas_light_attach_to_canvas(point, canvas);
+	RSG::canvas->canvas_light_set_texture(point, texture);
+	RSG::canvas->canvas_light_set_shadow_enabled(point, true);
+	Transform2D xform;
+	xform.set_origin(Vector2(32, 32));
+	RSG::canvas->canvas_light_set_transform(point, xform);
+
+	// Shining down the canvas (its y axis): the viewport swept back up.
+	const RID sun = RSG::canvas->canvas_light_allocate();
+	RSG::canvas->canvas_light_initialize(sun);
+	owned_canvas.insert(owned_canvas.begin(), sun);
+	RSG::canvas->canvas_light_set_mode(sun, RenderingServer::CANVAS_LIGHT_MODE_DIRECTIONAL);
+	RSG::canvas->canvas_light_attach_to_canvas(sun, canvas);
+	RSG::canvas->canvas_light_set_shadow_enabled(sun, true);
+
+	rasterizer->recording_canvas->report_sdf_used = true;
+	draw();
+	const float radius = Vector2(10, 10).length();
+	EXPECT_EQ(events_with_prefix("shadow"), std::vector<std::string>{ "shadow 0 near " + std::to_string(radius / 1000.0f) + " far " + std::to_string((float)(radius * 1.1)) + " occluders 1" });
+	EXPECT_EQ(events_with_prefix("directional shadow"), std::vector<std::string>{ "directional shadow 1 occluders 3" });
+	EXPECT_TRUE(events_with_prefix("sdf").empty());
+
+	// The canvas used the distance field last frame: it is drawn from the
+	// occluders inside the target's distance-field area first.
+	events.clear();
+	draw();
+	ASSERT_EQ(events_with_prefix("sdf"), std::vector<std::string>{ "sdf occluders 2" });
+	EXPECT_LT(std::find(events.begin(), events.end(), events_with_prefix("sdf")[0]) - events.begin(), std::find(events.begin(), events.end(), events_with_prefix("canvas")[0]) - events.begin());
+}
+
+// Parents changed after the drawing order was built can form a loop; the
+// environment's inherited mode must still be decided, with a report.
+TEST_F(ViewportFrameTest, ParentLoopInTheEnvironmentModeIsReportedNotFollowedForever) {
+	const RID scenario = make_scenario();
+	scene_cull->scenario_set_environment(scenario, make_environment(RenderingServer::ENV_BG_CANVAS, 0));
+	const RID a = make_viewport();
+	const RID b = make_viewport();
+	for (const RID &vp : { a, b }) {
+		viewports->viewport_set_scenario(vp, scenario);
+		viewports->viewport_attach_camera(vp, make_camera());
+		viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+	}
+	viewports->viewport_set_parent_viewport(b, a);
+	viewports->viewport_set_active(a, true);
+	viewports->viewport_set_active(b, true);
+	draw();
+
+	viewports->viewport_set_parent_viewport(a, b);
+	ErrorCapture capture;
+	events.clear();
+	draw();
+	EXPECT_EQ(capture.errors.size(), 2u);
+	EXPECT_EQ(count_text(capture, "Viewport parent chain loops; the environment counts as enabled."), 2);
+	// Both still drew their 3D view under the canvas background.
+	EXPECT_EQ(events_with_prefix("3d").size(), 2u);
 }
