@@ -79,6 +79,12 @@ struct BenchStorages {
 	RendererDummy::ParticlesStorage particles;
 	RendererDummy::TextureStorage textures;
 
+	// One scene culling server for every scene, as in the engine.
+	BenchSceneRenderer renderer;
+	RendererSceneCull *cull = nullptr;
+	Ref<RenderSceneBuffers> buffers;
+	uint32_t allocated_results = 0;
+
 	BenchStorages() {
 		RSG::utilities = &utilities;
 		RSG::light_storage = &lights;
@@ -86,17 +92,23 @@ struct BenchStorages {
 		RSG::mesh_storage = &meshes;
 		RSG::particles_storage = &particles;
 		RSG::texture_storage = &textures;
+		cull = memnew(RendererSceneCull);
+		cull->set_scene_render(&renderer);
+		allocated_results = cull->per_thread_cull_result_count;
+		buffers = renderer.render_buffers_create();
+	}
+
+	~BenchStorages() {
+		buffers.unref();
+		memdelete(cull);
 	}
 };
 BenchStorages *bench_storages = nullptr;
 
-// A scene culling server with one scene of boxes.
+// One scenario of boxes and its camera.
 struct BenchScene {
-	BenchSceneRenderer renderer;
 	RendererSceneCull *cull = nullptr;
-	Ref<RenderSceneBuffers> buffers;
 	RID scenario, camera;
-	uint32_t allocated_results = 0;
 
 	// Instances past the owner's limit cannot be made through the server's
 	// operations, so the scene's arrays are filled directly: mesh records
@@ -105,10 +117,7 @@ struct BenchScene {
 	RendererSceneCull::Instance instance_record;
 
 	explicit BenchScene(const std::vector<AABB> &p_boxes) {
-		cull = memnew(RendererSceneCull);
-		cull->set_scene_render(&renderer);
-		allocated_results = cull->per_thread_cull_result_count;
-		buffers = renderer.render_buffers_create();
+		cull = bench_storages->cull;
 		scenario = cull->scenario_allocate();
 		cull->scenario_initialize(scenario);
 		camera = cull->camera_allocate();
@@ -130,21 +139,20 @@ struct BenchScene {
 	// One view on p_threads threads (1: the render thread alone).
 	uint64_t render(uint32_t p_threads) {
 		cull->threaded_cull_minimum_instances = p_threads > 1 ? 1 : 0xFFFFFFFF;
-		cull->per_thread_cull_result_count = MIN(MAX(p_threads, 1u), allocated_results);
+		const uint32_t allocated = bench_storages->allocated_results;
+		cull->per_thread_cull_result_count = MIN(MAX(p_threads, 1u), allocated);
 		Ref<XRInterface> no_xr;
-		cull->render_camera(buffers, camera, scenario, RID(), Vector2(VIEW_WIDTH, VIEW_HEIGHT), 0, 0.0f, RID(), no_xr, nullptr);
-		cull->per_thread_cull_result_count = allocated_results;
-		return renderer.visible;
+		cull->render_camera(bench_storages->buffers, camera, scenario, RID(), Vector2(VIEW_WIDTH, VIEW_HEIGHT), 0, 0.0f, RID(), no_xr, nullptr);
+		cull->per_thread_cull_result_count = allocated;
+		return bench_storages->renderer.visible;
 	}
 
 	~BenchScene() {
-		buffers.unref();
 		RendererSceneCull::Scenario *scene = cull->scenario_rids.get_or_null(scenario);
 		scene->instance_data.reset();
 		scene->instance_aabbs.reset();
 		cull->free(camera);
 		cull->free(scenario);
-		memdelete(cull);
 	}
 };
 

@@ -61,8 +61,9 @@ RenderRandomScene render_random_scene(SceneCullTestRig &p_rig, RandomPCG &p_rng,
 class RenderTestXRInterface : public XRInterface {
 public:
 	uint32_t views = 2;
+	Transform3D head;
 	uint32_t get_view_count() override { return views; }
-	Transform3D get_camera_transform() override { return Transform3D(); }
+	Transform3D get_camera_transform() override { return head; }
 	Transform3D get_transform_for_view(uint32_t p_view, const Transform3D &p_cam_transform) override { return Transform3D(Basis(), Vector3(p_view == 0 ? -0.05f : 0.05f, 0, 0)); }
 	Projection get_projection_for_view(uint32_t p_view, double p_aspect, double p_z_near, double p_z_far) override {
 		Projection projection;
@@ -424,6 +425,17 @@ TEST(SceneCullRender, CameraEntry) {
 	ASSERT_EQ(rig.renderer.views.size(), 1u);
 	EXPECT_EQ(rig.renderer.views[0].camera.view_count, 2u);
 
+	// One view, locked to the origin: the head's own motion is taken out.
+	xr->views = 1;
+	xr->head = Transform3D(Basis(), Vector3(0, 1.7f, 0));
+	xr_server.set_camera_locked_to_origin(true);
+	rig.renderer.views.clear();
+	rig.cull->render_camera(rig.buffers, rig.camera, rig.scenario, RID(), Vector2(100, 50), 4, 0.0f, RID(), xr_base, nullptr);
+	ASSERT_EQ(rig.renderer.views.size(), 1u);
+	EXPECT_EQ(rig.renderer.views[0].camera.view_count, 1u);
+	EXPECT_TRUE(rig.renderer.views[0].camera.main_transform.origin.is_equal_approx(Vector3(-0.05f, -1.7f, 0)));
+	EXPECT_EQ(rig.renderer.views[0].camera.taa_frame_count, 4.0f);
+
 	ErrorCapture capture;
 	xr->views = 3;
 	rig.renderer.views.clear();
@@ -768,4 +780,46 @@ TEST(SceneCullRender, ParticleColliderHeightFields) {
 			EXPECT_TRUE(expected.empty());
 		}
 	}
+}
+
+// A visible VoxelGI is updated once per frame with its lights and dynamic
+// geometry; the light list is sent again only when it changed.
+TEST(SceneCullRender, VoxelGIUpdates) {
+	SceneCullTestRig rig;
+	rig.renderer.pair_mask = 1u << RenderingServer::INSTANCE_VOXEL_GI; // As a clustered renderer.
+	rig.cull->set_scene_render(&rig.renderer);
+	const RID voxel_gi = rig.add_instance(rig.gi.make_voxel_gi(AABB(Vector3(-10, -10, -10), Vector3(20, 20, 20))), Transform3D());
+	const RID light = rig.lights.make_light(RenderingServer::LIGHT_OMNI);
+	const RID light_instance = rig.add_light(light, Transform3D(Basis(), Vector3(2, 0, 0)));
+	const RID dynamic = rig.add_mesh(AABB(Vector3(-1, -1, -1), Vector3(2, 2, 2)));
+	rig.cull->instance_geometry_set_flag(dynamic, RenderingServer::INSTANCE_FLAG_USE_DYNAMIC_GI, true);
+	rig.cull->camera_set_transform(rig.camera, Transform3D(Basis(), Vector3(0, 0, 40)));
+
+	struct Frame {
+		const char *name;
+		bool light_visible;
+		bool update_lights;
+		size_t lights;
+	};
+	const Frame frames[] = {
+		{ "first update", true, true, 1 },
+		{ "nothing changed", true, false, 1 },
+		{ "light hidden", false, true, 0 },
+	};
+	for (const Frame &frame : frames) {
+		rig.cull->instance_set_visible(light_instance, frame.light_visible);
+		rig.render();
+		rig.renderer.voxel_gi_updates.clear();
+		rig.cull->render_probes();
+		ASSERT_EQ(rig.renderer.voxel_gi_updates.size(), 1u) << frame.name;
+		const SceneCullTestRenderer::VoxelGIUpdate &update = rig.renderer.voxel_gi_updates[0];
+		EXPECT_EQ(update.update_lights, frame.update_lights) << frame.name;
+		ASSERT_EQ(update.lights.size(), frame.lights) << frame.name;
+		if (frame.lights) {
+			EXPECT_EQ(update.lights[0], rig.light_instance_of(light_instance)) << frame.name;
+		}
+		EXPECT_EQ(update.dynamic_geometry, std::vector<RenderGeometryInstance *>{ rig.geometry_of(dynamic) }) << frame.name;
+		EXPECT_FALSE(rig.cull->voxel_gi_update_list.first()) << frame.name;
+	}
+	(void)voxel_gi;
 }
