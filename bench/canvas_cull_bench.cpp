@@ -49,10 +49,11 @@ struct BenchCanvas {
 
 	BenchCanvas() { canvas = h.canvas(); }
 	~BenchCanvas() {
-		// The canvas first: it orphans its top-level items in one pass.
+		// Parents before children: freeing a parent orphans its children in
+		// one pass, so no child has to be searched for in a long list.
 		h.cull->free(canvas);
-		for (auto it = items.rbegin(); it != items.rend(); ++it) {
-			h.cull->free(*it);
+		for (const RID &item : items) {
+			h.cull->free(item);
 		}
 	}
 	size_t cull_once() {

@@ -1,6 +1,7 @@
 // The frustum cull of one camera view over 100k and 1M mesh instances, as a
 // frame runs it (the scene culling server's camera entry with the dummy
-// renderer), on 1, 2 and all worker threads, beside a brute-force loop that
+// renderer; the instances are written into the scene's arrays directly), on
+// 1, 2 and all worker threads, beside a brute-force loop that
 // tests the same boxes against the same six planes and lists the visible
 // ones, split over as many std::threads.
 //
@@ -78,6 +79,12 @@ struct BenchStorages {
 	RendererDummy::ParticlesStorage particles;
 	RendererDummy::TextureStorage textures;
 
+	// One scene culling server for every scene, as in the engine.
+	BenchSceneRenderer renderer;
+	RendererSceneCull *cull = nullptr;
+	Ref<RenderSceneBuffers> buffers;
+	uint32_t allocated_results = 0;
+
 	BenchStorages() {
 		RSG::utilities = &utilities;
 		RSG::light_storage = &lights;
@@ -85,62 +92,67 @@ struct BenchStorages {
 		RSG::mesh_storage = &meshes;
 		RSG::particles_storage = &particles;
 		RSG::texture_storage = &textures;
-	}
-};
-BenchStorages *bench_storages = nullptr;
-
-// A scene culling server with one scene of boxes.
-struct BenchScene {
-	BenchSceneRenderer renderer;
-	RendererSceneCull *cull = nullptr;
-	Ref<RenderSceneBuffers> buffers;
-	RID scenario, camera, mesh;
-	uint32_t allocated_results = 0;
-
-	explicit BenchScene(const std::vector<AABB> &p_boxes) {
 		cull = memnew(RendererSceneCull);
 		cull->set_scene_render(&renderer);
 		allocated_results = cull->per_thread_cull_result_count;
 		buffers = renderer.render_buffers_create();
+	}
+
+	~BenchStorages() {
+		buffers.unref();
+		memdelete(cull);
+	}
+};
+BenchStorages *bench_storages = nullptr;
+
+// One scenario of boxes and its camera.
+struct BenchScene {
+	RendererSceneCull *cull = nullptr;
+	RID scenario, camera;
+
+	// Instances past the owner's limit cannot be made through the server's
+	// operations, so the scene's arrays are filled directly: mesh records
+	// with their boxes, as the dirty batch leaves them.
+	RasterizerSceneDummy::GeometryInstanceDummy geometry;
+	RendererSceneCull::Instance instance_record;
+
+	explicit BenchScene(const std::vector<AABB> &p_boxes) {
+		cull = bench_storages->cull;
 		scenario = cull->scenario_allocate();
 		cull->scenario_initialize(scenario);
 		camera = cull->camera_allocate();
 		cull->camera_initialize(camera);
 		cull->camera_set_perspective(camera, 70.0f, 0.5f, 2000.0f);
 		cull->camera_set_transform(camera, bench_camera_transform());
-		mesh = bench_storages->meshes.mesh_allocate();
-		bench_storages->meshes.mesh_initialize(mesh);
+		RendererSceneCull::Scenario *scene = cull->scenario_rids.get_or_null(scenario);
 		for (const AABB &box : p_boxes) {
-			const RID instance = cull->instance_allocate();
-			cull->instance_initialize(instance);
-			cull->instance_set_base(instance, mesh);
-			cull->instance_set_custom_aabb(instance, box);
-			cull->instance_set_scenario(instance, scenario);
+			RendererSceneCull::InstanceCullRecord record;
+			record.flags = RenderingServer::INSTANCE_MESH | RendererSceneCull::InstanceCullRecord::FLAG_CAST_SHADOWS;
+			record.layer_mask = 1;
+			record.instance_geometry = &geometry;
+			record.instance = &instance_record;
+			scene->instance_data.push_back(record);
+			scene->instance_aabbs.push_back(RendererSceneCull::InstanceCullBounds(box));
 		}
-		cull->update();
 	}
 
 	// One view on p_threads threads (1: the render thread alone).
 	uint64_t render(uint32_t p_threads) {
 		cull->threaded_cull_minimum_instances = p_threads > 1 ? 1 : 0xFFFFFFFF;
-		cull->per_thread_cull_result_count = MIN(MAX(p_threads, 1u), allocated_results);
+		const uint32_t allocated = bench_storages->allocated_results;
+		cull->per_thread_cull_result_count = MIN(MAX(p_threads, 1u), allocated);
 		Ref<XRInterface> no_xr;
-		cull->render_camera(buffers, camera, scenario, RID(), Vector2(VIEW_WIDTH, VIEW_HEIGHT), 0, 0.0f, RID(), no_xr, nullptr);
-		cull->per_thread_cull_result_count = allocated_results;
-		return renderer.visible;
+		cull->render_camera(bench_storages->buffers, camera, scenario, RID(), Vector2(VIEW_WIDTH, VIEW_HEIGHT), 0, 0.0f, RID(), no_xr, nullptr);
+		cull->per_thread_cull_result_count = allocated;
+		return bench_storages->renderer.visible;
 	}
 
 	~BenchScene() {
-		buffers.unref();
-		LocalVector<RID> owned;
-		cull->instance_rids.get_owned_list(&owned);
-		for (const RID &rid : owned) {
-			cull->free(rid);
-		}
+		RendererSceneCull::Scenario *scene = cull->scenario_rids.get_or_null(scenario);
+		scene->instance_data.reset();
+		scene->instance_aabbs.reset();
 		cull->free(camera);
 		cull->free(scenario);
-		memdelete(cull);
-		bench_storages->meshes.mesh_free(mesh);
 	}
 };
 

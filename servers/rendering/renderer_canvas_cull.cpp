@@ -10,9 +10,11 @@
 
 RendererCanvasCull *RendererCanvasCull::singleton = nullptr;
 
-// Index of the first occurrence, or -1.
+// Index of the item among the children, or -1. An item is listed at most
+// once (parenting unlinks it first), so the search runs from the back: a
+// scene torn down last child first then frees each in constant time.
 static int64_t _canvas_child_index(const LocalVector<RendererCanvasCull::Item *> &p_children, const RendererCanvasCull::Item *p_item) {
-	for (uint32_t i = 0; i < p_children.size(); i++) {
+	for (int64_t i = (int64_t)p_children.size() - 1; i >= 0; i--) {
 		if (p_children[i] == p_item) {
 			return i;
 		}
@@ -20,7 +22,7 @@ static int64_t _canvas_child_index(const LocalVector<RendererCanvasCull::Item *>
 	return -1;
 }
 
-// Removes the first occurrence, keeping the order of the others.
+// Removes the item, keeping the order of the others.
 static void _canvas_child_erase(LocalVector<RendererCanvasCull::Item *> &p_children, const RendererCanvasCull::Item *p_item) {
 	const int64_t idx = _canvas_child_index(p_children, p_item);
 	if (idx != -1) {
@@ -36,9 +38,7 @@ RendererCanvasCull::Item::Item() :
 }
 
 RendererCanvasCull::Item::~Item() {
-	if (update_list_element.in_list() && RendererCanvasCull::singleton) {
-		RendererCanvasCull::singleton->item_update_list.remove(&update_list_element);
-	}
+	// The update-list element leaves its list by itself when destroyed.
 	dependency_tracker.clear();
 }
 
@@ -524,7 +524,7 @@ void RendererCanvasCull::canvas_item_set_canvas_group_mode(RID p_item, Rendering
 		}
 	} else {
 		if (canvas_item->canvas_group == nullptr) {
-			canvas_item->canvas_group = memnew(RendererCanvasRender::Item::CanvasGroup);
+			canvas_item->canvas_group = memnew(RendererCanvasRender::Item::CanvasGroupData);
 		}
 		canvas_item->canvas_group->mode = p_mode;
 		canvas_item->canvas_group->fit_empty = p_fit_empty;
@@ -645,6 +645,10 @@ bool RendererCanvasCull::free(RID p_rid) {
 			child->parent = RID();
 		}
 		for (RendererCanvasRender::Light *light : canvas->lights) {
+			light->canvas = RID();
+		}
+		// Directional lights too: no light keeps the handle of a freed canvas.
+		for (RendererCanvasRender::Light *light : canvas->directional_lights) {
 			light->canvas = RID();
 		}
 		for (RendererCanvasRender::LightOccluderInstance *occluder : canvas->occluders) {

@@ -272,7 +272,14 @@ public:
 private:
 	// Working state of one y-sort: an array reused across frames (never on a
 	// worker's stack), grown to the largest subtree seen.
-	LocalVector<Item *> y_sort_scratch;
+	// Each entry carries its sort key, so the sort reads a compact array
+	// instead of chasing item records.
+	struct YSortEntry {
+		real_t y = 0;
+		int32_t index = 0;
+		Item *item = nullptr;
+	};
+	LocalVector<YSortEntry> y_sort_scratch;
 	uint32_t y_sort_top = 0; // Start of the free part of y_sort_scratch.
 	int cull_depth = 0; // Tree levels the current walk is inside.
 	bool cull_depth_reported = false;

@@ -8,12 +8,7 @@
 #include "core/math/math_funcs.h"
 #include "core/templates/sort_array.h"
 #include "servers/rendering/renderer_compositor.h"
-#if __has_include("servers/rendering/rendering_server_default.h")
 #include "servers/rendering/rendering_server_default.h"
-#define CANVAS_REQUEST_REDRAW() RenderingServerDefault::request_redraw()
-#else
-#define CANVAS_REQUEST_REDRAW() ((void)0)
-#endif
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/utilities.h"
 
@@ -27,20 +22,48 @@ struct CanvasItemDrawIndexSort {
 	}
 };
 
+// Y order: by the y of the origin of `y_sort_transform`; approximately equal
+// values keep their collection order (`y_sort_index`).
+template <typename E>
 struct CanvasItemYSort {
-	_FORCE_INLINE_ bool operator()(const RendererCanvasCull::Item *p_left, const RendererCanvasCull::Item *p_right) const {
-		const real_t ya = p_left->y_sort_transform.columns[2].y;
-		const real_t yb = p_right->y_sort_transform.columns[2].y;
-		if (Math::is_equal_approx(ya, yb)) {
-			return p_left->y_sort_index < p_right->y_sort_index;
+	_FORCE_INLINE_ bool operator()(const E &p_left, const E &p_right) const {
+		if (Math::is_equal_approx(p_left.y, p_right.y)) {
+			return p_left.index < p_right.index;
 		}
-		return ya < yb;
+		return p_left.y < p_right.y;
 	}
 };
 
 // The walk recurses once per tree level; deeper trees would exhaust the
 // stack of the thread that runs the server (a worker's stack when threaded).
 constexpr int CANVAS_CULL_MAX_DEPTH = 512;
+
+// Sorted orders visit the item records (632 bytes each) in no order of
+// their addresses; fetching a few records ahead hides the misses.
+constexpr int CANVAS_PREFETCH_DISTANCE = 8;
+
+inline void _prefetch_item(const RendererCanvasCull::Item *p_item) {
+	const uint8_t *bytes = (const uint8_t *)p_item;
+	for (size_t offset = 0; offset < sizeof(RendererCanvasCull::Item); offset += 64) {
+		__builtin_prefetch(bytes + offset);
+	}
+}
+
+// Transform2D::xform of a rectangle, inline for the per-item path: the same
+// operations in the same order, so the bounds are bit for bit the same.
+inline Rect2 _xform_rect(const Transform2D &p_xform, const Rect2 &p_rect) {
+	const Vector2 x = p_xform.columns[0] * p_rect.size.x;
+	const Vector2 y = p_xform.columns[1] * p_rect.size.y;
+	const Vector2 pos = p_xform.xform(p_rect.position);
+	Rect2 r(pos, Vector2());
+	const Vector2 corners[3] = { pos + x, pos + y, pos + x + y };
+	for (const Vector2 &corner : corners) {
+		const Vector2 begin = r.position.min(corner);
+		const Vector2 end = (r.position + r.size).max(corner);
+		r = Rect2(begin, end - begin);
+	}
+	return r;
+}
 
 inline void _capture_timestamp(const char *p_name) {
 	if (RSG::utilities->capturing_timings) {
@@ -93,6 +116,9 @@ void RendererCanvasCull::_render_item_tree(RID p_to_render_target, Item **p_item
 	cull_depth_reported = false;
 
 	for (int i = 0; i < p_item_count; i++) {
+		if (i + CANVAS_PREFETCH_DISTANCE < p_item_count) {
+			_prefetch_item(p_items[i + CANVAS_PREFETCH_DISTANCE]);
+		}
 		_cull_canvas_item(p_items[i], p_transform, p_clip_rect, Color(1, 1, 1, 1), 0, z_list, z_last_list, nullptr, nullptr, false, p_canvas_cull_mask, Vector2(), 1, nullptr);
 	}
 
@@ -161,8 +187,11 @@ void RendererCanvasCull::_collect_ysort_children(Item *p_item, RendererCanvasRen
 		if (snap_2d_transforms_to_pixel) {
 			local.columns[2] = _snap_origin(local.columns[2]);
 		}
-		y_sort_scratch[p_base + r_index] = child;
 		child->y_sort_transform = p_item->y_sort_transform * local;
+		YSortEntry &entry = y_sort_scratch[p_base + r_index];
+		entry.item = child;
+		entry.y = child->y_sort_transform.columns[2].y;
+		entry.index = r_index;
 		child->material_owner = child->use_parent_material ? p_material_owner : nullptr;
 		child->y_sort_modulate = p_modulate;
 		child->y_sort_index = r_index;
@@ -222,7 +251,7 @@ void RendererCanvasCull::_attach_canvas_item_for_draw(Item *ci, RendererCanvasRe
 	const bool on_screen = ((ci->commands != nullptr || ci->visibility_notifier) && p_clip_rect.intersects(p_global_rect, true)) || ci->viewport_render || ci->copy_back_buffer;
 	if (on_screen) {
 		if (ci->update_when_visible) {
-			CANVAS_REQUEST_REDRAW();
+			RenderingServerDefault::request_redraw();
 		}
 		if (ci->commands != nullptr || ci->copy_back_buffer) {
 			ci->final_transform = ci->use_identity_transform ? canvas_transform : p_xform;
@@ -315,7 +344,7 @@ void RendererCanvasCull::_cull_canvas_item(Item *p_canvas_item, const Transform2
 		ci->repeat_source_item = repeat_source_item;
 	}
 
-	Rect2 global_rect = (ci->use_identity_transform ? canvas_transform : final_xform).xform(rect);
+	Rect2 global_rect = _xform_rect(ci->use_identity_transform ? canvas_transform : final_xform, rect);
 	if (repeat_source_item && (repeat_size.x || repeat_size.y)) {
 		// Widen the bounds to cover every repetition, so the item is kept
 		// while only a repetition is on screen.
@@ -371,19 +400,29 @@ void RendererCanvasCull::_cull_canvas_item(Item *p_canvas_item, const Transform2
 		ci->y_sort_modulate = Color(1, 1, 1, 1) / ci->modulate;
 		ci->y_sort_index = 0;
 		ci->y_sort_parent_z = p_z;
-		y_sort_scratch[base] = ci;
+		y_sort_scratch[base].item = ci;
+		y_sort_scratch[base].y = 0;
+		y_sort_scratch[base].index = 0;
 		uint32_t index = 1;
 		int count = (int)capacity;
 		_collect_ysort_children(ci, child_material_owner, Color(1, 1, 1, 1), base, capacity, index, count, z, p_canvas_cull_mask, cull_depth);
 		count = MIN(count, (int)index);
 
 		if (count > 0) {
-			SortArray<Item *, CanvasItemYSort> sorter;
+			SortArray<YSortEntry, CanvasItemYSort<YSortEntry>> sorter;
 			sorter.sort(y_sort_scratch.ptr() + base, count);
 			RendererCanvasRender::Item *clip_owner = ci->final_clip_owner;
+			// The root's entry undoes its own modulation by division; with a
+			// zero component that gives infinities and then NaN colours, so
+			// the root then gets the modulation it received directly.
+			const bool root_modulate_has_zero = ci->modulate.r == 0 || ci->modulate.g == 0 || ci->modulate.b == 0 || ci->modulate.a == 0;
 			for (int i = 0; i < count; i++) {
-				Item *item = y_sort_scratch[base + i];
-				_cull_canvas_item(item, final_xform * item->y_sort_transform, p_clip_rect, modulate * item->y_sort_modulate, item->y_sort_parent_z, r_z_list, r_z_last_list, clip_owner, item->material_owner, true, p_canvas_cull_mask, item->repeat_size, item->repeat_times, item->repeat_source_item);
+				if (i + CANVAS_PREFETCH_DISTANCE < count) {
+					_prefetch_item(y_sort_scratch[base + i + CANVAS_PREFETCH_DISTANCE].item);
+				}
+				Item *item = y_sort_scratch[base + i].item;
+				const Color parent_modulate = (item == ci && root_modulate_has_zero) ? p_modulate : modulate * item->y_sort_modulate;
+				_cull_canvas_item(item, final_xform * item->y_sort_transform, p_clip_rect, parent_modulate, item->y_sort_parent_z, r_z_list, r_z_last_list, clip_owner, item->material_owner, true, p_canvas_cull_mask, item->repeat_size, item->repeat_times, item->repeat_source_item);
 			}
 		}
 		y_sort_top = base;
@@ -404,9 +443,11 @@ void RendererCanvasCull::_cull_canvas_item(Item *p_canvas_item, const Transform2
 		return;
 	}
 
-	// Children are held by index: a canvas group's rebuild never touches
-	// them, but the vector is read afresh on each step all the same.
-	for (uint32_t i = 0; i < ci->children.size(); i++) {
+	const uint32_t child_count = ci->children.size();
+	for (uint32_t i = 0; i < child_count; i++) {
+		if (i + CANVAS_PREFETCH_DISTANCE < child_count) {
+			_prefetch_item(ci->children[i + CANVAS_PREFETCH_DISTANCE]);
+		}
 		Item *child = ci->children[i];
 		if (!child->draw_behind_parent && !use_canvas_group) {
 			continue;
@@ -415,7 +456,10 @@ void RendererCanvasCull::_cull_canvas_item(Item *p_canvas_item, const Transform2
 	}
 	_attach_canvas_item_for_draw(ci, p_canvas_clip, r_z_list, r_z_last_list, final_xform, p_clip_rect, global_rect, modulate, z, p_material_owner, use_canvas_group, canvas_group_from);
 	if (!use_canvas_group) {
-		for (uint32_t i = 0; i < ci->children.size(); i++) {
+		for (uint32_t i = 0; i < child_count; i++) {
+			if (i + CANVAS_PREFETCH_DISTANCE < child_count) {
+				_prefetch_item(ci->children[i + CANVAS_PREFETCH_DISTANCE]);
+			}
 			Item *child = ci->children[i];
 			if (child->draw_behind_parent) {
 				continue;

@@ -187,7 +187,7 @@ void RenderingServerDefault::_draw_frame(bool p_swap_buffers, double p_frame_ste
 	rasterizer->begin_frame(p_frame_step);
 	const bool capturing = utilities->capturing_timings;
 	if (capturing) {
-		utilities->capture_timestamps_begin();
+		utilities->begin_timestamp_capture();
 	}
 	const uint64_t start = OS::get_singleton()->get_ticks_usec();
 	if (capturing) {
@@ -209,7 +209,12 @@ void RenderingServerDefault::_draw_frame(bool p_swap_buffers, double p_frame_ste
 	RenderingServerGlobals::scene->update_visibility_notifiers();
 
 	if (separate_thread) {
-		MessageQueue::get_singleton()->push_callable(callable_mp(this, &RenderingServerDefault::_run_post_draw_steps));
+		CallQueue *messages = MessageQueue::get_singleton();
+		if (messages != nullptr) {
+			messages->push_callable(callable_mp(this, &RenderingServerDefault::_run_post_draw_steps));
+		} else {
+			ERR_PRINT("No message queue to run the frame's post-draw steps on the main thread.");
+		}
 	} else {
 		_run_post_draw_steps();
 	}
@@ -399,7 +404,7 @@ RID RenderingServerDefault::own_get_test_cube() {
 }
 
 Color RenderingServerDefault::own_get_default_clear_color() {
-	return RenderingServerGlobals::texture_storage->get_default_clear_color();
+	return _on_server_ret<Color>([]() { return RenderingServerGlobals::texture_storage->get_default_clear_color(); });
 }
 
 void RenderingServerDefault::own_set_default_clear_color(const Color &p_color) {
@@ -521,6 +526,14 @@ Vector2i RenderingServerDefault::get_maximum_viewport_size() const {
 		return Vector2i();
 	}
 	return RenderingServerGlobals::utilities->get_maximum_viewport_size();
+}
+
+// A direct call; with a render thread it runs there instead, so that it never
+// reaches the texture storage beside a frame.
+RID RenderingServerDefault::own_texture_create_from_native_handle(TextureType p_type, Image::Format p_format, uint64_t p_native_handle, int p_width, int p_height, int p_depth, int p_layers, TextureLayeredType p_layered_type) {
+	return _on_server_ret<RID>([=]() {
+		return RenderingServerGlobals::texture_storage->texture_create_from_native_handle(p_type, p_format, p_native_handle, p_width, p_height, p_depth, p_layers, p_layered_type);
+	});
 }
 
 // A mesh built from a list of surfaces: the handle is reserved here, and the

@@ -124,7 +124,6 @@ private:
 	void _gpu_summary();
 	uint64_t _get_rendering_info(RenderingInfo p_info);
 
-
 public:
 	// The operations of the table.
 #define RSD_DECL_VIRTUAL(m_ret, m_name, m_const, m_params, ...) m_ret m_name(OP_DECL_PARAMS(m_params)) OP_CONST_##m_const override;
@@ -155,8 +154,6 @@ public:
 	void set_print_gpu_profile(bool p_enable);
 	Vector2i get_maximum_viewport_size() const;
 
-	bool is_separate_thread() const { return separate_thread; }
-
 	// The hand-written bodies of the table's own operations, reached through
 	// the operations of the same name.
 	void own_free_rid(RID p_rid);
@@ -178,6 +175,7 @@ public:
 	void own_set_frame_timing_enabled(bool p_enable);
 	Vector<FrameTimingArea> own_get_frame_timing() const;
 	uint64_t own_get_frame_timing_frame() const;
+	RID own_texture_create_from_native_handle(TextureType p_type, Image::Format p_format, uint64_t p_native_handle, int p_width, int p_height, int p_depth, int p_layers, TextureLayeredType p_layered_type);
 	RID own_mesh_create_from_surfaces(const Vector<SurfaceData> &p_surfaces, int p_blend_shape_count);
 
 

@@ -16,6 +16,7 @@
 #define RSD_FORWARD(m_name, m_mode, m_target, m_change) RSD_FORWARD_AS(m_name, m_name, m_mode, m_target, m_change)
 #define RSD_FORWARD_AS(m_name, m_op, m_mode, m_target, m_change)                                             \
 	struct RSDF_##m_name {                                                                                   \
+		static_assert(sizeof(&RenderingServer::m_name) > 0, "a forwarding row names an operation of the table"); \
 		static constexpr RenderingServerDefault::ForwardMode mode = RenderingServerDefault::ForwardMode::m_mode; \
 		static constexpr bool change = m_change;                                                             \
 		static auto *target() { return RenderingServerGlobals::m_target; }                                   \
@@ -26,6 +27,7 @@
 	};
 #define RSD_CREATE(m_name, m_kind, m_target, m_allocate, m_initialize)                                                   \
 	struct RSDF_##m_name {                                                                                               \
+		static_assert(sizeof(&RenderingServer::m_name) > 0, "a forwarding row names an operation of the table"); \
 		static constexpr RenderingServerDefault::ForwardMode mode = RenderingServerDefault::ForwardMode::RSD_CREATE_##m_kind; \
 		static constexpr bool change = false;                                                                            \
 		static auto *target() { return RenderingServerGlobals::m_target; }                                               \
@@ -40,6 +42,7 @@
 #define RSD_CREATE_ASYNC CREATE_ASYNC
 #define RSD_OWN(m_name)                                                                                 \
 	struct RSDF_##m_name {                                                                              \
+		static_assert(sizeof(&RenderingServer::m_name) > 0, "a forwarding row names an operation of the table"); \
 		static constexpr RenderingServerDefault::ForwardMode mode = RenderingServerDefault::ForwardMode::OWN; \
 		static constexpr bool change = false;                                                           \
 		template <typename R, typename S, typename... A>                                                \
@@ -49,6 +52,8 @@
 #undef RSD_FORWARD
 #undef RSD_FORWARD_AS
 #undef RSD_CREATE
+#undef RSD_CREATE_PLAIN
+#undef RSD_CREATE_ASYNC
 #undef RSD_OWN
 
 template <typename F, typename R, typename... A>

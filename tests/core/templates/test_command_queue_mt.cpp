@@ -1,5 +1,7 @@
 #include "core/templates/command_queue_mt.h"
 
+#include "support/command_queue_mt_tester.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,14 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-struct CommandQueueMTTester {
-	static uint32_t sync_head(CommandQueueMT &p_queue) { return p_queue.sync_head; }
-	static uint32_t sync_tail(CommandQueueMT &p_queue) { return p_queue.sync_tail; }
-	static uint32_t buffer_size(CommandQueueMT &p_queue) { return p_queue.command_buffer.count; }
-	static uint32_t buffer_capacity(CommandQueueMT &p_queue) { return p_queue.command_buffer.capacity; }
-	static bool pending(CommandQueueMT &p_queue) { return p_queue.pending.load(); }
-};
 
 namespace {
 

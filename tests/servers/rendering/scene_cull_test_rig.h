@@ -5,6 +5,7 @@
 // hands it, for tests that check culling results.
 
 #include "core/object/worker_thread_pool.h"
+#include "servers/rendering/dummy/environment/gi.h"
 #include "servers/rendering/dummy/rasterizer_dummy.h"
 #include "servers/rendering/renderer_scene_cull.h"
 #include "servers/rendering/rendering_light_culler.h"
@@ -41,6 +42,52 @@ public:
 		float far = 0, split = 0, texel_size = 0, bias_scale = 0, range_begin = 0;
 		Vector2 uv_scale;
 	};
+
+	struct Probe {
+		RenderingServer::ReflectionProbeUpdateMode update_mode = RenderingServer::REFLECTION_PROBE_UPDATE_ONCE;
+		Vector3 size = Vector3(10, 2, 10);
+		Vector3 origin_offset;
+		float max_distance = 0.0f;
+	};
+	struct ProbeInstance {
+		RID probe;
+	};
+	mutable RID_Owner<Probe> probe_owner;
+	mutable RID_Owner<ProbeInstance> probe_instance_owner;
+	Ref<RenderSceneBuffers> probe_buffers;
+	// Post-process steps a probe takes after its faces, the last one completing.
+	int postprocess_steps = 1;
+	std::map<RID, int> postprocess_done;
+
+	RID make_probe(RenderingServer::ReflectionProbeUpdateMode p_mode) {
+		Probe probe;
+		probe.update_mode = p_mode;
+		return probe_owner.make_rid(probe);
+	}
+	bool owns_probe(RID p_rid) const { return probe_owner.owns(p_rid); }
+
+	AABB reflection_probe_get_aabb(RID p_probe) const override {
+		const Vector3 size = probe_owner.get_or_null(p_probe)->size;
+		return AABB(-size / 2, size);
+	}
+	RenderingServer::ReflectionProbeUpdateMode reflection_probe_get_update_mode(RID p_probe) const override { return probe_owner.get_or_null(p_probe)->update_mode; }
+	uint32_t reflection_probe_get_cull_mask(RID p_probe) const override { return 0xFFFFFFFF; }
+	Vector3 reflection_probe_get_size(RID p_probe) const override { return probe_owner.get_or_null(p_probe)->size; }
+	Vector3 reflection_probe_get_origin_offset(RID p_probe) const override { return probe_owner.get_or_null(p_probe)->origin_offset; }
+	float reflection_probe_get_origin_max_distance(RID p_probe) const override { return probe_owner.get_or_null(p_probe)->max_distance; }
+	int reflection_atlas_get_size(RID p_ref_atlas) const override { return 256; }
+	RID reflection_probe_instance_create(RID p_probe) override { return probe_instance_owner.make_rid(ProbeInstance{ p_probe }); }
+	void reflection_probe_instance_free(RID p_instance) override {
+		if (probe_instance_owner.owns(p_instance)) {
+			probe_instance_owner.free(p_instance);
+		}
+	}
+	bool reflection_probe_has_atlas_index(RID p_instance) override { return true; }
+	bool reflection_probe_instance_has_reflection(RID p_instance) override { return true; }
+	bool reflection_probe_instance_begin_render(RID p_instance, RID p_reflection_atlas) override { return true; }
+	bool reflection_probe_instance_end_render(RID p_instance, RID p_reflection_atlas) override { return true; }
+	Ref<RenderSceneBuffers> reflection_probe_atlas_get_render_buffers(RID p_reflection_atlas) override { return probe_buffers; }
+	bool reflection_probe_instance_postprocess_step(RID p_instance) override { return ++postprocess_done[p_instance] >= postprocess_steps; }
 
 	mutable RID_Owner<Light> light_owner;
 	mutable RID_Owner<LightInstance> instance_owner;
@@ -98,6 +145,7 @@ public:
 	uint32_t light_get_cull_mask(RID p_light) const override { return light_owner.get_or_null(p_light)->cull_mask; }
 	uint32_t light_get_shadow_caster_mask(RID p_light) const override { return light_owner.get_or_null(p_light)->caster_mask; }
 	RenderingServer::LightBakeMode light_get_bake_mode(RID p_light) override { return light(p_light)->bake_mode; }
+	uint32_t light_get_max_sdfgi_cascade(RID p_light) override { return 4; }
 
 	RID light_instance_create(RID p_light) override { return instance_owner.make_rid(LightInstance{ p_light }); }
 	void light_instance_free(RID p_light_instance) override {
@@ -122,6 +170,16 @@ public:
 
 	~SceneCullTestLights() override {
 		LocalVector<RID> owned;
+		probe_instance_owner.get_owned_list(&owned);
+		for (const RID &rid : owned) {
+			probe_instance_owner.free(rid);
+		}
+		owned.clear();
+		probe_owner.get_owned_list(&owned);
+		for (const RID &rid : owned) {
+			probe_owner.free(rid);
+		}
+		owned.clear();
 		instance_owner.get_owned_list(&owned);
 		for (const RID &rid : owned) {
 			instance_owner.free(rid);
@@ -141,13 +199,67 @@ public:
 	bool material_is_animated(RID p_material) override { return false; }
 };
 
+// Keeps height-field particle colliders: a box and a layer mask each.
+class SceneCullTestParticles : public RendererDummy::ParticlesStorage {
+public:
+	struct Collider {
+		AABB box;
+		uint32_t mask = 0xFFFFFFFF;
+	};
+	mutable RID_Owner<Collider> collider_owner;
+
+	RID make_collider(const AABB &p_box, uint32_t p_mask) { return collider_owner.make_rid(Collider{ p_box, p_mask }); }
+	bool owns_collider(RID p_rid) const { return collider_owner.owns(p_rid); }
+
+	AABB particles_collision_get_aabb(RID p_particles_collision) const override { return collider_owner.get_or_null(p_particles_collision)->box; }
+	bool particles_collision_is_heightfield(RID p_particles_collision) const override { return collider_owner.owns(p_particles_collision); }
+	uint32_t particles_collision_get_height_field_mask(RID p_particles_collision) const override { return collider_owner.get_or_null(p_particles_collision)->mask; }
+
+	~SceneCullTestParticles() override {
+		LocalVector<RID> owned;
+		collider_owner.get_owned_list(&owned);
+		for (const RID &rid : owned) {
+			collider_owner.free(rid);
+		}
+	}
+};
+
+// Keeps VoxelGI bounds (the dummy keeps no VoxelGI).
+class SceneCullTestGI : public RendererDummy::GI {
+public:
+	mutable RID_Owner<AABB> bounds_owner;
+
+	RID make_voxel_gi(const AABB &p_bounds) { return bounds_owner.make_rid(p_bounds); }
+	bool owns_voxel_gi(RID p_rid) const { return bounds_owner.owns(p_rid); }
+	AABB voxel_gi_get_bounds(RID p_voxel_gi) const override { return *bounds_owner.get_or_null(p_voxel_gi); }
+
+	~SceneCullTestGI() override {
+		LocalVector<RID> owned;
+		bounds_owner.get_owned_list(&owned);
+		for (const RID &rid : owned) {
+			bounds_owner.free(rid);
+		}
+	}
+};
+
 // Knows the test lights besides the dummy's bases.
 class SceneCullTestUtilities : public RendererDummy::Utilities {
 public:
 	SceneCullTestLights *lights = nullptr;
+	SceneCullTestParticles *particles = nullptr;
+	SceneCullTestGI *gi = nullptr;
 	RenderingServer::InstanceType get_base_type(RID p_rid) const override {
+		if (gi && gi->owns_voxel_gi(p_rid)) {
+			return RenderingServer::INSTANCE_VOXEL_GI;
+		}
+		if (particles && particles->owns_collider(p_rid)) {
+			return RenderingServer::INSTANCE_PARTICLES_COLLISION;
+		}
 		if (lights && lights->owns_light(p_rid)) {
 			return RenderingServer::INSTANCE_LIGHT;
+		}
+		if (lights && lights->owns_probe(p_rid)) {
+			return RenderingServer::INSTANCE_REFLECTION_PROBE;
 		}
 		return RendererDummy::Utilities::get_base_type(p_rid);
 	}
@@ -160,9 +272,31 @@ public:
 	}
 };
 
+// A geometry instance that keeps the lights paired with it, by type and slot.
+class SceneCullTestGeometry : public RasterizerSceneDummy::GeometryInstanceDummy {
+public:
+	std::map<std::pair<uint32_t, uint32_t>, RID> paired_lights;
+	int light_resets = 0;
+
+	void reset_paired_lights() override {
+		paired_lights.clear();
+		light_resets++;
+	}
+	void set_paired_light(RID p_light_instance, uint32_t p_type, uint32_t p_slot) override { paired_lights[{ p_type, p_slot }] = p_light_instance; }
+};
+
 // Records what each view hands to the scene renderer.
 class SceneCullTestRenderer : public RasterizerSceneDummy {
 public:
+	uint32_t max_lights_total = 0;
+	uint32_t max_lights_per_instance = 0;
+	uint32_t get_max_lights_total() override { return max_lights_total; }
+	uint32_t get_max_lights_per_instance() override { return max_lights_per_instance; }
+	RenderGeometryInstance *geometry_instance_create(RID p_base) override {
+		ERR_FAIL_COND_V(!((1 << RSG::utilities->get_base_type(p_base)) & RenderingServer::INSTANCE_GEOMETRY_MASK), nullptr);
+		return memnew(SceneCullTestGeometry);
+	}
+
 	struct ShadowPass {
 		RID light_instance;
 		int pass = 0;
@@ -172,15 +306,49 @@ public:
 		RendererSceneRender::CameraData camera;
 		std::vector<RenderGeometryInstance *> geometry;
 		std::vector<RID> lights;
+		std::vector<RID> probes;
 		std::vector<ShadowPass> shadows;
 		RID environment;
 		RID compositor;
 		RID reflection_atlas;
+		RID reflection_probe;
+		int reflection_probe_pass = -1;
 		int sdfgi_region_count = 0;
 		std::vector<std::vector<RenderGeometryInstance *>> sdfgi_geometry;
 	};
 	std::vector<View> views;
+	struct VoxelGIUpdate {
+		RID probe;
+		bool update_lights = false;
+		std::vector<RID> lights;
+		std::vector<RenderGeometryInstance *> dynamic_geometry;
+	};
+	std::vector<VoxelGIUpdate> voxel_gi_updates;
+	uint64_t voxel_gi_instances = 0;
+
+	RID voxel_gi_instance_create(RID p_voxel_gi) override { return RID::from_uint64(0x100000000ull + ++voxel_gi_instances); }
+	void voxel_gi_update(RID p_probe, bool p_update_light_instances, const Vector<RID> &p_light_instances, const PagedArray<RenderGeometryInstance *> &p_dynamic_objects) override {
+		VoxelGIUpdate update{ p_probe, p_update_light_instances, {}, {} };
+		for (int i = 0; i < p_light_instances.size(); i++) {
+			update.lights.push_back(p_light_instances[i]);
+		}
+		for (uint64_t i = 0; i < p_dynamic_objects.size(); i++) {
+			update.dynamic_geometry.push_back(p_dynamic_objects[i]);
+		}
+		voxel_gi_updates.push_back(update);
+	}
+
+	// Each height field drawn: the collider and its geometry.
+	std::vector<std::pair<RID, std::vector<RenderGeometryInstance *>>> heightfields;
 	uint32_t pair_mask = 0;
+
+	void render_particle_collider_heightfield(RID p_collider, const Transform3D &p_transform, const PagedArray<RenderGeometryInstance *> &p_instances) override {
+		std::vector<RenderGeometryInstance *> list;
+		for (uint64_t i = 0; i < p_instances.size(); i++) {
+			list.push_back(p_instances[i]);
+		}
+		heightfields.push_back({ p_collider, list });
+	}
 	// Pending SDFGI regions the renderer reports: bounds and cascade.
 	std::vector<std::pair<AABB, uint32_t>> sdfgi_regions;
 
@@ -198,6 +366,9 @@ public:
 		for (uint64_t i = 0; i < p_lights.size(); i++) {
 			view.lights.push_back(p_lights[i]);
 		}
+		for (uint64_t i = 0; i < p_reflection_probes.size(); i++) {
+			view.probes.push_back(p_reflection_probes[i]);
+		}
 		for (int i = 0; i < p_render_shadow_count; i++) {
 			ShadowPass pass;
 			pass.light_instance = p_render_shadows[i].light_instance_rid;
@@ -210,6 +381,8 @@ public:
 		view.environment = p_environment;
 		view.compositor = p_compositor;
 		view.reflection_atlas = p_reflection_atlas;
+		view.reflection_probe = p_reflection_probe;
+		view.reflection_probe_pass = p_reflection_probe_pass;
 		view.sdfgi_region_count = p_render_sdfgi_region_count;
 		for (int i = 0; i < p_render_sdfgi_region_count; i++) {
 			std::vector<RenderGeometryInstance *> region;
@@ -230,12 +403,14 @@ class SceneCullTestRig {
 	RendererMeshStorage *saved_mesh_storage = RSG::mesh_storage;
 	RendererParticlesStorage *saved_particles_storage = RSG::particles_storage;
 	RendererTextureStorage *saved_texture_storage = RSG::texture_storage;
+	RendererGI *saved_gi = RSG::gi;
 	WorkerThreadPool *own_pool = nullptr;
 
 public:
 	RendererDummy::MeshStorage meshes;
 	SceneCullTestMaterials materials;
-	RendererDummy::ParticlesStorage particles;
+	SceneCullTestParticles particles;
+	SceneCullTestGI gi;
 	RendererDummy::TextureStorage textures;
 	SceneCullTestLights lights;
 	SceneCullTestUtilities utilities;
@@ -259,10 +434,14 @@ public:
 		RSG::particles_storage = &particles;
 		RSG::texture_storage = &textures;
 		utilities.lights = &lights;
+		utilities.particles = &particles;
+		utilities.gi = &gi;
+		RSG::gi = &gi;
 
 		cull = memnew(RendererSceneCull);
 		cull->set_scene_render(&renderer);
 		buffers = renderer.render_buffers_create();
+		lights.probe_buffers = buffers;
 
 		scenario = cull->scenario_allocate();
 		cull->scenario_initialize(scenario);
@@ -286,6 +465,11 @@ public:
 		return instance;
 	}
 
+	// An instance of any base placed by a transform.
+	RID add_instance(RID p_base, const Transform3D &p_transform) {
+		return add_light(p_base, p_transform);
+	}
+
 	RID add_light(RID p_light, const Transform3D &p_transform) {
 		RID instance = cull->instance_allocate();
 		cull->instance_initialize(instance);
@@ -298,6 +482,11 @@ public:
 	RenderGeometryInstance *geometry_of(RID p_instance) {
 		RendererSceneCull::Instance *instance = cull->instance_rids.get_or_null(p_instance);
 		return static_cast<RendererSceneCull::InstanceGeometryData *>(instance->base_data)->geometry_instance;
+	}
+
+	RID probe_instance_of(RID p_instance) {
+		RendererSceneCull::Instance *instance = cull->instance_rids.get_or_null(p_instance);
+		return static_cast<RendererSceneCull::InstanceReflectionProbeData *>(instance->base_data)->instance;
 	}
 
 	RID light_instance_of(RID p_instance) {
@@ -317,6 +506,7 @@ public:
 
 	~SceneCullTestRig() {
 		buffers.unref();
+		lights.probe_buffers.unref();
 		LocalVector<RID> owned;
 		cull->instance_rids.get_owned_list(&owned);
 		for (const RID &rid : owned) {
@@ -333,6 +523,7 @@ public:
 		RSG::mesh_storage = saved_mesh_storage;
 		RSG::particles_storage = saved_particles_storage;
 		RSG::texture_storage = saved_texture_storage;
+		RSG::gi = saved_gi;
 		if (own_pool) {
 			memdelete(own_pool);
 		}

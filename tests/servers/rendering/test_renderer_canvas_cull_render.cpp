@@ -1,6 +1,7 @@
 #include "servers/rendering/renderer_canvas_cull.h"
 
 #include "core/config/engine.h"
+#include "core/math/random_pcg.h"
 #include "support/canvas_cull_doubles.h"
 #include "test_utils.h"
 
@@ -145,6 +146,16 @@ TEST_F(CanvasCullRenderTest, YSortOrdersDescendantsByTheirOrigin) {
 	EXPECT_LT(std::find(order.begin(), order.end(), low), std::find(order.begin(), order.end(), plain));
 }
 
+TEST_F(CanvasCullRenderTest, AYSortRootWithAZeroColourComponentKeepsItsColour) {
+	RID root = drawn(canvas);
+	RID child = drawn(root, Vector2(0, 5));
+	cull->canvas_item_set_sort_children_by_y(root, true);
+	cull->canvas_item_set_modulate(root, Color(0, 1, 0.5, 1));
+	EXPECT_EQ(drawn_order(), (std::vector<RID>{ root, child }));
+	EXPECT_EQ(h.get(root)->final_modulate, Color(0, 1, 0.5, 1));
+	EXPECT_EQ(h.get(child)->final_modulate, Color(0, 1, 0.5, 1));
+}
+
 TEST_F(CanvasCullRenderTest, LargeYSortsGrowTheirBufferAcrossFrames) {
 	RID root = h.item(canvas);
 	cull->canvas_item_set_sort_children_by_y(root, true);
@@ -163,6 +174,45 @@ TEST_F(CanvasCullRenderTest, LargeYSortsGrowTheirBufferAcrossFrames) {
 	order = drawn_order(Rect2(-10, -20, 5000, 5000));
 	ASSERT_EQ(order.size(), items.size());
 	EXPECT_EQ(order.front(), items.back());
+}
+
+TEST_F(CanvasCullRenderTest, RandomYSortedLayersMatchAPlainSort) {
+	// Reference: a stable sort by y (exact ties keep the children's order)
+	// and bounds from Transform2D::xform, over random rotated items.
+	RandomPCG rng(77);
+	for (int round = 0; round < 5; round++) {
+		RID layer = h.item(canvas);
+		cull->canvas_item_set_sort_children_by_y(layer, true);
+		struct Expected {
+			RID rid;
+			float y;
+			int order;
+			Rect2 bounds;
+		};
+		std::vector<Expected> expected;
+		const int count = 200 + round * 300;
+		for (int i = 0; i < count; i++) {
+			RID item = h.item(layer);
+			cull->canvas_item_set_draw_index(item, i);
+			const float y = 60.0f + (float)(rng.rand() % 64) * 8.0f; // Many exact ties.
+			const Transform2D xform(rng.randf() * 6.0f, Vector2(60.0f + rng.randf() * 900.0f, y)); // Wholly on screen.
+			const Rect2 rect(rng.randf() * 4.0f, rng.randf() * 4.0f, 1.0f + rng.randf() * 30.0f, 1.0f + rng.randf() * 30.0f);
+			cull->canvas_item_set_transform(item, xform);
+			cull->canvas_item_add_rect(item, rect, Color(1, 1, 1));
+			expected.push_back({ item, y, i, xform.xform(rect) });
+		}
+		std::stable_sort(expected.begin(), expected.end(), [](const Expected &a, const Expected &b) { return a.y < b.y; });
+		std::vector<RID> order = drawn_order(Rect2(0, 0, 2000, 2000));
+		ASSERT_EQ(order.size(), expected.size());
+		for (size_t i = 0; i < order.size(); i++) {
+			ASSERT_EQ(order[i], expected[i].rid) << "round " << round << " position " << i;
+			EXPECT_EQ(h.get(order[i])->global_rect, expected[i].bounds);
+		}
+		cull->free(layer);
+		for (const Expected &e : expected) {
+			cull->free(e.rid);
+		}
+	}
 }
 
 TEST_F(CanvasCullRenderTest, CanvasGroupFitsItsContent) {

@@ -61,8 +61,9 @@ RenderRandomScene render_random_scene(SceneCullTestRig &p_rig, RandomPCG &p_rng,
 class RenderTestXRInterface : public XRInterface {
 public:
 	uint32_t views = 2;
+	Transform3D head;
 	uint32_t get_view_count() override { return views; }
-	Transform3D get_camera_transform() override { return Transform3D(); }
+	Transform3D get_camera_transform() override { return head; }
 	Transform3D get_transform_for_view(uint32_t p_view, const Transform3D &p_cam_transform) override { return Transform3D(Basis(), Vector3(p_view == 0 ? -0.05f : 0.05f, 0, 0)); }
 	Projection get_projection_for_view(uint32_t p_view, double p_aspect, double p_z_near, double p_z_far) override {
 		Projection projection;
@@ -424,6 +425,17 @@ TEST(SceneCullRender, CameraEntry) {
 	ASSERT_EQ(rig.renderer.views.size(), 1u);
 	EXPECT_EQ(rig.renderer.views[0].camera.view_count, 2u);
 
+	// One view, locked to the origin: the head's own motion is taken out.
+	xr->views = 1;
+	xr->head = Transform3D(Basis(), Vector3(0, 1.7f, 0));
+	xr_server.set_camera_locked_to_origin(true);
+	rig.renderer.views.clear();
+	rig.cull->render_camera(rig.buffers, rig.camera, rig.scenario, RID(), Vector2(100, 50), 4, 0.0f, RID(), xr_base, nullptr);
+	ASSERT_EQ(rig.renderer.views.size(), 1u);
+	EXPECT_EQ(rig.renderer.views[0].camera.view_count, 1u);
+	EXPECT_TRUE(rig.renderer.views[0].camera.main_transform.origin.is_equal_approx(Vector3(-0.05f, -1.7f, 0)));
+	EXPECT_EQ(rig.renderer.views[0].camera.taa_frame_count, 4.0f);
+
 	ErrorCapture capture;
 	xr->views = 3;
 	rig.renderer.views.clear();
@@ -471,4 +483,343 @@ TEST(SceneCullRender, SdfgiRegionsAreBounded) {
 	ASSERT_EQ(view.sdfgi_geometry.size(), 24u);
 	EXPECT_EQ(view.sdfgi_geometry[0], std::vector<RenderGeometryInstance *>{ rig.geometry_of(inside) });
 	(void)touching;
+}
+
+// Reflection probes seen by a camera are rendered a step per frame for a
+// once-probe (the next once-probe waits for the first to finish) and all at
+// once for an always-probe; a probe's own faces do not list it, and each
+// face's far plane is the largest distance reached so far.
+TEST(SceneCullRender, ReflectionProbeSteps) {
+	SceneCullTestRig rig;
+	const RID once_a = rig.add_instance(rig.lights.make_probe(RenderingServer::REFLECTION_PROBE_UPDATE_ONCE), Transform3D());
+	const RID once_b = rig.add_instance(rig.lights.make_probe(RenderingServer::REFLECTION_PROBE_UPDATE_ONCE), Transform3D(Basis(), Vector3(3, 0, 0)));
+	const RID always = rig.add_instance(rig.lights.make_probe(RenderingServer::REFLECTION_PROBE_UPDATE_ALWAYS), Transform3D(Basis(), Vector3(-3, 0, 0)));
+	rig.cull->camera_set_transform(rig.camera, Transform3D(Basis(), Vector3(0, 0, 20)));
+	const SceneCullTestRenderer::View &camera_view = rig.render();
+	EXPECT_EQ(camera_view.probes.size(), 3u);
+
+	auto faces_of = [&](RID p_probe_instance) {
+		std::vector<int> passes;
+		for (const SceneCullTestRenderer::View &view : rig.renderer.views) {
+			if (view.reflection_probe == p_probe_instance) {
+				passes.push_back(view.reflection_probe_pass);
+			}
+		}
+		return passes;
+	};
+	const std::vector<int> six_faces = { 0, 1, 2, 3, 4, 5 };
+
+	rig.renderer.views.clear();
+	rig.cull->render_probes();
+	EXPECT_EQ(faces_of(rig.probe_instance_of(always)), six_faces);
+	const bool a_first = faces_of(rig.probe_instance_of(once_a)) == six_faces;
+	const RID first = a_first ? once_a : once_b;
+	const RID second = a_first ? once_b : once_a;
+	EXPECT_EQ(faces_of(rig.probe_instance_of(first)), six_faces);
+	EXPECT_TRUE(faces_of(rig.probe_instance_of(second)).empty());
+	EXPECT_EQ(rig.renderer.views.size(), 12u);
+	for (const SceneCullTestRenderer::View &view : rig.renderer.views) {
+		EXPECT_EQ(std::count(view.probes.begin(), view.probes.end(), view.reflection_probe), 0);
+		EXPECT_FALSE(view.reflection_atlas.is_valid());
+		// A 10 x 2 x 10 probe: faces along X reach 5, the others keep 5.
+		EXPECT_NEAR(view.camera.main_projection.get_z_far(), 5.0f, 1e-3f);
+	}
+
+	// Frame 2: the first once-probe post-processes and leaves; the second waits.
+	rig.renderer.views.clear();
+	rig.cull->render_probes();
+	EXPECT_TRUE(rig.renderer.views.empty());
+
+	// Frame 3: the second once-probe renders its faces.
+	rig.cull->render_probes();
+	EXPECT_EQ(faces_of(rig.probe_instance_of(second)), six_faces);
+	EXPECT_TRUE(faces_of(rig.probe_instance_of(first)).empty());
+}
+
+// A renderer that keeps per-instance light lists gets, for each geometry,
+// the nearest lights up to its limit, each evicted light's slot going to the
+// light that replaces it.
+TEST(SceneCullRender, LightSelectionKeepsTheNearestLights) {
+	SceneCullTestRig rig;
+	rig.renderer.pair_mask = 1u << RenderingServer::INSTANCE_LIGHT;
+	rig.renderer.max_lights_per_instance = 8;
+	rig.renderer.max_lights_total = 256;
+	rig.cull->set_scene_render(&rig.renderer);
+	const RID mesh_instance = rig.add_mesh(AABB(Vector3(-0.5f, -0.5f, -0.5f), Vector3(1, 1, 1)));
+
+	// Twelve omni lights at distances 1 to 12, met in a shuffled order.
+	const int order[12] = { 7, 2, 11, 0, 5, 9, 1, 10, 3, 8, 6, 4 };
+	std::map<RID, int> distance_of;
+	for (int k : order) {
+		const RID light = rig.lights.make_light(RenderingServer::LIGHT_OMNI);
+		rig.lights.light(light)->params[RenderingServer::LIGHT_PARAM_RANGE] = 20.0f;
+		const RID instance = rig.add_light(light, Transform3D(Basis(), Vector3(k + 1.0f, 0, 0)));
+		distance_of[rig.cull->instance_rids.get_or_null(instance) ? rig.light_instance_of(instance) : RID()] = k + 1;
+	}
+	rig.cull->camera_set_transform(rig.camera, Transform3D(Basis(), Vector3(0, 0, 30)));
+	rig.render();
+
+	SceneCullTestGeometry *geometry = static_cast<SceneCullTestGeometry *>(rig.geometry_of(mesh_instance));
+	EXPECT_EQ(geometry->light_resets, 1);
+	ASSERT_EQ(geometry->paired_lights.size(), 8u);
+	std::set<int> distances;
+	for (const auto &entry : geometry->paired_lights) {
+		EXPECT_EQ(entry.first.first, (uint32_t)RenderingServer::LIGHT_OMNI);
+		EXPECT_LT(entry.first.second, 8u);
+		distances.insert(distance_of[entry.second]);
+	}
+	EXPECT_EQ(distances, (std::set<int>{ 1, 2, 3, 4, 5, 6, 7, 8 }));
+
+	// The lighting is passed on once: a second view changes nothing.
+	rig.render();
+	EXPECT_EQ(geometry->light_resets, 1);
+}
+
+// An occlusion buffer hides boxes behind its depths unless they ignore
+// occlusion; ignoring all culling lists a box whatever the layers, frustum
+// or occlusion say.
+TEST(SceneCullRender, OcclusionAndIgnoredCulling) {
+	SceneCullTestRig rig;
+	// Installs itself for the test and gives the place back to the server's
+	// own culler afterwards.
+	struct TestOcclusion : RendererSceneOcclusionCull {
+		HZBuffer buffer;
+		RendererSceneOcclusionCull *restore = nullptr;
+		HZBuffer *buffer_get_hz_buffer(RID p_buffer) override { return p_buffer.is_valid() ? &buffer : nullptr; }
+		~TestOcclusion() override { singleton = restore; }
+	};
+	TestOcclusion occlusion;
+	occlusion.restore = rig.cull->default_occlusion_culler;
+	RendererSceneOcclusionCull::jitter_projection_enabled = false;
+	occlusion.buffer.resize(Size2i(64, 64));
+	for (int i = 0; i < 64 * 64; i++) {
+		occlusion.buffer.get_level(0)[i] = 10.0f;
+	}
+	occlusion.buffer.build_pyramid();
+
+	struct Case {
+		const char *name;
+		AABB box;
+		uint32_t layers;
+		bool ignore_occlusion, ignore_all;
+		bool listed;
+	};
+	const Case cases[] = {
+		{ "behind the depths", AABB(Vector3(-1, -1, -31), Vector3(2, 2, 2)), 1, false, false, false },
+		{ "in front of the depths", AABB(Vector3(-1, -1, -6), Vector3(2, 2, 2)), 1, false, false, true },
+		{ "behind, ignoring occlusion", AABB(Vector3(-1, -1, -31), Vector3(2, 2, 2)), 1, true, false, true },
+		{ "behind, ignoring all culling", AABB(Vector3(-1, -1, -31), Vector3(2, 2, 2)), 1, false, true, true },
+		{ "outside the frustum, ignoring all culling", AABB(Vector3(-1, -1, 50), Vector3(2, 2, 2)), 1, false, true, true },
+		{ "other layer, ignoring all culling", AABB(Vector3(-1, -1, -6), Vector3(2, 2, 2)), 2, false, true, true },
+		{ "other layer", AABB(Vector3(-1, -1, -6), Vector3(2, 2, 2)), 2, false, false, false },
+	};
+	std::vector<RID> instances;
+	for (const Case &c : cases) {
+		const RID instance = rig.add_mesh(c.box, c.layers);
+		rig.cull->instance_geometry_set_flag(instance, RenderingServer::INSTANCE_FLAG_IGNORE_OCCLUSION_CULLING, c.ignore_occlusion);
+		rig.cull->instance_set_ignore_culling(instance, c.ignore_all);
+		instances.push_back(instance);
+	}
+	rig.cull->camera_set_cull_mask(rig.camera, 1);
+	rig.cull->update();
+	Ref<XRInterface> no_xr;
+	rig.cull->render_camera(rig.buffers, rig.camera, rig.scenario, RID::from_uint64(0x55), Vector2(64, 64), 0, 0.0f, RID(), no_xr, nullptr);
+	ASSERT_EQ(rig.renderer.views.size(), 1u);
+	const std::vector<RenderGeometryInstance *> &geometry = rig.renderer.views[0].geometry;
+	for (size_t i = 0; i < instances.size(); i++) {
+		EXPECT_EQ(std::count(geometry.begin(), geometry.end(), rig.geometry_of(instances[i])), cases[i].listed ? 1 : 0) << cases[i].name;
+	}
+}
+
+// The empty scene: an identity orthogonal camera, no instances, the
+// scenario's fallback environment when it has no environment of its own.
+TEST(SceneCullRender, EmptyScene) {
+	SceneCullTestRig rig;
+	rig.add_mesh(AABB(Vector3(-1, -1, -1), Vector3(2, 2, 2)));
+	rig.cull->update();
+	const RID environment = rig.cull->environment_allocate();
+	rig.cull->environment_initialize(environment);
+	rig.cull->scenario_set_fallback_environment(rig.scenario, environment);
+	rig.cull->render_empty_scene(rig.buffers, rig.scenario, RID());
+	ASSERT_EQ(rig.renderer.views.size(), 1u);
+	const SceneCullTestRenderer::View &view = rig.renderer.views[0];
+	EXPECT_TRUE(view.geometry.empty());
+	EXPECT_TRUE(view.camera.is_orthogonal);
+	EXPECT_FALSE(view.camera.is_frustum);
+	EXPECT_EQ(view.camera.main_transform, Transform3D());
+	EXPECT_EQ(view.environment, environment);
+	rig.cull->free(environment);
+}
+
+// Statically baked lights are listed per cascade of the regions they touch,
+// once per cascade, and the renderer is asked to redraw them whichever
+// cascades have pending regions.
+TEST(SceneCullRender, StaticLightsOfPendingSdfgiCascades) {
+	SceneCullTestRig rig;
+	// Two neighbouring regions of cascade 3, one of cascade 4.
+	rig.renderer.sdfgi_regions.push_back({ AABB(Vector3(-10, -10, -10), Vector3(10, 20, 20)), 3 });
+	rig.renderer.sdfgi_regions.push_back({ AABB(Vector3(0, -10, -10), Vector3(10, 20, 20)), 3 });
+	rig.renderer.sdfgi_regions.push_back({ AABB(Vector3(-10, -10, -10), Vector3(20, 20, 20)), 4 });
+	const RID light = rig.lights.make_light(RenderingServer::LIGHT_OMNI);
+	rig.lights.light(light)->bake_mode = RenderingServer::LIGHT_BAKE_STATIC;
+	rig.lights.light(light)->params[RenderingServer::LIGHT_PARAM_RANGE] = 2.0f;
+	const RID instance = rig.add_light(light, Transform3D());
+	rig.cull->camera_set_transform(rig.camera, Transform3D(Basis(), Vector3(0, 0, 50)));
+	rig.render();
+
+	const SdfgiStaticLightUpdate &update = rig.cull->sdfgi_update_data;
+	ASSERT_TRUE(update.update_static);
+	EXPECT_EQ(update.static_cascade_count, 2u);
+	EXPECT_EQ(update.static_cascade_indices[0], 3u);
+	EXPECT_EQ(update.static_cascade_indices[1], 4u);
+	// The lists were handed over and emptied with the view; what the cull
+	// found is still in the view's result.
+	const PagedArray<RID> &cascade_3 = rig.cull->main_cull_result.sdfgi_cascade_lights[3];
+	const PagedArray<RID> &cascade_4 = rig.cull->main_cull_result.sdfgi_cascade_lights[4];
+	ASSERT_EQ(cascade_3.size(), 1u);
+	ASSERT_EQ(cascade_4.size(), 1u);
+	EXPECT_EQ(cascade_3[0], rig.light_instance_of(instance));
+	EXPECT_EQ(cascade_4[0], rig.light_instance_of(instance));
+	EXPECT_TRUE(rig.cull->main_cull_result.sdfgi_cascade_lights[0].is_empty());
+}
+
+// Parents hidden for being too close show their dependants instead, on the
+// render thread and with the visibility pass split over the worker pool.
+TEST(SceneCullRender, VisibilityParentsMatchBruteForce) {
+	for (bool threaded : { false, true }) {
+		SceneCullTestRig rig;
+		RandomPCG rng(17);
+		struct Pair {
+			RID parent, child;
+			AABB parent_box, child_box;
+			float begin;
+		};
+		std::vector<Pair> pairs;
+		for (int i = 0; i < 400; i++) {
+			Pair pair;
+			const Vector3 position(rng.random(-40.0f, 40.0f), rng.random(-40.0f, 40.0f), rng.random(-80.0f, 0.0f));
+			pair.parent_box = AABB(position, Vector3(2, 2, 2));
+			pair.child_box = AABB(position + Vector3(0.5f, 0.5f, 0.5f), Vector3(1, 1, 1));
+			pair.begin = rng.random(5.0f, 80.0f);
+			pair.parent = rig.add_mesh(pair.parent_box);
+			pair.child = rig.add_mesh(pair.child_box);
+			rig.cull->instance_geometry_set_visibility_range(pair.parent, pair.begin, 0.0f, 0.0f, 0.0f, RenderingServer::VISIBILITY_RANGE_FADE_DISABLED);
+			rig.cull->instance_set_visibility_parent(pair.child, pair.parent);
+			pairs.push_back(pair);
+		}
+		rig.cull->threaded_cull_minimum_instances = threaded ? 1 : 1000000;
+		rig.cull->camera_set_perspective(rig.camera, 90.0f, 0.1f, 500.0f);
+		const Transform3D camera_transform(Basis(), Vector3(0, 0, 30));
+		rig.cull->camera_set_transform(rig.camera, camera_transform);
+		const SceneCullTestRenderer::View &view = rig.render(RID(), Vector2(100, 100));
+
+		Projection projection;
+		projection.set_perspective(90.0f, 1.0f, 0.1f, 500.0f);
+		const Vector<Plane> planes = projection.get_projection_planes(camera_transform);
+		std::vector<RenderGeometryInstance *> expected;
+		for (const Pair &pair : pairs) {
+			const bool too_close = pair.parent_box.get_center().distance_to(camera_transform.origin) < pair.begin;
+			if (!too_close && render_box_in_volume(pair.parent_box, planes)) {
+				expected.push_back(rig.geometry_of(pair.parent));
+			}
+			if (too_close && render_box_in_volume(pair.child_box, planes)) {
+				expected.push_back(rig.geometry_of(pair.child));
+			}
+		}
+		EXPECT_EQ(render_sorted(view.geometry), render_sorted(expected)) << (threaded ? "worker pool" : "render thread");
+	}
+}
+
+// A height-field collider is drawn from the meshes whose boxes meet its box
+// (touching counts) on a layer of its mask; a mask matching no layer draws
+// an empty list.
+TEST(SceneCullRender, ParticleColliderHeightFields) {
+	struct Case {
+		const char *name;
+		uint32_t mask;
+	};
+	const Case cases[] = { { "layers 1 and 2", 0x3 }, { "layer 3 only", 0x4 }, { "no layer", 0x8 } };
+	for (const Case &c : cases) {
+		SceneCullTestRig rig;
+		RandomPCG rng(23);
+		std::vector<RID> meshes;
+		std::vector<AABB> boxes;
+		std::vector<uint32_t> layers;
+		for (int i = 0; i < 300; i++) {
+			const AABB box(Vector3(rng.random(-30.0f, 30.0f), rng.random(-30.0f, 30.0f), rng.random(-30.0f, 30.0f)), Vector3(2, 2, 2));
+			const uint32_t layer = 1u << (i % 3);
+			meshes.push_back(rig.add_mesh(box, layer));
+			boxes.push_back(box);
+			layers.push_back(layer);
+		}
+		// One mesh touching the collider's box along a face.
+		const AABB collider_box(Vector3(-10, -10, -10), Vector3(20, 20, 20));
+		const AABB touching(Vector3(10, 0, 0), Vector3(2, 2, 2));
+		meshes.push_back(rig.add_mesh(touching, 1));
+		boxes.push_back(touching);
+		layers.push_back(1);
+		const RID collider = rig.particles.make_collider(collider_box, c.mask);
+		rig.add_instance(collider, Transform3D());
+		rig.cull->update(); // Draws the height fields too.
+		rig.renderer.heightfields.clear();
+
+		rig.cull->render_particle_colliders();
+		ASSERT_EQ(rig.renderer.heightfields.size(), 1u) << c.name;
+		EXPECT_EQ(rig.renderer.heightfields[0].first, collider);
+		std::vector<RenderGeometryInstance *> expected;
+		for (size_t i = 0; i < meshes.size(); i++) {
+			const Vector3 a_end = collider_box.get_end();
+			const Vector3 b_end = boxes[i].get_end();
+			const bool meets = collider_box.position.x <= b_end.x && boxes[i].position.x <= a_end.x && collider_box.position.y <= b_end.y && boxes[i].position.y <= a_end.y && collider_box.position.z <= b_end.z && boxes[i].position.z <= a_end.z;
+			if ((layers[i] & c.mask) && meets) {
+				expected.push_back(rig.geometry_of(meshes[i]));
+			}
+		}
+		EXPECT_EQ(render_sorted(rig.renderer.heightfields[0].second), render_sorted(expected)) << c.name;
+		if (c.mask == 0x8) {
+			EXPECT_TRUE(expected.empty());
+		}
+	}
+}
+
+// A visible VoxelGI is updated once per frame with its lights and dynamic
+// geometry; the light list is sent again only when it changed.
+TEST(SceneCullRender, VoxelGIUpdates) {
+	SceneCullTestRig rig;
+	rig.renderer.pair_mask = 1u << RenderingServer::INSTANCE_VOXEL_GI; // As a clustered renderer.
+	rig.cull->set_scene_render(&rig.renderer);
+	const RID voxel_gi = rig.add_instance(rig.gi.make_voxel_gi(AABB(Vector3(-10, -10, -10), Vector3(20, 20, 20))), Transform3D());
+	const RID light = rig.lights.make_light(RenderingServer::LIGHT_OMNI);
+	const RID light_instance = rig.add_light(light, Transform3D(Basis(), Vector3(2, 0, 0)));
+	const RID dynamic = rig.add_mesh(AABB(Vector3(-1, -1, -1), Vector3(2, 2, 2)));
+	rig.cull->instance_geometry_set_flag(dynamic, RenderingServer::INSTANCE_FLAG_USE_DYNAMIC_GI, true);
+	rig.cull->camera_set_transform(rig.camera, Transform3D(Basis(), Vector3(0, 0, 40)));
+
+	struct Frame {
+		const char *name;
+		bool light_visible;
+		bool update_lights;
+		size_t lights;
+	};
+	const Frame frames[] = {
+		{ "first update", true, true, 1 },
+		{ "nothing changed", true, false, 1 },
+		{ "light hidden", false, true, 0 },
+	};
+	for (const Frame &frame : frames) {
+		rig.cull->instance_set_visible(light_instance, frame.light_visible);
+		rig.render();
+		rig.renderer.voxel_gi_updates.clear();
+		rig.cull->render_probes();
+		ASSERT_EQ(rig.renderer.voxel_gi_updates.size(), 1u) << frame.name;
+		const SceneCullTestRenderer::VoxelGIUpdate &update = rig.renderer.voxel_gi_updates[0];
+		EXPECT_EQ(update.update_lights, frame.update_lights) << frame.name;
+		ASSERT_EQ(update.lights.size(), frame.lights) << frame.name;
+		if (frame.lights) {
+			EXPECT_EQ(update.lights[0], rig.light_instance_of(light_instance)) << frame.name;
+		}
+		EXPECT_EQ(update.dynamic_geometry, std::vector<RenderGeometryInstance *>{ rig.geometry_of(dynamic) }) << frame.name;
+		EXPECT_FALSE(rig.cull->voxel_gi_update_list.first()) << frame.name;
+	}
+	(void)voxel_gi;
 }

@@ -10,7 +10,11 @@
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
+#include "servers/rendering/dummy/rasterizer_canvas_dummy.h"
 #include "servers/rendering/dummy/rasterizer_dummy.h"
+#include "servers/rendering/dummy/rasterizer_scene_dummy.h"
+#include "servers/rendering/renderer_scene_cull.h"
+#include "servers/rendering/dummy/storage/mesh_storage.h"
 #include "servers/rendering/dummy/storage/particles_storage.h"
 #include "servers/rendering/dummy/storage/texture_storage.h"
 #include "servers/rendering/dummy/storage/utilities.h"
@@ -224,10 +228,14 @@ TEST_P(RenderingServerDefaultModels, CallsFromAnotherThreadKeepTheirOrder) {
 	std::atomic<bool> done{ false };
 	RID viewport;
 	RenderingServer::ViewportUpdateMode mode = RenderingServer::VIEWPORT_UPDATE_DISABLED;
+	Rect2 rect;
 	std::thread worker([&] {
 		viewport = f.rs->viewport_create();
 		f.rs->viewport_set_update_mode(viewport, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
 		mode = f.rs->viewport_get_update_mode(viewport);
+		const RID item = f.rs->canvas_item_create();
+		f.rs->canvas_item_set_custom_rect(item, true, Rect2(1, 2, 3, 4));
+		rect = f.rs->debug_canvas_item_get_rect(item);
 		done.store(true);
 	});
 	// The main thread goes on flushing, as its loop would.
@@ -238,7 +246,18 @@ TEST_P(RenderingServerDefaultModels, CallsFromAnotherThreadKeepTheirOrder) {
 	worker.join();
 	EXPECT_TRUE(viewport.is_valid());
 	EXPECT_EQ(mode, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+	EXPECT_EQ(rect, Rect2(1, 2, 3, 4));
 	f.errors.clear();
+}
+
+// The default clear colour reads back what was set last, also when the
+// render thread applies it.
+TEST_P(RenderingServerDefaultModels, DefaultClearColorReadsBackInOrder) {
+	RsdFixture f(GetParam());
+	for (const Color &color : { Color(1, 0, 0), Color(0, 0.5, 1, 0.25) }) {
+		f.rs->set_default_clear_color(color);
+		EXPECT_EQ(f.rs->get_default_clear_color(), color);
+	}
 }
 
 // The test cube is built once and kept.
@@ -610,6 +629,119 @@ TEST(RenderingServerDefaultLifetime, DestroyingARunningServerStopsItsThread) {
 	EXPECT_EQ(RenderingServerGlobals::canvas, nullptr);
 	EXPECT_EQ(RenderingServerGlobals::rasterizer, nullptr);
 	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
+}
+
+// Canvas and scene renderers that count pipeline compilations per source.
+class RsdCountingCanvas : public RasterizerCanvasDummy {
+public:
+	uint32_t get_pipeline_compilations(RenderingServer::PipelineSource p_source) override { return 0xFFFFFFF0u + uint32_t(p_source); }
+};
+class RsdCountingScene : public RasterizerSceneDummy {
+public:
+	uint32_t get_pipeline_compilations(RenderingServer::PipelineSource p_source) override { return 100u * (uint32_t(p_source) + 1); }
+};
+
+// The pipeline counts: the canvas entry asks the canvas renderer, the surface
+// entry the scene alone, the others add both as 32-bit counts.
+TEST(RenderingServerDefaultInfo, PipelineCompilationsComeFromTheirRenderers) {
+	RsdFixture f(false);
+	RsdCountingCanvas canvas;
+	RsdCountingScene scene;
+	RendererCanvasRender *saved_canvas = RenderingServerGlobals::canvas_render;
+	RenderingServerGlobals::canvas_render = &canvas;
+	RendererSceneCull *cull = static_cast<RendererSceneCull *>(RenderingServerGlobals::scene);
+	RendererSceneRender *saved_scene = cull->scene_render;
+	cull->scene_render = &scene;
+
+	struct Row {
+		RenderingServer::RenderingInfo info;
+		uint64_t expected;
+	};
+	const Row rows[] = {
+		{ RenderingServer::RENDERING_INFO_PIPELINE_COMPILATIONS_CANVAS, 0xFFFFFFF0u },
+		{ RenderingServer::RENDERING_INFO_PIPELINE_COMPILATIONS_MESH, uint32_t(0xFFFFFFF1u + 200u) },
+		{ RenderingServer::RENDERING_INFO_PIPELINE_COMPILATIONS_SURFACE, 300u },
+		{ RenderingServer::RENDERING_INFO_PIPELINE_COMPILATIONS_DRAW, uint32_t(0xFFFFFFF3u + 400u) },
+		{ RenderingServer::RENDERING_INFO_PIPELINE_COMPILATIONS_SPECIALIZATION, uint32_t(0xFFFFFFF4u + 500u) },
+		{ RenderingServer::RENDERING_INFO_TOTAL_OBJECTS_IN_FRAME, 0u },
+	};
+	for (const Row &row : rows) {
+		EXPECT_EQ(f.rs->get_rendering_info(row.info), row.expected) << int(row.info);
+	}
+
+	cull->scene_render = saved_scene;
+	RenderingServerGlobals::canvas_render = saved_canvas;
+}
+
+// A mesh storage and scene renderer that note the steps of a mesh built from
+// surfaces.
+class RsdRecordingMeshes : public RendererDummy::MeshStorage {
+public:
+	RsdCallLog *log = nullptr;
+	RID mesh_allocate() override {
+		log->note("mesh_allocate");
+		return RID::from_uint64(66);
+	}
+	void mesh_initialize(RID p_rid) override { log->note("mesh_initialize"); }
+	void mesh_set_blend_shape_count(RID p_mesh, int p_count) override { log->note("mesh_set_blend_shape_count", p_count); }
+	void mesh_add_surface(RID p_mesh, const RenderingServer::SurfaceData &p_surface) override { log->note("mesh_add_surface", p_surface.vertex_count); }
+};
+class RsdRecordingPipelines : public RasterizerSceneDummy {
+public:
+	RsdCallLog *log = nullptr;
+	void mesh_generate_pipelines(RID p_mesh, bool p_background_compilation) override { log->note("mesh_generate_pipelines", p_background_compilation); }
+};
+
+// A mesh made from surfaces: the blend shape count before the surfaces, the
+// surfaces in order, the pipelines last; queued step by step off the server
+// thread (the dummy allows no creation elsewhere), at once on it.
+TEST(RenderingServerDefaultMeshes, MeshFromSurfacesRunsItsStepsInOrder) {
+	RsdFixture f(false);
+	RsdCallLog log;
+	RsdRecordingMeshes meshes;
+	RsdRecordingPipelines pipelines;
+	meshes.log = &log;
+	pipelines.log = &log;
+	RendererMeshStorage *saved_meshes = RenderingServerGlobals::mesh_storage;
+	RenderingServerGlobals::mesh_storage = &meshes;
+	RendererSceneCull *cull = static_cast<RendererSceneCull *>(RenderingServerGlobals::scene);
+	RendererSceneRender *saved_scene = cull->scene_render;
+	cull->scene_render = &pipelines;
+
+	Vector<RenderingServer::SurfaceData> surfaces;
+	surfaces.resize(2);
+	surfaces.write[0].vertex_count = 3;
+	surfaces.write[1].vertex_count = 6;
+	const std::vector<std::pair<std::string, double>> steps = {
+		{ "mesh_initialize", 0 }, { "mesh_set_blend_shape_count", 2 }, { "mesh_add_surface", 3 }, { "mesh_add_surface", 6 }, { "mesh_generate_pipelines", 1 }
+	};
+	const Thread::ID main = Thread::get_caller_id();
+	for (const bool on_server : { true, false }) {
+		SCOPED_TRACE(on_server ? "server thread" : "other thread");
+		if (on_server) {
+			EXPECT_EQ(f.rs->mesh_create_from_surfaces(surfaces, 2), RID::from_uint64(66));
+		} else {
+			std::thread([&] { EXPECT_EQ(f.rs->mesh_create_from_surfaces(surfaces, 2), RID::from_uint64(66)); }).join();
+			// Only the reservation has run.
+			ASSERT_EQ(log.take().size(), 1u);
+			f.rs->force_sync();
+		}
+		std::vector<RsdCall> calls = log.take();
+		if (on_server) {
+			ASSERT_FALSE(calls.empty());
+			EXPECT_EQ(calls[0].op, "mesh_allocate");
+			calls.erase(calls.begin());
+		}
+		ASSERT_EQ(calls.size(), steps.size());
+		for (size_t i = 0; i < steps.size(); i++) {
+			EXPECT_EQ(calls[i].op, steps[i].first);
+			EXPECT_EQ(calls[i].value, steps[i].second);
+			EXPECT_EQ(calls[i].thread, main);
+		}
+	}
+
+	cull->scene_render = saved_scene;
+	RenderingServerGlobals::mesh_storage = saved_meshes;
 }
 
 } // namespace
