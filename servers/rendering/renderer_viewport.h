@@ -146,6 +146,12 @@ private:
 	void _capture_timestamp(const String &p_label);
 
 public:
+	/* The overridable operations, in this order. */
+
+	virtual int viewport_get_render_info(RID p_viewport, RenderingServer::ViewportRenderInfoType p_type, RenderingServer::ViewportRenderInfo p_info);
+	virtual void viewport_set_debug_draw(RID p_viewport, RenderingServer::ViewportDebugDraw p_draw);
+	virtual RID viewport_find_for_screen(DisplayServer::WindowID p_window) const;
+
 	/* Life cycle. */
 
 	RID viewport_allocate();
@@ -163,7 +169,6 @@ public:
 	void viewport_set_size(RID p_viewport, int p_width, int p_height);
 	void viewport_attach_to_screen(RID p_viewport, const Rect2 &p_rect = Rect2(), DisplayServer::WindowID p_screen = 0);
 	void viewport_set_render_direct_to_screen(RID p_viewport, bool p_enable);
-	virtual RID viewport_find_for_screen(DisplayServer::WindowID p_window) const;
 
 	/* Settings that reconfigure the 3D buffers. */
 
@@ -180,8 +185,6 @@ public:
 	void viewport_set_force_motion_vectors(RID p_viewport, bool p_force_motion_vectors);
 	void viewport_set_vrs_mode(RID p_viewport, RenderingServer::ViewportVRSMode p_mode);
 	void viewport_set_vrs_texture(RID p_viewport, RID p_texture);
-
-	virtual void viewport_set_debug_draw(RID p_viewport, RenderingServer::ViewportDebugDraw p_draw);
 
 	/* Plain setters and getters. */
 
@@ -219,8 +222,6 @@ public:
 	void viewport_set_occlusion_rays_per_thread(int p_rays_per_thread);
 	void viewport_set_occlusion_culling_build_quality(RenderingServer::ViewportOcclusionCullingBuildQuality p_quality);
 	void viewport_set_prev_camera_data(RID p_viewport, const RendererSceneRender::CameraData *p_camera_data);
-
-	virtual int viewport_get_render_info(RID p_viewport, RenderingServer::ViewportRenderInfoType p_type, RenderingServer::ViewportRenderInfo p_info);
 
 	double viewport_get_measured_render_time_cpu(RID p_viewport) const;
 	double viewport_get_measured_render_time_gpu(RID p_viewport) const;

@@ -84,6 +84,10 @@ public:
 		}
 		log_event("canvas " + std::to_string((int)p_canvas_transform.columns[2].x) + " lights " + std::to_string(lights) + " directional " + std::to_string(directional));
 		r_sdf_used = report_sdf_used;
+		if (r_render_info != nullptr) {
+			(*r_render_info)[RenderingServer::VIEWPORT_RENDER_INFO_TYPE_CANVAS][RenderingServer::VIEWPORT_RENDER_INFO_OBJECTS_IN_FRAME] += 1;
+			(*r_render_info)[RenderingServer::VIEWPORT_RENDER_INFO_TYPE_CANVAS][RenderingServer::VIEWPORT_RENDER_INFO_DRAW_CALLS_IN_FRAME] += 2;
+		}
 	}
 };
 
@@ -846,4 +850,54 @@ TEST_F(ViewportFrameTest, ParentLoopInTheEnvironmentModeIsReportedNotFollowedFor
 	EXPECT_EQ(count_text(capture, "Viewport parent chain loops; the environment counts as enabled."), 2);
 	// Both still drew their 3D view under the canvas background.
 	EXPECT_EQ(events_with_prefix("3d").size(), 2u);
+}
+
+TEST_F(ViewportFrameTest, RenderInfoIsCountedPerFrameAndSummedOverViewports) {
+	const RID a = make_viewport();
+	const RID b = make_viewport();
+	make_canvas(a, 1, 0);
+	make_canvas(b, 2, 0);
+	make_canvas(b, 3, 1);
+	for (const RID &vp : { a, b }) {
+		viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+		viewports->viewport_set_active(vp, true);
+	}
+	for (int frame = 0; frame < 2; frame++) {
+		SCOPED_TRACE(frame);
+		draw();
+		EXPECT_EQ(viewports->viewport_get_render_info(a, RenderingServer::VIEWPORT_RENDER_INFO_TYPE_CANVAS, RenderingServer::VIEWPORT_RENDER_INFO_OBJECTS_IN_FRAME), 1);
+		EXPECT_EQ(viewports->viewport_get_render_info(b, RenderingServer::VIEWPORT_RENDER_INFO_TYPE_CANVAS, RenderingServer::VIEWPORT_RENDER_INFO_DRAW_CALLS_IN_FRAME), 4);
+		EXPECT_EQ(viewports->viewport_get_render_info(b, RenderingServer::VIEWPORT_RENDER_INFO_TYPE_VISIBLE, RenderingServer::VIEWPORT_RENDER_INFO_OBJECTS_IN_FRAME), 0);
+		EXPECT_EQ(viewports->get_total_objects_drawn(), 3);
+		EXPECT_EQ(viewports->get_total_draw_calls_used(), 6);
+		EXPECT_EQ(viewports->get_total_primitives_drawn(), 0);
+	}
+	viewports->viewport_set_active(a, false);
+	viewports->viewport_set_active(b, false);
+	draw();
+	EXPECT_EQ(viewports->get_total_objects_drawn(), 0);
+}
+
+TEST_F(ViewportFrameTest, AnXrViewportWithoutAnInterfaceIsNotDrawnAndLosesItsSize) {
+	const RID vp = make_viewport(64, 64);
+	viewports->viewport_set_measure_render_time(vp, true);
+	viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+	viewports->viewport_set_active(vp, true);
+	viewports->viewport_set_use_xr(vp, true);
+
+	ErrorCapture capture;
+	viewports->viewport_set_size(vp, 32, 32);
+	EXPECT_EQ(count_text(capture, "Cannot set viewport size when using XR"), 1);
+
+	events.clear();
+	draw();
+	EXPECT_TRUE(drawn_viewports().empty());
+
+	// Back to a plain viewport: its size was cleared, so the old size is new again.
+	viewports->viewport_set_use_xr(vp, false);
+	events.clear();
+	viewports->viewport_set_size(vp, 64, 64);
+	EXPECT_EQ(events, std::vector<std::string>{ "target size 64x64" });
+	draw();
+	EXPECT_EQ(drawn_viewports(), std::vector<std::string>{ name(vp) });
 }
