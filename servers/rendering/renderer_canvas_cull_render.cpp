@@ -412,12 +412,17 @@ void RendererCanvasCull::_cull_canvas_item(Item *p_canvas_item, const Transform2
 			SortArray<YSortEntry, CanvasItemYSort<YSortEntry>> sorter;
 			sorter.sort(y_sort_scratch.ptr() + base, count);
 			RendererCanvasRender::Item *clip_owner = ci->final_clip_owner;
+			// The root's entry undoes its own modulation by division; with a
+			// zero component that gives infinities and then NaN colours, so
+			// the root then gets the modulation it received directly.
+			const bool root_modulate_has_zero = ci->modulate.r == 0 || ci->modulate.g == 0 || ci->modulate.b == 0 || ci->modulate.a == 0;
 			for (int i = 0; i < count; i++) {
 				if (i + CANVAS_PREFETCH_DISTANCE < count) {
 					_prefetch_item(y_sort_scratch[base + i + CANVAS_PREFETCH_DISTANCE].item);
 				}
 				Item *item = y_sort_scratch[base + i].item;
-				_cull_canvas_item(item, final_xform * item->y_sort_transform, p_clip_rect, modulate * item->y_sort_modulate, item->y_sort_parent_z, r_z_list, r_z_last_list, clip_owner, item->material_owner, true, p_canvas_cull_mask, item->repeat_size, item->repeat_times, item->repeat_source_item);
+				const Color parent_modulate = (item == ci && root_modulate_has_zero) ? p_modulate : modulate * item->y_sort_modulate;
+				_cull_canvas_item(item, final_xform * item->y_sort_transform, p_clip_rect, parent_modulate, item->y_sort_parent_z, r_z_list, r_z_last_list, clip_owner, item->material_owner, true, p_canvas_cull_mask, item->repeat_size, item->repeat_times, item->repeat_source_item);
 			}
 		}
 		y_sort_top = base;

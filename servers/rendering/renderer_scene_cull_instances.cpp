@@ -905,14 +905,7 @@ void RendererSceneCull::instance_geometry_set_cast_shadows_setting(RID p_instanc
 	_mirror_flag(instance, InstanceCullRecord::FLAG_CAST_SHADOWS, p_shadow_casting_setting != RenderingServer::SHADOW_CASTING_SETTING_OFF);
 	_mirror_flag(instance, InstanceCullRecord::FLAG_CAST_SHADOWS_ONLY, p_shadow_casting_setting == RenderingServer::SHADOW_CASTING_SETTING_SHADOWS_ONLY);
 
-	if (instance->is_geometry() && instance->base_data) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_data);
-		if (!geom->geometry_instance) {
-			ERR_PRINT("Parameter \"geom->geometry_instance\" is null.");
-		} else {
-			geom->geometry_instance->set_cast_double_sided_shadows(p_shadow_casting_setting == RenderingServer::SHADOW_CASTING_SETTING_DOUBLE_SIDED);
-		}
-	}
+	GEOMETRY_INSTANCE_CALL(instance, set_cast_double_sided_shadows(p_shadow_casting_setting == RenderingServer::SHADOW_CASTING_SETTING_DOUBLE_SIDED));
 
 	_instance_queue_update(instance, false, true);
 }

@@ -14,6 +14,7 @@
 #include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/material_storage.h"
+#include "servers/rendering/storage/mesh_storage.h"
 #include "servers/rendering/storage/utilities.h"
 
 #include <functional>
@@ -146,7 +147,7 @@ public:
 	void visibility_notifier_set_callbacks(RID p_notifier, const Callable &p_enter_callable, const Callable &p_exit_callable) override {}
 	AABB visibility_notifier_get_aabb(RID p_notifier) const override { return AABB(); }
 	void visibility_notifier_call(RID p_notifier, bool p_enter, bool p_deferred) override {}
-	void capture_timestamps_begin() override {}
+	void begin_timestamp_capture() override {}
 	uint32_t get_captured_timestamps_count() const override { return uint32_t(); }
 	uint64_t get_captured_timestamps_frame() const override { return uint64_t(); }
 	uint64_t get_captured_timestamp_gpu_time(uint32_t p_index) const override { return uint64_t(); }
@@ -247,6 +248,87 @@ public:
 	bool material_casts_shadows(RID p_material) override { return bool(); }
 };
 
+// Logs the mesh instance calls that skeletons on canvas items make.
+class CanvasTestMeshStorage : public RendererMeshStorage {
+public:
+	std::vector<std::string> calls;
+	uint64_t next_instance = 5000;
+
+	RID mesh_instance_create(RID p_base) override {
+		calls.push_back("create");
+		return RID::from_uint64(next_instance++);
+	}
+	void mesh_instance_free(RID p_rid) override { calls.push_back("free"); }
+	void mesh_instance_set_skeleton(RID p_mesh_instance, RID p_skeleton) override { calls.push_back("set_skeleton"); }
+	RID mesh_allocate() override { return RID(); }
+	void mesh_initialize(RID p_rid) override {}
+	void mesh_free(RID p_rid) override {}
+	void mesh_set_blend_shape_count(RID p_mesh, int p_blend_shape_count) override {}
+	void mesh_add_surface(RID p_mesh, const RenderingServer::SurfaceData &p_surface) override {}
+	int mesh_get_blend_shape_count(RID p_mesh) const override { return int(); }
+	void mesh_set_blend_shape_mode(RID p_mesh, RenderingServer::BlendShapeMode p_mode) override {}
+	RenderingServer::BlendShapeMode mesh_get_blend_shape_mode(RID p_mesh) const override { return RenderingServer::BlendShapeMode(); }
+	void mesh_surface_update_vertex_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
+	void mesh_surface_update_attribute_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
+	void mesh_surface_update_skin_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
+	void mesh_surface_update_index_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
+	void mesh_surface_set_material(RID p_mesh, int p_surface, RID p_material) override {}
+	RID mesh_surface_get_material(RID p_mesh, int p_surface) const override { return RID(); }
+	RenderingServer::SurfaceData mesh_get_surface(RID p_mesh, int p_surface) const override { return RenderingServer::SurfaceData(); }
+	int mesh_get_surface_count(RID p_mesh) const override { return int(); }
+	void mesh_set_custom_aabb(RID p_mesh, const AABB &p_aabb) override {}
+	AABB mesh_get_custom_aabb(RID p_mesh) const override { return AABB(); }
+	void mesh_set_shadow_mesh(RID p_mesh, RID p_shadow_mesh) override {}
+	void mesh_surface_remove(RID p_mesh, int p_surface) override {}
+	void mesh_clear(RID p_mesh) override {}
+	AABB mesh_get_aabb(RID p_mesh, RID p_skeleton) override { return AABB(); }
+	void mesh_set_path(RID p_mesh, const String &p_path) override {}
+	String mesh_get_path(RID p_mesh) const override { return String(); }
+	void mesh_debug_usage(List<RenderingServer::MeshInfo> *r_info) override {}
+	bool mesh_needs_instance(RID p_mesh, bool p_has_skeleton) override { return bool(); }
+	void mesh_instance_set_blend_shape_weight(RID p_mesh_instance, int p_shape, float p_weight) override {}
+	void mesh_instance_mark_for_update(RID p_mesh_instance) override {}
+	void mesh_instance_set_canvas_item_transform(RID p_mesh_instance, const Transform2D &p_transform) override {}
+	void update_dirty_mesh_instances() override {}
+	RID _multimesh_allocate() override { return RID(); }
+	void _multimesh_initialize(RID p_rid) override {}
+	void _multimesh_free(RID p_rid) override {}
+	void _multimesh_allocate_data(RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_use_colors, bool p_use_custom_data, bool p_use_indirect) override {}
+	int _multimesh_get_instance_count(RID p_multimesh) const override { return int(); }
+	void _multimesh_set_mesh(RID p_multimesh, RID p_mesh) override {}
+	void _multimesh_instance_set_transform(RID p_multimesh, int p_index, const Transform3D &p_transform) override {}
+	void _multimesh_instance_set_transform_2d(RID p_multimesh, int p_index, const Transform2D &p_transform) override {}
+	void _multimesh_instance_set_color(RID p_multimesh, int p_index, const Color &p_color) override {}
+	void _multimesh_instance_set_custom_data(RID p_multimesh, int p_index, const Color &p_color) override {}
+	void _multimesh_set_custom_aabb(RID p_multimesh, const AABB &p_aabb) override {}
+	AABB _multimesh_get_custom_aabb(RID p_multimesh) const override { return AABB(); }
+	RID _multimesh_get_mesh(RID p_multimesh) const override { return RID(); }
+	Transform3D _multimesh_instance_get_transform(RID p_multimesh, int p_index) const override { return Transform3D(); }
+	Transform2D _multimesh_instance_get_transform_2d(RID p_multimesh, int p_index) const override { return Transform2D(); }
+	Color _multimesh_instance_get_color(RID p_multimesh, int p_index) const override { return Color(); }
+	Color _multimesh_instance_get_custom_data(RID p_multimesh, int p_index) const override { return Color(); }
+	void _multimesh_set_buffer(RID p_multimesh, const Vector<float> &p_buffer) override {}
+	RID _multimesh_get_command_buffer_rd_rid(RID p_multimesh) const override { return RID(); }
+	RID _multimesh_get_buffer_rd_rid(RID p_multimesh) const override { return RID(); }
+	Vector<float> _multimesh_get_buffer(RID p_multimesh) const override { return Vector<float>(); }
+	void _multimesh_set_visible_instances(RID p_multimesh, int p_visible) override {}
+	int _multimesh_get_visible_instances(RID p_multimesh) const override { return int(); }
+	AABB _multimesh_get_aabb(RID p_multimesh) override { return AABB(); }
+	MultiMeshInterpolator * _multimesh_get_interpolator(RID p_multimesh) const override { return nullptr; }
+	RID skeleton_allocate() override { return RID(); }
+	void skeleton_initialize(RID p_rid) override {}
+	void skeleton_free(RID p_rid) override {}
+	void skeleton_allocate_data(RID p_skeleton, int p_bones, bool p_is_2d_skeleton) override {}
+	int skeleton_get_bone_count(RID p_skeleton) const override { return int(); }
+	void skeleton_bone_set_transform(RID p_skeleton, int p_bone, const Transform3D &p_transform) override {}
+	Transform3D skeleton_bone_get_transform(RID p_skeleton, int p_bone) const override { return Transform3D(); }
+	void skeleton_bone_set_transform_2d(RID p_skeleton, int p_bone, const Transform2D &p_transform) override {}
+	Transform2D skeleton_bone_get_transform_2d(RID p_skeleton, int p_bone) const override { return Transform2D(); }
+	void skeleton_set_base_transform_2d(RID p_skeleton, const Transform2D &p_base_transform) override {}
+	void skeleton_update_dependency(RID p_base, DependencyTracker *p_instance) override {}
+
+};
+
 class CanvasTestCompositor : public RendererCompositor {
 public:
 	uint64_t frame = 1;
@@ -281,6 +363,7 @@ struct CanvasCullHarness {
 	RecordingCanvasRender canvas_render;
 	CanvasTestUtilities utilities;
 	CanvasTestMaterialStorage material_storage;
+	CanvasTestMeshStorage mesh_storage;
 	CanvasTestCompositor compositor;
 	RendererCanvasCull *cull = nullptr;
 
@@ -291,6 +374,7 @@ struct CanvasCullHarness {
 		RSG::canvas_render = &canvas_render;
 		RSG::utilities = &utilities;
 		RSG::material_storage = &material_storage;
+		RSG::mesh_storage = &mesh_storage;
 		RSG::rasterizer = &compositor;
 		RSG::threaded = false;
 		cull = memnew(RendererCanvasCull);
@@ -303,6 +387,7 @@ struct CanvasCullHarness {
 		RSG::canvas_render = nullptr;
 		RSG::utilities = nullptr;
 		RSG::material_storage = nullptr;
+		RSG::mesh_storage = nullptr;
 		RSG::rasterizer = nullptr;
 		if (settings) {
 			memdelete(settings);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -61,6 +63,56 @@ TEST_F(CanvasCullModelTest, ParentingRefusesCyclesAndKeepsTheOldLink) {
 	cull->free(canvas);
 }
 
+TEST_F(CanvasCullModelTest, HandlesAreReservedOnAnyThreadWhileTheServerThreadWorks) {
+	RID canvas = h.canvas();
+	std::vector<RID> own;
+	for (int i = 0; i < 50; i++) {
+		own.push_back(h.item(canvas));
+		cull->canvas_item_add_rect(own.back(), Rect2(i, 0, 1, 1), Color(1, 1, 1));
+	}
+	constexpr int THREADS = 4;
+	constexpr int PER_THREAD = 2000;
+	std::vector<std::vector<RID>> reserved(THREADS);
+	std::vector<std::thread> threads;
+	for (int t = 0; t < THREADS; t++) {
+		threads.emplace_back([&, t] {
+			for (int i = 0; i < PER_THREAD; i++) {
+				reserved[t].push_back(i % 2 ? cull->canvas_item_allocate() : cull->canvas_light_allocate());
+			}
+		});
+	}
+	// Meanwhile the server thread keeps creating, drawing and culling.
+	for (int i = 0; i < 200; i++) {
+		RID item = h.item(canvas);
+		cull->canvas_item_add_rect(item, Rect2(0, i, 1, 1), Color(1, 1, 1));
+		own.push_back(item);
+		h.render(canvas);
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	HashSet<RID> seen;
+	for (const std::vector<RID> &list : reserved) {
+		for (size_t i = 0; i < list.size(); i++) {
+			ASSERT_TRUE(list[i].is_valid());
+			EXPECT_FALSE(seen.has(list[i]));
+			seen.insert(list[i]);
+			if (i % 2) {
+				cull->canvas_item_initialize(list[i]);
+			} else {
+				cull->canvas_light_initialize(list[i]);
+			}
+			EXPECT_TRUE(cull->free(list[i]));
+		}
+	}
+	EXPECT_EQ(h.render(canvas).size(), own.size());
+	for (RID rid : own) {
+		cull->free(rid);
+	}
+	cull->free(canvas);
+	EXPECT_TRUE(errors.errors.empty());
+}
+
 TEST_F(CanvasCullModelTest, ReparentingAndInvalidParents) {
 	RID canvas = h.canvas();
 	RID a = h.item(canvas);
@@ -106,7 +158,7 @@ TEST_F(CanvasCullModelTest, FreeingOrphansChildrenAndDetachesLightsAndOccluders)
 	EXPECT_EQ(cull->canvas_light_owner.get_or_null(light)->canvas, RID());
 	EXPECT_EQ(cull->canvas_light_occluder_owner.get_or_null(occluder)->canvas, RID());
 
-	// A directional light keeps the stale handle, which is treated as no canvas.
+	EXPECT_EQ(cull->canvas_light_owner.get_or_null(dir_light)->canvas, RID());
 	RID other = h.canvas();
 	cull->canvas_light_attach_to_canvas(dir_light, other);
 	cull->canvas_light_set_mode(dir_light, RenderingServer::CANVAS_LIGHT_MODE_POINT);
@@ -118,6 +170,17 @@ TEST_F(CanvasCullModelTest, FreeingOrphansChildrenAndDetachesLightsAndOccluders)
 	for (RID rid : { child, top, light, dir_light, occluder, other }) {
 		EXPECT_TRUE(cull->free(rid));
 	}
+}
+
+TEST_F(CanvasCullModelTest, FreeingACanvasListedByAMissingViewportStillFreesIt) {
+	RID canvas = h.canvas();
+	RID item = h.item(canvas);
+	cull->canvas_owner.get_or_null(canvas)->viewports.insert(RID::from_uint64(0xdead));
+	EXPECT_TRUE(cull->free(canvas));
+	EXPECT_EQ(count_text(errors, "Parameter \"vp\" is null."), 1);
+	EXPECT_FALSE(cull->canvas_owner.owns(canvas));
+	EXPECT_EQ(h.get(item)->parent, RID());
+	cull->free(item);
 }
 
 TEST_F(CanvasCullModelTest, FinalizeReportsAndFreesLeakedHandles) {
@@ -244,6 +307,31 @@ TEST_F(CanvasCullModelTest, ClearKeepsSettingsAndReusesBlocks) {
 	EXPECT_EQ(ci->blocks.size(), blocks);
 	cull->free(item);
 	cull->free(parent);
+}
+
+TEST_F(CanvasCullModelTest, SkeletonsGiveMeshCommandsTheirOwnInstances) {
+	RID item = h.item();
+	const RID mesh = RID::from_uint64(88);
+	const RID skeleton = RID::from_uint64(89);
+	std::vector<std::string> &calls = h.mesh_storage.calls;
+
+	cull->canvas_item_add_mesh(item, mesh);
+	EXPECT_TRUE(calls.empty());
+	cull->canvas_item_attach_skeleton(item, skeleton);
+	EXPECT_EQ(calls, (std::vector<std::string>{ "create", "set_skeleton" }));
+	// One instance per mesh command added while the skeleton is attached.
+	cull->canvas_item_add_mesh(item, mesh);
+	EXPECT_EQ(calls.size(), 4u);
+	// The same skeleton again does nothing.
+	cull->canvas_item_attach_skeleton(item, skeleton);
+	EXPECT_EQ(calls.size(), 4u);
+	// Detaching frees the instances; clearing frees what remains.
+	cull->canvas_item_attach_skeleton(item, RID());
+	EXPECT_EQ(std::count(calls.begin(), calls.end(), "free"), 2);
+	cull->canvas_item_attach_skeleton(item, skeleton);
+	cull->canvas_item_clear(item);
+	EXPECT_EQ(std::count(calls.begin(), calls.end(), "free"), 4);
+	cull->free(item);
 }
 
 TEST_F(CanvasCullModelTest, MaterialTrackingFollowsParentsAndDeletion) {

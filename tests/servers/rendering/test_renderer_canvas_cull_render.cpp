@@ -146,6 +146,16 @@ TEST_F(CanvasCullRenderTest, YSortOrdersDescendantsByTheirOrigin) {
 	EXPECT_LT(std::find(order.begin(), order.end(), low), std::find(order.begin(), order.end(), plain));
 }
 
+TEST_F(CanvasCullRenderTest, AYSortRootWithAZeroColourComponentKeepsItsColour) {
+	RID root = drawn(canvas);
+	RID child = drawn(root, Vector2(0, 5));
+	cull->canvas_item_set_sort_children_by_y(root, true);
+	cull->canvas_item_set_modulate(root, Color(0, 1, 0.5, 1));
+	EXPECT_EQ(drawn_order(), (std::vector<RID>{ root, child }));
+	EXPECT_EQ(h.get(root)->final_modulate, Color(0, 1, 0.5, 1));
+	EXPECT_EQ(h.get(child)->final_modulate, Color(0, 1, 0.5, 1));
+}
+
 TEST_F(CanvasCullRenderTest, LargeYSortsGrowTheirBufferAcrossFrames) {
 	RID root = h.item(canvas);
 	cull->canvas_item_set_sort_children_by_y(root, true);

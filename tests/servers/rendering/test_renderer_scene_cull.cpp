@@ -908,3 +908,129 @@ TEST_F(SceneCullFixture, FreeingScenariosAndBasesKeepsInstancesValid) {
 	EXPECT_EQ(count_text(capture, "Parameter \"scenario\" is null."), 1);
 	scenario = RID();
 }
+
+// What each change notification of a resource does to an instance that
+// depends on it: which flags it sets, whether it queues the instance, and
+// whether it takes a placed instance out of its tree (the kinds that change
+// pairing).
+TEST_F(SceneCullFixture, DependencyNotificationsMarkTheInstance) {
+	const RID placed = add_geometry(AABB(Vector3(), Vector3(1, 1, 1)));
+	RID loose = cull->instance_allocate();
+	cull->instance_initialize(loose);
+	cull->instance_set_base(loose, mesh);
+	instances.push_back(loose);
+
+	struct Case {
+		uint32_t notification;
+		bool aabb, dependencies, unpairs;
+	};
+	const Case cases[] = {
+		{ Dependency::DEPENDENCY_CHANGED_AABB, true, false, false },
+		{ Dependency::DEPENDENCY_CHANGED_MATERIAL, false, true, false },
+		{ Dependency::DEPENDENCY_CHANGED_MESH, true, true, false },
+		{ Dependency::DEPENDENCY_CHANGED_MULTIMESH, true, true, false },
+		{ Dependency::DEPENDENCY_CHANGED_MULTIMESH_VISIBLE_INSTANCES, false, true, false },
+		{ Dependency::DEPENDENCY_CHANGED_PARTICLES, true, true, false },
+		{ Dependency::DEPENDENCY_CHANGED_PARTICLES_INSTANCES, false, false, false },
+		{ Dependency::DEPENDENCY_CHANGED_DECAL, true, true, false },
+		{ Dependency::DEPENDENCY_CHANGED_SKELETON_DATA, true, false, false },
+		{ Dependency::DEPENDENCY_CHANGED_SKELETON_BONES, true, false, false },
+		{ Dependency::DEPENDENCY_CHANGED_LIGHT, true, true, false },
+		{ Dependency::DEPENDENCY_CHANGED_LIGHT_SOFT_SHADOW_AND_PROJECTOR, true, true, true },
+		{ Dependency::DEPENDENCY_CHANGED_REFLECTION_PROBE, true, true, true },
+		{ Dependency::DEPENDENCY_CHANGED_CULL_MASK, true, true, true },
+		{ 14, false, false, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.notification);
+		cull->process_dirty_instances();
+		RendererSceneCull::Instance *p = get(placed);
+		RendererSceneCull::Instance *l = get(loose);
+		ASSERT_TRUE(p->indexer_id.is_valid());
+		const auto notification = Dependency::DependencyChangedNotification(c.notification);
+		RendererSceneCull::Instance::dependency_changed(notification, &p->dependency_tracker);
+		RendererSceneCull::Instance::dependency_changed(notification, &l->dependency_tracker);
+
+		EXPECT_EQ(p->update_aabb, c.aabb);
+		EXPECT_EQ(p->update_dependencies, c.dependencies);
+		EXPECT_EQ(p->update_item.in_list(), c.aabb || c.dependencies);
+		EXPECT_EQ(p->indexer_id.is_valid(), !c.unpairs);
+		// An instance in no tree ignores the pairing kinds entirely.
+		EXPECT_EQ(l->update_aabb, c.aabb && !c.unpairs);
+		EXPECT_EQ(l->update_dependencies, c.dependencies && !c.unpairs);
+		expect_arrays_consistent();
+	}
+}
+
+// A deleted resource is dropped from every use the instance makes of it, and
+// the instance is queued once.
+TEST_F(SceneCullFixture, DeletedResourcesAreDroppedFromEveryUse) {
+	// A mesh of three surfaces, so the override list holds three entries.
+	const RID mesh3 = RSG::mesh_storage->mesh_allocate();
+	RSG::mesh_storage->mesh_initialize(mesh3);
+	for (int i = 0; i < 3; i++) {
+		RSG::mesh_storage->mesh_add_surface(mesh3, RenderingServer::SurfaceData());
+	}
+	const RID instance = new_instance(mesh3, Transform3D(), 0);
+	cull->instance_set_custom_aabb(instance, AABB(Vector3(), Vector3(1, 1, 1)));
+	cull->process_dirty_instances();
+	EXPECT_EQ(get(instance)->materials.size(), 3);
+	const RID material = RID::from_uint64(0x4400000001ULL);
+	const RID kept = RID::from_uint64(0x4400000002ULL);
+	cull->instance_geometry_set_material_override(instance, material);
+	cull->instance_set_surface_override_material(instance, 0, material);
+	cull->instance_set_surface_override_material(instance, 1, kept);
+	cull->instance_set_surface_override_material(instance, 2, material);
+
+	RendererSceneCull::Instance *i = get(instance);
+	RendererSceneCull::Instance::dependency_deleted(material, &i->dependency_tracker);
+	EXPECT_FALSE(i->material_override.is_valid());
+	ASSERT_EQ(i->materials.size(), 3);
+	EXPECT_EQ(i->materials[0], RID());
+	EXPECT_EQ(i->materials[1], kept);
+	EXPECT_EQ(i->materials[2], RID());
+	EXPECT_TRUE(i->update_dependencies);
+	EXPECT_EQ(cull->dirty_instances.first(), &i->update_item);
+	EXPECT_EQ(cull->dirty_instances.last(), &i->update_item);
+
+	// The base itself: the instance is left without one.
+	RendererSceneCull::Instance::dependency_deleted(mesh3, &i->dependency_tracker);
+	EXPECT_EQ(i->base_type, RenderingServer::INSTANCE_NONE);
+	EXPECT_FALSE(i->base.is_valid());
+	RSG::utilities->free(mesh3);
+}
+
+TEST_F(SceneCullFixture, CamerasStartWithTheirDefaultsAndKeepAnOrthonormalBasis) {
+	ErrorCapture capture;
+	const RID camera = cull->camera_allocate();
+	// Reserved but not built: already owned.
+	EXPECT_TRUE(cull->is_camera(camera));
+	cull->camera_initialize(camera);
+	const RendererSceneCull::Camera *c = cull->camera_rids.get_or_null(camera);
+	ASSERT_NE(c, nullptr);
+	EXPECT_EQ(c->type, RendererSceneCull::Camera::PERSPECTIVE);
+	EXPECT_EQ(c->fov, 75.0f);
+	EXPECT_EQ(c->znear, 0.05f);
+	EXPECT_EQ(c->zfar, 4000.0f);
+	EXPECT_EQ(c->size, 1.0f);
+	EXPECT_EQ(c->visible_layers, 0xFFFFFFFFu);
+	EXPECT_FALSE(c->vaspect);
+
+	const Transform3D skewed(Basis(Vector3(2, 0, 0), Vector3(1, 3, 0), Vector3(0, 0.5f, 0.25f)), Vector3(4, 5, 6));
+	cull->camera_set_transform(camera, skewed);
+	const Basis &b = c->transform.basis;
+	EXPECT_NEAR(b.determinant(), 1.0f, 1e-5f);
+	EXPECT_NEAR(b.get_column(0).dot(b.get_column(1)), 0.0f, 1e-5f);
+	EXPECT_EQ(c->transform.origin, Vector3(4, 5, 6));
+
+	cull->camera_set_frustum(camera, 2.0f, Vector2(0.5f, 0.25f), 0.1f, 50.0f);
+	EXPECT_EQ(c->type, RendererSceneCull::Camera::FRUSTUM);
+	EXPECT_EQ(c->offset, Vector2(0.5f, 0.25f));
+	EXPECT_TRUE(capture.errors.empty());
+
+	EXPECT_TRUE(cull->free(camera));
+	EXPECT_FALSE(cull->is_camera(camera));
+	cull->camera_set_cull_mask(camera, 1);
+	EXPECT_EQ(count_text(capture, "Parameter \"camera\" is null."), 1);
+	EXPECT_FALSE(cull->is_camera(RID()));
+}

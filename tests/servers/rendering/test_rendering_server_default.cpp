@@ -228,10 +228,14 @@ TEST_P(RenderingServerDefaultModels, CallsFromAnotherThreadKeepTheirOrder) {
 	std::atomic<bool> done{ false };
 	RID viewport;
 	RenderingServer::ViewportUpdateMode mode = RenderingServer::VIEWPORT_UPDATE_DISABLED;
+	Rect2 rect;
 	std::thread worker([&] {
 		viewport = f.rs->viewport_create();
 		f.rs->viewport_set_update_mode(viewport, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
 		mode = f.rs->viewport_get_update_mode(viewport);
+		const RID item = f.rs->canvas_item_create();
+		f.rs->canvas_item_set_custom_rect(item, true, Rect2(1, 2, 3, 4));
+		rect = f.rs->debug_canvas_item_get_rect(item);
 		done.store(true);
 	});
 	// The main thread goes on flushing, as its loop would.
@@ -242,6 +246,7 @@ TEST_P(RenderingServerDefaultModels, CallsFromAnotherThreadKeepTheirOrder) {
 	worker.join();
 	EXPECT_TRUE(viewport.is_valid());
 	EXPECT_EQ(mode, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+	EXPECT_EQ(rect, Rect2(1, 2, 3, 4));
 	f.errors.clear();
 }
 
