@@ -19,6 +19,9 @@
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/storage/render_scene_buffers.h"
 
+struct ScreenBlit;
+class XRInterface;
+
 class RendererViewport {
 public:
 	// A canvas attached to a viewport. The canvas is named by its RID and
@@ -141,6 +144,7 @@ private:
 	void _configure_3d_render_buffers(Viewport *p_viewport);
 	void _draw_3d(Viewport *p_viewport);
 	void _draw_viewport(Viewport *p_viewport);
+	void _draw_xr_viewport(Viewport *p_viewport, Ref<XRInterface> &p_xr_interface, bool p_swap_buffers, HashMap<DisplayServer::WindowID, Vector<ScreenBlit>> &r_blits);
 	bool _viewport_is_environment_disabled(Viewport *p_viewport);
 	Transform2D _canvas_get_transform(Viewport *p_viewport, RID p_canvas, const AttachedCanvas *p_entry, const Vector2 &p_vp_size);
 	void _capture_timestamp(const String &p_label);

@@ -9,6 +9,7 @@
 #include "servers/rendering/renderer_scene_occlusion_cull.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/camera_attributes_storage.h"
+#include "servers/xr/xr_server.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -900,4 +901,79 @@ TEST_F(ViewportFrameTest, AnXrViewportWithoutAnInterfaceIsNotDrawnAndLosesItsSiz
 	EXPECT_EQ(events, std::vector<std::string>{ "target size 64x64" });
 	draw();
 	EXPECT_EQ(drawn_viewports(), std::vector<std::string>{ name(vp) });
+}
+
+namespace viewport_frame_tests {
+
+class FakeXRInterface : public XRInterface {
+public:
+	bool draw = true;
+	RID velocity;
+
+	uint32_t get_view_count() override { return 2; }
+	Transform3D get_camera_transform() override { return Transform3D(); }
+	Transform3D get_transform_for_view(uint32_t p_view, const Transform3D &p_cam_transform) override { return p_cam_transform; }
+	Projection get_projection_for_view(uint32_t p_view, double p_aspect, double p_z_near, double p_z_far) override {
+		Projection projection;
+		projection.set_perspective(90.0f, (real_t)p_aspect, (real_t)p_z_near, (real_t)p_z_far);
+		return projection;
+	}
+	Vector2 get_render_target_size() override { return Vector2(100.7f, 50.2f); }
+	bool pre_draw_viewport(RID p_render_target) override {
+		log_event("xr pre draw");
+		return draw;
+	}
+	RID get_color_texture() override { return RID(); }
+	RID get_depth_texture() override { return RID(); }
+	RID get_velocity_texture() override { return velocity; }
+	RID get_velocity_depth_texture() override { return RID(); }
+	Vector2i get_velocity_target_size() override { return Vector2i(); }
+	Rect2i get_render_region() override { return Rect2i(); }
+	Vector<ScreenBlit> post_draw_viewport(RID p_render_target, const Rect2 &p_screen_rect) override {
+		log_event("xr post draw");
+		Vector<ScreenBlit> blits;
+		blits.resize(2);
+		return blits;
+	}
+};
+
+} // namespace viewport_frame_tests
+
+TEST_F(ViewportFrameTest, XrViewportsAreSizedAndShownByThePrimaryInterface) {
+	XRServer xr_server;
+	Ref<FakeXRInterface> xr;
+	xr.instantiate();
+	xr->velocity = RID::from_uint64(99);
+	xr_server.set_primary_interface(xr);
+
+	const RID vp = make_viewport(64, 64);
+	make_canvas(vp, 1, 0);
+	viewports->viewport_set_measure_render_time(vp, true);
+	viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ONCE);
+	viewports->viewport_attach_to_screen(vp, Rect2(), 0);
+	viewports->viewport_set_use_xr(vp, true);
+	viewports->viewport_set_active(vp, true);
+
+	events.clear();
+	draw();
+	EXPECT_EQ(events_with_prefix("target size"), std::vector<std::string>{ "target size 100x50" });
+	EXPECT_EQ(drawn_viewports(), std::vector<std::string>{ name(vp) });
+	// Two views draw no 2D.
+	EXPECT_TRUE(events_with_prefix("canvas").empty());
+	EXPECT_EQ(events_with_prefix("xr").size(), 2u);
+	EXPECT_EQ(rasterizer->blits, (std::vector<std::pair<int, int>>{ { 0, 2 } }));
+	// The interface's velocity target switches motion vectors on.
+	EXPECT_EQ(viewports->get_num_viewports_with_motion_vectors(), 1);
+	EXPECT_EQ(viewports->viewport_get_update_mode(vp), RenderingServer::VIEWPORT_UPDATE_DISABLED);
+
+	// An interface that refuses the frame: nothing is drawn, ONCE still ends.
+	xr->draw = false;
+	viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ONCE);
+	events.clear();
+	draw();
+	EXPECT_EQ(events_with_prefix("xr"), std::vector<std::string>{ "xr pre draw" });
+	EXPECT_TRUE(drawn_viewports().empty());
+	EXPECT_EQ(viewports->viewport_get_update_mode(vp), RenderingServer::VIEWPORT_UPDATE_DISABLED);
+
+	xr_server.set_primary_interface(Ref<XRInterface>());
 }
