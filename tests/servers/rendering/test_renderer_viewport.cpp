@@ -912,7 +912,10 @@ public:
 
 	uint32_t get_view_count() override { return 2; }
 	Transform3D get_camera_transform() override { return Transform3D(); }
-	Transform3D get_transform_for_view(uint32_t p_view, const Transform3D &p_cam_transform) override { return p_cam_transform; }
+	// Eyes 6 cm apart.
+	Transform3D get_transform_for_view(uint32_t p_view, const Transform3D &p_cam_transform) override {
+		return p_cam_transform * Transform3D(Basis(), Vector3(p_view == 0 ? -0.03f : 0.03f, 0, 0));
+	}
 	Projection get_projection_for_view(uint32_t p_view, double p_aspect, double p_z_near, double p_z_far) override {
 		Projection projection;
 		projection.set_perspective(90.0f, (real_t)p_aspect, (real_t)p_z_near, (real_t)p_z_far);
@@ -948,14 +951,20 @@ TEST_F(ViewportFrameTest, XrViewportsAreSizedAndShownByThePrimaryInterface) {
 
 	const RID vp = make_viewport(64, 64);
 	make_canvas(vp, 1, 0);
+	viewports->viewport_attach_camera(vp, make_camera());
+	viewports->viewport_set_scenario(vp, make_scenario());
 	viewports->viewport_set_measure_render_time(vp, true);
 	viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ONCE);
 	viewports->viewport_attach_to_screen(vp, Rect2(), 0);
 	viewports->viewport_set_use_xr(vp, true);
 	viewports->viewport_set_active(vp, true);
 
+	ErrorCapture capture;
 	events.clear();
 	draw();
+	EXPECT_TRUE(capture.errors.empty()) << (capture.errors.empty() ? "" : capture.errors[0].error + capture.errors[0].message);
+	// The stereo view of the camera is rendered once.
+	EXPECT_EQ(events_with_prefix("3d").size(), 1u);
 	EXPECT_EQ(events_with_prefix("target size"), std::vector<std::string>{ "target size 100x50" });
 	EXPECT_EQ(drawn_viewports(), std::vector<std::string>{ name(vp) });
 	// Two views draw no 2D.
