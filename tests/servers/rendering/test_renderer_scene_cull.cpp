@@ -29,6 +29,30 @@ public:
 
 	RID make_light(const AABB &p_aabb, uint32_t p_cull_mask) { return lights.make_rid(Light{ p_aabb, p_cull_mask }); }
 
+	// Lightmaps with bounds, an interior flag and one colour for every
+	// coefficient of every tap.
+	struct BakedLightmap {
+		AABB bounds;
+		bool interior = false;
+		Color sh;
+	};
+	HashMap<RID, BakedLightmap> baked;
+
+	AABB lightmap_get_aabb(RID p_lightmap) const override {
+		const BakedLightmap *b = baked.getptr(p_lightmap);
+		return b ? b->bounds : AABB();
+	}
+	bool lightmap_is_interior(RID p_lightmap) const override {
+		const BakedLightmap *b = baked.getptr(p_lightmap);
+		return b && b->interior;
+	}
+	void lightmap_tap_sh_light(RID p_lightmap, const Vector3 &p_point, Color *r_sh) override {
+		const BakedLightmap *b = baked.getptr(p_lightmap);
+		for (int i = 0; i < 9; i++) {
+			r_sh[i] = b ? b->sh : Color();
+		}
+	}
+
 	AABB light_get_aabb(RID p_light) const override {
 		const Light *light = lights.get_or_null(p_light);
 		return light ? light->aabb : AABB();
@@ -1033,4 +1057,60 @@ TEST_F(SceneCullFixture, CamerasStartWithTheirDefaultsAndKeepAnOrthonormalBasis)
 	cull->camera_set_cull_mask(camera, 1);
 	EXPECT_EQ(count_text(capture, "Parameter \"camera\" is null."), 1);
 	EXPECT_FALSE(cull->is_camera(RID()));
+}
+
+// Geometry with dynamic GI takes its captured lighting from the lightmaps
+// whose boxes it overlaps: from an interior one alone when its centre is
+// inside one, and it keeps its last target when its centre leaves them all.
+TEST_F(SceneCullFixture, LightmapCaptureTakesTheInteriorLightmapFirst) {
+	ErrorCapture capture;
+	auto add_lightmap = [&](const AABB &p_bounds, bool p_interior, const Color &p_sh) {
+		const RID base = light_storage->lightmap_allocate();
+		light_storage->lightmap_initialize(base);
+		light_storage->baked[base] = SceneCullLightStorage::BakedLightmap{ p_bounds, p_interior, p_sh };
+		lights.push_back(base);
+		return new_instance(base, Transform3D(), 0);
+	};
+	add_lightmap(AABB(Vector3(-10, -10, -10), Vector3(20, 20, 20)), false, Color(1, 0, 0));
+	add_lightmap(AABB(Vector3(-2, -2, -2), Vector3(4, 4, 4)), true, Color(0, 1, 0));
+	const RID geometry = add_geometry(AABB(Vector3(-0.5f, -0.5f, -0.5f), Vector3(1, 1, 1)));
+	cull->instance_geometry_set_flag(geometry, RenderingServer::INSTANCE_FLAG_USE_DYNAMIC_GI, true);
+	cull->process_dirty_instances();
+
+	RendererSceneCull::Instance *g = get(geometry);
+	EXPECT_EQ(static_cast<RendererSceneCull::InstanceGeometryData *>(g->base_data)->lightmap_captures.size(), 2u);
+	auto expect_target = [&](const Color &p_color) {
+		ASSERT_EQ(g->lightmap_target_sh.size(), 9);
+		for (int i = 0; i < 9; i++) {
+			EXPECT_NEAR(g->lightmap_target_sh[i].r, p_color.r, 1e-5f);
+			EXPECT_NEAR(g->lightmap_target_sh[i].g, p_color.g, 1e-5f);
+			EXPECT_NEAR(g->lightmap_target_sh[i].b, p_color.b, 1e-5f);
+		}
+	};
+	// Inside both: the interior one alone. The first capture also sets the
+	// current coefficients.
+	expect_target(Color(0, 1, 0));
+	EXPECT_EQ(g->lightmap_sh, g->lightmap_target_sh);
+	EXPECT_NE(get_scenario()->instance_data[g->array_index].flags & RendererSceneCull::InstanceCullRecord::FLAG_LIGHTMAP_CAPTURE, 0u);
+
+	// Outside the interior one: the exterior one, weighted by its distance
+	// to the bounds; the current coefficients stay for the frames to blend.
+	cull->instance_set_transform(geometry, Transform3D(Basis(), Vector3(5, 5, 5)));
+	cull->process_dirty_instances();
+	expect_target(Color(1, 0, 0));
+	EXPECT_NEAR(g->lightmap_sh[0].g, 1.0f, 1e-5f);
+
+	// Centre outside every lightmap while the box still overlaps: the target
+	// stays.
+	cull->instance_set_transform(geometry, Transform3D(Basis(), Vector3(10.2f, 0, 0)));
+	cull->process_dirty_instances();
+	EXPECT_EQ(static_cast<RendererSceneCull::InstanceGeometryData *>(g->base_data)->lightmap_captures.size(), 1u);
+	expect_target(Color(1, 0, 0));
+
+	// Dynamic GI off: no capture at all.
+	cull->instance_geometry_set_flag(geometry, RenderingServer::INSTANCE_FLAG_USE_DYNAMIC_GI, false);
+	cull->process_dirty_instances();
+	EXPECT_TRUE(static_cast<RendererSceneCull::InstanceGeometryData *>(g->base_data)->lightmap_captures.is_empty());
+	EXPECT_TRUE(g->lightmap_sh.is_empty());
+	EXPECT_TRUE(capture.errors.empty());
 }
