@@ -38,9 +38,7 @@ RendererCanvasCull::Item::Item() :
 }
 
 RendererCanvasCull::Item::~Item() {
-	if (update_list_element.in_list() && RendererCanvasCull::singleton) {
-		RendererCanvasCull::singleton->item_update_list.remove(&update_list_element);
-	}
+	// The update-list element leaves its list by itself when destroyed.
 	dependency_tracker.clear();
 }
 
@@ -526,7 +524,7 @@ void RendererCanvasCull::canvas_item_set_canvas_group_mode(RID p_item, Rendering
 		}
 	} else {
 		if (canvas_item->canvas_group == nullptr) {
-			canvas_item->canvas_group = memnew(RendererCanvasRender::Item::CanvasGroup);
+			canvas_item->canvas_group = memnew(RendererCanvasRender::Item::CanvasGroupData);
 		}
 		canvas_item->canvas_group->mode = p_mode;
 		canvas_item->canvas_group->fit_empty = p_fit_empty;
@@ -647,6 +645,10 @@ bool RendererCanvasCull::free(RID p_rid) {
 			child->parent = RID();
 		}
 		for (RendererCanvasRender::Light *light : canvas->lights) {
+			light->canvas = RID();
+		}
+		// Directional lights too: no light keeps the handle of a freed canvas.
+		for (RendererCanvasRender::Light *light : canvas->directional_lights) {
 			light->canvas = RID();
 		}
 		for (RendererCanvasRender::LightOccluderInstance *occluder : canvas->occluders) {

@@ -231,7 +231,7 @@ public:
 			bool full = false;
 		};
 
-		struct CanvasGroup {
+		struct CanvasGroupData {
 			RenderingServer::CanvasGroupMode mode = RenderingServer::CANVAS_GROUP_MODE_DISABLED;
 			bool fit_empty = false;
 			float fit_margin = 0.0f;
@@ -248,7 +248,7 @@ public:
 		bool on_transform_update_list : 1;
 		bool interpolated : 1;
 		bool use_identity_transform : 1;
-		CanvasGroup *canvas_group = nullptr;
+		CanvasGroupData *canvas_group = nullptr;
 		int32_t light_mask = 1;
 		int32_t final_z = 0;
 		mutable bool custom_rect = false;

@@ -195,9 +195,9 @@ void RendererSceneCull::_render_scene(const RendererSceneRender::CameraData *p_c
 
 	if (!main_cull_result.visible_mesh_instances.is_empty()) {
 		for (uint64_t i = 0; i < main_cull_result.visible_mesh_instances.size(); i++) {
-			RSG::mesh_storage->mesh_instance_check_for_update(main_cull_result.visible_mesh_instances[i]);
+			RSG::mesh_storage->mesh_instance_mark_for_update(main_cull_result.visible_mesh_instances[i]);
 		}
-		RSG::mesh_storage->update_mesh_instances();
+		RSG::mesh_storage->update_dirty_mesh_instances();
 	}
 
 	// Shadow passes: directional cascades first, then positional lights.

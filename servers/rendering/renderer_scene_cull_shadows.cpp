@@ -87,12 +87,12 @@ void shadow_positional_pass(RendererSceneCull *p_cull, RendererSceneCull::Scenar
 			continue;
 		}
 		if (instance->mesh_instance.is_valid()) {
-			RSG::mesh_storage->mesh_instance_check_for_update(instance->mesh_instance);
+			RSG::mesh_storage->mesh_instance_mark_for_update(instance->mesh_instance);
 		}
 		r_animated |= geom->material_is_animated;
 		entry.instances.push_back(geom->geometry_instance);
 	}
-	RSG::mesh_storage->update_mesh_instances();
+	RSG::mesh_storage->update_dirty_mesh_instances();
 
 	RSG::light_storage->light_instance_set_shadow_transform(light->instance, p_projection, p_transform, p_pass, p_far, 0, 0, 1.0, 0, Vector2());
 	entry.light_instance_rid = light->instance;

@@ -187,7 +187,7 @@ void RenderingServerDefault::_draw_frame(bool p_swap_buffers, double p_frame_ste
 	rasterizer->begin_frame(p_frame_step);
 	const bool capturing = utilities->capturing_timings;
 	if (capturing) {
-		utilities->capture_timestamps_begin();
+		utilities->begin_timestamp_capture();
 	}
 	const uint64_t start = OS::get_singleton()->get_ticks_usec();
 	if (capturing) {

@@ -124,7 +124,6 @@ private:
 	void _gpu_summary();
 	uint64_t _get_rendering_info(RenderingInfo p_info);
 
-
 public:
 	// The operations of the table.
 #define RSD_DECL_VIRTUAL(m_ret, m_name, m_const, m_params, ...) m_ret m_name(OP_DECL_PARAMS(m_params)) OP_CONST_##m_const override;
@@ -154,8 +153,6 @@ public:
 	bool is_low_end_renderer() const;
 	void set_print_gpu_profile(bool p_enable);
 	Vector2i get_maximum_viewport_size() const;
-
-	bool is_separate_thread() const { return separate_thread; }
 
 	// The hand-written bodies of the table's own operations, reached through
 	// the operations of the same name.

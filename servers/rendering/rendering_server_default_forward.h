@@ -52,6 +52,8 @@
 #undef RSD_FORWARD
 #undef RSD_FORWARD_AS
 #undef RSD_CREATE
+#undef RSD_CREATE_PLAIN
+#undef RSD_CREATE_ASYNC
 #undef RSD_OWN
 
 template <typename F, typename R, typename... A>

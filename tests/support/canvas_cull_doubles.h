@@ -147,7 +147,7 @@ public:
 	void visibility_notifier_set_callbacks(RID p_notifier, const Callable &p_enter_callable, const Callable &p_exit_callable) override {}
 	AABB visibility_notifier_get_aabb(RID p_notifier) const override { return AABB(); }
 	void visibility_notifier_call(RID p_notifier, bool p_enter, bool p_deferred) override {}
-	void capture_timestamps_begin() override {}
+	void begin_timestamp_capture() override {}
 	uint32_t get_captured_timestamps_count() const override { return uint32_t(); }
 	uint64_t get_captured_timestamps_frame() const override { return uint64_t(); }
 	uint64_t get_captured_timestamp_gpu_time(uint32_t p_index) const override { return uint64_t(); }
@@ -287,9 +287,9 @@ public:
 	void mesh_debug_usage(List<RenderingServer::MeshInfo> *r_info) override {}
 	bool mesh_needs_instance(RID p_mesh, bool p_has_skeleton) override { return bool(); }
 	void mesh_instance_set_blend_shape_weight(RID p_mesh_instance, int p_shape, float p_weight) override {}
-	void mesh_instance_check_for_update(RID p_mesh_instance) override {}
+	void mesh_instance_mark_for_update(RID p_mesh_instance) override {}
 	void mesh_instance_set_canvas_item_transform(RID p_mesh_instance, const Transform2D &p_transform) override {}
-	void update_mesh_instances() override {}
+	void update_dirty_mesh_instances() override {}
 	RID _multimesh_allocate() override { return RID(); }
 	void _multimesh_initialize(RID p_rid) override {}
 	void _multimesh_free(RID p_rid) override {}

@@ -359,7 +359,9 @@ void RendererMeshStorage::multimesh_interpolation_tick(bool p_process) {
 	_interpolation_lists.transform_update_list_curr->clear();
 }
 
-static void _interpolate_floats(const float *p_prev, const float *p_curr, float *r_out, int p_count, float p_f) {
+// The blended copy is never shared with the two inputs (it was made unique),
+// so the loop may be vectorised.
+static void _interpolate_floats(const float *__restrict p_prev, const float *__restrict p_curr, float *__restrict r_out, int p_count, float p_f) {
 	for (int i = 0; i < p_count; i++) {
 		r_out[i] = p_prev[i] + ((p_curr[i] - p_prev[i]) * p_f);
 	}

@@ -85,14 +85,12 @@ public:
 	virtual int mesh_get_surface_count(RID p_mesh) const = 0;
 	virtual void mesh_set_custom_aabb(RID p_mesh, const AABB &p_aabb) = 0;
 	virtual AABB mesh_get_custom_aabb(RID p_mesh) const = 0;
+	virtual AABB mesh_get_aabb(RID p_mesh, RID p_skeleton = RID()) = 0;
+	virtual void mesh_set_path(RID p_mesh, const String &p_path) = 0;
+	virtual String mesh_get_path(RID p_mesh) const = 0;
 	virtual void mesh_set_shadow_mesh(RID p_mesh, RID p_shadow_mesh) = 0;
 	virtual void mesh_surface_remove(RID p_mesh, int p_surface) = 0;
 	virtual void mesh_clear(RID p_mesh) = 0;
-
-	virtual AABB mesh_get_aabb(RID p_mesh, RID p_skeleton = RID()) = 0;
-
-	virtual void mesh_set_path(RID p_mesh, const String &p_path) = 0;
-	virtual String mesh_get_path(RID p_mesh) const = 0;
 
 	// Appends one record per mesh.
 	virtual void mesh_debug_usage(List<RenderingServer::MeshInfo> *r_info) = 0;
@@ -105,10 +103,10 @@ public:
 	virtual void mesh_instance_set_skeleton(RID p_mesh_instance, RID p_skeleton) = 0;
 	virtual void mesh_instance_set_blend_shape_weight(RID p_mesh_instance, int p_shape, float p_weight) = 0;
 	// Queues a mesh instance whose data changed, once.
-	virtual void mesh_instance_check_for_update(RID p_mesh_instance) = 0;
+	virtual void mesh_instance_mark_for_update(RID p_mesh_instance) = 0;
 	virtual void mesh_instance_set_canvas_item_transform(RID p_mesh_instance, const Transform2D &p_transform) = 0;
 	// Updates every queued mesh instance and empties the queue.
-	virtual void update_mesh_instances() = 0;
+	virtual void update_dirty_mesh_instances() = 0;
 
 	// Multimeshes: the public operations, implemented here.
 	virtual RID multimesh_allocate();

@@ -105,7 +105,7 @@ public:
 	virtual void visibility_notifier_call(RID p_notifier, bool p_enter, bool p_deferred) = 0;
 
 	// Timestamps.
-	virtual void capture_timestamps_begin() = 0;
+	virtual void begin_timestamp_capture() = 0;
 	virtual void capture_timestamp(const String &p_name) = 0;
 	virtual uint32_t get_captured_timestamps_count() const = 0;
 	virtual uint64_t get_captured_timestamps_frame() const = 0;

@@ -5,6 +5,7 @@
 // hands it, for tests that check culling results.
 
 #include "core/object/worker_thread_pool.h"
+#include "servers/rendering/dummy/environment/gi.h"
 #include "servers/rendering/dummy/rasterizer_dummy.h"
 #include "servers/rendering/renderer_scene_cull.h"
 #include "servers/rendering/rendering_light_culler.h"
@@ -223,12 +224,34 @@ public:
 	}
 };
 
+// Keeps VoxelGI bounds (the dummy keeps no VoxelGI).
+class SceneCullTestGI : public RendererDummy::GI {
+public:
+	mutable RID_Owner<AABB> bounds_owner;
+
+	RID make_voxel_gi(const AABB &p_bounds) { return bounds_owner.make_rid(p_bounds); }
+	bool owns_voxel_gi(RID p_rid) const { return bounds_owner.owns(p_rid); }
+	AABB voxel_gi_get_bounds(RID p_voxel_gi) const override { return *bounds_owner.get_or_null(p_voxel_gi); }
+
+	~SceneCullTestGI() override {
+		LocalVector<RID> owned;
+		bounds_owner.get_owned_list(&owned);
+		for (const RID &rid : owned) {
+			bounds_owner.free(rid);
+		}
+	}
+};
+
 // Knows the test lights besides the dummy's bases.
 class SceneCullTestUtilities : public RendererDummy::Utilities {
 public:
 	SceneCullTestLights *lights = nullptr;
 	SceneCullTestParticles *particles = nullptr;
+	SceneCullTestGI *gi = nullptr;
 	RenderingServer::InstanceType get_base_type(RID p_rid) const override {
+		if (gi && gi->owns_voxel_gi(p_rid)) {
+			return RenderingServer::INSTANCE_VOXEL_GI;
+		}
 		if (particles && particles->owns_collider(p_rid)) {
 			return RenderingServer::INSTANCE_PARTICLES_COLLISION;
 		}
@@ -294,6 +317,27 @@ public:
 		std::vector<std::vector<RenderGeometryInstance *>> sdfgi_geometry;
 	};
 	std::vector<View> views;
+	struct VoxelGIUpdate {
+		RID probe;
+		bool update_lights = false;
+		std::vector<RID> lights;
+		std::vector<RenderGeometryInstance *> dynamic_geometry;
+	};
+	std::vector<VoxelGIUpdate> voxel_gi_updates;
+	uint64_t voxel_gi_instances = 0;
+
+	RID voxel_gi_instance_create(RID p_voxel_gi) override { return RID::from_uint64(0x100000000ull + ++voxel_gi_instances); }
+	void voxel_gi_update(RID p_probe, bool p_update_light_instances, const Vector<RID> &p_light_instances, const PagedArray<RenderGeometryInstance *> &p_dynamic_objects) override {
+		VoxelGIUpdate update{ p_probe, p_update_light_instances, {}, {} };
+		for (int i = 0; i < p_light_instances.size(); i++) {
+			update.lights.push_back(p_light_instances[i]);
+		}
+		for (uint64_t i = 0; i < p_dynamic_objects.size(); i++) {
+			update.dynamic_geometry.push_back(p_dynamic_objects[i]);
+		}
+		voxel_gi_updates.push_back(update);
+	}
+
 	// Each height field drawn: the collider and its geometry.
 	std::vector<std::pair<RID, std::vector<RenderGeometryInstance *>>> heightfields;
 	uint32_t pair_mask = 0;
@@ -359,12 +403,14 @@ class SceneCullTestRig {
 	RendererMeshStorage *saved_mesh_storage = RSG::mesh_storage;
 	RendererParticlesStorage *saved_particles_storage = RSG::particles_storage;
 	RendererTextureStorage *saved_texture_storage = RSG::texture_storage;
+	RendererGI *saved_gi = RSG::gi;
 	WorkerThreadPool *own_pool = nullptr;
 
 public:
 	RendererDummy::MeshStorage meshes;
 	SceneCullTestMaterials materials;
 	SceneCullTestParticles particles;
+	SceneCullTestGI gi;
 	RendererDummy::TextureStorage textures;
 	SceneCullTestLights lights;
 	SceneCullTestUtilities utilities;
@@ -389,6 +435,8 @@ public:
 		RSG::texture_storage = &textures;
 		utilities.lights = &lights;
 		utilities.particles = &particles;
+		utilities.gi = &gi;
+		RSG::gi = &gi;
 
 		cull = memnew(RendererSceneCull);
 		cull->set_scene_render(&renderer);
@@ -475,6 +523,7 @@ public:
 		RSG::mesh_storage = saved_mesh_storage;
 		RSG::particles_storage = saved_particles_storage;
 		RSG::texture_storage = saved_texture_storage;
+		RSG::gi = saved_gi;
 		if (own_pool) {
 			memdelete(own_pool);
 		}

@@ -158,7 +158,7 @@ TEST_F(CanvasCullModelTest, FreeingOrphansChildrenAndDetachesLightsAndOccluders)
 	EXPECT_EQ(cull->canvas_light_owner.get_or_null(light)->canvas, RID());
 	EXPECT_EQ(cull->canvas_light_occluder_owner.get_or_null(occluder)->canvas, RID());
 
-	// A directional light keeps the stale handle, which is treated as no canvas.
+	EXPECT_EQ(cull->canvas_light_owner.get_or_null(dir_light)->canvas, RID());
 	RID other = h.canvas();
 	cull->canvas_light_attach_to_canvas(dir_light, other);
 	cull->canvas_light_set_mode(dir_light, RenderingServer::CANVAS_LIGHT_MODE_POINT);

@@ -781,3 +781,45 @@ TEST(SceneCullRender, ParticleColliderHeightFields) {
 		}
 	}
 }
+
+// A visible VoxelGI is updated once per frame with its lights and dynamic
+// geometry; the light list is sent again only when it changed.
+TEST(SceneCullRender, VoxelGIUpdates) {
+	SceneCullTestRig rig;
+	rig.renderer.pair_mask = 1u << RenderingServer::INSTANCE_VOXEL_GI; // As a clustered renderer.
+	rig.cull->set_scene_render(&rig.renderer);
+	const RID voxel_gi = rig.add_instance(rig.gi.make_voxel_gi(AABB(Vector3(-10, -10, -10), Vector3(20, 20, 20))), Transform3D());
+	const RID light = rig.lights.make_light(RenderingServer::LIGHT_OMNI);
+	const RID light_instance = rig.add_light(light, Transform3D(Basis(), Vector3(2, 0, 0)));
+	const RID dynamic = rig.add_mesh(AABB(Vector3(-1, -1, -1), Vector3(2, 2, 2)));
+	rig.cull->instance_geometry_set_flag(dynamic, RenderingServer::INSTANCE_FLAG_USE_DYNAMIC_GI, true);
+	rig.cull->camera_set_transform(rig.camera, Transform3D(Basis(), Vector3(0, 0, 40)));
+
+	struct Frame {
+		const char *name;
+		bool light_visible;
+		bool update_lights;
+		size_t lights;
+	};
+	const Frame frames[] = {
+		{ "first update", true, true, 1 },
+		{ "nothing changed", true, false, 1 },
+		{ "light hidden", false, true, 0 },
+	};
+	for (const Frame &frame : frames) {
+		rig.cull->instance_set_visible(light_instance, frame.light_visible);
+		rig.render();
+		rig.renderer.voxel_gi_updates.clear();
+		rig.cull->render_probes();
+		ASSERT_EQ(rig.renderer.voxel_gi_updates.size(), 1u) << frame.name;
+		const SceneCullTestRenderer::VoxelGIUpdate &update = rig.renderer.voxel_gi_updates[0];
+		EXPECT_EQ(update.update_lights, frame.update_lights) << frame.name;
+		ASSERT_EQ(update.lights.size(), frame.lights) << frame.name;
+		if (frame.lights) {
+			EXPECT_EQ(update.lights[0], rig.light_instance_of(light_instance)) << frame.name;
+		}
+		EXPECT_EQ(update.dynamic_geometry, std::vector<RenderGeometryInstance *>{ rig.geometry_of(dynamic) }) << frame.name;
+		EXPECT_FALSE(rig.cull->voxel_gi_update_list.first()) << frame.name;
+	}
+	(void)voxel_gi;
+}

@@ -77,9 +77,9 @@ public:
 	virtual void mesh_instance_free(RID p_rid) override {}
 	virtual void mesh_instance_set_skeleton(RID p_mesh_instance, RID p_skeleton) override {}
 	virtual void mesh_instance_set_blend_shape_weight(RID p_mesh_instance, int p_shape, float p_weight) override {}
-	virtual void mesh_instance_check_for_update(RID p_mesh_instance) override {}
+	virtual void mesh_instance_mark_for_update(RID p_mesh_instance) override {}
 	virtual void mesh_instance_set_canvas_item_transform(RID p_mesh_instance, const Transform2D &p_transform) override {}
-	virtual void update_mesh_instances() override {}
+	virtual void update_dirty_mesh_instances() override {}
 
 	// Multimeshes: only the buffer is kept.
 	bool owns_multimesh(RID p_rid) const { return multimesh_owner.owns(p_rid); }

@@ -31,7 +31,7 @@ public:
 	virtual AABB visibility_notifier_get_aabb(RID p_notifier) const override { return AABB(); }
 	virtual void visibility_notifier_call(RID p_notifier, bool p_enter, bool p_deferred) override {}
 
-	virtual void capture_timestamps_begin() override {}
+	virtual void begin_timestamp_capture() override {}
 	virtual void capture_timestamp(const String &p_name) override {}
 	virtual uint32_t get_captured_timestamps_count() const override { return 0; }
 	virtual uint64_t get_captured_timestamps_frame() const override { return 0; }
