@@ -7,7 +7,8 @@
 // like a server setter); "Returning": each call waits for its result (like a
 // server getter made off the server thread). Each iteration moves a fixed
 // number of calls, split over 1 or 4 producer threads that live for the whole
-// run; the benchmark's own thread is the consumer and polls without sleeping.
+// run; the benchmark's own thread is the consumer: it polls, and yields its
+// core when it finds nothing to run.
 
 #include "core/templates/command_queue_mt.h"
 
@@ -92,6 +93,7 @@ public:
 
 /* The engine's queue */
 
+
 void BM_CommandQueueMT_Queued(benchmark::State &p_state) {
 	const int producers = int(p_state.range(0));
 	CommandQueueMT queue;
@@ -106,7 +108,11 @@ void BM_CommandQueueMT_Queued(benchmark::State &p_state) {
 			}
 		});
 		while (target.count < goal || !gang.done()) {
+			const uint64_t before = target.count;
 			queue.flush_when_pending();
+			if (target.count == before) {
+				std::this_thread::yield();
+			}
 		}
 	}
 	benchmark::DoNotOptimize(target.sum);
@@ -131,7 +137,11 @@ void BM_CommandQueueMT_Returning(benchmark::State &p_state) {
 			check.fetch_add(local, std::memory_order_relaxed);
 		});
 		while (!gang.done()) {
+			const uint64_t before = target.count;
 			queue.flush_when_pending();
+			if (target.count == before) {
+				std::this_thread::yield();
+			}
 		}
 	}
 	benchmark::DoNotOptimize(check.load());
@@ -166,12 +176,17 @@ void BM_Peer_BoostSpsc_Queued(benchmark::State &p_state) {
 			for (uint32_t i = 0; i < per_producer; i++) {
 				const PeerCall call{ &target, uint64_t(p_index) << 32 | i, (i & 1) != 0, nullptr, nullptr };
 				while (!q.push(call)) {
+					std::this_thread::yield();
 				}
 			}
 		});
 		while (target.count < goal || !gang.done()) {
+			size_t ran = 0;
 			for (auto &q : queues) {
-				q->consume_all([](const PeerCall &p_call) { p_call.target->set(p_call.id, p_call.flag); });
+				ran += q->consume_all([](const PeerCall &p_call) { p_call.target->set(p_call.id, p_call.flag); });
+			}
+			if (ran == 0) {
+				std::this_thread::yield();
 			}
 		}
 	}
@@ -198,6 +213,7 @@ void BM_Peer_BoostSpsc_Returning(benchmark::State &p_state) {
 				std::atomic<uint32_t> done = 0;
 				const PeerCall call{ &target, uint64_t(p_index) + i, false, &ret, &done };
 				while (!q.push(call)) {
+					std::this_thread::yield();
 				}
 				done.wait(0);
 				local += ret;
@@ -205,12 +221,16 @@ void BM_Peer_BoostSpsc_Returning(benchmark::State &p_state) {
 			check.fetch_add(local, std::memory_order_relaxed);
 		});
 		while (!gang.done()) {
+			size_t ran = 0;
 			for (auto &q : queues) {
-				q->consume_all([](const PeerCall &p_call) {
+				ran += q->consume_all([](const PeerCall &p_call) {
 					*p_call.ret = p_call.target->get(p_call.id);
 					p_call.done->store(1);
 					p_call.done->notify_one();
 				});
+			}
+			if (ran == 0) {
+				std::this_thread::yield();
 			}
 		}
 	}
@@ -240,6 +260,9 @@ void BM_Peer_MutexDeque_Queued(benchmark::State &p_state) {
 			{
 				std::lock_guard<std::mutex> lock(mutex);
 				taken.swap(calls);
+			}
+			if (taken.empty()) {
+				std::this_thread::yield();
 			}
 			for (const PeerCall &call : taken) {
 				call.target->set(call.id, call.flag);
@@ -280,6 +303,7 @@ void BM_Peer_MutexDeque_Returning(benchmark::State &p_state) {
 				taken.swap(calls);
 			}
 			if (taken.empty()) {
+				std::this_thread::yield();
 				continue;
 			}
 			for (const PeerCall &call : taken) {

@@ -38,14 +38,16 @@ struct CanvasItemYSort {
 // stack of the thread that runs the server (a worker's stack when threaded).
 constexpr int CANVAS_CULL_MAX_DEPTH = 512;
 
-// Sorted orders visit the item records (632 bytes each) in no order of
-// their addresses; fetching a few records ahead hides the misses.
+// Sorted orders visit the item records in no order of their addresses;
+// fetching a few records ahead hides the misses. Only the part the walk
+// reads is fetched: the material tracking at the end stays cold.
 constexpr int CANVAS_PREFETCH_DISTANCE = 8;
 
 inline void _prefetch_item(const RendererCanvasCull::Item *p_item) {
 	const uint8_t *bytes = (const uint8_t *)p_item;
-	for (size_t offset = 0; offset < sizeof(RendererCanvasCull::Item); offset += 64) {
-		__builtin_prefetch(bytes + offset);
+	const uint8_t *cold = (const uint8_t *)&p_item->dependency_tracker;
+	for (const uint8_t *line = bytes; line < cold; line += 64) {
+		__builtin_prefetch(line);
 	}
 }
 

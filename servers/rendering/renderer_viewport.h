@@ -19,6 +19,9 @@
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/storage/render_scene_buffers.h"
 
+struct ScreenBlit;
+class XRInterface;
+
 class RendererViewport {
 public:
 	// A canvas attached to a viewport. The canvas is named by its RID and
@@ -141,11 +144,18 @@ private:
 	void _configure_3d_render_buffers(Viewport *p_viewport);
 	void _draw_3d(Viewport *p_viewport);
 	void _draw_viewport(Viewport *p_viewport);
+	void _draw_xr_viewport(Viewport *p_viewport, Ref<XRInterface> &p_xr_interface, bool p_swap_buffers, HashMap<DisplayServer::WindowID, Vector<ScreenBlit>> &r_blits);
 	bool _viewport_is_environment_disabled(Viewport *p_viewport);
 	Transform2D _canvas_get_transform(Viewport *p_viewport, RID p_canvas, const AttachedCanvas *p_entry, const Vector2 &p_vp_size);
 	void _capture_timestamp(const String &p_label);
 
 public:
+	/* The overridable operations, in this order. */
+
+	virtual int viewport_get_render_info(RID p_viewport, RenderingServer::ViewportRenderInfoType p_type, RenderingServer::ViewportRenderInfo p_info);
+	virtual void viewport_set_debug_draw(RID p_viewport, RenderingServer::ViewportDebugDraw p_draw);
+	virtual RID viewport_find_for_screen(DisplayServer::WindowID p_window) const;
+
 	/* Life cycle. */
 
 	RID viewport_allocate();
@@ -163,7 +173,6 @@ public:
 	void viewport_set_size(RID p_viewport, int p_width, int p_height);
 	void viewport_attach_to_screen(RID p_viewport, const Rect2 &p_rect = Rect2(), DisplayServer::WindowID p_screen = 0);
 	void viewport_set_render_direct_to_screen(RID p_viewport, bool p_enable);
-	virtual RID viewport_find_for_screen(DisplayServer::WindowID p_window) const;
 
 	/* Settings that reconfigure the 3D buffers. */
 
@@ -180,8 +189,6 @@ public:
 	void viewport_set_force_motion_vectors(RID p_viewport, bool p_force_motion_vectors);
 	void viewport_set_vrs_mode(RID p_viewport, RenderingServer::ViewportVRSMode p_mode);
 	void viewport_set_vrs_texture(RID p_viewport, RID p_texture);
-
-	virtual void viewport_set_debug_draw(RID p_viewport, RenderingServer::ViewportDebugDraw p_draw);
 
 	/* Plain setters and getters. */
 
@@ -219,8 +226,6 @@ public:
 	void viewport_set_occlusion_rays_per_thread(int p_rays_per_thread);
 	void viewport_set_occlusion_culling_build_quality(RenderingServer::ViewportOcclusionCullingBuildQuality p_quality);
 	void viewport_set_prev_camera_data(RID p_viewport, const RendererSceneRender::CameraData *p_camera_data);
-
-	virtual int viewport_get_render_info(RID p_viewport, RenderingServer::ViewportRenderInfoType p_type, RenderingServer::ViewportRenderInfo p_info);
 
 	double viewport_get_measured_render_time_cpu(RID p_viewport) const;
 	double viewport_get_measured_render_time_gpu(RID p_viewport) const;

@@ -18,6 +18,7 @@
 #include "servers/rendering/storage/texture_storage.h"
 #include "servers/rendering/storage/utilities.h"
 #include "servers/xr/xr_interface.h"
+#include "servers/xr/xr_server.h"
 
 /* 3D render buffers and scaling. */
 
@@ -203,9 +204,10 @@ void RendererViewport::_configure_3d_render_buffers(Viewport *p_viewport) {
 void RendererViewport::_draw_3d(Viewport *p_viewport) {
 	_capture_timestamp("> Render 3D Scene");
 
-	// This build has no XR server, so no viewport is drawn through an XR
-	// interface.
 	Ref<XRInterface> xr_interface;
+	if (p_viewport->use_xr && XRServer::get_singleton() != nullptr) {
+		xr_interface = XRServer::get_singleton()->get_primary_interface();
+	}
 
 	if (p_viewport->use_occlusion_culling && p_viewport->occlusion_buffer_dirty) {
 		const float aspect = (float)p_viewport->size.width / (float)p_viewport->size.height;
@@ -709,10 +711,49 @@ Vector<RendererViewport::Viewport *> RendererViewport::_sort_active_viewports() 
 	return result;
 }
 
+void RendererViewport::_draw_xr_viewport(Viewport *p_viewport, Ref<XRInterface> &p_xr_interface, bool p_swap_buffers, HashMap<DisplayServer::WindowID, Vector<ScreenBlit>> &r_blits) {
+	if (!p_xr_interface->pre_draw_viewport(p_viewport->render_target)) {
+		return;
+	}
+
+	RSG::texture_storage->render_target_set_override(p_viewport->render_target, p_xr_interface->get_color_texture(), p_xr_interface->get_depth_texture(), p_xr_interface->get_velocity_texture(), p_xr_interface->get_velocity_depth_texture());
+	RSG::texture_storage->render_target_set_velocity_target_size(p_viewport->render_target, p_xr_interface->get_velocity_target_size());
+
+	// Motion vectors follow whether the interface supplies a velocity target.
+	const bool has_velocity = p_xr_interface->get_velocity_texture().is_valid();
+	if (has_velocity != p_viewport->force_motion_vectors) {
+		const bool needed_before = _viewport_needs_motion_vectors(p_viewport);
+		p_viewport->force_motion_vectors = has_velocity;
+		_update_motion_vector_count(needed_before, p_viewport);
+		_configure_3d_render_buffers(p_viewport);
+	}
+
+	RSG::texture_storage->render_target_set_render_region(p_viewport->render_target, p_xr_interface->get_render_region());
+
+	RSG::scene->set_debug_draw_mode(p_viewport->debug_draw);
+	_draw_viewport(p_viewport);
+
+	const Vector<ScreenBlit> blits = p_xr_interface->post_draw_viewport(p_viewport->render_target, p_viewport->viewport_to_screen_rect);
+	if (p_viewport->viewport_to_screen != DisplayServer::INVALID_WINDOW_ID && blits.size() > 0) {
+		if (RSG::rasterizer->is_opengl()) {
+			RSG::rasterizer->blit_render_targets_to_screen(p_viewport->viewport_to_screen, blits.ptr(), blits.size());
+			RSG::rasterizer->gl_end_frame(p_swap_buffers);
+		} else {
+			Vector<ScreenBlit> &window_blits = r_blits[p_viewport->viewport_to_screen];
+			for (const ScreenBlit &blit : blits) {
+				window_blits.push_back(blit);
+			}
+		}
+	}
+}
+
 void RendererViewport::draw_viewports(bool p_swap_buffers) {
 	timestamp_vp_map.clear();
 
-	// This build has no XR server: no XR interface takes part in the frame.
+	Ref<XRInterface> xr_interface;
+	if (XRServer::get_singleton() != nullptr) {
+		xr_interface = XRServer::get_singleton()->get_primary_interface();
+	}
 
 	if (sorted_active_viewports_dirty) {
 		sorted_active_viewports = _sort_active_viewports();
@@ -736,21 +777,35 @@ void RendererViewport::draw_viewports(bool p_swap_buffers) {
 		bool visible = viewport->viewport_to_screen_rect != Rect2();
 
 		if (viewport->use_xr) {
-			// No XR interface: the viewport has nothing to be sized by.
-			viewport->size = Vector2i();
-			continue;
-		}
-
-		if (viewport->update_mode == RenderingServer::VIEWPORT_UPDATE_ALWAYS || viewport->update_mode == RenderingServer::VIEWPORT_UPDATE_ONCE) {
+			if (xr_interface.is_null()) {
+				// Nothing to be sized by or drawn through.
+				viewport->size = Vector2i();
+				continue;
+			}
+			// The interface decides the size and the views.
+			const Vector2 xr_size = xr_interface->get_render_target_size();
+			const Vector2i size((int)xr_size.x, (int)xr_size.y);
+			const uint32_t view_count = xr_interface->get_view_count();
+			if (viewport->size != size || viewport->view_count != view_count) {
+				viewport->size = size;
+				viewport->view_count = view_count;
+				RSG::texture_storage->render_target_set_size(viewport->render_target, size.x, size.y, view_count);
+				_configure_3d_render_buffers(viewport);
+				viewport->occlusion_buffer_dirty = true;
+			}
 			visible = true;
-		}
-		if (viewport->update_mode == RenderingServer::VIEWPORT_UPDATE_WHEN_VISIBLE && RSG::texture_storage->render_target_was_used(viewport->render_target)) {
-			visible = true;
-		}
-		if (viewport->update_mode == RenderingServer::VIEWPORT_UPDATE_WHEN_PARENT_VISIBLE && viewport->parent.is_valid()) {
-			const Viewport *parent = viewport_owner.get_or_null(viewport->parent);
-			if (parent != nullptr && parent->last_pass == draw_viewports_pass) {
+		} else {
+			if (viewport->update_mode == RenderingServer::VIEWPORT_UPDATE_ALWAYS || viewport->update_mode == RenderingServer::VIEWPORT_UPDATE_ONCE) {
 				visible = true;
+			}
+			if (viewport->update_mode == RenderingServer::VIEWPORT_UPDATE_WHEN_VISIBLE && RSG::texture_storage->render_target_was_used(viewport->render_target)) {
+				visible = true;
+			}
+			if (viewport->update_mode == RenderingServer::VIEWPORT_UPDATE_WHEN_PARENT_VISIBLE && viewport->parent.is_valid()) {
+				const Viewport *parent = viewport_owner.get_or_null(viewport->parent);
+				if (parent != nullptr && parent->last_pass == draw_viewports_pass) {
+					visible = true;
+				}
 			}
 		}
 
@@ -779,23 +834,27 @@ void RendererViewport::draw_viewports(bool p_swap_buffers) {
 
 		RSG::texture_storage->render_target_set_as_unused(viewport->render_target);
 
-		RSG::scene->set_debug_draw_mode(viewport->debug_draw);
-		_draw_viewport(viewport);
+		if (viewport->use_xr && xr_interface.is_valid()) {
+			_draw_xr_viewport(viewport, xr_interface, p_swap_buffers, blit_to_screen_list);
+		} else {
+			RSG::scene->set_debug_draw_mode(viewport->debug_draw);
+			_draw_viewport(viewport);
 
-		if (viewport->viewport_to_screen != DisplayServer::INVALID_WINDOW_ID && !(viewport->viewport_render_direct_to_screen && RendererCompositor::is_low_end())) {
-			ScreenBlit blit;
-			blit.render_target = viewport->render_target;
-			if (viewport->viewport_to_screen_rect != Rect2()) {
-				blit.target_rect = Rect2i(viewport->viewport_to_screen_rect);
-			} else {
-				blit.target_rect = Rect2i(Point2i(), viewport->size);
-			}
+			if (viewport->viewport_to_screen != DisplayServer::INVALID_WINDOW_ID && !(viewport->viewport_render_direct_to_screen && RendererCompositor::is_low_end())) {
+				ScreenBlit blit;
+				blit.render_target = viewport->render_target;
+				if (viewport->viewport_to_screen_rect != Rect2()) {
+					blit.target_rect = Rect2i(viewport->viewport_to_screen_rect);
+				} else {
+					blit.target_rect = Rect2i(Point2i(), viewport->size);
+				}
 
-			if (RSG::rasterizer->is_opengl()) {
-				RSG::rasterizer->blit_render_targets_to_screen(viewport->viewport_to_screen, &blit, 1);
-				RSG::rasterizer->gl_end_frame(p_swap_buffers);
-			} else {
-				blit_to_screen_list[viewport->viewport_to_screen].push_back(blit);
+				if (RSG::rasterizer->is_opengl()) {
+					RSG::rasterizer->blit_render_targets_to_screen(viewport->viewport_to_screen, &blit, 1);
+					RSG::rasterizer->gl_end_frame(p_swap_buffers);
+				} else {
+					blit_to_screen_list[viewport->viewport_to_screen].push_back(blit);
+				}
 			}
 		}
 

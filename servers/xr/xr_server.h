@@ -7,6 +7,7 @@
 // server is created.
 
 #include "core/math/transform_3d.h"
+#include "servers/xr/xr_interface.h"
 
 class XRServer {
 public:
@@ -27,6 +28,9 @@ public:
 	// The tracked space's reference frame (its recentred centre).
 	Transform3D get_reference_frame() const { return reference_frame; }
 	void set_reference_frame(const Transform3D &p_frame) { reference_frame = p_frame; }
+	// The interface the renderer draws XR viewports through; null when none.
+	Ref<XRInterface> get_primary_interface() const { return primary_interface; }
+	void set_primary_interface(const Ref<XRInterface> &p_interface) { primary_interface = p_interface; }
 	// Whether the camera follows the head only through the views' offsets.
 	bool is_camera_locked_to_origin() const { return camera_locked_to_origin; }
 	void set_camera_locked_to_origin(bool p_locked) { camera_locked_to_origin = p_locked; }
@@ -41,4 +45,5 @@ private:
 	Transform3D world_origin;
 	Transform3D reference_frame;
 	bool camera_locked_to_origin = false;
+	Ref<XRInterface> primary_interface;
 };

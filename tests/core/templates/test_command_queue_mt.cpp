@@ -171,6 +171,15 @@ TEST(CommandQueueMT, AQueueDestroyedWithPendingCommandsReleasesThemWithoutRunnin
 	EXPECT_TRUE(target.log.empty());
 	EXPECT_EQ(holder.runs, 0);
 	EXPECT_EQ(shared.use_count(), 1);
+
+	// Run instead, the commands release their copies as well.
+	CommandQueueMT queue;
+	queue.push(&holder, &Holder::hold, shared);
+	queue.push(&holder, &Holder::hold, shared);
+	EXPECT_EQ(shared.use_count(), 3);
+	queue.flush();
+	EXPECT_EQ(holder.runs, 2);
+	EXPECT_EQ(shared.use_count(), 1);
 }
 
 TEST(CommandQueueMT, AFlushStoppedByACommandLeavesTheRestForTheNextFlush) {

@@ -297,12 +297,19 @@ TEST_F(RasterizerDummyTest, ShaderParameterListsAndMaterialChains) {
 	materials->material_get_instance_shader_parameters(first, &params);
 	EXPECT_EQ(params.size(), 2);
 
-	// A chain that loops back is reported instead of walked forever.
+	// A pass that would lead back to the material is refused, directly or
+	// through a longer chain.
+	const RID third = materials->material_allocate();
+	materials->material_initialize(third);
+	materials->material_set_next_pass(second, third);
 	materials->material_set_next_pass(second, first);
+	materials->material_set_next_pass(third, first);
+	materials->material_set_next_pass(first, first);
+	EXPECT_EQ(count_text(errors, "A material's next-pass chain can't loop back to the material."), 3);
 	params.clear();
 	materials->material_get_instance_shader_parameters(first, &params);
 	EXPECT_EQ(params.size(), 2);
-	EXPECT_EQ(errors.errors.size(), 1u);
+	materials->material_free(third);
 
 	// Parameter values read back; nil removes one.
 	materials->material_set_param(first, "albedo", Color(1, 0, 0, 1));

@@ -410,6 +410,46 @@ TEST_F(CanvasCullModelTest, LightsMoveBetweenSetsAndCountRealChanges) {
 	EXPECT_TRUE(errors.errors.empty());
 }
 
+TEST_F(CanvasCullModelTest, LightsAndOccludersFollowTheSameTickSteps) {
+	RID light = cull->canvas_light_allocate();
+	cull->canvas_light_initialize(light);
+	RID occ = cull->canvas_light_occluder_allocate();
+	cull->canvas_light_occluder_initialize(occ);
+	RendererCanvasRender::Light *l = cull->canvas_light_owner.get_or_null(light);
+	RendererCanvasRender::LightOccluderInstance *o = cull->canvas_light_occluder_owner.get_or_null(occ);
+	RendererCanvasCull::InterpolationData &d = cull->interpolation_data;
+	cull->set_physics_interpolation_enabled(true);
+
+	const Transform2D moved(0, Vector2(4, 0));
+	cull->canvas_light_set_transform(light, moved);
+	cull->canvas_light_occluder_set_transform(occ, moved); // Occluders start not interpolated.
+	EXPECT_EQ(d.light_list_current->size(), 1u);
+	EXPECT_EQ(d.occluder_list_current->size(), 0u);
+	cull->canvas_light_occluder_set_interpolated(occ, true);
+	cull->canvas_light_occluder_set_transform(occ, moved);
+	EXPECT_EQ(d.occluder_list_current->size(), 1u);
+	EXPECT_EQ(l->previous_transform, Transform2D());
+
+	cull->tick();
+	EXPECT_EQ(l->previous_transform, moved);
+	EXPECT_EQ(o->previous_transform, moved);
+	EXPECT_FALSE(l->on_transform_update_list);
+	EXPECT_FALSE(o->on_transform_update_list);
+
+	// Reset and teleport work on both stored transforms.
+	cull->canvas_light_transform_physics_interpolation(light, Transform2D(0, Vector2(0, 1)));
+	EXPECT_EQ(l->previous_transform.get_origin(), Vector2(4, 1));
+	cull->canvas_light_occluder_set_transform(occ, Transform2D());
+	cull->canvas_light_occluder_reset_physics_interpolation(occ);
+	EXPECT_EQ(o->previous_transform, Transform2D());
+
+	cull->free(light);
+	cull->free(occ);
+	EXPECT_EQ(d.light_list_previous->size(), 0u);
+	EXPECT_EQ(d.occluder_list_current->size(), 0u);
+	EXPECT_TRUE(errors.errors.empty());
+}
+
 TEST_F(CanvasCullModelTest, OccluderPolygonsCarryTheirShapeToTheirOwners) {
 	RID poly = cull->canvas_occluder_polygon_allocate();
 	cull->canvas_occluder_polygon_initialize(poly);

@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/math/random_pcg.h"
+#include "servers/rendering/rendering_server_default.h"
 #include "support/canvas_cull_doubles.h"
 #include "test_utils.h"
 
@@ -329,6 +330,37 @@ TEST_F(CanvasCullRenderTest, VeryDeepTreesAreCutWithAReport) {
 	EXPECT_EQ(errors.errors.size(), 1u);
 	drawn_order();
 	EXPECT_EQ(errors.errors.size(), 2u); // Once per canvas drawn.
+}
+
+TEST_F(CanvasCullRenderTest, ItemSettingsShapeWhatIsDrawn) {
+	const Transform2D canvas_xform(0, Vector2(100, 50));
+
+	// A back-buffer copy is listed without commands, with its screen rectangle.
+	RID copier = h.item(canvas);
+	cull->canvas_item_set_copy_to_backbuffer(copier, true, Rect2(0, 0, 20, 20));
+	// Identity transform: drawn with the canvas transform alone.
+	RID hud = drawn(canvas, Vector2(7, 7));
+	cull->canvas_item_set_use_identity_transform(hud, true);
+	std::vector<RID> order = drawn_order(Rect2(0, 0, 1000, 1000), 0xffffffff, canvas_xform);
+	EXPECT_EQ(order, (std::vector<RID>{ copier, hud }));
+	EXPECT_EQ(h.get(copier)->copy_back_buffer->screen_rect, Rect2(100, 50, 20, 20));
+	EXPECT_EQ(h.get(hud)->final_transform, canvas_xform);
+
+	// Snapping rounds the origins of the local and parent transforms.
+	cull->canvas_item_set_transform(hud, Transform2D(0, Vector2(10.4, 0.6)));
+	cull->canvas_item_set_use_identity_transform(hud, false);
+	RendererCanvasCull::Canvas *c = cull->canvas_owner.get_or_null(canvas);
+	cull->render_canvas(RID(), c, Transform2D(0, Vector2(0.5, 0.2)), nullptr, nullptr, Rect2(0, 0, 1000, 1000), RenderingServer::CANVAS_ITEM_TEXTURE_FILTER_LINEAR, RenderingServer::CANVAS_ITEM_TEXTURE_REPEAT_DISABLED, true, false, 0xffffffff);
+	EXPECT_EQ(h.get(hud)->final_transform.get_origin(), Vector2(11, 1));
+
+	// Updating while visible asks for another frame, each frame it is on screen.
+	cull->canvas_item_set_update_when_visible(hud, true);
+	const int32_t before = RenderingServerDefault::changes.load();
+	drawn_order();
+	drawn_order();
+	EXPECT_EQ(RenderingServerDefault::changes.load(), before + 2);
+	drawn_order(Rect2(0, 0, 1000, 1000), 0xffffffff, Transform2D(0, Vector2(-5000, 0)));
+	EXPECT_EQ(RenderingServerDefault::changes.load(), before + 2);
 }
 
 TEST_F(CanvasCullRenderTest, HandsCanvasStateToTheRenderer) {

@@ -823,3 +823,37 @@ TEST(SceneCullRender, VoxelGIUpdates) {
 	}
 	(void)voxel_gi;
 }
+
+// The shadow pass list holds 512 passes: a cube light is queued with all six
+// faces or not at all, and a light left out is marked for the next frames.
+TEST(SceneCullRender, FullShadowPassList) {
+	SceneCullTestRig rig;
+	std::vector<RID> instances;
+	for (int i = 0; i < 86; i++) {
+		const RID light = rig.lights.make_light(RenderingServer::LIGHT_OMNI);
+		rig.lights.light(light)->shadow = true;
+		instances.push_back(rig.add_light(light, Transform3D(Basis(), Vector3((i % 10) * 3.0f, (i / 10) * 3.0f, 0))));
+	}
+	rig.cull->camera_set_transform(rig.camera, Transform3D(Basis(), Vector3(10, 10, 60)));
+	const SceneCullTestRenderer::View &view = rig.render(RID::from_uint64(0x7777));
+	EXPECT_EQ(view.shadows.size(), 510u);
+	std::map<RID, int> passes;
+	for (const SceneCullTestRenderer::ShadowPass &pass : view.shadows) {
+		passes[pass.light_instance]++;
+	}
+	int left_out = 0;
+	for (RID instance : instances) {
+		const int count = passes[rig.light_instance_of(instance)];
+		RendererSceneCull::InstanceLightData *data = static_cast<RendererSceneCull::InstanceLightData *>(rig.cull->instance_rids.get_or_null(instance)->base_data);
+		if (count == 0) {
+			left_out++;
+			EXPECT_EQ(data->shadow_dirty_passes, 2u);
+		} else {
+			EXPECT_EQ(count, 6);
+			// Not marked: 0, or 1 when the light culler found its range
+			// cannot reach the view.
+			EXPECT_LT(data->shadow_dirty_passes, 2u);
+		}
+	}
+	EXPECT_EQ(left_out, 1);
+}

@@ -1,6 +1,7 @@
 #include "servers/rendering/renderer_scene_occlusion_cull.h"
 
 #include "core/math/random_pcg.h"
+#include "tests/support/recording_rendering_server.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -230,4 +231,52 @@ TEST(RendererSceneOcclusionCullBase, WarnsOnceAndClearsOnlyItsOwnSingleton) {
 	EXPECT_EQ(RendererSceneOcclusionCull::get_singleton(), module);
 	memdelete(module);
 	EXPECT_EQ(RendererSceneOcclusionCull::get_singleton(), nullptr);
+}
+
+// The debug texture shows level 0 on a log scale; it is created once, then
+// updated, and freed when the buffer is cleared or takes a new size. Without
+// a rendering server, clearing reports it and still empties the buffer.
+TEST(HZBuffer, DebugTextureLifecycle) {
+	RecordingRenderingServer *server = memnew(RecordingRenderingServer);
+	server->reply("texture_2d_create", RID::from_uint64(77));
+	OcclusionTestBuffer buffer;
+	buffer.resize(Size2i(4, 4));
+	buffer.set_debug_depth_range(100.0f);
+	buffer.fill_level0(0.0f);
+	buffer.get_level(0)[1] = 99.0f;
+
+	EXPECT_EQ(buffer.make_debug_texture(), RID::from_uint64(77));
+	ASSERT_EQ(server->calls_of("texture_2d_create").size(), 1u);
+	const Ref<Image> image = Object::cast_to<Image>(server->calls_of("texture_2d_create")[0][0].operator Object *());
+	ASSERT_TRUE(image.is_valid());
+	EXPECT_EQ(image->get_width(), 4);
+	EXPECT_EQ(image->get_format(), Image::FORMAT_L8);
+	const Vector<uint8_t> bytes = image->get_data();
+	EXPECT_EQ(bytes[0], 0);
+	EXPECT_EQ(bytes[1], 254); // log(100) / log(101) of 255.
+	EXPECT_EQ(bytes[2 * 4 + 3], 0);
+
+	EXPECT_EQ(buffer.make_debug_texture(), RID::from_uint64(77));
+	EXPECT_EQ(server->calls_of("texture_2d_create").size(), 1u);
+	EXPECT_EQ(server->calls_of("texture_2d_update").size(), 1u);
+
+	buffer.resize(Size2i(4, 4)); // Same size: kept.
+	EXPECT_TRUE(server->calls_of("free_rid").empty());
+	buffer.resize(Size2i(8, 4));
+	ASSERT_EQ(server->calls_of("free_rid").size(), 1u);
+	EXPECT_EQ(RID(server->calls_of("free_rid")[0][0]), RID::from_uint64(77));
+
+	buffer.make_debug_texture();
+	buffer.clear();
+	EXPECT_EQ(server->calls_of("free_rid").size(), 2u);
+	EXPECT_EQ(buffer.get_level_count(), 0u);
+	buffer.clear(); // Already empty: nothing more.
+	EXPECT_EQ(server->calls_of("free_rid").size(), 2u);
+	memdelete(server);
+
+	ErrorCapture capture;
+	buffer.resize(Size2i(2, 2));
+	buffer.clear();
+	EXPECT_EQ(buffer.get_level_count(), 0u);
+	EXPECT_EQ(count_text(capture, "Parameter \"RenderingServer::get_singleton()\" is null."), 1);
 }

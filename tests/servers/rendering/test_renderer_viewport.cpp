@@ -9,6 +9,7 @@
 #include "servers/rendering/renderer_scene_occlusion_cull.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/camera_attributes_storage.h"
+#include "servers/xr/xr_server.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,10 @@ public:
 		}
 		log_event("canvas " + std::to_string((int)p_canvas_transform.columns[2].x) + " lights " + std::to_string(lights) + " directional " + std::to_string(directional));
 		r_sdf_used = report_sdf_used;
+		if (r_render_info != nullptr) {
+			(*r_render_info)[RenderingServer::VIEWPORT_RENDER_INFO_TYPE_CANVAS][RenderingServer::VIEWPORT_RENDER_INFO_OBJECTS_IN_FRAME] += 1;
+			(*r_render_info)[RenderingServer::VIEWPORT_RENDER_INFO_TYPE_CANVAS][RenderingServer::VIEWPORT_RENDER_INFO_DRAW_CALLS_IN_FRAME] += 2;
+		}
 	}
 };
 
@@ -846,4 +851,138 @@ TEST_F(ViewportFrameTest, ParentLoopInTheEnvironmentModeIsReportedNotFollowedFor
 	EXPECT_EQ(count_text(capture, "Viewport parent chain loops; the environment counts as enabled."), 2);
 	// Both still drew their 3D view under the canvas background.
 	EXPECT_EQ(events_with_prefix("3d").size(), 2u);
+}
+
+TEST_F(ViewportFrameTest, RenderInfoIsCountedPerFrameAndSummedOverViewports) {
+	const RID a = make_viewport();
+	const RID b = make_viewport();
+	make_canvas(a, 1, 0);
+	make_canvas(b, 2, 0);
+	make_canvas(b, 3, 1);
+	for (const RID &vp : { a, b }) {
+		viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+		viewports->viewport_set_active(vp, true);
+	}
+	for (int frame = 0; frame < 2; frame++) {
+		SCOPED_TRACE(frame);
+		draw();
+		EXPECT_EQ(viewports->viewport_get_render_info(a, RenderingServer::VIEWPORT_RENDER_INFO_TYPE_CANVAS, RenderingServer::VIEWPORT_RENDER_INFO_OBJECTS_IN_FRAME), 1);
+		EXPECT_EQ(viewports->viewport_get_render_info(b, RenderingServer::VIEWPORT_RENDER_INFO_TYPE_CANVAS, RenderingServer::VIEWPORT_RENDER_INFO_DRAW_CALLS_IN_FRAME), 4);
+		EXPECT_EQ(viewports->viewport_get_render_info(b, RenderingServer::VIEWPORT_RENDER_INFO_TYPE_VISIBLE, RenderingServer::VIEWPORT_RENDER_INFO_OBJECTS_IN_FRAME), 0);
+		EXPECT_EQ(viewports->get_total_objects_drawn(), 3);
+		EXPECT_EQ(viewports->get_total_draw_calls_used(), 6);
+		EXPECT_EQ(viewports->get_total_primitives_drawn(), 0);
+	}
+	viewports->viewport_set_active(a, false);
+	viewports->viewport_set_active(b, false);
+	draw();
+	EXPECT_EQ(viewports->get_total_objects_drawn(), 0);
+}
+
+TEST_F(ViewportFrameTest, AnXrViewportWithoutAnInterfaceIsNotDrawnAndLosesItsSize) {
+	const RID vp = make_viewport(64, 64);
+	viewports->viewport_set_measure_render_time(vp, true);
+	viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ALWAYS);
+	viewports->viewport_set_active(vp, true);
+	viewports->viewport_set_use_xr(vp, true);
+
+	ErrorCapture capture;
+	viewports->viewport_set_size(vp, 32, 32);
+	EXPECT_EQ(count_text(capture, "Cannot set viewport size when using XR"), 1);
+
+	events.clear();
+	draw();
+	EXPECT_TRUE(drawn_viewports().empty());
+
+	// Back to a plain viewport: its size was cleared, so the old size is new again.
+	viewports->viewport_set_use_xr(vp, false);
+	events.clear();
+	viewports->viewport_set_size(vp, 64, 64);
+	EXPECT_EQ(events, std::vector<std::string>{ "target size 64x64" });
+	draw();
+	EXPECT_EQ(drawn_viewports(), std::vector<std::string>{ name(vp) });
+}
+
+namespace viewport_frame_tests {
+
+class FakeXRInterface : public XRInterface {
+public:
+	bool draw = true;
+	RID velocity;
+
+	uint32_t get_view_count() override { return 2; }
+	Transform3D get_camera_transform() override { return Transform3D(); }
+	// Eyes 6 cm apart.
+	Transform3D get_transform_for_view(uint32_t p_view, const Transform3D &p_cam_transform) override {
+		return p_cam_transform * Transform3D(Basis(), Vector3(p_view == 0 ? -0.03f : 0.03f, 0, 0));
+	}
+	Projection get_projection_for_view(uint32_t p_view, double p_aspect, double p_z_near, double p_z_far) override {
+		Projection projection;
+		projection.set_perspective(90.0f, (real_t)p_aspect, (real_t)p_z_near, (real_t)p_z_far);
+		return projection;
+	}
+	Vector2 get_render_target_size() override { return Vector2(100.7f, 50.2f); }
+	bool pre_draw_viewport(RID p_render_target) override {
+		log_event("xr pre draw");
+		return draw;
+	}
+	RID get_color_texture() override { return RID(); }
+	RID get_depth_texture() override { return RID(); }
+	RID get_velocity_texture() override { return velocity; }
+	RID get_velocity_depth_texture() override { return RID(); }
+	Vector2i get_velocity_target_size() override { return Vector2i(); }
+	Rect2i get_render_region() override { return Rect2i(); }
+	Vector<ScreenBlit> post_draw_viewport(RID p_render_target, const Rect2 &p_screen_rect) override {
+		log_event("xr post draw");
+		Vector<ScreenBlit> blits;
+		blits.resize(2);
+		return blits;
+	}
+};
+
+} // namespace viewport_frame_tests
+
+TEST_F(ViewportFrameTest, XrViewportsAreSizedAndShownByThePrimaryInterface) {
+	XRServer xr_server;
+	Ref<FakeXRInterface> xr;
+	xr.instantiate();
+	xr->velocity = RID::from_uint64(99);
+	xr_server.set_primary_interface(xr);
+
+	const RID vp = make_viewport(64, 64);
+	make_canvas(vp, 1, 0);
+	viewports->viewport_attach_camera(vp, make_camera());
+	viewports->viewport_set_scenario(vp, make_scenario());
+	viewports->viewport_set_measure_render_time(vp, true);
+	viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ONCE);
+	viewports->viewport_attach_to_screen(vp, Rect2(), 0);
+	viewports->viewport_set_use_xr(vp, true);
+	viewports->viewport_set_active(vp, true);
+
+	ErrorCapture capture;
+	events.clear();
+	draw();
+	EXPECT_TRUE(capture.errors.empty()) << (capture.errors.empty() ? "" : capture.errors[0].error + capture.errors[0].message);
+	// The stereo view of the camera is rendered once.
+	EXPECT_EQ(events_with_prefix("3d").size(), 1u);
+	EXPECT_EQ(events_with_prefix("target size"), std::vector<std::string>{ "target size 100x50" });
+	EXPECT_EQ(drawn_viewports(), std::vector<std::string>{ name(vp) });
+	// Two views draw no 2D.
+	EXPECT_TRUE(events_with_prefix("canvas").empty());
+	EXPECT_EQ(events_with_prefix("xr").size(), 2u);
+	EXPECT_EQ(rasterizer->blits, (std::vector<std::pair<int, int>>{ { 0, 2 } }));
+	// The interface's velocity target switches motion vectors on.
+	EXPECT_EQ(viewports->get_num_viewports_with_motion_vectors(), 1);
+	EXPECT_EQ(viewports->viewport_get_update_mode(vp), RenderingServer::VIEWPORT_UPDATE_DISABLED);
+
+	// An interface that refuses the frame: nothing is drawn, ONCE still ends.
+	xr->draw = false;
+	viewports->viewport_set_update_mode(vp, RenderingServer::VIEWPORT_UPDATE_ONCE);
+	events.clear();
+	draw();
+	EXPECT_EQ(events_with_prefix("xr"), std::vector<std::string>{ "xr pre draw" });
+	EXPECT_TRUE(drawn_viewports().empty());
+	EXPECT_EQ(viewports->viewport_get_update_mode(vp), RenderingServer::VIEWPORT_UPDATE_DISABLED);
+
+	xr_server.set_primary_interface(Ref<XRInterface>());
 }

@@ -282,6 +282,20 @@ Variant MaterialStorage::material_get_param(RID p_material, const StringName &p_
 void MaterialStorage::material_set_next_pass(RID p_material, RID p_next_material) {
 	DummyMaterial *material = material_owner.get_or_null(p_material);
 	ERR_FAIL_NULL(material);
+
+	// Scripts build the chains: a pass that leads back to this material would
+	// make every walk of the chain endless, so it is refused.
+	HashSet<RID> visited;
+	for (RID pass = p_next_material; pass.is_valid();) {
+		ERR_FAIL_COND_MSG(pass == p_material, "A material's next-pass chain can't loop back to the material.");
+		if (visited.has(pass)) {
+			break;
+		}
+		visited.insert(pass);
+		const DummyMaterial *next = material_owner.get_or_null(pass);
+		pass = next ? next->next_pass : RID();
+	}
+
 	material->next_pass = p_next_material;
 }
 
