@@ -541,15 +541,10 @@ void Node::_propagate_ready() {
 }
 
 void Node::_propagate_exit_tree() {
+	// Children leave last-added first; the raised counter keeps the table as it is.
 	data.blocked++;
-	// Children leave last-added first.
-	LocalVector<Node *> kids;
-	kids.reserve(data.children.size());
-	for (KeyValue<StringName, Node *> &K : data.children) {
-		kids.push_back(K.value);
-	}
-	for (uint32_t i = kids.size(); i > 0; i--) {
-		kids[i - 1]->_propagate_exit_tree();
+	for (HashMap<StringName, Node *>::Iterator it = data.children.last(); it; --it) {
+		it->value->_propagate_exit_tree();
 	}
 	data.blocked--;
 
@@ -586,13 +581,8 @@ void Node::_propagate_after_exit_tree() {
 	}
 
 	data.blocked++;
-	LocalVector<Node *> kids;
-	kids.reserve(data.children.size());
-	for (KeyValue<StringName, Node *> &K : data.children) {
-		kids.push_back(K.value);
-	}
-	for (uint32_t i = kids.size(); i > 0; i--) {
-		kids[i - 1]->_propagate_after_exit_tree();
+	for (HashMap<StringName, Node *>::Iterator it = data.children.last(); it; --it) {
+		it->value->_propagate_after_exit_tree();
 	}
 	data.blocked--;
 
