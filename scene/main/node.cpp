@@ -467,12 +467,10 @@ void Node::reparent(Node *p_parent, bool p_keep_global_transform) {
 /*************************************************************************/
 
 void Node::_set_tree(SceneTree *p_tree) {
-	SceneTree *tree_changed_a = nullptr;
 	SceneTree *tree_changed_b = nullptr;
 
 	if (data.tree) {
 		_propagate_exit_tree();
-		tree_changed_a = data.tree;
 	}
 	data.tree = p_tree;
 	if (data.tree) {
@@ -482,7 +480,6 @@ void Node::_set_tree(SceneTree *p_tree) {
 		}
 		tree_changed_b = data.tree;
 	}
-	(void)tree_changed_a;
 	if (tree_changed_b) {
 		tree_changed_b->tree_changed();
 	}
@@ -624,6 +621,13 @@ void Node::_notification(int p_notification) {
 				ERR_PRINT("Attempted to free a node that is currently added to the SceneTree from a thread. This is not permitted, use queue_free() instead. Node has not been freed.");
 				return;
 			}
+			// Freeing a node that is walking its children, or whose parent is,
+			// would leave the walk (or the parent's table) on freed memory.
+			if (data.blocked > 0 || (data.parent && data.parent->data.blocked > 0)) {
+				cancel_free();
+				ERR_PRINT("Attempted to free a node while it or its parent is walking its children. This is not permitted, use queue_free() instead. Node has not been freed.");
+				return;
+			}
 			if (data.owner) {
 				_clean_up_owner();
 			}
@@ -638,6 +642,10 @@ void Node::_notification(int p_notification) {
 			while (!data.children.is_empty()) {
 				Node *child = data.children.last()->value;
 				memdelete(child);
+				// A child whose free was cancelled lives on, detached from this node.
+				if (!data.children.is_empty() && data.children.last()->value == child) {
+					remove_child(child);
+				}
 			}
 		} break;
 

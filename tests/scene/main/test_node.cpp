@@ -348,6 +348,20 @@ TEST_F(SceneNodeTest, ChangesFromInsideAWalkAreRefusedAsBusy) {
 	EXPECT_EQ(extra->get_parent(), nullptr);
 	EXPECT_EQ(NodeTestAccess::blocked(a), 0);
 	memdelete(extra);
+
+	// Freeing itself from inside its parent's walk is refused; the node stays in place.
+	LogNode *c = LogNode::make("C");
+	c->on_ready = [](LogNode *p_self) { memdelete(p_self); };
+	LogNode *d = LogNode::make("D");
+	d->add_child(c);
+	capture.clear();
+	root()->add_child(d);
+	EXPECT_EQ(count_text(capture, "Attempted to free a node while it or its parent is walking its children. This is not permitted, use queue_free() instead. Node has not been freed."), 1);
+	EXPECT_EQ(c->get_parent(), d);
+	EXPECT_TRUE(c->is_inside_tree());
+	c->on_ready = nullptr;
+	memdelete(d);
+	EXPECT_EQ(root()->get_child_count(true), 1);
 }
 
 TEST_F(SceneNodeTest, FreeingAParentFreesChildrenLastAddedFirst) {
@@ -565,6 +579,64 @@ TEST_F(SceneNodeTest, PropagatedNotificationsReachTheSubtreeOnce) {
 	a->propagate_notification(Node::NOTIFICATION_READY);
 	EXPECT_EQ(node_event_log, (Names{ "A READY", "B READY", "C READY" }));
 	memdelete(a);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneNodeTest, SearchesByPatternTypeAndOwner) {
+	Node *scene = named("Scene");
+	Node *bar = named("Bar");
+	Node *baz = named("Baz");
+	Window *bwin = memnew(Window);
+	bwin->set_name("Bw");
+	Node *code = named("Built");
+	scene->add_child(bar);
+	bar->add_child(baz);
+	scene->add_child(bwin);
+	scene->add_child(code);
+	for (Node *n : { bar, baz, static_cast<Node *>(bwin) }) {
+		n->set_owner(scene);
+	}
+
+	EXPECT_EQ(scene->find_child("B*"), bar);
+	EXPECT_EQ(scene->find_child("Ba?"), bar);
+	EXPECT_EQ(scene->find_child("Baz"), baz);
+	EXPECT_EQ(scene->find_child("Baz", false), nullptr);
+	EXPECT_EQ(scene->find_child("Built"), nullptr);
+	EXPECT_EQ(scene->find_child("Built", true, false), code);
+	EXPECT_EQ(names(scene->find_children("B*")), (Names{ "Bar", "Baz", "Bw" }));
+	EXPECT_EQ(names(scene->find_children("", "Window")), (Names{ "Bw" }));
+	EXPECT_EQ(names(scene->find_children("*", "Node", true, false)), (Names{ "Bar", "Baz", "Bw", "Built" }));
+	EXPECT_EQ(baz->find_parent("S*"), scene);
+	EXPECT_EQ(baz->find_parent(""), nullptr);
+
+	capture.clear();
+	EXPECT_EQ(scene->find_child(""), nullptr);
+	EXPECT_EQ(scene->find_children("", "").size(), 0);
+	EXPECT_EQ(capture.errors.size(), 2u);
+	memdelete(scene);
+}
+
+TEST_F(SceneNodeTest, QueueFreeDeletesAtTheEndOfTheFrame) {
+	Node *n = named("N");
+	root()->add_child(n);
+	const ObjectID id = n->get_instance_id();
+	n->queue_free();
+	n->queue_free(); // Queued twice; the second finds it gone.
+	EXPECT_TRUE(n->is_queued_for_deletion());
+	EXPECT_NE(ObjectDB::get_instance(id), nullptr);
+	tree->process(0.016);
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	EXPECT_EQ(root()->get_child_count(true), 0);
+
+	// A detached node goes through the main tree too.
+	Node *loose = named("Loose");
+	const ObjectID loose_id = loose->get_instance_id();
+	loose->queue_free();
+	tree->process(0.016);
+	EXPECT_EQ(ObjectDB::get_instance(loose_id), nullptr);
 }
 
 } // namespace
