@@ -422,15 +422,17 @@ Node *Node::_get_child_by_name(const StringName &p_name) const {
 }
 
 void Node::reparent(Node *p_parent, bool p_keep_global_transform) {
-	ERR_FAIL_COND_MSG(data.tree && !Thread::is_main_thread(), "Reparenting nodes inside the SceneTree is only allowed from the main thread.");
 	NODE_FAIL_REQUIRED(p_parent, "rp_parent");
 	ERR_FAIL_NULL_MSG(data.parent, "Node needs a parent to be reparented.");
 	ERR_FAIL_COND_MSG(p_parent == this, vformat("Can't reparent '%s' to itself.", p_parent->get_name()));
 	if (p_parent == data.parent) {
 		return;
 	}
-	// Checked before anything changes: the node would be left without a parent.
+	// Checked before anything changes: a refusal by the new parent would leave
+	// the node without any parent.
 	ERR_FAIL_COND_MSG(_is_ancestor_or_self(p_parent), vformat("Can't reparent '%s' to '%s': the new parent is a descendant of the node.", get_name(), p_parent->get_name()));
+	ERR_FAIL_COND_MSG(p_parent->data.tree && !Thread::is_main_thread(), "Adding children to a node inside the SceneTree is only allowed from the main thread. Use call_deferred(\"add_child\",node).");
+	ERR_FAIL_COND_MSG(p_parent->data.blocked > 0, "Parent node is busy setting up children, `add_child()` failed. Consider using `add_child.call_deferred(child)` instead.");
 
 	bool preserve_owner = data.owner && (data.owner == p_parent || data.owner->is_ancestor_of(p_parent));
 	Node *owner_temp = data.owner;

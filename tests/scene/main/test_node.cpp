@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 struct NodeTestAccess {
@@ -21,6 +22,13 @@ struct NodeTestAccess {
 namespace {
 
 std::vector<std::string> node_event_log;
+
+// A detached node made for a worker thread to offer.
+Node *worker_node = nullptr;
+Node *loose_worker_node() {
+	worker_node = memnew(Node);
+	return worker_node;
+}
 
 // A node that logs its notifications, hooks and signals.
 class LogNode : public Node {
@@ -256,6 +264,29 @@ TEST_F(SceneNodeTest, StructureChangesThatWouldBreakTheTreeAreRefused) {
 		EXPECT_EQ(loose->get_parent(), nullptr);
 	}
 	memdelete(loose);
+
+	// A new parent that is busy walking its children is refused before the node leaves its parent.
+	LogNode *busy = LogNode::make("Busy");
+	LogNode *child = LogNode::make("Kid");
+	busy->add_child(child);
+	child->on_ready = [&](LogNode *) { c->reparent(busy); };
+	capture.clear();
+	root()->add_child(busy);
+	EXPECT_EQ(count_text(capture, "Parent node is busy setting up children, `add_child()` failed. Consider using `add_child.call_deferred(child)` instead."), 1);
+	EXPECT_EQ(c->get_parent(), b);
+	child->on_ready = nullptr;
+
+	// Another thread may not change a node inside the tree.
+	capture.clear();
+	std::thread([&] { busy->add_child(loose_worker_node()); busy->remove_child(child); busy->move_child(child, 0); busy->set_name("X"); }).join();
+	EXPECT_EQ(count_text(capture, "Adding children to a node inside the SceneTree is only allowed from the main thread. Use call_deferred(\"add_child\",node)."), 1);
+	EXPECT_EQ(count_text(capture, "Removing children from a node inside the SceneTree is only allowed from the main thread. Use call_deferred(\"remove_child\",node)."), 1);
+	EXPECT_EQ(count_text(capture, "Moving child node positions inside the SceneTree is only allowed from the main thread. Use call_deferred(\"move_child\",child,index)."), 1);
+	EXPECT_EQ(count_text(capture, "Changing the name to nodes inside the SceneTree is only allowed from the main thread. Use `set_name.call_deferred(new_name)`."), 1);
+	EXPECT_EQ(child->get_parent(), busy);
+	EXPECT_EQ(to_std(String(busy->get_name())), "Busy");
+	memdelete(worker_node);
+	worker_node = nullptr;
 	memdelete(a);
 }
 
