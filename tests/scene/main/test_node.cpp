@@ -671,3 +671,69 @@ TEST_F(SceneNodeTest, QueueFreeDeletesAtTheEndOfTheFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// A node with a resource property, for the node-and-resource lookups.
+class TexturedNode : public Node {
+	OVCLASS(TexturedNode, Node);
+
+public:
+	Ref<Resource> texture;
+	void set_texture(const Ref<Resource> &p_texture) { texture = p_texture; }
+	Ref<Resource> get_texture() const { return texture; }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_texture", "texture"), &TexturedNode::set_texture);
+		ClassDB::bind_method(D_METHOD("get_texture"), &TexturedNode::get_texture);
+		ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "texture", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), "set_texture", "get_texture");
+	}
+};
+
+TEST_F(SceneNodeTest, NodeAndResourceLookup) {
+	Node *top = named("Top");
+	TexturedNode *sprite = memnew(TexturedNode);
+	sprite->set_name("Sprite");
+	top->add_child(sprite);
+	Ref<Resource> tex;
+	tex.instantiate();
+	tex->set_name("tex");
+	sprite->set_texture(tex);
+
+	struct Case {
+		const char *path;
+		bool found;
+		bool resource;
+		Names leftover;
+	};
+	const Case cases[] = {
+		{ "Sprite", true, false, {} },
+		{ "Sprite:texture:resource_name", true, true, { "resource_name" } },
+		{ "Sprite:texture", true, true, {} },
+		{ "Sprite:missing", false, false, {} },
+		{ "Nope:texture", false, false, {} },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.path);
+		Ref<Resource> res;
+		Vector<StringName> leftover;
+		Node *node = top->get_node_and_resource(NodePath(c.path), res, leftover, false);
+		EXPECT_EQ(node != nullptr, c.found);
+		EXPECT_EQ(res.is_valid(), c.resource);
+		if (c.resource) {
+			EXPECT_EQ(res, tex);
+		}
+		Names left;
+		for (const StringName &s : leftover) {
+			left.push_back(to_std(String(s)));
+		}
+		if (c.found) {
+			EXPECT_EQ(left, c.leftover);
+		}
+		EXPECT_EQ(top->has_node_and_resource(NodePath(c.path)), c.found);
+	}
+	memdelete(top);
+}
+
+} // namespace
