@@ -615,6 +615,24 @@ TypedArray<int> Node::get_orphan_node_ids() {
 	return TypedArray<int>();
 }
 
+// The viewport input groups of the input switches that are on, in the order
+// input, shortcut, unhandled, unhandled key.
+static void _input_groups(const Node *p_node, bool p_input, bool p_shortcut, bool p_unhandled, bool p_unhandled_key, LocalVector<StringName> &r_groups) {
+	const String id = String::num_uint64(uint64_t(p_node->get_viewport()->get_instance_id()));
+	if (p_input) {
+		r_groups.push_back(StringName("_vp_input" + id));
+	}
+	if (p_shortcut) {
+		r_groups.push_back(StringName("_vp_shortcut_input" + id));
+	}
+	if (p_unhandled) {
+		r_groups.push_back(StringName("_vp_unhandled_input" + id));
+	}
+	if (p_unhandled_key) {
+		r_groups.push_back(StringName("_vp_unhandled_key_input" + id));
+	}
+}
+
 void Node::_notification(int p_notification) {
 	switch (p_notification) {
 		case NOTIFICATION_PREDELETE: {
@@ -679,12 +697,24 @@ void Node::_notification(int p_notification) {
 				data.tree->_add_node_to_process_group(this, data.process_thread_group_owner);
 			}
 
+			if (data.physics_interpolation_mode == PHYSICS_INTERPOLATION_MODE_INHERIT) {
+				_propagate_physics_interpolated(data.parent ? bool(data.parent->data.physics_interpolated) : true);
+			}
+
 			if (data.auto_translate_mode == AUTO_TRANSLATE_MODE_INHERIT && !data.parent) {
 				ERR_PRINT("The root node can't be set to Inherit auto translate mode, reverting to Always instead.");
 				data.auto_translate_mode = AUTO_TRANSLATE_MODE_ALWAYS;
 			}
 			data.auto_translate_dirty = true;
 			data.translation_domain_dirty = true;
+
+			if (data.processing_input || data.processing_shortcut_input || data.processing_unhandled_input || data.processing_unhandled_key_input) {
+				LocalVector<StringName> groups;
+				_input_groups(this, data.processing_input, data.processing_shortcut_input, data.processing_unhandled_input, data.processing_unhandled_key_input, groups);
+				for (const StringName &g : groups) {
+					add_to_group(g);
+				}
+			}
 
 			data.tree->node_count++;
 		} break;
@@ -694,6 +724,14 @@ void Node::_notification(int p_notification) {
 			ERR_FAIL_NULL(data.tree);
 
 			data.tree->node_count--;
+
+			if (data.processing_input || data.processing_shortcut_input || data.processing_unhandled_input || data.processing_unhandled_key_input) {
+				LocalVector<StringName> groups;
+				_input_groups(this, data.processing_input, data.processing_shortcut_input, data.processing_unhandled_input, data.processing_unhandled_key_input, groups);
+				for (const StringName &g : groups) {
+					remove_from_group(g);
+				}
+			}
 
 			if (_is_any_processing()) {
 				data.tree->_remove_node_from_process_group(this, data.process_thread_group_owner);
@@ -711,7 +749,42 @@ void Node::_notification(int p_notification) {
 		} break;
 
 		case NOTIFICATION_READY: {
+			// Switches whose hooks the script provides are turned on before "_ready" runs.
+			ScriptInstance *si = get_script_instance();
+			if (si) {
+				static const StringName input_name("_input", true);
+				static const StringName shortcut_name("_shortcut_input", true);
+				static const StringName unhandled_name("_unhandled_input", true);
+				static const StringName unhandled_key_name("_unhandled_key_input", true);
+				static const StringName process_name("_process", true);
+				static const StringName physics_process_name("_physics_process", true);
+				if (si->has_method(input_name)) {
+					set_process_input(true);
+				}
+				if (si->has_method(shortcut_name)) {
+					set_process_shortcut_input(true);
+				}
+				if (si->has_method(unhandled_name)) {
+					set_process_unhandled_input(true);
+				}
+				if (si->has_method(unhandled_key_name)) {
+					set_process_unhandled_key_input(true);
+				}
+				if (si->has_method(process_name)) {
+					set_process(true);
+				}
+				if (si->has_method(physics_process_name)) {
+					set_physics_process(true);
+				}
+			}
 			_ovvirtual__ready_call();
+		} break;
+
+		case NOTIFICATION_PAUSED:
+		case NOTIFICATION_SUSPENDED: {
+			if (data.tree && data.tree->is_physics_interpolation_enabled() && is_physics_interpolated()) {
+				reset_physics_interpolation();
+			}
 		} break;
 
 		case NOTIFICATION_PHYSICS_PROCESS: {

@@ -737,3 +737,38 @@ TEST_F(SceneNodeTest, NodeAndResourceLookup) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneNodeTest, EnteringJoinsTheViewportInputGroupsAndInheritsInterpolation) {
+	Node *n = named("N");
+	n->set_process_input(true);
+	n->set_process_unhandled_key_input(true);
+	const String id = String::num_uint64(uint64_t(root()->get_instance_id()));
+	const StringName input_group("_vp_input" + id);
+	const StringName key_group("_vp_unhandled_key_input" + id);
+	EXPECT_FALSE(n->is_in_group(input_group));
+
+	Node *off = named("Off");
+	off->set_physics_interpolation_mode(Node::PHYSICS_INTERPOLATION_MODE_OFF);
+	Node *below = named("Below");
+	off->add_child(below);
+	root()->add_child(off);
+	off->add_child(n);
+	EXPECT_TRUE(n->is_in_group(input_group));
+	EXPECT_TRUE(n->is_in_group(key_group));
+	EXPECT_FALSE(n->is_in_group(StringName("_vp_shortcut_input" + id)));
+	EXPECT_TRUE(tree->has_group(input_group));
+	EXPECT_EQ(n->get_viewport(), root());
+	EXPECT_EQ(n->get_window(), root());
+	EXPECT_FALSE(n->is_physics_interpolated());
+	EXPECT_FALSE(below->is_physics_interpolated());
+
+	off->remove_child(n);
+	EXPECT_FALSE(n->is_in_group(input_group));
+	EXPECT_FALSE(tree->has_group(input_group));
+	EXPECT_EQ(n->get_viewport(), nullptr);
+	memdelete(n);
+}
+
+} // namespace
