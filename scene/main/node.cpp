@@ -918,9 +918,12 @@ Node *Node::get_node_or_null(const NodePath &p_path) const {
 
 	const StringName &dot = SN(dot);
 	const StringName &dotdot = SN(dotdot);
-	const int count = p_path.get_name_count();
+	// One shared copy of the name list: no reference counting per name.
+	const Vector<StringName> path_names = p_path.get_names();
+	const StringName *names = path_names.ptr();
+	const int count = path_names.size();
 	for (int i = 0; i < count; i++) {
-		const StringName name = p_path.get_name(i);
+		const StringName &name = names[i];
 		Node *next = nullptr;
 		if (name == dot) {
 			next = current;
