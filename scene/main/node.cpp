@@ -7,6 +7,7 @@
 #include "core/object/script_language.h"
 #include "core/os/thread.h"
 #include "scene/main/viewport.h"
+#include "servers/display/display_server.h"
 #include "scene/main/window.h"
 #include "scene/resources/packed_scene.h"
 
@@ -673,6 +674,12 @@ void Node::_notification(int p_notification) {
 			ERR_FAIL_NULL(get_viewport());
 			ERR_FAIL_NULL(data.tree);
 
+			if (data.tree->is_accessibility_supported()) {
+				data.tree->_accessibility_force_update();
+				data.tree->_accessibility_notify_change(this);
+				data.tree->_accessibility_notify_change(data.parent ? data.parent : static_cast<Node *>(get_viewport()->get_base_window()));
+			}
+
 			// The process owner: this node when it has a mode of its own.
 			if (data.process_mode != PROCESS_MODE_INHERIT) {
 				data.process_owner = this;
@@ -722,6 +729,17 @@ void Node::_notification(int p_notification) {
 		case NOTIFICATION_EXIT_TREE: {
 			ERR_FAIL_NULL(get_viewport());
 			ERR_FAIL_NULL(data.tree);
+
+			if (data.tree->is_accessibility_supported()) {
+				if (data.accessibility_element.is_valid()) {
+					if (DisplayServer::get_singleton()) {
+						DisplayServer::get_singleton()->accessibility_free_element(data.accessibility_element);
+					}
+					data.accessibility_element = RID();
+				}
+				data.tree->_accessibility_notify_change(this, true);
+				data.tree->_accessibility_notify_change(data.parent ? data.parent : static_cast<Node *>(get_viewport()->get_base_window()));
+			}
 
 			data.tree->node_count--;
 
@@ -805,6 +823,37 @@ void Node::_notification(int p_notification) {
 		case NOTIFICATION_POST_ENTER_TREE: {
 			if (data.auto_translate_mode != AUTO_TRANSLATE_MODE_DISABLED) {
 				notification(NOTIFICATION_TRANSLATION_CHANGED);
+			}
+		} break;
+
+		case NOTIFICATION_ACCESSIBILITY_UPDATE: {
+			const RID ae = get_accessibility_element();
+			if (ae.is_null()) {
+				_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"ae.is_null()\" is true.");
+				break;
+			}
+			DisplayServer *ds = DisplayServer::get_singleton();
+			if (!ds) {
+				break;
+			}
+			ds->accessibility_update_set_name(ae, String(data.name));
+			if (!provides_own_accessibility_children()) {
+				for (Node *child : iterate_children()) {
+					// Windows can be neither shown nor embedded yet: they are skipped.
+					if (Object::cast_to<Window>(child)) {
+						continue;
+					}
+					ds->accessibility_update_add_child(ae, child->get_accessibility_element());
+				}
+			}
+		} break;
+
+		case NOTIFICATION_ACCESSIBILITY_INVALIDATE: {
+			if (data.accessibility_element.is_valid()) {
+				if (DisplayServer::get_singleton()) {
+					DisplayServer::get_singleton()->accessibility_free_element(data.accessibility_element);
+				}
+				data.accessibility_element = RID();
 			}
 		} break;
 

@@ -609,6 +609,13 @@ TEST_F(SceneNodeTest, PropagatedNotificationsReachTheSubtreeOnce) {
 	node_event_log.clear();
 	a->propagate_notification(Node::NOTIFICATION_READY);
 	EXPECT_EQ(node_event_log, (Names{ "A READY", "B READY", "C READY" }));
+
+	// An accessibility update of a node without an element is reported and does nothing.
+	capture.clear();
+	a->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+	a->notification(Node::NOTIFICATION_ACCESSIBILITY_INVALIDATE);
+	EXPECT_EQ(count_text(capture, "Condition \"ae.is_null()\" is true."), 1);
+	EXPECT_EQ(capture.errors.size(), 1u);
 	memdelete(a);
 }
 
