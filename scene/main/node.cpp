@@ -200,7 +200,12 @@ void Node::_add_child_nocheck(Node *p_child, const StringName &p_name, InternalM
 	p_child->notification(NOTIFICATION_PARENTED);
 
 	if (data.tree) {
+		const ObjectID child_id = p_child->get_instance_id();
 		p_child->_set_tree(data.tree);
+		if (!ObjectDB::get_instance(child_id)) {
+			// The child freed itself while entering; its removal has been announced.
+			return;
+		}
 	}
 
 	add_child_notify(p_child);
@@ -470,21 +475,18 @@ void Node::reparent(Node *p_parent, bool p_keep_global_transform) {
 /*************************************************************************/
 
 void Node::_set_tree(SceneTree *p_tree) {
-	SceneTree *tree_changed_b = nullptr;
-
 	if (data.tree) {
 		_propagate_exit_tree();
 	}
 	data.tree = p_tree;
-	if (data.tree) {
+	if (p_tree) {
+		// Handlers of the node itself may free it: it is looked up again after each walk.
+		const ObjectID id = get_instance_id();
 		_propagate_enter_tree();
-		if (!data.parent || data.parent->data.ready_notified) {
+		if (ObjectDB::get_instance(id) && (!data.parent || data.parent->data.ready_notified)) {
 			_propagate_ready();
 		}
-		tree_changed_b = data.tree;
-	}
-	if (tree_changed_b) {
-		tree_changed_b->tree_changed();
+		p_tree->tree_changed();
 	}
 }
 
@@ -505,13 +507,33 @@ void Node::_propagate_enter_tree() {
 		E.value.tree_group = data.tree->add_to_group(E.key, this);
 	}
 
+	// Only a node whose parent is not walking its children can be freed by its
+	// own handlers here (otherwise the free is refused); it is looked up again
+	// after each of them.
+	const ObjectID id = get_instance_id();
 	notification(NOTIFICATION_ENTER_TREE);
+	if (!ObjectDB::get_instance(id)) {
+		return;
+	}
 	_ovvirtual__enter_tree_call();
+	if (!ObjectDB::get_instance(id)) {
+		return;
+	}
 	emit_signal(SN(tree_entered));
-	data.tree->node_added(this);
-
-	if (data.parent) {
-		data.parent->emit_signal(SN(child_entered_tree), this);
+	if (!ObjectDB::get_instance(id)) {
+		return;
+	}
+	SceneTree *tree = data.tree;
+	Node *parent = data.parent;
+	tree->node_added(this);
+	if (!ObjectDB::get_instance(id)) {
+		return;
+	}
+	if (parent) {
+		parent->emit_signal(SN(child_entered_tree), this);
+		if (!ObjectDB::get_instance(id)) {
+			return;
+		}
 	}
 
 	data.blocked++;
@@ -531,11 +553,18 @@ void Node::_propagate_ready() {
 	}
 	data.blocked--;
 
+	const ObjectID id = get_instance_id();
 	notification(NOTIFICATION_POST_ENTER_TREE);
+	if (!ObjectDB::get_instance(id)) {
+		return;
+	}
 
 	if (data.ready_first) {
 		data.ready_first = false;
 		notification(NOTIFICATION_READY);
+		if (!ObjectDB::get_instance(id)) {
+			return;
+		}
 		emit_signal(SN(ready));
 	}
 }

@@ -393,6 +393,16 @@ TEST_F(SceneNodeTest, ChangesFromInsideAWalkAreRefusedAsBusy) {
 	c->on_ready = nullptr;
 	memdelete(d);
 	EXPECT_EQ(root()->get_child_count(true), 1);
+
+	// A node added directly may free itself in its own ready handler: the add stops there.
+	LogNode *self_freeing = LogNode::make("E");
+	self_freeing->on_ready = [](LogNode *p_self) { memdelete(p_self); };
+	capture.clear();
+	node_event_log.clear();
+	root()->add_child(self_freeing);
+	EXPECT_TRUE(capture.errors.empty());
+	EXPECT_EQ(root()->get_child_count(true), 1);
+	EXPECT_EQ(node_event_log.back(), "E tree_exited");
 }
 
 TEST_F(SceneNodeTest, FreeingAParentFreesChildrenLastAddedFirst) {
