@@ -160,6 +160,8 @@ void SceneTree::queue_delete(Object *p_object) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Required object \"rp_object\" is null.");
 		return;
 	}
+	// A counted object belongs to its references: freeing it here would leave them dangling.
+	ERR_FAIL_COND_MSG(p_object->is_ref_counted(), "Can't queue a reference-counted object for deletion; drop its references instead.");
 	MutexLock lock(group_mutex);
 	p_object->_set_queued_for_deletion();
 	delete_queue.push_back(p_object->get_instance_id());

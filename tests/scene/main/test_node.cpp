@@ -685,6 +685,15 @@ TEST_F(SceneNodeTest, QueueFreeDeletesAtTheEndOfTheFrame) {
 	loose->queue_free();
 	tree->process(0.016);
 	EXPECT_EQ(ObjectDB::get_instance(loose_id), nullptr);
+
+	// Counted objects are refused: their references own them.
+	Ref<RefCounted> counted;
+	counted.instantiate();
+	capture.clear();
+	tree->queue_delete(counted.ptr());
+	EXPECT_EQ(count_text(capture, "Can't queue a reference-counted object for deletion; drop its references instead."), 1);
+	tree->process(0.016);
+	EXPECT_EQ(counted->get_reference_count(), 1);
 }
 
 } // namespace
