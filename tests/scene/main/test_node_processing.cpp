@@ -225,3 +225,18 @@ TEST_F(NodeServicesTest, InterpolationModeFollowsInheritanceAndResetsTheBranch) 
 	EXPECT_EQ(recorded_notifications.size(), 3u);
 	EXPECT_TRUE(c->is_physics_interpolated_and_enabled());
 }
+
+TEST_F(NodeServicesTest, ModeValuesOutsideTheirEnumerationsAreRefused) {
+	// The modes live in narrow bit-fields: a stray value would wrap into another mode.
+	Node *n = named("N", root());
+	n->set_process_mode(Node::ProcessMode(9));
+	n->set_physics_interpolation_mode(Node::PhysicsInterpolationMode(6));
+	n->set_auto_translate_mode(Node::AutoTranslateMode(5));
+	n->set_process_thread_group(Node::ProcessThreadGroup(-1));
+	EXPECT_EQ(capture.errors.size(), 4u);
+	EXPECT_EQ(n->get_process_mode(), Node::PROCESS_MODE_INHERIT);
+	EXPECT_EQ(n->get_physics_interpolation_mode(), Node::PHYSICS_INTERPOLATION_MODE_INHERIT);
+	EXPECT_EQ(n->get_auto_translate_mode(), Node::AUTO_TRANSLATE_MODE_INHERIT);
+	EXPECT_EQ(n->get_process_thread_group(), Node::PROCESS_THREAD_GROUP_INHERIT);
+	EXPECT_TRUE(n->can_process());
+}
