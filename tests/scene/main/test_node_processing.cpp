@@ -233,7 +233,9 @@ TEST_F(NodeServicesTest, ModeValuesOutsideTheirEnumerationsAreRefused) {
 	n->set_physics_interpolation_mode(Node::PhysicsInterpolationMode(6));
 	n->set_auto_translate_mode(Node::AutoTranslateMode(5));
 	n->set_process_thread_group(Node::ProcessThreadGroup(-1));
-	EXPECT_EQ(capture.errors.size(), 4u);
+	n->set_process_thread_messages(BitField<Node::ProcessThreadMessages>(int64_t(4)));
+	EXPECT_EQ(capture.errors.size(), 5u);
+	EXPECT_EQ(int64_t(n->get_process_thread_messages()), 0);
 	EXPECT_EQ(n->get_process_mode(), Node::PROCESS_MODE_INHERIT);
 	EXPECT_EQ(n->get_physics_interpolation_mode(), Node::PHYSICS_INTERPOLATION_MODE_INHERIT);
 	EXPECT_EQ(n->get_auto_translate_mode(), Node::AUTO_TRANSLATE_MODE_INHERIT);
