@@ -422,15 +422,17 @@ Node *Node::_get_child_by_name(const StringName &p_name) const {
 }
 
 void Node::reparent(Node *p_parent, bool p_keep_global_transform) {
-	ERR_FAIL_COND_MSG(data.tree && !Thread::is_main_thread(), "Reparenting nodes inside the SceneTree is only allowed from the main thread.");
 	NODE_FAIL_REQUIRED(p_parent, "rp_parent");
 	ERR_FAIL_NULL_MSG(data.parent, "Node needs a parent to be reparented.");
 	ERR_FAIL_COND_MSG(p_parent == this, vformat("Can't reparent '%s' to itself.", p_parent->get_name()));
 	if (p_parent == data.parent) {
 		return;
 	}
-	// Checked before anything changes: the node would be left without a parent.
+	// Checked before anything changes: a refusal by the new parent would leave
+	// the node without any parent.
 	ERR_FAIL_COND_MSG(_is_ancestor_or_self(p_parent), vformat("Can't reparent '%s' to '%s': the new parent is a descendant of the node.", get_name(), p_parent->get_name()));
+	ERR_FAIL_COND_MSG(p_parent->data.tree && !Thread::is_main_thread(), "Adding children to a node inside the SceneTree is only allowed from the main thread. Use call_deferred(\"add_child\",node).");
+	ERR_FAIL_COND_MSG(p_parent->data.blocked > 0, "Parent node is busy setting up children, `add_child()` failed. Consider using `add_child.call_deferred(child)` instead.");
 
 	bool preserve_owner = data.owner && (data.owner == p_parent || data.owner->is_ancestor_of(p_parent));
 	Node *owner_temp = data.owner;
@@ -467,12 +469,10 @@ void Node::reparent(Node *p_parent, bool p_keep_global_transform) {
 /*************************************************************************/
 
 void Node::_set_tree(SceneTree *p_tree) {
-	SceneTree *tree_changed_a = nullptr;
 	SceneTree *tree_changed_b = nullptr;
 
 	if (data.tree) {
 		_propagate_exit_tree();
-		tree_changed_a = data.tree;
 	}
 	data.tree = p_tree;
 	if (data.tree) {
@@ -482,7 +482,6 @@ void Node::_set_tree(SceneTree *p_tree) {
 		}
 		tree_changed_b = data.tree;
 	}
-	(void)tree_changed_a;
 	if (tree_changed_b) {
 		tree_changed_b->tree_changed();
 	}
@@ -541,15 +540,10 @@ void Node::_propagate_ready() {
 }
 
 void Node::_propagate_exit_tree() {
+	// Children leave last-added first; the raised counter keeps the table as it is.
 	data.blocked++;
-	// Children leave last-added first.
-	LocalVector<Node *> kids;
-	kids.reserve(data.children.size());
-	for (KeyValue<StringName, Node *> &K : data.children) {
-		kids.push_back(K.value);
-	}
-	for (uint32_t i = kids.size(); i > 0; i--) {
-		kids[i - 1]->_propagate_exit_tree();
+	for (HashMap<StringName, Node *>::Iterator it = data.children.last(); it; --it) {
+		it->value->_propagate_exit_tree();
 	}
 	data.blocked--;
 
@@ -586,13 +580,8 @@ void Node::_propagate_after_exit_tree() {
 	}
 
 	data.blocked++;
-	LocalVector<Node *> kids;
-	kids.reserve(data.children.size());
-	for (KeyValue<StringName, Node *> &K : data.children) {
-		kids.push_back(K.value);
-	}
-	for (uint32_t i = kids.size(); i > 0; i--) {
-		kids[i - 1]->_propagate_after_exit_tree();
+	for (HashMap<StringName, Node *>::Iterator it = data.children.last(); it; --it) {
+		it->value->_propagate_after_exit_tree();
 	}
 	data.blocked--;
 
@@ -626,12 +615,37 @@ TypedArray<int> Node::get_orphan_node_ids() {
 	return TypedArray<int>();
 }
 
+// The viewport input groups of the input switches that are on, in the order
+// input, shortcut, unhandled, unhandled key.
+static void _input_groups(const Node *p_node, bool p_input, bool p_shortcut, bool p_unhandled, bool p_unhandled_key, LocalVector<StringName> &r_groups) {
+	const String id = String::num_uint64(uint64_t(p_node->get_viewport()->get_instance_id()));
+	if (p_input) {
+		r_groups.push_back(StringName("_vp_input" + id));
+	}
+	if (p_shortcut) {
+		r_groups.push_back(StringName("_vp_shortcut_input" + id));
+	}
+	if (p_unhandled) {
+		r_groups.push_back(StringName("_vp_unhandled_input" + id));
+	}
+	if (p_unhandled_key) {
+		r_groups.push_back(StringName("_vp_unhandled_key_input" + id));
+	}
+}
+
 void Node::_notification(int p_notification) {
 	switch (p_notification) {
 		case NOTIFICATION_PREDELETE: {
 			if (data.tree && !Thread::is_main_thread()) {
 				cancel_free();
 				ERR_PRINT("Attempted to free a node that is currently added to the SceneTree from a thread. This is not permitted, use queue_free() instead. Node has not been freed.");
+				return;
+			}
+			// Freeing a node that is walking its children, or whose parent is,
+			// would leave the walk (or the parent's table) on freed memory.
+			if (data.blocked > 0 || (data.parent && data.parent->data.blocked > 0)) {
+				cancel_free();
+				ERR_PRINT("Attempted to free a node while it or its parent is walking its children. This is not permitted, use queue_free() instead. Node has not been freed.");
 				return;
 			}
 			if (data.owner) {
@@ -648,6 +662,10 @@ void Node::_notification(int p_notification) {
 			while (!data.children.is_empty()) {
 				Node *child = data.children.last()->value;
 				memdelete(child);
+				// A child whose free was cancelled lives on, detached from this node.
+				if (!data.children.is_empty() && data.children.last()->value == child) {
+					remove_child(child);
+				}
 			}
 		} break;
 
@@ -679,12 +697,24 @@ void Node::_notification(int p_notification) {
 				data.tree->_add_node_to_process_group(this, data.process_thread_group_owner);
 			}
 
+			if (data.physics_interpolation_mode == PHYSICS_INTERPOLATION_MODE_INHERIT) {
+				_propagate_physics_interpolated(data.parent ? bool(data.parent->data.physics_interpolated) : true);
+			}
+
 			if (data.auto_translate_mode == AUTO_TRANSLATE_MODE_INHERIT && !data.parent) {
 				ERR_PRINT("The root node can't be set to Inherit auto translate mode, reverting to Always instead.");
 				data.auto_translate_mode = AUTO_TRANSLATE_MODE_ALWAYS;
 			}
 			data.auto_translate_dirty = true;
 			data.translation_domain_dirty = true;
+
+			if (data.processing_input || data.processing_shortcut_input || data.processing_unhandled_input || data.processing_unhandled_key_input) {
+				LocalVector<StringName> groups;
+				_input_groups(this, data.processing_input, data.processing_shortcut_input, data.processing_unhandled_input, data.processing_unhandled_key_input, groups);
+				for (const StringName &g : groups) {
+					add_to_group(g);
+				}
+			}
 
 			data.tree->node_count++;
 		} break;
@@ -694,6 +724,14 @@ void Node::_notification(int p_notification) {
 			ERR_FAIL_NULL(data.tree);
 
 			data.tree->node_count--;
+
+			if (data.processing_input || data.processing_shortcut_input || data.processing_unhandled_input || data.processing_unhandled_key_input) {
+				LocalVector<StringName> groups;
+				_input_groups(this, data.processing_input, data.processing_shortcut_input, data.processing_unhandled_input, data.processing_unhandled_key_input, groups);
+				for (const StringName &g : groups) {
+					remove_from_group(g);
+				}
+			}
 
 			if (_is_any_processing()) {
 				data.tree->_remove_node_from_process_group(this, data.process_thread_group_owner);
@@ -711,7 +749,42 @@ void Node::_notification(int p_notification) {
 		} break;
 
 		case NOTIFICATION_READY: {
+			// Switches whose hooks the script provides are turned on before "_ready" runs.
+			ScriptInstance *si = get_script_instance();
+			if (si) {
+				static const StringName input_name("_input", true);
+				static const StringName shortcut_name("_shortcut_input", true);
+				static const StringName unhandled_name("_unhandled_input", true);
+				static const StringName unhandled_key_name("_unhandled_key_input", true);
+				static const StringName process_name("_process", true);
+				static const StringName physics_process_name("_physics_process", true);
+				if (si->has_method(input_name)) {
+					set_process_input(true);
+				}
+				if (si->has_method(shortcut_name)) {
+					set_process_shortcut_input(true);
+				}
+				if (si->has_method(unhandled_name)) {
+					set_process_unhandled_input(true);
+				}
+				if (si->has_method(unhandled_key_name)) {
+					set_process_unhandled_key_input(true);
+				}
+				if (si->has_method(process_name)) {
+					set_process(true);
+				}
+				if (si->has_method(physics_process_name)) {
+					set_physics_process(true);
+				}
+			}
 			_ovvirtual__ready_call();
+		} break;
+
+		case NOTIFICATION_PAUSED:
+		case NOTIFICATION_SUSPENDED: {
+			if (data.tree && data.tree->is_physics_interpolation_enabled() && is_physics_interpolated()) {
+				reset_physics_interpolation();
+			}
 		} break;
 
 		case NOTIFICATION_PHYSICS_PROCESS: {

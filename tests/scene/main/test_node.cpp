@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 struct NodeTestAccess {
@@ -21,6 +22,13 @@ struct NodeTestAccess {
 namespace {
 
 std::vector<std::string> node_event_log;
+
+// A detached node made for a worker thread to offer.
+Node *worker_node = nullptr;
+Node *loose_worker_node() {
+	worker_node = memnew(Node);
+	return worker_node;
+}
 
 // A node that logs its notifications, hooks and signals.
 class LogNode : public Node {
@@ -256,6 +264,29 @@ TEST_F(SceneNodeTest, StructureChangesThatWouldBreakTheTreeAreRefused) {
 		EXPECT_EQ(loose->get_parent(), nullptr);
 	}
 	memdelete(loose);
+
+	// A new parent that is busy walking its children is refused before the node leaves its parent.
+	LogNode *busy = LogNode::make("Busy");
+	LogNode *child = LogNode::make("Kid");
+	busy->add_child(child);
+	child->on_ready = [&](LogNode *) { c->reparent(busy); };
+	capture.clear();
+	root()->add_child(busy);
+	EXPECT_EQ(count_text(capture, "Parent node is busy setting up children, `add_child()` failed. Consider using `add_child.call_deferred(child)` instead."), 1);
+	EXPECT_EQ(c->get_parent(), b);
+	child->on_ready = nullptr;
+
+	// Another thread may not change a node inside the tree.
+	capture.clear();
+	std::thread([&] { busy->add_child(loose_worker_node()); busy->remove_child(child); busy->move_child(child, 0); busy->set_name("X"); }).join();
+	EXPECT_EQ(count_text(capture, "Adding children to a node inside the SceneTree is only allowed from the main thread. Use call_deferred(\"add_child\",node)."), 1);
+	EXPECT_EQ(count_text(capture, "Removing children from a node inside the SceneTree is only allowed from the main thread. Use call_deferred(\"remove_child\",node)."), 1);
+	EXPECT_EQ(count_text(capture, "Moving child node positions inside the SceneTree is only allowed from the main thread. Use call_deferred(\"move_child\",child,index)."), 1);
+	EXPECT_EQ(count_text(capture, "Changing the name to nodes inside the SceneTree is only allowed from the main thread. Use `set_name.call_deferred(new_name)`."), 1);
+	EXPECT_EQ(child->get_parent(), busy);
+	EXPECT_EQ(to_std(String(busy->get_name())), "Busy");
+	memdelete(worker_node);
+	worker_node = nullptr;
 	memdelete(a);
 }
 
@@ -348,6 +379,20 @@ TEST_F(SceneNodeTest, ChangesFromInsideAWalkAreRefusedAsBusy) {
 	EXPECT_EQ(extra->get_parent(), nullptr);
 	EXPECT_EQ(NodeTestAccess::blocked(a), 0);
 	memdelete(extra);
+
+	// Freeing itself from inside its parent's walk is refused; the node stays in place.
+	LogNode *c = LogNode::make("C");
+	c->on_ready = [](LogNode *p_self) { memdelete(p_self); };
+	LogNode *d = LogNode::make("D");
+	d->add_child(c);
+	capture.clear();
+	root()->add_child(d);
+	EXPECT_EQ(count_text(capture, "Attempted to free a node while it or its parent is walking its children. This is not permitted, use queue_free() instead. Node has not been freed."), 1);
+	EXPECT_EQ(c->get_parent(), d);
+	EXPECT_TRUE(c->is_inside_tree());
+	c->on_ready = nullptr;
+	memdelete(d);
+	EXPECT_EQ(root()->get_child_count(true), 1);
 }
 
 TEST_F(SceneNodeTest, FreeingAParentFreesChildrenLastAddedFirst) {
@@ -565,6 +610,165 @@ TEST_F(SceneNodeTest, PropagatedNotificationsReachTheSubtreeOnce) {
 	a->propagate_notification(Node::NOTIFICATION_READY);
 	EXPECT_EQ(node_event_log, (Names{ "A READY", "B READY", "C READY" }));
 	memdelete(a);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneNodeTest, SearchesByPatternTypeAndOwner) {
+	Node *scene = named("Scene");
+	Node *bar = named("Bar");
+	Node *baz = named("Baz");
+	Window *bwin = memnew(Window);
+	bwin->set_name("Bw");
+	Node *code = named("Built");
+	scene->add_child(bar);
+	bar->add_child(baz);
+	scene->add_child(bwin);
+	scene->add_child(code);
+	for (Node *n : { bar, baz, static_cast<Node *>(bwin) }) {
+		n->set_owner(scene);
+	}
+
+	EXPECT_EQ(scene->find_child("B*"), bar);
+	EXPECT_EQ(scene->find_child("Ba?"), bar);
+	EXPECT_EQ(scene->find_child("Baz"), baz);
+	EXPECT_EQ(scene->find_child("Baz", false), nullptr);
+	EXPECT_EQ(scene->find_child("Built"), nullptr);
+	EXPECT_EQ(scene->find_child("Built", true, false), code);
+	EXPECT_EQ(names(scene->find_children("B*")), (Names{ "Bar", "Baz", "Bw" }));
+	EXPECT_EQ(names(scene->find_children("", "Window")), (Names{ "Bw" }));
+	EXPECT_EQ(names(scene->find_children("*", "Node", true, false)), (Names{ "Bar", "Baz", "Bw", "Built" }));
+	EXPECT_EQ(baz->find_parent("S*"), scene);
+	EXPECT_EQ(baz->find_parent(""), nullptr);
+
+	capture.clear();
+	EXPECT_EQ(scene->find_child(""), nullptr);
+	EXPECT_EQ(scene->find_children("", "").size(), 0);
+	EXPECT_EQ(capture.errors.size(), 2u);
+	memdelete(scene);
+}
+
+TEST_F(SceneNodeTest, QueueFreeDeletesAtTheEndOfTheFrame) {
+	Node *n = named("N");
+	root()->add_child(n);
+	const ObjectID id = n->get_instance_id();
+	n->queue_free();
+	n->queue_free(); // Queued twice; the second finds it gone.
+	EXPECT_TRUE(n->is_queued_for_deletion());
+	EXPECT_NE(ObjectDB::get_instance(id), nullptr);
+	tree->process(0.016);
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	EXPECT_EQ(root()->get_child_count(true), 0);
+
+	// A detached node goes through the main tree too.
+	Node *loose = named("Loose");
+	const ObjectID loose_id = loose->get_instance_id();
+	loose->queue_free();
+	tree->process(0.016);
+	EXPECT_EQ(ObjectDB::get_instance(loose_id), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A node with a resource property, for the node-and-resource lookups.
+class TexturedNode : public Node {
+	OVCLASS(TexturedNode, Node);
+
+public:
+	Ref<Resource> texture;
+	void set_texture(const Ref<Resource> &p_texture) { texture = p_texture; }
+	Ref<Resource> get_texture() const { return texture; }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_texture", "texture"), &TexturedNode::set_texture);
+		ClassDB::bind_method(D_METHOD("get_texture"), &TexturedNode::get_texture);
+		ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "texture", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), "set_texture", "get_texture");
+	}
+};
+
+TEST_F(SceneNodeTest, NodeAndResourceLookup) {
+	Node *top = named("Top");
+	TexturedNode *sprite = memnew(TexturedNode);
+	sprite->set_name("Sprite");
+	top->add_child(sprite);
+	Ref<Resource> tex;
+	tex.instantiate();
+	tex->set_name("tex");
+	sprite->set_texture(tex);
+
+	struct Case {
+		const char *path;
+		bool found;
+		bool resource;
+		Names leftover;
+	};
+	const Case cases[] = {
+		{ "Sprite", true, false, {} },
+		{ "Sprite:texture:resource_name", true, true, { "resource_name" } },
+		{ "Sprite:texture", true, true, {} },
+		{ "Sprite:missing", false, false, {} },
+		{ "Nope:texture", false, false, {} },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.path);
+		Ref<Resource> res;
+		Vector<StringName> leftover;
+		Node *node = top->get_node_and_resource(NodePath(c.path), res, leftover, false);
+		EXPECT_EQ(node != nullptr, c.found);
+		EXPECT_EQ(res.is_valid(), c.resource);
+		if (c.resource) {
+			EXPECT_EQ(res, tex);
+		}
+		Names left;
+		for (const StringName &s : leftover) {
+			left.push_back(to_std(String(s)));
+		}
+		if (c.found) {
+			EXPECT_EQ(left, c.leftover);
+		}
+		EXPECT_EQ(top->has_node_and_resource(NodePath(c.path)), c.found);
+	}
+	memdelete(top);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneNodeTest, EnteringJoinsTheViewportInputGroupsAndInheritsInterpolation) {
+	Node *n = named("N");
+	n->set_process_input(true);
+	n->set_process_unhandled_key_input(true);
+	const String id = String::num_uint64(uint64_t(root()->get_instance_id()));
+	const StringName input_group("_vp_input" + id);
+	const StringName key_group("_vp_unhandled_key_input" + id);
+	EXPECT_FALSE(n->is_in_group(input_group));
+
+	Node *off = named("Off");
+	off->set_physics_interpolation_mode(Node::PHYSICS_INTERPOLATION_MODE_OFF);
+	Node *below = named("Below");
+	off->add_child(below);
+	root()->add_child(off);
+	off->add_child(n);
+	EXPECT_TRUE(n->is_in_group(input_group));
+	EXPECT_TRUE(n->is_in_group(key_group));
+	EXPECT_FALSE(n->is_in_group(StringName("_vp_shortcut_input" + id)));
+	EXPECT_TRUE(tree->has_group(input_group));
+	EXPECT_EQ(n->get_viewport(), root());
+	EXPECT_EQ(n->get_window(), root());
+	EXPECT_FALSE(n->is_physics_interpolated());
+	EXPECT_FALSE(below->is_physics_interpolated());
+
+	off->remove_child(n);
+	EXPECT_FALSE(n->is_in_group(input_group));
+	EXPECT_FALSE(tree->has_group(input_group));
+	EXPECT_EQ(n->get_viewport(), nullptr);
+	memdelete(n);
 }
 
 } // namespace
