@@ -177,6 +177,11 @@ TEST_F(NodeServicesTest, InputSwitchesJoinTheViewportGroupsInsideTheTree) {
 	Node *out = named("Out");
 	out->set_process_input(true);
 	EXPECT_TRUE(out->_get_group_table().is_empty());
+	root()->add_child(out);
+	const String root_id = String::num_uint64(uint64_t(root()->get_instance_id()));
+	EXPECT_TRUE(out->is_in_group(StringName("_vp_input" + root_id)));
+	root()->remove_child(out);
+	EXPECT_FALSE(tree->has_group(StringName("_vp_input" + root_id)));
 	memdelete(out);
 
 	Node *n = named("N", root());
