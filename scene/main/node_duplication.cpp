@@ -203,6 +203,10 @@ void Node::_duplicate_signals(const Node *p_original, Node *p_copy) const {
 void Node::replace_by(Node *p_node, bool p_keep_groups) {
 	ERR_FAIL_NULL(p_node);
 	ERR_FAIL_COND(p_node->data.parent);
+	// A node cannot take the place of itself or of a node inside its own
+	// branch: its children would be moved into it forever, or it would
+	// become its own descendant.
+	ERR_FAIL_COND_MSG(p_node == this || p_node->is_ancestor_of(this), "A node can't be replaced by itself or by one of its ancestors.");
 
 	List<Node *> owned;
 	if (data.owned) {

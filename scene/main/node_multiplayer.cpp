@@ -18,9 +18,8 @@ void Node::set_multiplayer_authority(int p_peer_id, bool p_recursive) {
 
 bool Node::is_multiplayer_authority() const {
 	ERR_FAIL_COND_V(!is_inside_tree(), false);
-	// The tree assigns no multiplayer interface to any path yet, so no peer
-	// can be this node's authority.
-	return false;
+	// The tree assigns no multiplayer interface to any path yet.
+	ERR_FAIL_V_MSG(false, "The scene tree has no multiplayer interface yet.");
 }
 
 void Node::rpc_config(const StringName &p_method, const Variant &p_config) {
@@ -43,7 +42,7 @@ Variant Node::get_node_rpc_config() const {
 Error Node::rpcp(int p_peer_id, const StringName &p_method, const Variant **p_arg, int p_argcount) {
 	ERR_FAIL_COND_V(!is_inside_tree(), ERR_UNCONFIGURED);
 	// The tree assigns no multiplayer interface yet: nothing can carry the call.
-	return ERR_UNCONFIGURED;
+	ERR_FAIL_V_MSG(ERR_UNCONFIGURED, "The scene tree has no multiplayer interface yet.");
 }
 
 Error Node::_rpc_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {

@@ -92,6 +92,7 @@ void Node::set_process_thread_group_order(int p_order) {
 }
 
 void Node::set_process_thread_messages(BitField<ProcessThreadMessages> p_flags) {
+	ERR_FAIL_COND_MSG(int64_t(p_flags) & ~int64_t(FLAG_PROCESS_THREAD_MESSAGES_ALL), "Unknown process thread message flags.");
 	data.process_thread_messages = p_flags;
 }
 

@@ -208,3 +208,17 @@ TEST_F(DuplicationTest, ReplacementTakesPlaceChildrenOwnerAndConnections) {
 	memdelete(internal);
 	memdelete(old);
 }
+
+TEST_F(DuplicationTest, ReplacementByItselfOrAnAncestorIsRefused) {
+	Node *top = named("Top");
+	Node *mid = named("Mid", top);
+	named("Leaf", mid);
+
+	top->replace_by(top); // Would move its children into itself forever.
+	mid->replace_by(top); // Top is parentless but holds Mid.
+	EXPECT_EQ(count_text(capture, "A node can't be replaced by itself or by one of its ancestors."), 2);
+	EXPECT_EQ(mid->get_parent(), top);
+	EXPECT_EQ(mid->get_child_count(), 1);
+	EXPECT_EQ(top->get_child_count(), 1);
+	memdelete(top);
+}

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::vector<std::string> group_names(const Node *p_node) {
+std::vector<std::string> node_group_names(const Node *p_node) {
 	List<Node::GroupInfo> groups;
 	p_node->get_groups(&groups);
 	std::vector<std::string> out;
@@ -25,13 +25,13 @@ TEST_F(NodeServicesTest, GroupTableKeepsInsertionOrderAndTheFirstPersistentFlag)
 	n->remove_from_group("a");
 	n->remove_from_group("never"); // Silently nothing.
 	n->add_to_group("a", true);
-	EXPECT_EQ(group_names(n), (std::vector<std::string>{ "b", "c", "a*" }));
+	EXPECT_EQ(node_group_names(n), (std::vector<std::string>{ "b", "c", "a*" }));
 	EXPECT_EQ(n->get_persistent_group_count(), 1);
 	EXPECT_TRUE(capture.errors.empty());
 
 	n->add_to_group(StringName());
 	EXPECT_EQ(count_text(capture, "Cannot add node 'N' to a group with an empty name."), 1);
-	EXPECT_EQ(group_names(n), (std::vector<std::string>{ "b", "c", "a*" }));
+	EXPECT_EQ(node_group_names(n), (std::vector<std::string>{ "b", "c", "a*" }));
 	memdelete(n);
 }
 

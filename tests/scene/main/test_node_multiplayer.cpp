@@ -78,7 +78,12 @@ TEST_F(NodeServicesTest, RemoteCallsCheckTheirArgumentsAndNeedATree) {
 		EXPECT_EQ(ce.expected, c.expected);
 	}
 	EXPECT_TRUE(capture.errors.empty()); // Refused before anything ran.
-	memdelete(n);
+
+	// Inside the tree the missing multiplayer interface is reported, never taken for success.
+	root()->add_child(n);
+	EXPECT_EQ(n->rpc_id(2, "jump"), ERR_UNCONFIGURED);
+	EXPECT_FALSE(n->is_multiplayer_authority());
+	EXPECT_EQ(count_text(capture, "The scene tree has no multiplayer interface yet."), 2);
 }
 
 TEST_F(NodeServicesTest, AutoTranslateModeIsInheritedThroughTheBranch) {

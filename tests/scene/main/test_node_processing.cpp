@@ -4,7 +4,7 @@
 
 namespace {
 
-bool group_lists_hold(LocalVector<Node *> &p_list, const Node *p_node) {
+bool processing_list_holds(LocalVector<Node *> &p_list, const Node *p_node) {
 	for (Node *n : p_list) {
 		if (n == p_node) {
 			return true;
@@ -21,25 +21,25 @@ TEST_F(NodeServicesTest, ProcessingSwitchesFileTheNodeInTheMatchingLists) {
 
 	n->set_process(true);
 	n->set_physics_process(true);
-	EXPECT_TRUE(group_lists_hold(pg->nodes, n));
-	EXPECT_TRUE(group_lists_hold(pg->physics_nodes, n));
+	EXPECT_TRUE(processing_list_holds(pg->nodes, n));
+	EXPECT_TRUE(processing_list_holds(pg->physics_nodes, n));
 
 	n->set_process(false);
-	EXPECT_FALSE(group_lists_hold(pg->nodes, n));
-	EXPECT_TRUE(group_lists_hold(pg->physics_nodes, n));
+	EXPECT_FALSE(processing_list_holds(pg->nodes, n));
+	EXPECT_TRUE(processing_list_holds(pg->physics_nodes, n));
 	EXPECT_EQ(pg->physics_nodes.size(), 1u); // Not filed twice.
 
 	n->set_physics_process(false);
 	n->set_physics_process(false); // Already off: nothing to do.
-	EXPECT_FALSE(group_lists_hold(pg->physics_nodes, n));
+	EXPECT_FALSE(processing_list_holds(pg->physics_nodes, n));
 
 	// Outside the tree only the bits change; entering files the node.
 	Node *out = named("Out");
 	out->set_process_internal(true);
 	EXPECT_TRUE(out->is_processing_internal());
-	EXPECT_FALSE(group_lists_hold(pg->nodes, out));
+	EXPECT_FALSE(processing_list_holds(pg->nodes, out));
 	root()->add_child(out);
-	EXPECT_TRUE(group_lists_hold(pg->nodes, out));
+	EXPECT_TRUE(processing_list_holds(pg->nodes, out));
 	EXPECT_TRUE(capture.errors.empty());
 }
 
@@ -177,6 +177,11 @@ TEST_F(NodeServicesTest, InputSwitchesJoinTheViewportGroupsInsideTheTree) {
 	Node *out = named("Out");
 	out->set_process_input(true);
 	EXPECT_TRUE(out->_get_group_table().is_empty());
+	root()->add_child(out);
+	const String root_id = String::num_uint64(uint64_t(root()->get_instance_id()));
+	EXPECT_TRUE(out->is_in_group(StringName("_vp_input" + root_id)));
+	root()->remove_child(out);
+	EXPECT_FALSE(tree->has_group(StringName("_vp_input" + root_id)));
 	memdelete(out);
 
 	Node *n = named("N", root());
@@ -224,4 +229,53 @@ TEST_F(NodeServicesTest, InterpolationModeFollowsInheritanceAndResetsTheBranch) 
 	c->reset_physics_interpolation();
 	EXPECT_EQ(recorded_notifications.size(), 3u);
 	EXPECT_TRUE(c->is_physics_interpolated_and_enabled());
+}
+
+TEST_F(NodeServicesTest, ModeValuesOutsideTheirEnumerationsAreRefused) {
+	// The modes live in narrow bit-fields: a stray value would wrap into another mode.
+	Node *n = named("N", root());
+	n->set_process_mode(Node::ProcessMode(9));
+	n->set_physics_interpolation_mode(Node::PhysicsInterpolationMode(6));
+	n->set_auto_translate_mode(Node::AutoTranslateMode(5));
+	n->set_process_thread_group(Node::ProcessThreadGroup(-1));
+	n->set_process_thread_messages(BitField<Node::ProcessThreadMessages>(int64_t(4)));
+	EXPECT_EQ(capture.errors.size(), 5u);
+	EXPECT_EQ(int64_t(n->get_process_thread_messages()), 0);
+	EXPECT_EQ(n->get_process_mode(), Node::PROCESS_MODE_INHERIT);
+	EXPECT_EQ(n->get_physics_interpolation_mode(), Node::PHYSICS_INTERPOLATION_MODE_INHERIT);
+	EXPECT_EQ(n->get_auto_translate_mode(), Node::AUTO_TRANSLATE_MODE_INHERIT);
+	EXPECT_EQ(n->get_process_thread_group(), Node::PROCESS_THREAD_GROUP_INHERIT);
+	EXPECT_TRUE(n->can_process());
+}
+
+namespace {
+
+// Logs which of its input handlers the delivery reached.
+class InputLogNode : public Node {
+	OVCLASS(InputLogNode, Node);
+
+protected:
+	void input_event(const Ref<InputEvent> &p_event) override { recorded_notifications.push_back("input"); }
+	void shortcut_input_event(const Ref<InputEvent> &p_event) override { recorded_notifications.push_back("shortcut"); }
+	void unhandled_input_event(const Ref<InputEvent> &p_event) override { recorded_notifications.push_back("unhandled"); }
+	void unhandled_key_input_event(const Ref<InputEvent> &p_event) override { recorded_notifications.push_back("unhandled_key"); }
+};
+
+} // namespace
+
+TEST_F(NodeServicesTest, DeliveryReachesTheMatchingHandlerOnlyInsideTheTree) {
+	InputLogNode *n = named<InputLogNode>("N");
+	Ref<InputEventKey> event;
+	event.instantiate();
+	event->set_device(-2); // An engine-made event: no script hook, the handler still runs.
+
+	n->_deliver_input(event);
+	EXPECT_TRUE(recorded_notifications.empty());
+
+	root()->add_child(n);
+	n->_deliver_input(event);
+	n->_deliver_shortcut_input(event);
+	n->_deliver_unhandled_input(event);
+	n->_deliver_unhandled_key_input(event);
+	EXPECT_EQ(recorded_notifications, (std::vector<std::string>{ "input", "shortcut", "unhandled", "unhandled_key" }));
 }

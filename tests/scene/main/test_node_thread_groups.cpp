@@ -7,7 +7,7 @@
 
 namespace {
 
-bool property_usage(const Node *p_node, const char *p_name, uint32_t &r_usage) {
+bool thread_group_property_usage(const Node *p_node, const char *p_name, uint32_t &r_usage) {
 	List<PropertyInfo> props;
 	p_node->get_property_list(&props);
 	for (const PropertyInfo &p : props) {
@@ -63,10 +63,10 @@ TEST_F(NodeServicesTest, OrderAndMessagePropertiesAreHiddenWhileInheriting) {
 		SCOPED_TRACE(name);
 		uint32_t usage = 1234;
 		n->set_process_thread_group(Node::PROCESS_THREAD_GROUP_INHERIT);
-		ASSERT_TRUE(property_usage(n, name, usage));
+		ASSERT_TRUE(thread_group_property_usage(n, name, usage));
 		EXPECT_EQ(usage, 0u);
 		n->set_process_thread_group(Node::PROCESS_THREAD_GROUP_MAIN_THREAD);
-		ASSERT_TRUE(property_usage(n, name, usage));
+		ASSERT_TRUE(thread_group_property_usage(n, name, usage));
 		EXPECT_EQ(usage, uint32_t(PROPERTY_USAGE_DEFAULT));
 		n->set_process_thread_group(Node::PROCESS_THREAD_GROUP_INHERIT);
 	}
