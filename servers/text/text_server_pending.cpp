@@ -14,9 +14,6 @@
 	}
 
 // Line and word breaking.
-TS_PENDING(PackedInt32Array, shaped_text_get_line_breaks_adv, CONST, ((const RID &, p_shaped), (const PackedFloat32Array &, p_width), (int64_t, p_start), (bool, p_once), (BitField<LineBreakFlag>, p_break_flags)), PackedInt32Array())
-TS_PENDING(PackedInt32Array, shaped_text_get_line_breaks, CONST, ((const RID &, p_shaped), (double, p_width), (int64_t, p_start), (BitField<LineBreakFlag>, p_break_flags)), PackedInt32Array())
-TS_PENDING(PackedInt32Array, shaped_text_get_word_breaks, CONST, ((const RID &, p_shaped), (BitField<GraphemeFlag>, p_grapheme_flags), (BitField<GraphemeFlag>, p_skip_grapheme_flags)), PackedInt32Array())
 
 // Carets, selection, hit testing, navigation and character breaks.
 TS_PENDING(TextServer::Direction, shaped_text_get_dominant_direction_in_range, CONST, ((const RID &, p_shaped), (int64_t, p_start), (int64_t, p_end)), DIRECTION_AUTO)
