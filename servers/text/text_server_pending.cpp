@@ -16,18 +16,6 @@
 // Line and word breaking.
 
 // Carets, selection, hit testing, navigation and character breaks.
-TS_PENDING(TextServer::Direction, shaped_text_get_dominant_direction_in_range, CONST, ((const RID &, p_shaped), (int64_t, p_start), (int64_t, p_end)), DIRECTION_AUTO)
-TS_PENDING(CaretInfo, shaped_text_get_carets, CONST, ((const RID &, p_shaped), (int64_t, p_position)), CaretInfo())
-TS_PENDING(PackedVector2Array, shaped_text_get_selection, CONST, ((const RID &, p_shaped), (int64_t, p_start), (int64_t, p_end)), PackedVector2Array())
-TS_PENDING(int64_t, shaped_text_hit_test_grapheme, CONST, ((const RID &, p_shaped), (double, p_coords)), -1)
-TS_PENDING(int64_t, shaped_text_hit_test_position, CONST, ((const RID &, p_shaped), (double, p_coords)), -1)
-TS_PENDING(Vector2, shaped_text_get_grapheme_bounds, CONST, ((const RID &, p_shaped), (int64_t, p_pos)), Vector2())
-TS_PENDING(int64_t, shaped_text_next_grapheme_pos, CONST, ((const RID &, p_shaped), (int64_t, p_pos)), p_pos)
-TS_PENDING(int64_t, shaped_text_prev_grapheme_pos, CONST, ((const RID &, p_shaped), (int64_t, p_pos)), p_pos)
-TS_PENDING(int64_t, shaped_text_next_character_pos, CONST, ((const RID &, p_shaped), (int64_t, p_pos)), p_pos)
-TS_PENDING(int64_t, shaped_text_prev_character_pos, CONST, ((const RID &, p_shaped), (int64_t, p_pos)), p_pos)
-TS_PENDING(int64_t, shaped_text_closest_character_pos, CONST, ((const RID &, p_shaped), (int64_t, p_pos)), p_pos)
-TS_PENDING(PackedInt32Array, string_get_character_breaks, CONST, ((const String &, p_string), (const String &, p_language)), PackedInt32Array())
 
 // Drawing of shaped text and hex code boxes.
 TS_PENDING_VOID(shaped_text_draw, CONST, ((const RID &, p_shaped), (const RID &, p_canvas), (const Vector2 &, p_pos), (double, p_clip_l), (double, p_clip_r), (const Color &, p_color), (float, p_oversampling)))

@@ -80,10 +80,10 @@ public:
 		glyphs = p_glyphs;
 		logical.clear();
 		range = Vector2i();
+		width = 0.0;
 		if (!glyphs.empty()) {
 			int lo = glyphs[0].start;
 			int hi = glyphs[0].end;
-			width = 0.0;
 			for (const Glyph &g : glyphs) {
 				lo = MIN(lo, g.start);
 				hi = MAX(hi, g.end);
