@@ -13,16 +13,6 @@
 		ERR_FAIL_MSG("The base behaviour of " #m_name " is not built yet.");      \
 	}
 
-// Line and word breaking.
-
-// Carets, selection, hit testing, navigation and character breaks.
-
-// Drawing of shaped text and hex code boxes.
-TS_PENDING_VOID(shaped_text_draw, CONST, ((const RID &, p_shaped), (const RID &, p_canvas), (const Vector2 &, p_pos), (double, p_clip_l), (double, p_clip_r), (const Color &, p_color), (float, p_oversampling)))
-TS_PENDING_VOID(shaped_text_draw_outline, CONST, ((const RID &, p_shaped), (const RID &, p_canvas), (const Vector2 &, p_pos), (double, p_clip_l), (double, p_clip_r), (int64_t, p_outline_size), (const Color &, p_color), (float, p_oversampling)))
-TS_PENDING(Vector2, get_hex_code_box_size, CONST, ((int64_t, p_size), (int64_t, p_index)), Vector2())
-TS_PENDING_VOID(draw_hex_code_box, CONST, ((const RID &, p_canvas), (int64_t, p_size), (const Vector2 &, p_pos), (int64_t, p_index), (const Color &, p_color)))
-
 // Structured text.
 TS_PENDING(TypedArray<Vector3i>, parse_structured_text, CONST, ((StructuredTextParser, p_parser_type), (const Array &, p_args), (const String &, p_text)), TypedArray<Vector3i>())
 
