@@ -41,5 +41,3 @@ TS_PENDING_VOID(draw_hex_code_box, CONST, ((const RID &, p_canvas), (int64_t, p_
 // Structured text.
 TS_PENDING(TypedArray<Vector3i>, parse_structured_text, CONST, ((StructuredTextParser, p_parser_type), (const Array &, p_args), (const String &, p_text)), TypedArray<Vector3i>())
 
-// Letters: waits for the generated table of letter ranges.
-TS_PENDING(bool, is_valid_letter, CONST, ((uint64_t, p_unicode)), false)

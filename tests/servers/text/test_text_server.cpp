@@ -348,3 +348,31 @@ TEST_F(TextServerTest, OverrunBehavioursGiveTheirTrimmingFlags) {
 		EXPECT_EQ((int64_t)TextServer::overrun_behavior_to_flags((TextServer::OverrunBehavior)outside), 0) << outside;
 	}
 }
+
+TEST_F(TextServerTest, LettersAreTheAlphabeticRanges) {
+	Ref<RecordingTextServer> server;
+	server.instantiate();
+	struct Case {
+		uint64_t code_point;
+		bool letter;
+	};
+	const Case cases[] = {
+		{ 'a', true },
+		{ 'Z', true },
+		{ 0x0345, true }, // Alphabetic, though a combining mark.
+		{ 0x2160, true }, // A letter number.
+		{ 0x0300, false },
+		{ '0', false },
+		{ '_', false },
+		{ 0, false },
+		{ 0x10FFFF, false },
+		{ 0x1'0000'0041, false }, // Beyond 32 bits: no wrap-around.
+		{ 0x3134A, true },
+		{ 0x3134B, false }, // Between the last two ranges.
+		{ 0x323AF, true },
+		{ 0x323B0, false },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(server->is_valid_letter(c.code_point), c.letter) << std::hex << c.code_point;
+	}
+}
