@@ -5,6 +5,7 @@
 #include "tests/servers/text/text_server_test_fixture.h"
 
 #include "core/object/method_bind.h"
+#include "core/string/translation_server.h"
 
 namespace {
 
@@ -374,5 +375,25 @@ TEST_F(TextServerTest, LettersAreTheAlphabeticRanges) {
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(server->is_valid_letter(c.code_point), c.letter) << std::hex << c.code_point;
+	}
+}
+
+TEST_F(TextServerTest, NumbersFollowTheLanguageOrElseTheToolLocale) {
+	TranslationServer *created = nullptr;
+	if (TranslationServer::get_singleton() == nullptr) {
+		created = memnew(TranslationServer);
+	}
+	Ref<RecordingTextServer> server;
+	server.instantiate();
+	const String tool_locale = TranslationServer::get_singleton()->get_tool_locale();
+
+	EXPECT_NE(server->format_number("12.5", "ar"), "12.5");
+	EXPECT_EQ(server->format_number("12.5", "ar"), TranslationServer::format_number("12.5", "ar"));
+	EXPECT_EQ(server->parse_number(server->format_number("12.5", "ar"), "ar"), "12.5");
+	EXPECT_EQ(server->format_number("12.5", ""), TranslationServer::format_number("12.5", tool_locale));
+	EXPECT_EQ(server->percent_sign(""), TranslationServer::get_percent_sign(tool_locale));
+
+	if (created != nullptr) {
+		memdelete(created);
 	}
 }

@@ -4,6 +4,9 @@
 
 #include "core/object/callable_method_pointer.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 class TextServerManagerListener : public Object {
@@ -170,4 +173,34 @@ TEST_F(TextServerManagerTest, DestructionReleasesEveryReferenceWithoutSignals) {
 	manager = memnew(TextServerManager);
 	EXPECT_EQ(a->get_reference_count(), references - 2);
 	EXPECT_TRUE(listener.events.empty());
+}
+
+TEST_F(TextServerManagerTest, WorkersReadThePrimaryWhileItIsReplaced) {
+	Ref<RecordingTextServer> a = named_server("A");
+	Ref<RecordingTextServer> b = named_server("B");
+	manager->set_primary_interface(a);
+
+	std::atomic<bool> stop{ false };
+	std::atomic<int> empty_reads{ 0 };
+	std::vector<std::thread> readers;
+	for (int i = 0; i < 3; i++) {
+		readers.emplace_back([&]() {
+			while (!stop.load()) {
+				Ref<TextServer> primary = manager->get_primary_interface();
+				if (primary.is_null()) {
+					empty_reads++;
+				}
+			}
+		});
+	}
+	for (int i = 0; i < 2000; i++) {
+		manager->set_primary_interface((i & 1) ? a : b);
+	}
+	stop = true;
+	for (std::thread &reader : readers) {
+		reader.join();
+	}
+	EXPECT_EQ(empty_reads.load(), 0);
+	// The last setting (an odd turn) stands.
+	EXPECT_EQ(manager->get_primary_interface(), a);
 }
