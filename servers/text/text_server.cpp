@@ -4,6 +4,8 @@
 #include "core/object/class_db.h"
 #include "core/string/translation_server.h"
 
+#include "servers/text/text_server_letters.gen.inc"
+
 void register_text_server_native_structs() {
 	ClassDB::register_native_struct("Glyph", "int start = -1;int end = -1;uint8_t count = 0;uint8_t repeat = 1;uint16_t flags = 0;float x_off = 0.f;float y_off = 0.f;float advance = 0.f;RID font_rid;int font_size = 0;int32_t index = 0", sizeof(Glyph));
 	ClassDB::register_native_struct("CaretInfo", "Rect2 leading_caret;Rect2 trailing_caret;TextServer::Direction leading_direction;TextServer::Direction trailing_direction", sizeof(CaretInfo));
@@ -130,6 +132,22 @@ String TextServer::strip_diacritics(const String &p_string) const {
 
 bool TextServer::is_valid_identifier(const String &p_string) const {
 	return p_string.is_valid_unicode_identifier();
+}
+
+bool TextServer::is_valid_letter(uint64_t p_unicode) const {
+	int low = 0;
+	int high = TEXT_SERVER_LETTERS_SIZE - 1;
+	while (low <= high) {
+		const int middle = low + (high - low) / 2;
+		if (p_unicode < text_server_letters[middle][0]) {
+			high = middle - 1;
+		} else if (p_unicode > text_server_letters[middle][1]) {
+			low = middle + 1;
+		} else {
+			return true;
+		}
+	}
+	return false;
 }
 
 BitField<TextServer::TextOverrunFlag> TextServer::overrun_behavior_to_flags(OverrunBehavior p_behavior) {

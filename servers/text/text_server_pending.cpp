@@ -14,5 +14,3 @@
 	}
 
 
-// Letters: waits for the generated table of letter ranges.
-TS_PENDING(bool, is_valid_letter, CONST, ((uint64_t, p_unicode)), false)
