@@ -37,6 +37,8 @@ TEST_F(TextBreakingTest, LineBreaksWithEachFlag) {
 		{ "trim edge spaces leave the wrapping space out of both lines", "aaa bbb ccc", 50, WORD | TS::BREAK_TRIM_EDGE_SPACES, { 0, 3, 4, 7, 8, 11 } },
 		{ "trim end only", "aaa bbb ccc", 50, WORD | TS::BREAK_TRIM_END_EDGE_SPACES, { 0, 3, 4, 7, 8, 11 } },
 		{ "first line keeps leading spaces, last its trailing ones", " aa bb ", 40, WORD | TS::BREAK_TRIM_EDGE_SPACES, { 0, 3, 4, 7 } },
+		{ "trim start only drops the spaces that open a wrapped line", "aaa  bbb", 40, WORD | TS::BREAK_TRIM_START_EDGE_SPACES, { 0, 4, 5, 8 } },
+		{ "a mandatory break trims the spaces before it and resumes after the line feed", "ab \ncd", 100, WORD | TS::BREAK_TRIM_EDGE_SPACES, { 0, 2, 4, 6 } },
 		{ "a long word is not split at word bounds", "aaaaaa", 30, TS::BREAK_WORD_BOUND, { 0, 6 } },
 		{ "grapheme bound splits it", "aaaaaa", 30, TS::BREAK_WORD_BOUND | TS::BREAK_GRAPHEME_BOUND, { 0, 3, 3, 6 } },
 		{ "adaptive splits a word while no word bound was seen", "aaaaaa", 30, TS::BREAK_WORD_BOUND | TS::BREAK_ADAPTIVE, { 0, 3, 3, 6 } },
