@@ -164,6 +164,9 @@ TEST_F(TextDrawingTest, HexCodeBoxes) {
 		{ 16, -5, Vector2(8, 15) },
 		{ 0, 0x41, Vector2(8, 15) },
 		{ 23, 0xFFFF, Vector2(24, 30) },
+		// Sizes far beyond any font keep the scale finite.
+		{ INT64_MAX, 0x41, Vector2(8 << 20, 15 << 20) },
+		{ -100, 0x41, Vector2(8, 15) },
 	};
 	for (const Size &c : sizes) {
 		SCOPED_TRACE(c.code);
