@@ -82,6 +82,10 @@ TEST_F(TextBreakingTest, LineBreaksOverWidthsInTurn) {
 	EXPECT_EQ(lines_adv("aaaaaa", { 30 }, false, TS::BREAK_WORD_BOUND | TS::BREAK_ADAPTIVE), (std::vector<int>{ 0, 6 }));
 	EXPECT_EQ(lines_adv("aaaaaa", { 30 }, false, TS::BREAK_WORD_BOUND | TS::BREAK_GRAPHEME_BOUND), (std::vector<int>{ 0, 3, 3, 6 }));
 	EXPECT_EQ(lines_adv("a aaaaaa", { 40 }, false, TS::BREAK_WORD_BOUND | TS::BREAK_GRAPHEME_BOUND), (std::vector<int>{ 0, 2, 2, 6, 6, 8 }));
+	// The indentation is taken off past it already on the first line, so the
+	// first line holds the same text as with one width.
+	EXPECT_EQ(lines_adv("    aaa bbb ccc ddd", { 80 }, false, WORD | TS::BREAK_TRIM_INDENT), (std::vector<int>{ 0, 8, 8, 12, 12, 16, 16, 19 }));
+	EXPECT_EQ(lines_adv("    aaaaa bbb", { 80 }, false, WORD | TS::BREAK_TRIM_INDENT), (std::vector<int>{ 0, 10, 10, 13 }));
 	EXPECT_TRUE(errors->errors.empty());
 
 	EXPECT_EQ(lines_adv(text, {}, false, WORD), std::vector<int>{});
