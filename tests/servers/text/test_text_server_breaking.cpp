@@ -130,3 +130,66 @@ TEST_F(TextBreakingTest, WordBreaks) {
 }
 
 } // namespace
+
+namespace {
+
+// Random well-formed texts: graphemes of one to three glyphs in logical
+// order, with random break, space, tab and hyphen flags and advances. Every
+// line and word range lies on the text, and ranges come in order.
+TEST_F(TextBreakingTest, RandomTextsGiveOrderedRangesOnTheText) {
+	uint32_t seed = 12345;
+	auto next = [&seed](uint32_t p_mod) {
+		seed = seed * 1664525u + 1013904223u;
+		return (seed >> 8) % p_mod;
+	};
+	const uint16_t flag_choices[] = { 0, TS::GRAPHEME_IS_SPACE | TS::GRAPHEME_IS_BREAK_SOFT, TS::GRAPHEME_IS_BREAK_HARD, TS::GRAPHEME_IS_TAB, TS::GRAPHEME_IS_BREAK_SOFT | TS::GRAPHEME_IS_SOFT_HYPHEN, TS::GRAPHEME_IS_PUNCTUATION };
+	ts->hyphen_advance = Vector2(5, 5);
+	for (int round = 0; round < 300; round++) {
+		SCOPED_TRACE(round);
+		const int from = (int)next(3) * 7;
+		std::vector<Glyph> glyphs;
+		const int graphemes = (int)next(40);
+		int pos = from;
+		for (int g = 0; g < graphemes; g++) {
+			const int chars = 1 + (int)next(2);
+			const int parts = 1 + (int)next(3);
+			const uint16_t flags = TS::GRAPHEME_IS_VALID | flag_choices[next(6)];
+			for (int k = 0; k < parts; k++) {
+				Glyph glyph;
+				glyph.start = pos;
+				glyph.end = pos + chars;
+				glyph.count = k == 0 ? parts : 0;
+				glyph.repeat = (uint8_t)(next(8) == 0 ? 2 : 1);
+				glyph.advance = (float)next(20);
+				glyph.flags = flags;
+				glyph.index = 1;
+				glyphs.push_back(glyph);
+			}
+			pos += chars;
+		}
+		ts->set(glyphs);
+		ts->range = Vector2i(from, pos);
+
+		auto check = [&](const std::vector<int> &p_ranges, bool p_lines) {
+			ASSERT_EQ(p_ranges.size() % 2, 0u);
+			int prev_end = p_lines && glyphs.empty() ? 0 : from;
+			for (size_t i = 0; i < p_ranges.size(); i += 2) {
+				EXPECT_LE(prev_end, p_ranges[i]);
+				EXPECT_LE(p_ranges[i], p_ranges[i + 1]);
+				EXPECT_LE(p_ranges[i + 1], glyphs.empty() ? 0 : pos);
+				prev_end = p_ranges[i + 1];
+			}
+		};
+		const int64_t flags = 1 + (int64_t)next(255);
+		const double width = next(4) == 0 ? 0.0 : 20.0 + next(100);
+		check(ints(ts->shaped_text_get_line_breaks(shaped, width, 0, flags)), true);
+		PackedFloat32Array widths;
+		widths.push_back(20.0f + next(100));
+		widths.push_back(20.0f + next(100));
+		check(ints(ts->shaped_text_get_line_breaks_adv(shaped, widths, 0, next(2) == 0, flags)), true);
+		check(ints(ts->shaped_text_get_word_breaks(shaped, TS::GRAPHEME_IS_SPACE | TS::GRAPHEME_IS_PUNCTUATION, TS::GRAPHEME_IS_VIRTUAL)), false);
+	}
+	EXPECT_TRUE(errors->errors.empty());
+}
+
+} // namespace
