@@ -236,3 +236,51 @@ TEST_F(TextCaretTest, DominantDirection) {
 }
 
 } // namespace
+
+namespace {
+
+// Random well-formed visual glyph arrays, mixed directions: hit tests stay on
+// the text or answer -1, selection stretches run forward inside the line.
+TEST_F(TextCaretTest, RandomTextsStayOnTheLine) {
+	uint32_t seed = 777;
+	auto next = [&seed](uint32_t p_mod) {
+		seed = seed * 1664525u + 1013904223u;
+		return (seed >> 8) % p_mod;
+	};
+	for (int round = 0; round < 200; round++) {
+		SCOPED_TRACE(round);
+		std::vector<Glyph> glyphs;
+		int pos = 0;
+		const int graphemes = 1 + (int)next(20);
+		for (int g = 0; g < graphemes; g++) {
+			const int chars = 1 + (int)next(3);
+			const int parts = 1 + (int)next(2);
+			const uint16_t flags = TS::GRAPHEME_IS_VALID | (next(2) ? TS::GRAPHEME_IS_RTL : 0) | (next(6) == 0 ? TS::GRAPHEME_IS_VIRTUAL : 0);
+			for (int k = 0; k < parts; k++) {
+				glyphs.push_back(glyph(pos, pos + chars, (float)(1 + next(15)), flags, 1));
+				glyphs.back().count = k == 0 ? parts : 0;
+			}
+			pos += chars;
+		}
+		ts->set(glyphs);
+		const double width = ts->width;
+		for (double x = -2.0; x < width + 2.0; x += 0.75) {
+			const int64_t hit = ts->shaped_text_hit_test_position(shaped, x);
+			EXPECT_TRUE(hit == -1 || (hit >= 0 && hit <= pos)) << x;
+			const int64_t g = ts->shaped_text_hit_test_grapheme(shaped, x);
+			EXPECT_TRUE(g >= -1 && g < (int64_t)glyphs.size()) << x;
+		}
+		const int64_t a = next(pos + 1);
+		const int64_t b = next(pos + 1);
+		for (const Vector2 &s : selection(a, b)) {
+			EXPECT_LE(s.x, s.y + 0.001f);
+			EXPECT_GE(s.x, -0.001f);
+			EXPECT_LE(s.y, width + 0.001f);
+		}
+		const CaretInfo caret = ts->shaped_text_get_carets(shaped, a);
+		EXPECT_GE(caret.trailing_caret.position.x, -0.001f);
+		EXPECT_LE(caret.trailing_caret.position.x, width + 0.001f);
+	}
+}
+
+} // namespace
