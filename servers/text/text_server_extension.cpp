@@ -32,8 +32,10 @@
 			TextServer::m_name(OP_ARG_NAMES(m_params));                  \
 		}                                                                \
 	}
+#define TSX_DEFINE_0_OPTIONAL TSX_DEFINE_0_ABSTRACT
+#define TSX_DEFINE_1_OPTIONAL TSX_DEFINE_1_ABSTRACT
 #define TSX_DEFINE(m_ret, m_name, m_const, m_params, m_base, m_neutral) \
-	OP_CAT(OP_CAT(TSX_DEFINE_, TSX_IS_VOID(m_ret)), OP_CAT(_, OP_HEAD m_base))(m_ret, m_name, m_const, m_params, m_neutral)
+	OP_CAT(OP_CAT(TSX_DEFINE_, TSX_IS_VOID(m_ret)), OP_CAT(_, TSX_KIND(m_name, m_base)))(m_ret, m_name, m_const, m_params, TSX_NEUTRAL(m_name, m_neutral))
 
 #define TS_OP(m_ret, m_name, m_const, m_params, m_base, m_dummy, m_neutral, m_bind) \
 	OP_CAT(TSX_WHEN_, TSX_IS_HAND(m_name))(TSX_DEFINE(m_ret, m_name, m_const, m_params, m_base, m_neutral))
@@ -68,4 +70,22 @@ CaretInfo TextServerExtension::shaped_text_get_carets(const RID &p_shaped, int64
 		return caret;
 	}
 	return TextServer::shaped_text_get_carets(p_shaped, p_position);
+}
+
+String TextServerExtension::string_to_upper(const String &p_string, const String &p_language) const {
+	String ret = p_string;
+	_ovvirtual__string_to_upper_call(p_string, p_language, ret);
+	return ret;
+}
+
+String TextServerExtension::string_to_lower(const String &p_string, const String &p_language) const {
+	String ret = p_string;
+	_ovvirtual__string_to_lower_call(p_string, p_language, ret);
+	return ret;
+}
+
+String TextServerExtension::string_to_title(const String &p_string, const String &p_language) const {
+	String ret = p_string;
+	_ovvirtual__string_to_title_call(p_string, p_language, ret);
+	return ret;
 }

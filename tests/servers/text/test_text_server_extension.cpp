@@ -39,12 +39,14 @@ TEST_F(TextServerTest, AScriptSuppliesOperationsAndOverridesBaseBehaviours) {
 	script->add("_font_get_ascent", 2, [](const Variant **p_args) { return Variant((double)(int64_t)*p_args[1] * 0.75); });
 	script->add("_is_locale_using_support_data", 1, [](const Variant **p_args) { return Variant(String(*p_args[0]) == "th"); });
 	script->add("_shaped_text_get_trim_pos", 1, [](const Variant **) { return Variant(5); });
+	script->add("_string_to_upper", 2, [](const Variant **p_args) { return Variant(String(*p_args[0]).to_upper()); });
 
 	EXPECT_EQ(server->get_name(), "Scripted");
 	EXPECT_EQ(server->font_get_ascent(RID::from_uint64(1), 20), 15.0);
 	EXPECT_TRUE(server->is_locale_using_support_data("th"));
 	EXPECT_FALSE(server->is_locale_using_support_data("en"));
 	EXPECT_EQ(server->shaped_text_get_trim_pos(RID()), 5);
+	EXPECT_EQ(server->string_to_upper("abc"), "ABC");
 	// Through the bound method as well.
 	EXPECT_EQ(server->call("font_get_ascent", RID::from_uint64(1), 8), Variant(6.0));
 
@@ -64,10 +66,27 @@ TEST_F(TextServerTest, UnansweredOperationsReportOnceOrRunTheBaseBehaviour) {
 	EXPECT_EQ(server->create_font(), RID());
 	EXPECT_EQ(count_text(capture, "Required virtual method TextServerExtension::_create_font must be overridden before calling."), 1);
 
-	// Neutral values from the table.
+	// Neutral values of the required virtuals, each reported once.
+	EXPECT_EQ(server->get_name(), "Unknown");
 	EXPECT_EQ(server->shaped_text_get_trim_pos(RID()), -1);
 	EXPECT_EQ(server->shaped_text_get_glyphs(RID()), nullptr);
+	EXPECT_EQ(server->shaped_get_span_object(RID(), 0), Variant(false));
+	EXPECT_EQ(capture.errors.size(), 5u);
 	capture.clear();
+
+	// Optional virtuals answer their neutral values in silence.
+	EXPECT_FALSE(server->load_support_data("res://data.dat"));
+	EXPECT_EQ(server->get_support_data_filename(), String());
+	EXPECT_EQ(server->font_get_face_count(RID()), 1);
+	EXPECT_EQ(server->font_get_weight(RID()), 400);
+	EXPECT_EQ(server->font_get_stretch(RID()), 100);
+	EXPECT_TRUE(server->font_get_keep_rounding_remainders(RID()));
+	EXPECT_EQ(server->font_get_oversampling(RID()), -1.0);
+	EXPECT_EQ(server->shaped_text_get_inferred_direction(RID()), TextServer::DIRECTION_LTR);
+	EXPECT_EQ(server->string_to_upper("Mixed Case"), "Mixed Case");
+	EXPECT_EQ(server->string_to_title("mixed case", "en"), "mixed case");
+	const uint8_t bytes[1] = { 0 };
+	server->font_set_data_ptr(RID(), bytes, 1);
 
 	// Base behaviours answer without a report.
 	EXPECT_EQ(server->name_to_tag("kern"), 0x6B65726E);
