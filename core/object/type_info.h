@@ -71,3 +71,4 @@ public:
 VARIANT_ENUM_CAST(Error)
 VARIANT_ENUM_CAST(ClockDirection)
 VARIANT_ENUM_CAST(HorizontalAlignment)
+VARIANT_ENUM_CAST(InlineAlignment)
