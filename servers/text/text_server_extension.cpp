@@ -1,6 +1,15 @@
 #include "servers/text/text_server_extension.h"
 
+#include "core/object/class_db.h"
 #include "core/object/script_instance.h"
+
+void TextServerExtension::_bind_methods() {
+	// The older forms of the drawing virtuals, filed by their hashes.
+	OVVIRTUAL_BIND_COMPAT(_font_draw_glyph_compat, "font_rid", "canvas", "size", "pos", "index", "color");
+	OVVIRTUAL_BIND_COMPAT(_font_draw_glyph_outline_compat, "font_rid", "canvas", "size", "outline_size", "pos", "index", "color");
+	OVVIRTUAL_BIND_COMPAT(_shaped_text_draw_compat, "shaped", "canvas", "pos", "clip_l", "clip_r", "color");
+	OVVIRTUAL_BIND_COMPAT(_shaped_text_draw_outline_compat, "shaped", "canvas", "pos", "clip_l", "clip_r", "outline_size", "color");
+}
 
 // The plain rows. The result starts as the row's neutral value and is
 // written only when a virtual answers; unanswered, a row that TextServer
@@ -88,4 +97,34 @@ String TextServerExtension::string_to_title(const String &p_string, const String
 	String ret = p_string;
 	_ovvirtual__string_to_title_call(p_string, p_language, ret);
 	return ret;
+}
+
+void TextServerExtension::font_draw_glyph(const RID &p_font_rid, const RID &p_canvas, int64_t p_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color, float p_oversampling) const {
+	_ovvirtual__font_draw_glyph_call(p_font_rid, p_canvas, p_size, p_pos, p_index, p_color, p_oversampling);
+	_ovvirtual__font_draw_glyph_compat_call(p_font_rid, p_canvas, p_size, p_pos, p_index, p_color);
+}
+
+void TextServerExtension::font_draw_glyph_outline(const RID &p_font_rid, const RID &p_canvas, int64_t p_size, int64_t p_outline_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color, float p_oversampling) const {
+	_ovvirtual__font_draw_glyph_outline_call(p_font_rid, p_canvas, p_size, p_outline_size, p_pos, p_index, p_color, p_oversampling);
+	_ovvirtual__font_draw_glyph_outline_compat_call(p_font_rid, p_canvas, p_size, p_outline_size, p_pos, p_index, p_color);
+}
+
+void TextServerExtension::shaped_text_draw(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l, double p_clip_r, const Color &p_color, float p_oversampling) const {
+	if (_ovvirtual__shaped_text_draw_call(p_shaped, p_canvas, p_pos, p_clip_l, p_clip_r, p_color, p_oversampling)) {
+		return;
+	}
+	if (_ovvirtual__shaped_text_draw_compat_call(p_shaped, p_canvas, p_pos, p_clip_l, p_clip_r, p_color)) {
+		return;
+	}
+	TextServer::shaped_text_draw(p_shaped, p_canvas, p_pos, p_clip_l, p_clip_r, p_color, p_oversampling);
+}
+
+void TextServerExtension::shaped_text_draw_outline(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l, double p_clip_r, int64_t p_outline_size, const Color &p_color, float p_oversampling) const {
+	if (_ovvirtual__shaped_text_draw_outline_call(p_shaped, p_canvas, p_pos, p_clip_l, p_clip_r, p_outline_size, p_color, p_oversampling)) {
+		return;
+	}
+	if (_ovvirtual__shaped_text_draw_outline_compat_call(p_shaped, p_canvas, p_pos, p_clip_l, p_clip_r, p_outline_size, p_color)) {
+		return;
+	}
+	TextServer::shaped_text_draw_outline(p_shaped, p_canvas, p_pos, p_clip_l, p_clip_r, p_outline_size, p_color, p_oversampling);
 }

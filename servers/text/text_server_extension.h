@@ -28,6 +28,10 @@ OVEXTENSION_PTR_TYPE_NAME(CaretInfo, "CaretInfo")
 #define TSX_HAND_shaped_text_get_ellipsis_glyphs ~, 1
 #define TSX_HAND_shaped_text_get_carets ~, 1
 #define TSX_HAND_string_to_upper ~, 1
+#define TSX_HAND_font_draw_glyph ~, 1
+#define TSX_HAND_font_draw_glyph_outline ~, 1
+#define TSX_HAND_shaped_text_draw ~, 1
+#define TSX_HAND_shaped_text_draw_outline ~, 1
 #define TSX_HAND_string_to_lower ~, 1
 #define TSX_HAND_string_to_title ~, 1
 #define TSX_VOID_void ~, 1
@@ -208,7 +212,7 @@ class TextServerExtension : public TextServer {
 	OVCLASS(TextServerExtension, TextServer);
 
 protected:
-	static void _bind_methods() {}
+	static void _bind_methods();
 
 public:
 #define TS_OP(m_ret, m_name, m_const, m_params, m_base, m_dummy, m_neutral, m_bind) \
@@ -228,6 +232,23 @@ public:
 	virtual const Glyph *shaped_text_get_ellipsis_glyphs(const RID &p_shaped) const override;
 	OVVIRTUAL_C(_shaped_text_get_carets, const RID &, int64_t, OVExtensionPtr<CaretInfo>)
 	virtual CaretInfo shaped_text_get_carets(const RID &p_shaped, int64_t p_position) const override;
+	// The drawing operations also try the older form of their virtual, without
+	// the oversampling argument, of the native extension alone and without a
+	// report: the glyph drawings after every call, the shaped text drawings
+	// when the current form is unanswered (and then the base behaviour).
+	OVVIRTUAL_C_REQUIRED(_font_draw_glyph, const RID &, const RID &, int64_t, const Vector2 &, int64_t, const Color &, float)
+	OVVIRTUAL_COMPAT_C(_font_draw_glyph_compat, _font_draw_glyph, const RID &, const RID &, int64_t, const Vector2 &, int64_t, const Color &)
+	virtual void font_draw_glyph(const RID &p_font_rid, const RID &p_canvas, int64_t p_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color = Color(1, 1, 1, 1), float p_oversampling = 0.0f) const override;
+	OVVIRTUAL_C_REQUIRED(_font_draw_glyph_outline, const RID &, const RID &, int64_t, int64_t, const Vector2 &, int64_t, const Color &, float)
+	OVVIRTUAL_COMPAT_C(_font_draw_glyph_outline_compat, _font_draw_glyph_outline, const RID &, const RID &, int64_t, int64_t, const Vector2 &, int64_t, const Color &)
+	virtual void font_draw_glyph_outline(const RID &p_font_rid, const RID &p_canvas, int64_t p_size, int64_t p_outline_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color = Color(1, 1, 1, 1), float p_oversampling = 0.0f) const override;
+	OVVIRTUAL_C(_shaped_text_draw, const RID &, const RID &, const Vector2 &, double, double, const Color &, float)
+	OVVIRTUAL_COMPAT_C(_shaped_text_draw_compat, _shaped_text_draw, const RID &, const RID &, const Vector2 &, double, double, const Color &)
+	virtual void shaped_text_draw(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l = -1, double p_clip_r = -1, const Color &p_color = Color(1, 1, 1, 1), float p_oversampling = 0.0f) const override;
+	OVVIRTUAL_C(_shaped_text_draw_outline, const RID &, const RID &, const Vector2 &, double, double, int64_t, const Color &, float)
+	OVVIRTUAL_COMPAT_C(_shaped_text_draw_outline_compat, _shaped_text_draw_outline, const RID &, const RID &, const Vector2 &, double, double, int64_t, const Color &)
+	virtual void shaped_text_draw_outline(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l = -1, double p_clip_r = -1, int64_t p_outline_size = 1, const Color &p_color = Color(1, 1, 1, 1), float p_oversampling = 0.0f) const override;
+
 	// Unanswered, the case conversions give the text unchanged.
 	OVVIRTUAL_RC(String, _string_to_upper, const String &, const String &)
 	virtual String string_to_upper(const String &p_string, const String &p_language = String()) const override;

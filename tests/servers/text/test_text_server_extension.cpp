@@ -158,3 +158,32 @@ TEST_F(TextServerTest, TheDummyServerAnswersNeutralValues) {
 	EXPECT_FALSE(dummy->load_support_data("res://x.dat"));
 	EXPECT_TRUE(ClassDB::is_parent_class("TextServerDummy", "TextServerExtension"));
 }
+
+namespace text_server_ext_tests {
+
+int old_draw_calls = 0;
+int64_t old_draw_index = 0;
+void native_old_draw_glyph(void *, const void **p_args, void *) {
+	old_draw_calls++;
+	old_draw_index = native_arg<int64_t>(p_args, 4);
+}
+
+} // namespace text_server_ext_tests
+
+TEST_F(TextServerTest, AnExtensionThatLooksUpByNameDrawsGlyphsThroughTheOlderForm) {
+	FakeNativeClass native("TextServerOldDrawer", "TextServerExtension");
+	native.use(FakeNativeClass::BY_NAME);
+	native.functions["_font_draw_glyph"] = &native_old_draw_glyph;
+	Ref<TextServerExtension> server(native.instantiate<TextServerExtension>());
+	ASSERT_TRUE(server.is_valid());
+	EXPECT_FALSE(ClassDB::get_virtual_method_compatibility_hashes("TextServerExtension", "_font_draw_glyph").is_empty());
+
+	ErrorCapture capture;
+	old_draw_calls = 0;
+	server->font_draw_glyph(RID::from_uint64(1), RID::from_uint64(2), 16, Vector2(), 65);
+	server->font_draw_glyph(RID::from_uint64(1), RID::from_uint64(2), 16, Vector2(), 66, Color(1, 0, 0), 2.0f);
+	// The current form is refused by name and reported; the older one draws.
+	EXPECT_EQ(old_draw_calls, 2);
+	EXPECT_EQ(old_draw_index, 66);
+	EXPECT_LE(count_text(capture, "Required virtual method TextServerOldDrawer::_font_draw_glyph must be overridden before calling."), 1);
+}
