@@ -325,7 +325,17 @@ void Object::notification(int p_notification, bool p_reversed) {
 		}
 		_notification_backward_chain(p_notification);
 	} else {
+		// A class's own handler may free the object (a node freeing itself on
+		// ready); nothing of it is read after the chain unless it still lives.
+		if (_extension == nullptr && _script_instance == nullptr) {
+			_notification_forward_chain(p_notification);
+			return;
+		}
+		const ObjectID id = _instance_id;
 		_notification_forward_chain(p_notification);
+		if (ObjectDB::get_instance(id) != this) {
+			return;
+		}
 		if (_extension) {
 			_extension_notification(_extension, _extension_instance, p_notification, false);
 		}

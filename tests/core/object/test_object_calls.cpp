@@ -243,6 +243,38 @@ TEST_F(ObjectCallsTest, FreeByName) {
 	EXPECT_EQ(ObCounted::destroyed, counted_destroyed + 1);
 }
 
+// Frees itself when told to: a handler of the class's own chain may end the object.
+class ObSelfFreeing : public Object {
+	OVCLASS(ObSelfFreeing, Object);
+
+protected:
+	static void _bind_methods() {}
+	void _notification(int p_what) {
+		if (p_what == 77) {
+			memdelete(this);
+		}
+	}
+};
+
+TEST_F(ObjectCallsTest, AnObjectFreedByItsOwnHandlerIsNotReadAfterward) {
+	TestScriptLanguageScope scope;
+	ClassDB::register_class<ObSelfFreeing>();
+	// With a script attached the script would hear the notification after the
+	// chain; the object is gone by then, so nothing of it may be read (the
+	// sanitizer presets see any read).
+	ObSelfFreeing *obj = memnew(ObSelfFreeing);
+	obj->set_script(Variant(scope.new_script().ptr()));
+	ASSERT_NE(obj->get_script_instance(), nullptr);
+	const ObjectID id = obj->get_instance_id();
+	obj->notification(77);
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+
+	ObSelfFreeing *plain = memnew(ObSelfFreeing);
+	const ObjectID plain_id = plain->get_instance_id();
+	plain->notification(77);
+	EXPECT_EQ(ObjectDB::get_instance(plain_id), nullptr);
+}
+
 TEST_F(ObjectCallsTest, NotificationsTravelTheChainTheExtensionAndTheScript) {
 	TestScriptLanguageScope scope;
 	ObDerived *obj = memnew(ObDerived);
