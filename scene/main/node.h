@@ -283,6 +283,7 @@ private:
 	void _propagate_translation_domain_dirty();
 
 	friend class SceneTree;
+	friend struct NodeTestAccess;
 
 protected:
 	void _notification(int p_notification);

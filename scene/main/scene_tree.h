@@ -71,6 +71,8 @@ private:
 	void _process_groups(bool p_physics);
 	void _flush_delete_queue();
 
+	friend class Node;
+
 protected:
 	static void _bind_methods();
 
