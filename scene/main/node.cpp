@@ -1442,6 +1442,8 @@ void Node::_bind_methods() {
 	OVVIRTUAL_BIND(_unhandled_input, "event");
 	OVVIRTUAL_BIND(_unhandled_key_input, "event");
 	OVVIRTUAL_BIND(_get_focused_accessibility_element);
+
+	_bind_services_methods();
 }
 
 Node::Node() {

@@ -288,6 +288,7 @@ private:
 protected:
 	void _notification(int p_notification);
 	static void _bind_methods();
+	static void _bind_services_methods(); // node_services_bind.cpp
 	void _validate_property(PropertyInfo &p_property) const;
 
 	// Subclass hooks, all empty in Node.
