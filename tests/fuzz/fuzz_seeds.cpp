@@ -161,12 +161,25 @@ Vector<Variant> sample_values() {
 	return values;
 }
 
+// The compact multiplayer form: a first byte with the expected value count
+// (bits 0-2) and the raw flag (bit 3), then the packet.
+void seeds_multiplayer_values() {
+	write_seed("multiplayer_values", "bool-and-ints", Bytes{ 0x05, 0x81, 0x01, 0x02, 0x05, 0x42, 0x2C, 0x01, 0x82, 0x70, 0x11, 0x01, 0x00, 0xC2, 0, 0, 0, 0, 0, 1, 0, 0 });
+	write_seed("multiplayer_values", "raw-bytes", Bytes{ 0x09, 0xDE, 0xAD, 0xBE, 0xEF });
+	write_seed("multiplayer_values", "raw-empty", Bytes{ 0x08 });
+}
+
 void seeds_values() {
 	const Vector<Variant> values = sample_values();
 	for (int i = 0; i < values.size(); i++) {
 		const std::string name = "value-" + std::to_string(i);
 		write_seed("decode_variant", name, encode(values[i], false));
 		write_seed("decode_variant_objects", name, encode(values[i], true));
+		// One expected value, not raw: the standard encoding is a valid compact one.
+		Bytes compact = { 0x01 };
+		const Bytes standard = encode(values[i], false);
+		compact.insert(compact.end(), standard.begin(), standard.end());
+		write_seed("multiplayer_values", name, compact);
 		String text;
 		if (VariantWriter::write_to_string(values[i], text) == OK) {
 			write_seed("variant_parser", name, text);
@@ -539,6 +552,7 @@ int main(int argc, char **argv) {
 	out_root = argv[1];
 	fuzz::start_with_files();
 	seeds_values();
+	seeds_multiplayer_values();
 	seeds_config_file();
 	seeds_resource_binary();
 	seeds_compression();
