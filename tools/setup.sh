@@ -21,6 +21,7 @@ PACKAGES=(
   libssl-dev
   libpcg-cpp-dev
   libboost-graph-dev
+  libboost-dev
   libmuparser-dev
   nlohmann-json3-dev rapidjson-dev
   zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev

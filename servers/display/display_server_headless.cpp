@@ -4,6 +4,7 @@
 #include "core/input/input_event.h"
 #include "core/object/binder_common.h"
 #include "servers/display/native_menu.h"
+#include "servers/rendering/dummy/rasterizer_dummy.h"
 
 DisplayServer *DisplayServerHeadless::create_func(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Vector2i *p_position, const Vector2i &p_resolution, int p_screen, Context p_context, int64_t p_parent_window, Error &r_error) {
 	r_error = OK;
@@ -41,6 +42,9 @@ void DisplayServerHeadless::process_events() {
 }
 
 DisplayServerHeadless::DisplayServerHeadless() {
+	// Without a window there is no GPU to draw with: the rendering server runs
+	// on the dummy renderer.
+	RasterizerDummy::make_current();
 	native_menu = memnew(NativeMenu);
 	if (Input *input = Input::get_singleton()) {
 		input->set_event_dispatcher(_dispatch_input_events);

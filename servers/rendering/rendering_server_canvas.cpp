@@ -13,11 +13,6 @@ TypedArray<Dictionary> RenderingServer::_canvas_item_get_instance_shader_paramet
 	return array;
 }
 
-// Kept for scripts that call it; the server keeps no rectangle to report.
-Rect2 RenderingServer::debug_canvas_item_get_rect(RID p_item) {
-	return Rect2();
-}
-
 // Constants of canvas textures and canvas items, bound at their places in the
 // operation table.
 

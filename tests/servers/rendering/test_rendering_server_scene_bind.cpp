@@ -459,7 +459,8 @@ TEST_F(RenderingServerSceneBindTest, WrappersConvertForScripts) {
 	EXPECT_EQ(count_text(capture, "Condition \"v.get_type() != Variant::PLANE\" is true. Returning: PackedInt64Array()"), 1);
 	capture.clear();
 
-	// debug_canvas_item_get_rect reports the empty rectangle for any item.
+	// debug_canvas_item_get_rect reaches the server; the test server answers
+	// the empty rectangle.
 	EXPECT_EQ(call("debug_canvas_item_get_rect", { RID() }, error), Variant(Rect2()));
 
 	// The global parameter names come back typed to StringName, in order,
