@@ -269,6 +269,80 @@ TEST_P(RenderingServerDefaultModels, TestCubeIsBuiltOnce) {
 	EXPECT_EQ(f.rs->mesh_get_surface_count(cube), 1);
 }
 
+// The operations scripts cannot call reach the dummy renderer in both models,
+// count as a change where they should, and what the dummy keeps reads back.
+TEST_P(RenderingServerDefaultModels, UnboundOperationsReachTheRenderer) {
+	RsdFixture f(GetParam());
+	RenderingServer *rs = f.rs;
+	const RID mesh = rs->mesh_create();
+	const RID lightmap = rs->lightmap_create();
+	const RID voxel_gi = rs->voxel_gi_create();
+	const RID particles = rs->particles_create();
+	const RID viewport = rs->viewport_create();
+	const RID canvas = rs->canvas_create();
+	const RID parent_canvas = rs->canvas_create();
+	const RID item = rs->canvas_item_create();
+	const RID light = rs->canvas_light_create();
+	const RID texture = rs->texture_external_create(4, 4);
+	rs->force_sync();
+	struct Case {
+		const char *name;
+		std::function<void()> call;
+		int change;
+	};
+	const std::vector<Case> cases = {
+		{ "texture_external_update", [&] { rs->texture_external_update(texture, 8, 2, 0); }, 1 },
+		{ "mesh_set_blend_shape_count", [&] { rs->mesh_set_blend_shape_count(mesh, 2); }, 1 },
+		{ "mesh_set_path", [&] { rs->mesh_set_path(mesh, "res://m.mesh"); }, 1 },
+		{ "mesh_get_path", [&] { rs->mesh_get_path(mesh); }, 0 },
+		{ "shadow_atlas_create", [&] { rs->shadow_atlas_create(); }, 0 },
+		{ "shadow_atlas_set_size", [&] { rs->shadow_atlas_set_size(RID(), 1024); }, 1 },
+		{ "shadow_atlas_set_quadrant_subdivision", [&] { rs->shadow_atlas_set_quadrant_subdivision(RID(), 0, 4); }, 1 },
+		{ "lightmap_set_shadowmask_textures", [&] { rs->lightmap_set_shadowmask_textures(lightmap, texture); }, 1 },
+		{ "lightmap_set_shadowmask_mode", [&] { rs->lightmap_set_shadowmask_mode(lightmap, RenderingServer::SHADOWMASK_MODE_OVERLAY); }, 1 },
+		{ "lightmap_get_shadowmask_mode", [&] { rs->lightmap_get_shadowmask_mode(lightmap); }, 1 },
+		{ "particles_set_seed", [&] { rs->particles_set_seed(particles, 42); }, 1 },
+		{ "sdfgi_invalidate", [&] { rs->sdfgi_invalidate(); }, 1 },
+		{ "voxel_gi_get_bounds", [&] { rs->voxel_gi_get_bounds(voxel_gi); }, 0 },
+		{ "viewport_set_force_motion_vectors", [&] { rs->viewport_set_force_motion_vectors(viewport, true); }, 1 },
+		{ "viewport_set_mesh_lod_threshold", [&] { rs->viewport_set_mesh_lod_threshold(viewport, 2.0f); }, 1 },
+		{ "canvas_set_parent", [&] { rs->canvas_set_parent(canvas, parent_canvas, 0.5f); }, 1 },
+		{ "canvas_item_set_update_when_visible", [&] { rs->canvas_item_set_update_when_visible(item, true); }, 1 },
+		{ "canvas_item_set_use_identity_transform", [&] { rs->canvas_item_set_use_identity_transform(item, true); }, 1 },
+		{ "canvas_item_set_debug_redraw", [&] { rs->canvas_item_set_debug_redraw(true); }, 1 },
+		{ "canvas_item_get_debug_redraw", [&] { rs->canvas_item_get_debug_redraw(); }, 1 },
+		{ "canvas_light_set_directional_distance", [&] { rs->canvas_light_set_directional_distance(light, 100.0f); }, 1 },
+		{ "global_shader_parameters_load_settings", [&] { rs->global_shader_parameters_load_settings(false); }, 1 },
+		{ "global_shader_parameters_clear", [&] { rs->global_shader_parameters_clear(); }, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const int before = RenderingServerDefault::changes.load();
+		c.call();
+		rs->force_sync();
+		EXPECT_EQ(RenderingServerDefault::changes.load() - before, c.change);
+	}
+	EXPECT_EQ(rs->lightmap_get_shadowmask_mode(lightmap), RenderingServer::SHADOWMASK_MODE_OVERLAY);
+	EXPECT_TRUE(rs->canvas_item_get_debug_redraw());
+	rs->canvas_item_set_debug_redraw(false);
+	EXPECT_FALSE(rs->canvas_item_get_debug_redraw());
+
+	rs->global_shader_parameter_add("tint", RenderingServer::GLOBAL_VAR_TYPE_COLOR, Color(1, 0, 0));
+	EXPECT_EQ(rs->global_shader_parameter_get_list().size(), 1);
+	rs->global_shader_parameters_clear();
+	EXPECT_EQ(rs->global_shader_parameter_get_list().size(), 0);
+
+	// An unknown lightmap is reported and reads back the first mode.
+	const size_t errors = f.errors.errors.size();
+	EXPECT_EQ(rs->lightmap_get_shadowmask_mode(RID::from_uint64(999999)), RenderingServer::SHADOWMASK_MODE_NONE);
+	rs->force_sync();
+	EXPECT_GT(f.errors.errors.size(), errors);
+
+	for (const RID &rid : { mesh, lightmap, voxel_gi, particles, viewport, canvas, parent_canvas, item, light, texture }) {
+		rs->free_rid(rid);
+	}
+}
+
 // One call a recording storage received: the operation, the thread that ran
 // it and the values it was given.
 struct RsdCall {
@@ -311,6 +385,7 @@ public:
 		return true;
 	}
 	void particles_set_trails(RID p_particles, bool p_enable, double p_length) override { log->note("particles_set_trails", p_length); }
+	void particles_set_seed(RID p_particles, uint32_t p_seed) override { log->note("particles_set_seed", p_seed); }
 };
 
 class RsdRecordingTextures : public RendererDummy::TextureStorage {
@@ -326,6 +401,7 @@ public:
 		return RID::from_uint64(89);
 	}
 	void texture_set_path(RID p_texture, const String &p_path) override { log->note("texture_set_path"); }
+	void texture_external_update(RID p_texture, int p_width, int p_height, uint64_t p_external_buffer) override { log->note("texture_external_update", p_width); }
 	String texture_get_path(RID p_texture) const override {
 		log->note("texture_get_path");
 		return "res://recorded";
@@ -381,6 +457,8 @@ TEST_F(RenderingServerDefaultForwarding, ModesRunTheTargetWhereTheyShould) {
 	const std::vector<Case> cases = {
 		{ "queued", [p](RenderingServer *rs) { rs->particles_set_emitting(p, true); }, QUEUED, 1, { "particles_set_emitting" } },
 		{ "queued with a string", [p](RenderingServer *rs) { rs->texture_set_path(p, "res://a.png"); }, QUEUED, 1, { "texture_set_path" } },
+		{ "queued, not bound for scripts", [p](RenderingServer *rs) { rs->particles_set_seed(p, 9); }, QUEUED, 1, { "particles_set_seed" } },
+		{ "queued with an external buffer", [p](RenderingServer *rs) { rs->texture_external_update(p, 4, 2, 7); }, QUEUED, 1, { "texture_external_update" } },
 		{ "returning, no change", [p](RenderingServer *rs) { EXPECT_EQ(to_std(rs->texture_get_path(p)), "res://recorded"); }, BLOCKING, 0, { "texture_get_path" } },
 		{ "returning, a change", [p](RenderingServer *rs) { EXPECT_TRUE(rs->particles_get_emitting(p)); }, BLOCKING, 1, { "particles_get_emitting" } },
 		{ "synchronised", [](RenderingServer *rs) {
