@@ -108,6 +108,43 @@ RenderingServer::SurfaceData MeshStorage::mesh_get_surface(RID p_mesh, int p_sur
 	return m->surfaces[p_surface];
 }
 
+Vector<uint8_t> *MeshStorage::_surface_array(RID p_mesh, int p_surface, Vector<uint8_t> RenderingServer::SurfaceData::*p_array) {
+	DummyMesh *m = mesh_owner.get_or_null(p_mesh);
+	ERR_FAIL_NULL_V(m, nullptr);
+	ERR_FAIL_INDEX_V(p_surface, m->surfaces.size(), nullptr);
+	return &(m->surfaces.write[p_surface].*p_array);
+}
+
+void MeshStorage::_update_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data, Vector<uint8_t> RenderingServer::SurfaceData::*p_array) {
+	Vector<uint8_t> *array = _surface_array(p_mesh, p_surface, p_array);
+	if (array == nullptr) {
+		return;
+	}
+	ERR_FAIL_COND_MSG(p_offset < 0, vformat("Region offset %d is negative.", p_offset));
+	// 64-bit sum: offset plus size cannot wrap.
+	const int64_t end = int64_t(p_offset) + int64_t(p_data.size());
+	ERR_FAIL_COND_MSG(end > int64_t(array->size()), vformat("Region of %d bytes at offset %d exceeds the surface's %d bytes.", p_data.size(), p_offset, array->size()));
+	if (p_data.size() > 0) {
+		memcpy(array->ptrw() + p_offset, p_data.ptr(), p_data.size());
+	}
+}
+
+void MeshStorage::mesh_surface_update_vertex_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) {
+	_update_region(p_mesh, p_surface, p_offset, p_data, &RenderingServer::SurfaceData::vertex_data);
+}
+
+void MeshStorage::mesh_surface_update_attribute_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) {
+	_update_region(p_mesh, p_surface, p_offset, p_data, &RenderingServer::SurfaceData::attribute_data);
+}
+
+void MeshStorage::mesh_surface_update_skin_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) {
+	_update_region(p_mesh, p_surface, p_offset, p_data, &RenderingServer::SurfaceData::skin_data);
+}
+
+void MeshStorage::mesh_surface_update_index_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) {
+	_update_region(p_mesh, p_surface, p_offset, p_data, &RenderingServer::SurfaceData::index_data);
+}
+
 int MeshStorage::mesh_get_surface_count(RID p_mesh) const {
 	DummyMesh *m = mesh_owner.get_or_null(p_mesh);
 	ERR_FAIL_NULL_V(m, 0);

@@ -26,6 +26,11 @@ class MeshStorage : public RendererMeshStorage {
 	// Meshes are reserved on any thread that creates one.
 	mutable RID_Owner<DummyMesh, true> mesh_owner;
 
+	// The array of a surface that a region update writes, or null (reported)
+	// when the mesh or surface does not exist.
+	Vector<uint8_t> *_surface_array(RID p_mesh, int p_surface, Vector<uint8_t> RenderingServer::SurfaceData::*p_array);
+	void _update_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data, Vector<uint8_t> RenderingServer::SurfaceData::*p_array);
+
 	struct DummyMultiMesh {
 		Vector<float> buffer;
 	};
@@ -50,10 +55,12 @@ public:
 	virtual int mesh_get_blend_shape_count(RID p_mesh) const override;
 	virtual void mesh_set_blend_shape_mode(RID p_mesh, RenderingServer::BlendShapeMode p_mode) override;
 	virtual RenderingServer::BlendShapeMode mesh_get_blend_shape_mode(RID p_mesh) const override;
-	virtual void mesh_surface_update_vertex_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
-	virtual void mesh_surface_update_attribute_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
-	virtual void mesh_surface_update_skin_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
-	virtual void mesh_surface_update_index_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
+	// Region updates overwrite the kept surface arrays, so a later
+	// mesh_get_surface reads them back; a region outside the array is refused.
+	virtual void mesh_surface_update_vertex_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override;
+	virtual void mesh_surface_update_attribute_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override;
+	virtual void mesh_surface_update_skin_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override;
+	virtual void mesh_surface_update_index_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override;
 	virtual void mesh_surface_set_material(RID p_mesh, int p_surface, RID p_material) override;
 	virtual RID mesh_surface_get_material(RID p_mesh, int p_surface) const override;
 	virtual RenderingServer::SurfaceData mesh_get_surface(RID p_mesh, int p_surface) const override;
