@@ -96,3 +96,51 @@ TEST(DummyMeshRegions, UnknownMeshIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+// Instance counts and buffer sizes of a dummy multimesh, in 64-bit arithmetic.
+TEST(DummyMultimeshSizes, CountsAndBuffersAreChecked) {
+	struct Case {
+		const char *name;
+		int instances;
+		RenderingServer::MultimeshTransformFormat format;
+		bool colors;
+		bool custom;
+		int64_t buffer_floats; // -1: the buffer is not set
+		bool accepted;
+	};
+	using RS = RenderingServer;
+	const Case cases[] = {
+		{ "3d, exact", 2, RS::MULTIMESH_TRANSFORM_3D, false, false, 24, true },
+		{ "2d with colour and data, exact", 3, RS::MULTIMESH_TRANSFORM_2D, true, true, 48, true },
+		{ "no instances, empty", 0, RS::MULTIMESH_TRANSFORM_3D, true, false, 0, true },
+		{ "buffer one short", 2, RS::MULTIMESH_TRANSFORM_3D, false, false, 23, false },
+		{ "buffer one long", 2, RS::MULTIMESH_TRANSFORM_3D, false, false, 25, false },
+		{ "negative count", -1, RS::MULTIMESH_TRANSFORM_3D, false, false, -1, false },
+		// 20 floats times this count wraps a 32-bit product to 64.
+		{ "count whose product wraps 32 bits", 214748368, RS::MULTIMESH_TRANSFORM_3D, true, true, -1, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ErrorCapture errors;
+		RendererDummy::MeshStorage storage;
+		const RID multimesh = storage.multimesh_allocate();
+		storage.multimesh_initialize(multimesh);
+		storage.multimesh_allocate_data(multimesh, c.instances, c.format, c.colors, c.custom, false);
+		Vector<float> buffer;
+		if (c.buffer_floats >= 0) {
+			buffer.resize(c.buffer_floats);
+			for (int64_t i = 0; i < c.buffer_floats; i++) {
+				buffer.write[i] = float(i);
+			}
+			storage.multimesh_set_buffer(multimesh, buffer);
+		}
+		EXPECT_EQ(errors.errors.empty(), c.accepted);
+		// A refused buffer leaves the kept one empty.
+		EXPECT_EQ(storage.multimesh_get_buffer(multimesh).size(), c.accepted ? buffer.size() : 0);
+		storage.multimesh_free(multimesh);
+	}
+}
+
+} // namespace

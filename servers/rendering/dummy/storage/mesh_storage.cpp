@@ -219,9 +219,23 @@ void MeshStorage::_multimesh_free(RID p_rid) {
 	multimesh_owner.free(p_rid);
 }
 
+void MeshStorage::_multimesh_allocate_data(RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_use_colors, bool p_use_custom_data, bool p_use_indirect) {
+	DummyMultiMesh *multimesh = multimesh_owner.get_or_null(p_multimesh);
+	ERR_FAIL_NULL(multimesh);
+	ERR_FAIL_COND_MSG(p_instances < 0, vformat("Multimesh instance count %d is negative.", p_instances));
+	const int64_t stride = (p_transform_format == RenderingServer::MULTIMESH_TRANSFORM_2D ? 8 : 12) + (p_use_colors ? 4 : 0) + (p_use_custom_data ? 4 : 0);
+	// 64-bit product: a large count cannot wrap to a small buffer.
+	const int64_t floats = stride * int64_t(p_instances);
+	ERR_FAIL_COND_MSG(floats > int64_t(INT32_MAX), vformat("Multimesh of %d instances needs %d floats, more than a buffer holds.", p_instances, floats));
+	multimesh->allocated = true;
+	multimesh->buffer_floats = floats;
+	multimesh->buffer.clear();
+}
+
 void MeshStorage::_multimesh_set_buffer(RID p_multimesh, const Vector<float> &p_buffer) {
 	DummyMultiMesh *multimesh = multimesh_owner.get_or_null(p_multimesh);
 	ERR_FAIL_NULL(multimesh);
+	ERR_FAIL_COND_MSG(multimesh->allocated && int64_t(p_buffer.size()) != multimesh->buffer_floats, vformat("Buffer should have %d elements, got %d instead.", multimesh->buffer_floats, p_buffer.size()));
 	// A private copy: later changes to the caller's array do not reach it.
 	multimesh->buffer.resize(p_buffer.size());
 	if (p_buffer.size()) {

@@ -33,6 +33,9 @@ class MeshStorage : public RendererMeshStorage {
 
 	struct DummyMultiMesh {
 		Vector<float> buffer;
+		// Set by allocate_data: the buffer a later set_buffer must match.
+		bool allocated = false;
+		int64_t buffer_floats = 0;
 	};
 
 	mutable RID_Owner<DummyMultiMesh, true> multimesh_owner;
@@ -88,13 +91,15 @@ public:
 	virtual void mesh_instance_set_canvas_item_transform(RID p_mesh_instance, const Transform2D &p_transform) override {}
 	virtual void update_dirty_mesh_instances() override {}
 
-	// Multimeshes: only the buffer is kept.
+	// Multimeshes: only the buffer and its expected size are kept.
 	bool owns_multimesh(RID p_rid) const { return multimesh_owner.owns(p_rid); }
 
 	virtual RID _multimesh_allocate() override;
 	virtual void _multimesh_initialize(RID p_rid) override;
 	virtual void _multimesh_free(RID p_rid) override;
-	virtual void _multimesh_allocate_data(RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_use_colors, bool p_use_custom_data, bool p_use_indirect) override {}
+	// Keeps the instance layout (not the instances) so that a buffer of the
+	// wrong size is refused.
+	virtual void _multimesh_allocate_data(RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_use_colors, bool p_use_custom_data, bool p_use_indirect) override;
 	virtual int _multimesh_get_instance_count(RID p_multimesh) const override { return 0; }
 	virtual void _multimesh_set_mesh(RID p_multimesh, RID p_mesh) override {}
 	virtual void _multimesh_instance_set_transform(RID p_multimesh, int p_index, const Transform3D &p_transform) override {}
