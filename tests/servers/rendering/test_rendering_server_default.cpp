@@ -14,6 +14,7 @@
 #include "servers/rendering/dummy/rasterizer_dummy.h"
 #include "servers/rendering/dummy/rasterizer_scene_dummy.h"
 #include "servers/rendering/renderer_scene_cull.h"
+#include "servers/rendering/dummy/storage/material_storage.h"
 #include "servers/rendering/dummy/storage/mesh_storage.h"
 #include "servers/rendering/dummy/storage/particles_storage.h"
 #include "servers/rendering/dummy/storage/texture_storage.h"
@@ -303,7 +304,7 @@ TEST_P(RenderingServerDefaultModels, UnboundOperationsReachTheRenderer) {
 		{ "lightmap_get_shadowmask_mode", [&] { rs->lightmap_get_shadowmask_mode(lightmap); }, 1 },
 		{ "particles_set_seed", [&] { rs->particles_set_seed(particles, 42); }, 1 },
 		{ "sdfgi_invalidate", [&] { rs->sdfgi_invalidate(); }, 1 },
-		{ "voxel_gi_get_bounds", [&] { rs->voxel_gi_get_bounds(voxel_gi); }, 0 },
+		{ "voxel_gi_get_bounds", [&] { (void)rs->voxel_gi_get_bounds(voxel_gi); }, 0 },
 		{ "viewport_set_force_motion_vectors", [&] { rs->viewport_set_force_motion_vectors(viewport, true); }, 1 },
 		{ "viewport_set_mesh_lod_threshold", [&] { rs->viewport_set_mesh_lod_threshold(viewport, 2.0f); }, 1 },
 		{ "canvas_set_parent", [&] { rs->canvas_set_parent(canvas, parent_canvas, 0.5f); }, 1 },
@@ -820,6 +821,83 @@ TEST(RenderingServerDefaultMeshes, MeshFromSurfacesRunsItsStepsInOrder) {
 
 	cull->scene_render = saved_scene;
 	RenderingServerGlobals::mesh_storage = saved_meshes;
+}
+
+// A material storage that notes the steps of the compound shader and
+// material creations.
+class RsdRecordingMaterials : public RendererDummy::MaterialStorage {
+public:
+	RsdCallLog *log = nullptr;
+	RID shader_allocate() override {
+		log->note("shader_allocate");
+		return RID::from_uint64(55);
+	}
+	void shader_initialize(RID p_rid, bool p_embedded) override { log->note("shader_initialize", p_embedded); }
+	void shader_set_code(RID p_shader, const String &p_code) override { log->note("shader_set_code", p_code.length()); }
+	void shader_set_path_hint(RID p_shader, const String &p_path) override { log->note("shader_set_path_hint", p_path.length()); }
+	RID material_allocate() override {
+		log->note("material_allocate");
+		return RID::from_uint64(56);
+	}
+	void material_initialize(RID p_rid) override { log->note("material_initialize"); }
+	void material_set_next_pass(RID p_material, RID p_next) override { log->note("material_set_next_pass", double(p_next.get_id())); }
+	void material_set_render_priority(RID p_material, int p_priority) override { log->note("material_set_render_priority", p_priority); }
+	void material_set_shader(RID p_material, RID p_shader) override { log->note("material_set_shader", double(p_shader.get_id())); }
+};
+
+// The compound creations run their steps in their fixed orders: a shader's
+// path hint comes before its code at once and after it when queued.
+TEST(RenderingServerDefaultMaterials, CompoundCreationsRunTheirStepsInOrder) {
+	RsdFixture f(false);
+	RsdCallLog log;
+	RsdRecordingMaterials materials;
+	materials.log = &log;
+	RendererMaterialStorage *saved = RenderingServerGlobals::material_storage;
+	RenderingServerGlobals::material_storage = &materials;
+	using Steps = std::vector<std::pair<std::string, double>>;
+	struct Case {
+		const char *name;
+		std::function<void(RenderingServer *)> call;
+		Steps at_once;
+		Steps queued;
+	};
+	const Case cases[] = {
+		{ "shader from code", [](RenderingServer *rs) { EXPECT_EQ(rs->shader_create_from_code("abc", "res://s.gdshader"), RID::from_uint64(55)); },
+				{ { "shader_initialize", 0 }, { "shader_set_path_hint", 16 }, { "shader_set_code", 3 } },
+				{ { "shader_initialize", 0 }, { "shader_set_code", 3 }, { "shader_set_path_hint", 16 } } },
+		{ "material from shader", [](RenderingServer *rs) { EXPECT_EQ(rs->material_create_from_shader(RID::from_uint64(7), 3, RID::from_uint64(8)), RID::from_uint64(56)); },
+				{ { "material_initialize", 0 }, { "material_set_next_pass", 7 }, { "material_set_render_priority", 3 }, { "material_set_shader", 8 } },
+				{ { "material_initialize", 0 }, { "material_set_next_pass", 7 }, { "material_set_render_priority", 3 }, { "material_set_shader", 8 } } },
+	};
+	const Thread::ID main = Thread::get_caller_id();
+	for (const Case &c : cases) {
+		for (const bool on_server : { true, false }) {
+			SCOPED_TRACE(std::string(c.name) + (on_server ? ", server thread" : ", other thread"));
+			const int before = RenderingServerDefault::changes.load();
+			if (on_server) {
+				c.call(f.rs);
+			} else {
+				std::thread([&] { c.call(f.rs); }).join();
+				// Only the reservation has run.
+				ASSERT_EQ(log.take().size(), 1u);
+				f.rs->force_sync();
+			}
+			EXPECT_EQ(RenderingServerDefault::changes.load(), before);
+			std::vector<RsdCall> calls = log.take();
+			if (on_server) {
+				ASSERT_FALSE(calls.empty());
+				calls.erase(calls.begin());
+			}
+			const Steps &steps = on_server ? c.at_once : c.queued;
+			ASSERT_EQ(calls.size(), steps.size());
+			for (size_t i = 0; i < steps.size(); i++) {
+				EXPECT_EQ(calls[i].op, steps[i].first);
+				EXPECT_EQ(calls[i].value, steps[i].second);
+				EXPECT_EQ(calls[i].thread, main);
+			}
+		}
+	}
+	RenderingServerGlobals::material_storage = saved;
 }
 
 } // namespace
