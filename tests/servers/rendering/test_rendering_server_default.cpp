@@ -296,6 +296,7 @@ TEST_P(RenderingServerDefaultModels, UnboundOperationsReachTheRenderer) {
 		{ "mesh_set_blend_shape_count", [&] { rs->mesh_set_blend_shape_count(mesh, 2); }, 1 },
 		{ "mesh_set_path", [&] { rs->mesh_set_path(mesh, "res://m.mesh"); }, 1 },
 		{ "mesh_get_path", [&] { rs->mesh_get_path(mesh); }, 0 },
+		{ "shader_get_native_source_code", [&] { EXPECT_TRUE(rs->shader_get_native_source_code(RID()).versions.is_empty()); }, 0 },
 		{ "shadow_atlas_create", [&] { rs->shadow_atlas_create(); }, 0 },
 		{ "shadow_atlas_set_size", [&] { rs->shadow_atlas_set_size(RID(), 1024); }, 1 },
 		{ "shadow_atlas_set_quadrant_subdivision", [&] { rs->shadow_atlas_set_quadrant_subdivision(RID(), 0, 4); }, 1 },
