@@ -145,7 +145,7 @@ void RendererViewport::_configure_3d_render_buffers(Viewport *p_viewport) {
 
 	int render_width;
 	int render_height;
-	switch (scaling_3d_mode) {
+	switch ((unsigned int)scaling_3d_mode) { // also the off value, outside the enumeration
 		case RenderingServer::VIEWPORT_SCALING_3D_MODE_FSR:
 		case RenderingServer::VIEWPORT_SCALING_3D_MODE_FSR2:
 		case RenderingServer::VIEWPORT_SCALING_3D_MODE_METALFX_SPATIAL:
@@ -866,7 +866,7 @@ void RendererViewport::draw_viewports(bool p_swap_buffers) {
 			RSG::utilities->capture_timestamp("< Render Viewport " + String::num_int64(i));
 		}
 
-		for (int row = 0; row < RenderingServer::VIEWPORT_RENDER_INFO_TYPE_MAX; row++) {
+		for (int row = 0; row < (int)RenderingServer::VIEWPORT_RENDER_INFO_TYPE_MAX; row++) {
 			objects_drawn += viewport->render_info.info[row][RenderingServer::VIEWPORT_RENDER_INFO_OBJECTS_IN_FRAME];
 			primitives_drawn += viewport->render_info.info[row][RenderingServer::VIEWPORT_RENDER_INFO_PRIMITIVES_IN_FRAME];
 			draw_calls_used += viewport->render_info.info[row][RenderingServer::VIEWPORT_RENDER_INFO_DRAW_CALLS_IN_FRAME];

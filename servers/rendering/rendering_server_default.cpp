@@ -539,6 +539,56 @@ RID RenderingServerDefault::own_texture_create_from_native_handle(TextureType p_
 // A mesh built from a list of surfaces: the handle is reserved here, and the
 // steps run at once on the server thread (after the pending commands), at
 // once elsewhere when the rasterizer allows it, or are recorded one by one.
+// Run at once, the storage learns the path hint before the code; queued, the
+// hint follows the code.
+RID RenderingServerDefault::own_shader_create_from_code(const String &p_code, const String &p_path_hint) {
+	RendererMaterialStorage *material_storage = RenderingServerGlobals::material_storage;
+	const RID shader = material_storage->shader_allocate();
+	ERR_FAIL_COND_V(shader.is_null(), RID());
+
+	const bool on_server = _on_server_thread();
+	if (on_server) {
+		command_queue.flush_when_pending();
+	}
+	if (on_server || RenderingServerGlobals::rasterizer->can_create_resources_async()) {
+		material_storage->shader_initialize(shader, false);
+		material_storage->shader_set_path_hint(shader, p_path_hint);
+		material_storage->shader_set_code(shader, p_code);
+		return shader;
+	}
+
+	auto initialize = [material_storage, shader]() { material_storage->shader_initialize(shader, false); };
+	command_queue.push(this, &RenderingServerDefault::_run_closure<decltype(initialize)>, std::move(initialize));
+	auto code = [material_storage, shader, p_code]() { material_storage->shader_set_code(shader, p_code); };
+	command_queue.push(this, &RenderingServerDefault::_run_closure<decltype(code)>, std::move(code));
+	auto hint = [material_storage, shader, p_path_hint]() { material_storage->shader_set_path_hint(shader, p_path_hint); };
+	command_queue.push(this, &RenderingServerDefault::_run_closure<decltype(hint)>, std::move(hint));
+	return shader;
+}
+
+RID RenderingServerDefault::own_material_create_from_shader(RID p_next_pass, int p_render_priority, RID p_shader) {
+	RendererMaterialStorage *material_storage = RenderingServerGlobals::material_storage;
+	const RID material = material_storage->material_allocate();
+	ERR_FAIL_COND_V(material.is_null(), RID());
+
+	auto steps = [material_storage, material, p_next_pass, p_render_priority, p_shader]() {
+		material_storage->material_initialize(material);
+		material_storage->material_set_next_pass(material, p_next_pass);
+		material_storage->material_set_render_priority(material, p_render_priority);
+		material_storage->material_set_shader(material, p_shader);
+	};
+	const bool on_server = _on_server_thread();
+	if (on_server) {
+		command_queue.flush_when_pending();
+	}
+	if (on_server || RenderingServerGlobals::rasterizer->can_create_resources_async()) {
+		steps();
+		return material;
+	}
+	command_queue.push(this, &RenderingServerDefault::_run_closure<decltype(steps)>, std::move(steps));
+	return material;
+}
+
 RID RenderingServerDefault::own_mesh_create_from_surfaces(const Vector<RenderingServer::SurfaceData> &p_surfaces, int p_blend_shape_count) {
 	RendererMeshStorage *mesh_storage = RenderingServerGlobals::mesh_storage;
 	RenderingMethod *scene = RenderingServerGlobals::scene;

@@ -177,6 +177,8 @@ public:
 	uint64_t own_get_frame_timing_frame() const;
 	RID own_texture_create_from_native_handle(TextureType p_type, Image::Format p_format, uint64_t p_native_handle, int p_width, int p_height, int p_depth, int p_layers, TextureLayeredType p_layered_type);
 	RID own_mesh_create_from_surfaces(const Vector<SurfaceData> &p_surfaces, int p_blend_shape_count);
+	RID own_shader_create_from_code(const String &p_code, const String &p_path_hint);
+	RID own_material_create_from_shader(RID p_next_pass, int p_render_priority, RID p_shader);
 
 
 	explicit RenderingServerDefault(bool p_create_thread = false);

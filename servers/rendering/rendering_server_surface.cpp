@@ -161,7 +161,7 @@ void mesh_surface_make_offsets_from_format(uint64_t p_format, int p_vertex_len, 
 
 	uint32_t *size_accum = nullptr;
 
-	for (int i = 0; i < RenderingServer::ARRAY_MAX; i++) {
+	for (int i = 0; i < (int)RenderingServer::ARRAY_MAX; i++) {
 		r_offsets[i] = 0;
 
 		if (i == RenderingServer::ARRAY_VERTEX) {
@@ -304,7 +304,7 @@ Error _surface_set_data(const Array &p_arrays, uint64_t p_format, const uint32_t
 		}
 	}
 
-	for (int ai = 0; ai < RenderingServer::ARRAY_MAX; ai++) {
+	for (int ai = 0; ai < (int)RenderingServer::ARRAY_MAX; ai++) {
 		if (!(p_format & (1ULL << ai))) {
 			continue;
 		}
@@ -858,7 +858,7 @@ Array _surface_get_data(uint64_t p_format, const Vector<uint8_t> &p_vertex_data,
 	const bool compressed = p_format & RenderingServer::ARRAY_FLAG_COMPRESS_ATTRIBUTES;
 	const bool uv_scaled = !uv_scale_is_zero(p_uv_scale);
 
-	for (int i = 0; i < RenderingServer::ARRAY_MAX; i++) {
+	for (int i = 0; i < (int)RenderingServer::ARRAY_MAX; i++) {
 		if (!(p_format & (1ULL << i))) {
 			continue;
 		}

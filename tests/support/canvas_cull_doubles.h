@@ -235,6 +235,7 @@ public:
 	void get_shader_parameter_list(RID p_shader, List<PropertyInfo> *p_param_list) const override {}
 	void shader_set_default_texture_parameter(RID p_shader, const StringName &p_name, RID p_texture, int p_index) override {}
 	RID shader_get_default_texture_parameter(RID p_shader, const StringName &p_name, int p_index) const override { return RID(); }
+	RenderingServer::ShaderNativeSourceCode shader_get_native_source_code(RID p_shader) const override { return RenderingServer::ShaderNativeSourceCode(); }
 	Variant shader_get_parameter_default(RID p_shader, const StringName &p_param) const override { return Variant(); }
 	RID material_allocate() override { return RID(); }
 	void material_initialize(RID p_rid) override {}

@@ -142,6 +142,9 @@ public:
 	virtual Vector<int> lightmap_get_probe_capture_tetrahedra(RID p_lightmap) const = 0;
 	virtual Vector<int> lightmap_get_probe_capture_bsp_tree(RID p_lightmap) const = 0;
 	virtual void lightmap_set_probe_capture_update_speed(float p_speed) = 0;
+	virtual void lightmap_set_shadowmask_textures(RID p_lightmap, RID p_shadow) = 0;
+	virtual RenderingServer::ShadowmaskMode lightmap_get_shadowmask_mode(RID p_lightmap) = 0;
+	virtual void lightmap_set_shadowmask_mode(RID p_lightmap, RenderingServer::ShadowmaskMode p_mode) = 0;
 	virtual float lightmap_get_probe_capture_update_speed() const = 0;
 	virtual AABB lightmap_get_aabb(RID p_lightmap) const = 0;
 	virtual bool lightmap_is_interior(RID p_lightmap) const = 0;

@@ -44,6 +44,7 @@ public:
 
 	virtual void shader_set_default_texture_parameter(RID p_shader, const StringName &p_name, RID p_texture, int p_index) = 0;
 	virtual RID shader_get_default_texture_parameter(RID p_shader, const StringName &p_name, int p_index) const = 0;
+	virtual RenderingServer::ShaderNativeSourceCode shader_get_native_source_code(RID p_shader) const = 0;
 	virtual Variant shader_get_parameter_default(RID p_shader, const StringName &p_param) const = 0;
 
 	// Materials.

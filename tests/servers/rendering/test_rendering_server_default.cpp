@@ -14,6 +14,7 @@
 #include "servers/rendering/dummy/rasterizer_dummy.h"
 #include "servers/rendering/dummy/rasterizer_scene_dummy.h"
 #include "servers/rendering/renderer_scene_cull.h"
+#include "servers/rendering/dummy/storage/material_storage.h"
 #include "servers/rendering/dummy/storage/mesh_storage.h"
 #include "servers/rendering/dummy/storage/particles_storage.h"
 #include "servers/rendering/dummy/storage/texture_storage.h"
@@ -269,6 +270,81 @@ TEST_P(RenderingServerDefaultModels, TestCubeIsBuiltOnce) {
 	EXPECT_EQ(f.rs->mesh_get_surface_count(cube), 1);
 }
 
+// The operations scripts cannot call reach the dummy renderer in both models,
+// count as a change where they should, and what the dummy keeps reads back.
+TEST_P(RenderingServerDefaultModels, UnboundOperationsReachTheRenderer) {
+	RsdFixture f(GetParam());
+	RenderingServer *rs = f.rs;
+	const RID mesh = rs->mesh_create();
+	const RID lightmap = rs->lightmap_create();
+	const RID voxel_gi = rs->voxel_gi_create();
+	const RID particles = rs->particles_create();
+	const RID viewport = rs->viewport_create();
+	const RID canvas = rs->canvas_create();
+	const RID parent_canvas = rs->canvas_create();
+	const RID item = rs->canvas_item_create();
+	const RID light = rs->canvas_light_create();
+	const RID texture = rs->texture_external_create(4, 4);
+	rs->force_sync();
+	struct Case {
+		const char *name;
+		std::function<void()> call;
+		int change;
+	};
+	const std::vector<Case> cases = {
+		{ "texture_external_update", [&] { rs->texture_external_update(texture, 8, 2, 0); }, 1 },
+		{ "mesh_set_blend_shape_count", [&] { rs->mesh_set_blend_shape_count(mesh, 2); }, 1 },
+		{ "mesh_set_path", [&] { rs->mesh_set_path(mesh, "res://m.mesh"); }, 1 },
+		{ "mesh_get_path", [&] { rs->mesh_get_path(mesh); }, 0 },
+		{ "shader_get_native_source_code", [&] { EXPECT_TRUE(rs->shader_get_native_source_code(RID()).versions.is_empty()); }, 0 },
+		{ "shadow_atlas_create", [&] { rs->shadow_atlas_create(); }, 0 },
+		{ "shadow_atlas_set_size", [&] { rs->shadow_atlas_set_size(RID(), 1024); }, 1 },
+		{ "shadow_atlas_set_quadrant_subdivision", [&] { rs->shadow_atlas_set_quadrant_subdivision(RID(), 0, 4); }, 1 },
+		{ "lightmap_set_shadowmask_textures", [&] { rs->lightmap_set_shadowmask_textures(lightmap, texture); }, 1 },
+		{ "lightmap_set_shadowmask_mode", [&] { rs->lightmap_set_shadowmask_mode(lightmap, RenderingServer::SHADOWMASK_MODE_OVERLAY); }, 1 },
+		{ "lightmap_get_shadowmask_mode", [&] { rs->lightmap_get_shadowmask_mode(lightmap); }, 1 },
+		{ "particles_set_seed", [&] { rs->particles_set_seed(particles, 42); }, 1 },
+		{ "sdfgi_invalidate", [&] { rs->sdfgi_invalidate(); }, 1 },
+		{ "voxel_gi_get_bounds", [&] { (void)rs->voxel_gi_get_bounds(voxel_gi); }, 0 },
+		{ "viewport_set_force_motion_vectors", [&] { rs->viewport_set_force_motion_vectors(viewport, true); }, 1 },
+		{ "viewport_set_mesh_lod_threshold", [&] { rs->viewport_set_mesh_lod_threshold(viewport, 2.0f); }, 1 },
+		{ "canvas_set_parent", [&] { rs->canvas_set_parent(canvas, parent_canvas, 0.5f); }, 1 },
+		{ "canvas_item_set_update_when_visible", [&] { rs->canvas_item_set_update_when_visible(item, true); }, 1 },
+		{ "canvas_item_set_use_identity_transform", [&] { rs->canvas_item_set_use_identity_transform(item, true); }, 1 },
+		{ "canvas_item_set_debug_redraw", [&] { rs->canvas_item_set_debug_redraw(true); }, 1 },
+		{ "canvas_item_get_debug_redraw", [&] { rs->canvas_item_get_debug_redraw(); }, 1 },
+		{ "canvas_light_set_directional_distance", [&] { rs->canvas_light_set_directional_distance(light, 100.0f); }, 1 },
+		{ "global_shader_parameters_load_settings", [&] { rs->global_shader_parameters_load_settings(false); }, 1 },
+		{ "global_shader_parameters_clear", [&] { rs->global_shader_parameters_clear(); }, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const int before = RenderingServerDefault::changes.load();
+		c.call();
+		rs->force_sync();
+		EXPECT_EQ(RenderingServerDefault::changes.load() - before, c.change);
+	}
+	EXPECT_EQ(rs->lightmap_get_shadowmask_mode(lightmap), RenderingServer::SHADOWMASK_MODE_OVERLAY);
+	EXPECT_TRUE(rs->canvas_item_get_debug_redraw());
+	rs->canvas_item_set_debug_redraw(false);
+	EXPECT_FALSE(rs->canvas_item_get_debug_redraw());
+
+	rs->global_shader_parameter_add("tint", RenderingServer::GLOBAL_VAR_TYPE_COLOR, Color(1, 0, 0));
+	EXPECT_EQ(rs->global_shader_parameter_get_list().size(), 1);
+	rs->global_shader_parameters_clear();
+	EXPECT_EQ(rs->global_shader_parameter_get_list().size(), 0);
+
+	// An unknown lightmap is reported and reads back the first mode.
+	const size_t errors = f.errors.errors.size();
+	EXPECT_EQ(rs->lightmap_get_shadowmask_mode(RID::from_uint64(999999)), RenderingServer::SHADOWMASK_MODE_NONE);
+	rs->force_sync();
+	EXPECT_GT(f.errors.errors.size(), errors);
+
+	for (const RID &rid : { mesh, lightmap, voxel_gi, particles, viewport, canvas, parent_canvas, item, light, texture }) {
+		rs->free_rid(rid);
+	}
+}
+
 // One call a recording storage received: the operation, the thread that ran
 // it and the values it was given.
 struct RsdCall {
@@ -311,6 +387,7 @@ public:
 		return true;
 	}
 	void particles_set_trails(RID p_particles, bool p_enable, double p_length) override { log->note("particles_set_trails", p_length); }
+	void particles_set_seed(RID p_particles, uint32_t p_seed) override { log->note("particles_set_seed", p_seed); }
 };
 
 class RsdRecordingTextures : public RendererDummy::TextureStorage {
@@ -326,6 +403,7 @@ public:
 		return RID::from_uint64(89);
 	}
 	void texture_set_path(RID p_texture, const String &p_path) override { log->note("texture_set_path"); }
+	void texture_external_update(RID p_texture, int p_width, int p_height, uint64_t p_external_buffer) override { log->note("texture_external_update", p_width); }
 	String texture_get_path(RID p_texture) const override {
 		log->note("texture_get_path");
 		return "res://recorded";
@@ -381,6 +459,8 @@ TEST_F(RenderingServerDefaultForwarding, ModesRunTheTargetWhereTheyShould) {
 	const std::vector<Case> cases = {
 		{ "queued", [p](RenderingServer *rs) { rs->particles_set_emitting(p, true); }, QUEUED, 1, { "particles_set_emitting" } },
 		{ "queued with a string", [p](RenderingServer *rs) { rs->texture_set_path(p, "res://a.png"); }, QUEUED, 1, { "texture_set_path" } },
+		{ "queued, not bound for scripts", [p](RenderingServer *rs) { rs->particles_set_seed(p, 9); }, QUEUED, 1, { "particles_set_seed" } },
+		{ "queued with an external buffer", [p](RenderingServer *rs) { rs->texture_external_update(p, 4, 2, 7); }, QUEUED, 1, { "texture_external_update" } },
 		{ "returning, no change", [p](RenderingServer *rs) { EXPECT_EQ(to_std(rs->texture_get_path(p)), "res://recorded"); }, BLOCKING, 0, { "texture_get_path" } },
 		{ "returning, a change", [p](RenderingServer *rs) { EXPECT_TRUE(rs->particles_get_emitting(p)); }, BLOCKING, 1, { "particles_get_emitting" } },
 		{ "synchronised", [](RenderingServer *rs) {
@@ -742,6 +822,83 @@ TEST(RenderingServerDefaultMeshes, MeshFromSurfacesRunsItsStepsInOrder) {
 
 	cull->scene_render = saved_scene;
 	RenderingServerGlobals::mesh_storage = saved_meshes;
+}
+
+// A material storage that notes the steps of the compound shader and
+// material creations.
+class RsdRecordingMaterials : public RendererDummy::MaterialStorage {
+public:
+	RsdCallLog *log = nullptr;
+	RID shader_allocate() override {
+		log->note("shader_allocate");
+		return RID::from_uint64(55);
+	}
+	void shader_initialize(RID p_rid, bool p_embedded) override { log->note("shader_initialize", p_embedded); }
+	void shader_set_code(RID p_shader, const String &p_code) override { log->note("shader_set_code", p_code.length()); }
+	void shader_set_path_hint(RID p_shader, const String &p_path) override { log->note("shader_set_path_hint", p_path.length()); }
+	RID material_allocate() override {
+		log->note("material_allocate");
+		return RID::from_uint64(56);
+	}
+	void material_initialize(RID p_rid) override { log->note("material_initialize"); }
+	void material_set_next_pass(RID p_material, RID p_next) override { log->note("material_set_next_pass", double(p_next.get_id())); }
+	void material_set_render_priority(RID p_material, int p_priority) override { log->note("material_set_render_priority", p_priority); }
+	void material_set_shader(RID p_material, RID p_shader) override { log->note("material_set_shader", double(p_shader.get_id())); }
+};
+
+// The compound creations run their steps in their fixed orders: a shader's
+// path hint comes before its code at once and after it when queued.
+TEST(RenderingServerDefaultMaterials, CompoundCreationsRunTheirStepsInOrder) {
+	RsdFixture f(false);
+	RsdCallLog log;
+	RsdRecordingMaterials materials;
+	materials.log = &log;
+	RendererMaterialStorage *saved = RenderingServerGlobals::material_storage;
+	RenderingServerGlobals::material_storage = &materials;
+	using Steps = std::vector<std::pair<std::string, double>>;
+	struct Case {
+		const char *name;
+		std::function<void(RenderingServer *)> call;
+		Steps at_once;
+		Steps queued;
+	};
+	const Case cases[] = {
+		{ "shader from code", [](RenderingServer *rs) { EXPECT_EQ(rs->shader_create_from_code("abc", "res://s.gdshader"), RID::from_uint64(55)); },
+				{ { "shader_initialize", 0 }, { "shader_set_path_hint", 16 }, { "shader_set_code", 3 } },
+				{ { "shader_initialize", 0 }, { "shader_set_code", 3 }, { "shader_set_path_hint", 16 } } },
+		{ "material from shader", [](RenderingServer *rs) { EXPECT_EQ(rs->material_create_from_shader(RID::from_uint64(7), 3, RID::from_uint64(8)), RID::from_uint64(56)); },
+				{ { "material_initialize", 0 }, { "material_set_next_pass", 7 }, { "material_set_render_priority", 3 }, { "material_set_shader", 8 } },
+				{ { "material_initialize", 0 }, { "material_set_next_pass", 7 }, { "material_set_render_priority", 3 }, { "material_set_shader", 8 } } },
+	};
+	const Thread::ID main = Thread::get_caller_id();
+	for (const Case &c : cases) {
+		for (const bool on_server : { true, false }) {
+			SCOPED_TRACE(std::string(c.name) + (on_server ? ", server thread" : ", other thread"));
+			const int before = RenderingServerDefault::changes.load();
+			if (on_server) {
+				c.call(f.rs);
+			} else {
+				std::thread([&] { c.call(f.rs); }).join();
+				// Only the reservation has run.
+				ASSERT_EQ(log.take().size(), 1u);
+				f.rs->force_sync();
+			}
+			EXPECT_EQ(RenderingServerDefault::changes.load(), before);
+			std::vector<RsdCall> calls = log.take();
+			if (on_server) {
+				ASSERT_FALSE(calls.empty());
+				calls.erase(calls.begin());
+			}
+			const Steps &steps = on_server ? c.at_once : c.queued;
+			ASSERT_EQ(calls.size(), steps.size());
+			for (size_t i = 0; i < steps.size(); i++) {
+				EXPECT_EQ(calls[i].op, steps[i].first);
+				EXPECT_EQ(calls[i].value, steps[i].second);
+				EXPECT_EQ(calls[i].thread, main);
+			}
+		}
+	}
+	RenderingServerGlobals::material_storage = saved;
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST(RenderingServerMeshDataTest, FacesAreFannedIntoFlatTriangles) {
 	EXPECT_EQ(added.flags, 0u);
 
 	ASSERT_EQ(added.arrays.size(), RenderingServer::ARRAY_MAX);
-	for (int slot = RenderingServer::ARRAY_TANGENT; slot < RenderingServer::ARRAY_MAX; slot++) {
+	for (int slot = RenderingServer::ARRAY_TANGENT; slot < (int)RenderingServer::ARRAY_MAX; slot++) {
 		EXPECT_EQ(added.arrays[slot].get_type(), Variant::NIL) << slot;
 	}
 	ASSERT_EQ(added.arrays[RenderingServer::ARRAY_VERTEX].get_type(), Variant::PACKED_VECTOR3_ARRAY);

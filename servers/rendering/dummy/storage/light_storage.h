@@ -14,6 +14,8 @@ class LightStorage : public RendererLightStorage {
 	static LightStorage *singleton;
 
 	struct Lightmap {
+		RID shadowmask_texture;
+		RenderingServer::ShadowmaskMode shadowmask_mode = RenderingServer::SHADOWMASK_MODE_NONE;
 	};
 
 	mutable RID_Owner<Lightmap, true> lightmap_owner;
@@ -132,7 +134,7 @@ public:
 	virtual Ref<RenderSceneBuffers> reflection_probe_atlas_get_render_buffers(RID p_reflection_atlas) override;
 	virtual bool reflection_probe_instance_postprocess_step(RID p_instance) override { return true; }
 
-	// Lightmaps: kept as RIDs.
+	// Lightmaps: kept as RIDs with their shadowmask settings.
 	virtual RID lightmap_allocate() override;
 	virtual void lightmap_initialize(RID p_rid) override;
 	virtual void lightmap_free(RID p_rid) override;
@@ -147,6 +149,10 @@ public:
 	virtual Vector<int> lightmap_get_probe_capture_tetrahedra(RID p_lightmap) const override { return Vector<int>(); }
 	virtual Vector<int> lightmap_get_probe_capture_bsp_tree(RID p_lightmap) const override { return Vector<int>(); }
 	virtual void lightmap_set_probe_capture_update_speed(float p_speed) override {}
+	// The shadowmask texture and mode are kept so that they read back.
+	virtual void lightmap_set_shadowmask_textures(RID p_lightmap, RID p_shadow) override;
+	virtual RenderingServer::ShadowmaskMode lightmap_get_shadowmask_mode(RID p_lightmap) override;
+	virtual void lightmap_set_shadowmask_mode(RID p_lightmap, RenderingServer::ShadowmaskMode p_mode) override;
 	virtual float lightmap_get_probe_capture_update_speed() const override { return 0.0; }
 	virtual AABB lightmap_get_aabb(RID p_lightmap) const override { return AABB(); }
 	virtual bool lightmap_is_interior(RID p_lightmap) const override { return false; }

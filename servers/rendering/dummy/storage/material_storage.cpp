@@ -64,7 +64,7 @@ static RenderingServer::GlobalShaderParameterType _global_var_type_from_text(con
 		"transform_2d", "transform",
 		"sampler2D", "sampler2DArray", "sampler3D", "samplerCube", "samplerExternalOES"
 	};
-	for (int i = 0; i < RenderingServer::GLOBAL_VAR_TYPE_MAX; i++) {
+	for (int i = 0; i < (int)RenderingServer::GLOBAL_VAR_TYPE_MAX; i++) {
 		if (p_text == names[i]) {
 			return RenderingServer::GlobalShaderParameterType(i);
 		}

@@ -88,6 +88,8 @@ public:
 
 	virtual void shader_set_default_texture_parameter(RID p_shader, const StringName &p_name, RID p_texture, int p_index) override {}
 	virtual RID shader_get_default_texture_parameter(RID p_shader, const StringName &p_name, int p_index) const override { return RID(); }
+	// No shader is compiled, so there is no native source: an empty record.
+	virtual RenderingServer::ShaderNativeSourceCode shader_get_native_source_code(RID p_shader) const override { return RenderingServer::ShaderNativeSourceCode(); }
 	virtual Variant shader_get_parameter_default(RID p_shader, const StringName &p_param) const override { return Variant(); }
 
 	// Sets the uniforms of a shader as a shader compiler would have listed

@@ -108,6 +108,43 @@ RenderingServer::SurfaceData MeshStorage::mesh_get_surface(RID p_mesh, int p_sur
 	return m->surfaces[p_surface];
 }
 
+Vector<uint8_t> *MeshStorage::_surface_array(RID p_mesh, int p_surface, Vector<uint8_t> RenderingServer::SurfaceData::*p_array) {
+	DummyMesh *m = mesh_owner.get_or_null(p_mesh);
+	ERR_FAIL_NULL_V(m, nullptr);
+	ERR_FAIL_INDEX_V(p_surface, m->surfaces.size(), nullptr);
+	return &(m->surfaces.write[p_surface].*p_array);
+}
+
+void MeshStorage::_update_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data, Vector<uint8_t> RenderingServer::SurfaceData::*p_array) {
+	Vector<uint8_t> *array = _surface_array(p_mesh, p_surface, p_array);
+	if (array == nullptr) {
+		return;
+	}
+	ERR_FAIL_COND_MSG(p_offset < 0, vformat("Region offset %d is negative.", p_offset));
+	// 64-bit sum: offset plus size cannot wrap.
+	const int64_t end = int64_t(p_offset) + int64_t(p_data.size());
+	ERR_FAIL_COND_MSG(end > int64_t(array->size()), vformat("Region of %d bytes at offset %d exceeds the surface's %d bytes.", p_data.size(), p_offset, array->size()));
+	if (p_data.size() > 0) {
+		memcpy(array->ptrw() + p_offset, p_data.ptr(), p_data.size());
+	}
+}
+
+void MeshStorage::mesh_surface_update_vertex_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) {
+	_update_region(p_mesh, p_surface, p_offset, p_data, &RenderingServer::SurfaceData::vertex_data);
+}
+
+void MeshStorage::mesh_surface_update_attribute_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) {
+	_update_region(p_mesh, p_surface, p_offset, p_data, &RenderingServer::SurfaceData::attribute_data);
+}
+
+void MeshStorage::mesh_surface_update_skin_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) {
+	_update_region(p_mesh, p_surface, p_offset, p_data, &RenderingServer::SurfaceData::skin_data);
+}
+
+void MeshStorage::mesh_surface_update_index_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) {
+	_update_region(p_mesh, p_surface, p_offset, p_data, &RenderingServer::SurfaceData::index_data);
+}
+
 int MeshStorage::mesh_get_surface_count(RID p_mesh) const {
 	DummyMesh *m = mesh_owner.get_or_null(p_mesh);
 	ERR_FAIL_NULL_V(m, 0);
@@ -182,9 +219,23 @@ void MeshStorage::_multimesh_free(RID p_rid) {
 	multimesh_owner.free(p_rid);
 }
 
+void MeshStorage::_multimesh_allocate_data(RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_use_colors, bool p_use_custom_data, bool p_use_indirect) {
+	DummyMultiMesh *multimesh = multimesh_owner.get_or_null(p_multimesh);
+	ERR_FAIL_NULL(multimesh);
+	ERR_FAIL_COND_MSG(p_instances < 0, vformat("Multimesh instance count %d is negative.", p_instances));
+	const int64_t stride = (p_transform_format == RenderingServer::MULTIMESH_TRANSFORM_2D ? 8 : 12) + (p_use_colors ? 4 : 0) + (p_use_custom_data ? 4 : 0);
+	// 64-bit product: a large count cannot wrap to a small buffer.
+	const int64_t floats = stride * int64_t(p_instances);
+	ERR_FAIL_COND_MSG(floats > int64_t(INT32_MAX), vformat("Multimesh of %d instances needs %d floats, more than a buffer holds.", p_instances, floats));
+	multimesh->allocated = true;
+	multimesh->buffer_floats = floats;
+	multimesh->buffer.clear();
+}
+
 void MeshStorage::_multimesh_set_buffer(RID p_multimesh, const Vector<float> &p_buffer) {
 	DummyMultiMesh *multimesh = multimesh_owner.get_or_null(p_multimesh);
 	ERR_FAIL_NULL(multimesh);
+	ERR_FAIL_COND_MSG(multimesh->allocated && int64_t(p_buffer.size()) != multimesh->buffer_floats, vformat("Buffer should have %d elements, got %d instead.", multimesh->buffer_floats, p_buffer.size()));
 	// A private copy: later changes to the caller's array do not reach it.
 	multimesh->buffer.resize(p_buffer.size());
 	if (p_buffer.size()) {

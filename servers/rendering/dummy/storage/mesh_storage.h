@@ -26,8 +26,16 @@ class MeshStorage : public RendererMeshStorage {
 	// Meshes are reserved on any thread that creates one.
 	mutable RID_Owner<DummyMesh, true> mesh_owner;
 
+	// The array of a surface that a region update writes, or null (reported)
+	// when the mesh or surface does not exist.
+	Vector<uint8_t> *_surface_array(RID p_mesh, int p_surface, Vector<uint8_t> RenderingServer::SurfaceData::*p_array);
+	void _update_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data, Vector<uint8_t> RenderingServer::SurfaceData::*p_array);
+
 	struct DummyMultiMesh {
 		Vector<float> buffer;
+		// Set by allocate_data: the buffer a later set_buffer must match.
+		bool allocated = false;
+		int64_t buffer_floats = 0;
 	};
 
 	mutable RID_Owner<DummyMultiMesh, true> multimesh_owner;
@@ -50,10 +58,12 @@ public:
 	virtual int mesh_get_blend_shape_count(RID p_mesh) const override;
 	virtual void mesh_set_blend_shape_mode(RID p_mesh, RenderingServer::BlendShapeMode p_mode) override;
 	virtual RenderingServer::BlendShapeMode mesh_get_blend_shape_mode(RID p_mesh) const override;
-	virtual void mesh_surface_update_vertex_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
-	virtual void mesh_surface_update_attribute_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
-	virtual void mesh_surface_update_skin_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
-	virtual void mesh_surface_update_index_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override {}
+	// Region updates overwrite the kept surface arrays, so a later
+	// mesh_get_surface reads them back; a region outside the array is refused.
+	virtual void mesh_surface_update_vertex_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override;
+	virtual void mesh_surface_update_attribute_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override;
+	virtual void mesh_surface_update_skin_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override;
+	virtual void mesh_surface_update_index_region(RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data) override;
 	virtual void mesh_surface_set_material(RID p_mesh, int p_surface, RID p_material) override;
 	virtual RID mesh_surface_get_material(RID p_mesh, int p_surface) const override;
 	virtual RenderingServer::SurfaceData mesh_get_surface(RID p_mesh, int p_surface) const override;
@@ -81,13 +91,15 @@ public:
 	virtual void mesh_instance_set_canvas_item_transform(RID p_mesh_instance, const Transform2D &p_transform) override {}
 	virtual void update_dirty_mesh_instances() override {}
 
-	// Multimeshes: only the buffer is kept.
+	// Multimeshes: only the buffer and its expected size are kept.
 	bool owns_multimesh(RID p_rid) const { return multimesh_owner.owns(p_rid); }
 
 	virtual RID _multimesh_allocate() override;
 	virtual void _multimesh_initialize(RID p_rid) override;
 	virtual void _multimesh_free(RID p_rid) override;
-	virtual void _multimesh_allocate_data(RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_use_colors, bool p_use_custom_data, bool p_use_indirect) override {}
+	// Keeps the instance layout (not the instances) so that a buffer of the
+	// wrong size is refused.
+	virtual void _multimesh_allocate_data(RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_use_colors, bool p_use_custom_data, bool p_use_indirect) override;
 	virtual int _multimesh_get_instance_count(RID p_multimesh) const override { return 0; }
 	virtual void _multimesh_set_mesh(RID p_multimesh, RID p_mesh) override {}
 	virtual void _multimesh_instance_set_transform(RID p_multimesh, int p_index, const Transform3D &p_transform) override {}
