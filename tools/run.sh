@@ -6,5 +6,6 @@ bash tools/setup.sh
 JOBS="${JOBS:-$(nproc)}"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$JOBS"
-echo "Built the engine's core library, its tests and benchmarks under build/release."
-echo "The run-time executable that starts game projects does not exist yet; nothing more to run."
+echo "Built the engine's libraries, the run-time executable build/release/orvex, its tests and benchmarks."
+echo "The executable cannot start a game yet: the engine's start-up stages are not built, and it says so:"
+build/release/orvex --headless || true

@@ -15,6 +15,7 @@
 #include "drivers/unix/net_socket_unix.h"
 
 #include "test_utils.h"
+#include "support/loopback_http_server.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -34,146 +35,6 @@
 
 namespace {
 
-// A one-connection-at-a-time HTTP server on 127.0.0.1. Each request (head and
-// a Content-Length body) goes to the handler, whose reply is sent as given.
-class FakeServer {
-public:
-	struct Request {
-		std::string head;
-		std::string body;
-	};
-	// Returns the raw reply; sets the flag to close the connection after it.
-	typedef std::function<std::string(const Request &, bool &)> Handler;
-
-private:
-	int listen_fd = -1;
-	std::thread thread;
-	std::atomic<bool> stopping{ false };
-	mutable std::mutex mutex;
-	std::vector<Request> requests;
-	Handler handler;
-
-	bool _read_more(int p_fd, std::string &r_buffer) {
-		while (!stopping) {
-			pollfd p = { p_fd, POLLIN, 0 };
-			if (::poll(&p, 1, 20) <= 0) {
-				continue;
-			}
-			char chunk[4096];
-			const ssize_t n = recv(p_fd, chunk, sizeof(chunk), 0);
-			if (n <= 0) {
-				return false;
-			}
-			r_buffer.append(chunk, n);
-			return true;
-		}
-		return false;
-	}
-
-	static size_t _content_length(const std::string &p_head) {
-		std::string lower = p_head;
-		std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-		const size_t pos = lower.find("\r\ncontent-length:");
-		return pos == std::string::npos ? 0 : std::stoul(lower.substr(pos + 17));
-	}
-
-	void _serve(int p_fd) {
-		std::string buffer;
-		while (!stopping) {
-			size_t end;
-			while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-				if (!_read_more(p_fd, buffer)) {
-					return;
-				}
-			}
-			Request request;
-			request.head = buffer.substr(0, end + 4);
-			buffer.erase(0, end + 4);
-			const size_t length = _content_length(request.head);
-			while (buffer.size() < length) {
-				if (!_read_more(p_fd, buffer)) {
-					return;
-				}
-			}
-			request.body = buffer.substr(0, length);
-			buffer.erase(0, length);
-			{
-				std::lock_guard lock(mutex);
-				requests.push_back(request);
-			}
-			bool close_after = false;
-			const std::string reply = handler(request, close_after);
-			size_t sent = 0;
-			while (sent < reply.size()) {
-				const ssize_t n = send(p_fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-				if (n <= 0) {
-					return;
-				}
-				sent += n;
-			}
-			if (close_after) {
-				return;
-			}
-		}
-	}
-
-	void _run() {
-		while (!stopping) {
-			pollfd p = { listen_fd, POLLIN, 0 };
-			if (::poll(&p, 1, 20) <= 0) {
-				continue;
-			}
-			const int fd = accept(listen_fd, nullptr, nullptr);
-			if (fd < 0) {
-				continue;
-			}
-			accepted++;
-			_serve(fd);
-			shutdown(fd, SHUT_WR);
-			::close(fd);
-		}
-	}
-
-public:
-	uint16_t port = 0;
-	std::atomic<int> accepted{ 0 };
-
-	bool start(Handler p_handler) {
-		handler = p_handler;
-		listen_fd = socket(AF_INET, SOCK_STREAM, 0);
-		const int one = 1;
-		setsockopt(listen_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-		sockaddr_in addr = {};
-		addr.sin_family = AF_INET;
-		addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		if (bind(listen_fd, (sockaddr *)&addr, sizeof(addr)) != 0 || listen(listen_fd, 8) != 0) {
-			return false;
-		}
-		socklen_t len = sizeof(addr);
-		getsockname(listen_fd, (sockaddr *)&addr, &len);
-		port = ntohs(addr.sin_port);
-		thread = std::thread(&FakeServer::_run, this);
-		return true;
-	}
-
-	void stop() {
-		if (thread.joinable()) {
-			stopping = true;
-			thread.join();
-		}
-		if (listen_fd >= 0) {
-			::close(listen_fd);
-			listen_fd = -1;
-		}
-	}
-
-	std::vector<Request> received() const {
-		std::lock_guard lock(mutex);
-		return requests;
-	}
-
-	~FakeServer() { stop(); }
-};
 
 // A reply with a Content-Length body.
 std::string reply_with_body(const std::string &p_body, const std::string &p_extra_headers = "") {
@@ -278,7 +139,7 @@ struct Fetched {
 
 class HTTPClientTest : public ::testing::Test {
 protected:
-	FakeServer server;
+	LoopbackHttpServer server;
 	TableIP *ip = nullptr;
 	bool created_os = false;
 
@@ -526,7 +387,7 @@ TEST_F(HTTPClientTest, ConnectRefusals) {
 }
 
 TEST_F(HTTPClientTest, GetWithContentLength) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &) {
 		return reply_with_body("hello world", "X-Test: yes\r\nSet-Cookie: a=1\r\n");
 	}));
 	Ref<HTTPClient> client = connected_client();
@@ -539,7 +400,7 @@ TEST_F(HTTPClientTest, GetWithContentLength) {
 	EXPECT_EQ(client->get_response_body_length(), 11);
 	EXPECT_FALSE(client->is_response_chunked());
 
-	const std::vector<FakeServer::Request> got = server.received();
+	const std::vector<LoopbackHttpServer::Request> got = server.received();
 	ASSERT_EQ(got.size(), 1u);
 	EXPECT_EQ(request_line(got[0].head), "GET /path?x=1 HTTP/1.1");
 	EXPECT_EQ(header_value(got[0].head, "Host"), "127.0.0.1:" + std::to_string(server.port));
@@ -551,7 +412,7 @@ TEST_F(HTTPClientTest, GetWithContentLength) {
 TEST_F(HTTPClientTest, ResolvesHostNamesAndTriesEachAddress) {
 	// The first address refuses: nothing listens on the IPv6 loopback there.
 	ip->answers["web.test"] = { "::1", "127.0.0.1" };
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &) { return reply_with_body("ok"); }));
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &) { return reply_with_body("ok"); }));
 	ErrorCapture capture;
 	Ref<HTTPClient> client = connected_client("web.test");
 	EXPECT_EQ(fetch(client, HTTPClient::METHOD_GET, "/").body, "ok");
@@ -577,7 +438,7 @@ TEST_F(HTTPClientTest, FreeingAResolvingClientReleasesItsQuery) {
 
 TEST_F(HTTPClientTest, RefusedConnection) {
 	// A port that was free a moment ago.
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &) { return std::string(); }));
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &) { return std::string(); }));
 	const uint16_t port = server.port;
 	server.stop();
 	Ref<HTTPClient> client = make_client();
@@ -591,7 +452,7 @@ TEST_F(HTTPClientTest, RefusedConnection) {
 }
 
 TEST_F(HTTPClientTest, ChunkedBody) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &) {
 		return std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
 						   "5\r\nhello\r\n3\r\nabc\r\n1a\r\nabcdefghijklmnopqrstuvwxyz\r\n1A\r\nABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n"
 						   "0\r\nX-Trailer: dropped\r\n\r\n");
@@ -623,9 +484,9 @@ TEST_F(HTTPClientTest, MalformedChunksEndTheBody) {
 		{ "endless trailer", "0\r\nX-Trailer: " + std::string(70000, 'a'), "HTTP trailer line too long." },
 	};
 	for (const Case &c : cases) {
-		FakeServer one;
+		LoopbackHttpServer one;
 		const std::string reply = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + c.body;
-		ASSERT_TRUE(one.start([&](const FakeServer::Request &, bool &) { return reply; }));
+		ASSERT_TRUE(one.start([&](const LoopbackHttpServer::Request &, bool &) { return reply; }));
 		Ref<HTTPClient> client = make_client();
 		ASSERT_EQ(client->connect_to_host("127.0.0.1", one.port), OK);
 		ASSERT_TRUE(poll_while(client, HTTPClient::STATUS_CONNECTING));
@@ -641,7 +502,7 @@ TEST_F(HTTPClientTest, MalformedChunksEndTheBody) {
 
 TEST_F(HTTPClientTest, LargestChunkSizeIsAccepted) {
 	// 16 MiB announced, then the server closes: no size error, the body ends at the close.
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &r_close) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &r_close) {
 		r_close = true;
 		return std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000000\r\nabc");
 	}));
@@ -675,8 +536,8 @@ TEST_F(HTTPClientTest, BodyFramings) {
 		{ "truncated length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, HTTPClient::METHOD_GET, HTTPClient::STATUS_BODY, "abc", 10, HTTPClient::STATUS_DISCONNECTED },
 	};
 	for (const Case &c : cases) {
-		FakeServer one;
-		ASSERT_TRUE(one.start([&](const FakeServer::Request &, bool &r_close) {
+		LoopbackHttpServer one;
+		ASSERT_TRUE(one.start([&](const LoopbackHttpServer::Request &, bool &r_close) {
 			r_close = c.close_after;
 			return c.reply;
 		}));
@@ -692,7 +553,7 @@ TEST_F(HTTPClientTest, BodyFramings) {
 }
 
 TEST_F(HTTPClientTest, PostWithBodyAndCallerHeaders) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &p_request, bool &) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &p_request, bool &) {
 		return reply_with_body("got " + p_request.body);
 	}));
 	Ref<HTTPClient> client = connected_client();
@@ -715,7 +576,7 @@ TEST_F(HTTPClientTest, PostWithBodyAndCallerHeaders) {
 	spaced.push_back(" Host: spaced.example");
 	fetch(client, HTTPClient::METHOD_GET, "/h2", spaced);
 
-	const std::vector<FakeServer::Request> got = server.received();
+	const std::vector<LoopbackHttpServer::Request> got = server.received();
 	ASSERT_EQ(got.size(), 4u);
 	EXPECT_EQ(request_line(got[0].head), "POST /submit HTTP/1.1");
 	EXPECT_EQ(header_value(got[0].head, "Content-Length"), "7");
@@ -738,7 +599,7 @@ TEST_F(HTTPClientTest, PostWithBodyAndCallerHeaders) {
 }
 
 TEST_F(HTTPClientTest, RedirectsAreNotFollowed) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &) {
 		return std::string("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n");
 	}));
 	Ref<HTTPClient> client = connected_client();
@@ -750,7 +611,7 @@ TEST_F(HTTPClientTest, RedirectsAreNotFollowed) {
 }
 
 TEST_F(HTTPClientTest, KeepAliveAndServerClose) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &p_request, bool &r_close) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &p_request, bool &r_close) {
 		r_close = request_line(p_request.head) == "GET /last HTTP/1.1";
 		return reply_with_body(request_line(p_request.head));
 	}));
@@ -769,7 +630,7 @@ TEST_F(HTTPClientTest, KeepAliveAndServerClose) {
 }
 
 TEST_F(HTTPClientTest, ResponseHeadersAreHandedOutOnce) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &) {
 		return reply_with_body("", "Set-Cookie: a=1\r\nset-cookie: b=2\r\nSet-Cookie: c=3\r\nX-Spaces:   padded   \r\n");
 	}));
 	Ref<HTTPClient> client = connected_client();
@@ -794,7 +655,7 @@ TEST_F(HTTPClientTest, ResponseHeadersAreHandedOutOnce) {
 
 TEST_F(HTTPClientTest, ReadChunkSizeBoundsEachPiece) {
 	const std::string body(1000, 'x');
-	ASSERT_TRUE(server.start([&](const FakeServer::Request &, bool &) { return reply_with_body(body); }));
+	ASSERT_TRUE(server.start([&](const LoopbackHttpServer::Request &, bool &) { return reply_with_body(body); }));
 	Ref<HTTPClient> client = connected_client();
 	client->set_read_chunk_size(256);
 	// Blocking reads wait for each whole piece.
@@ -820,8 +681,8 @@ TEST_F(HTTPClientTest, MalformedAndOversizedHeadsAreRefused) {
 		{ "endless head", "HTTP/1.1 200 OK\r\n" + std::string(70000, 'a'), "HTTP response head exceeds 65536 bytes." },
 	};
 	for (const Case &c : cases) {
-		FakeServer one;
-		ASSERT_TRUE(one.start([&](const FakeServer::Request &, bool &) { return c.reply; }));
+		LoopbackHttpServer one;
+		ASSERT_TRUE(one.start([&](const LoopbackHttpServer::Request &, bool &) { return c.reply; }));
 		Ref<HTTPClient> client = make_client();
 		ASSERT_EQ(client->connect_to_host("127.0.0.1", one.port), OK);
 		ASSERT_TRUE(poll_while(client, HTTPClient::STATUS_CONNECTING));
@@ -841,7 +702,7 @@ TEST_F(HTTPClientTest, MalformedAndOversizedHeadsAreRefused) {
 }
 
 TEST_F(HTTPClientTest, StatusLineAndHeaderLines) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &p_request, bool &) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &p_request, bool &) {
 		if (request_line(p_request.head) == "GET /only HTTP/1.1") {
 			return std::string("HTTP/1.1 404 Not Found\r\n\r\n");
 		}
@@ -858,7 +719,7 @@ TEST_F(HTTPClientTest, StatusLineAndHeaderLines) {
 }
 
 TEST_F(HTTPClientTest, ThroughAnHTTPProxy) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &) { return reply_with_body("proxied"); }));
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &) { return reply_with_body("proxied"); }));
 	Ref<HTTPClient> client = make_client();
 	client->set_http_proxy("127.0.0.1", server.port);
 	struct Case {
@@ -878,7 +739,7 @@ TEST_F(HTTPClientTest, ThroughAnHTTPProxy) {
 		ASSERT_TRUE(poll_while(client, HTTPClient::STATUS_CONNECTING));
 		ASSERT_EQ(client->get_status(), HTTPClient::STATUS_CONNECTED);
 		EXPECT_EQ(fetch(client, HTTPClient::METHOD_GET, c.url).body, "proxied");
-		const FakeServer::Request last = server.received().back();
+		const LoopbackHttpServer::Request last = server.received().back();
 		EXPECT_EQ(request_line(last.head), c.line);
 		EXPECT_EQ(header_value(last.head, "Host"), c.host);
 	}
@@ -893,7 +754,7 @@ TEST_F(HTTPClientTest, ThroughAnHTTPProxy) {
 
 TEST_F(HTTPClientTest, HTTPSThroughATLSImplementation) {
 	StreamPeerTLS::_create = &PassThroughTLS::create_fake;
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &) { return reply_with_body("secret"); }));
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &) { return reply_with_body("secret"); }));
 	Ref<HTTPClient> client = make_client();
 	ASSERT_EQ(client->connect_to_host("https://127.0.0.1", server.port), OK);
 	ASSERT_TRUE(eventually([&] {
@@ -930,7 +791,7 @@ TEST_F(HTTPClientTest, HTTPSThroughATLSImplementation) {
 TEST_F(HTTPClientTest, HTTPSProxyTunnel) {
 	StreamPeerTLS::_create = &PassThroughTLS::create_fake;
 	std::atomic<int> proxy_answer{ 200 };
-	ASSERT_TRUE(server.start([&](const FakeServer::Request &p_request, bool &r_close) {
+	ASSERT_TRUE(server.start([&](const LoopbackHttpServer::Request &p_request, bool &r_close) {
 		if (p_request.head.rfind("CONNECT ", 0) == 0) {
 			if (proxy_answer == 200) {
 				return std::string("HTTP/1.1 200 Connection established\r\n\r\n");
@@ -952,7 +813,7 @@ TEST_F(HTTPClientTest, HTTPSProxyTunnel) {
 	EXPECT_EQ(PassThroughTLS::last_common_name, "secure.test");
 	EXPECT_EQ(fetch(client, HTTPClient::METHOD_GET, "/inside").body, "through the tunnel");
 
-	std::vector<FakeServer::Request> got = server.received();
+	std::vector<LoopbackHttpServer::Request> got = server.received();
 	ASSERT_EQ(got.size(), 2u);
 	EXPECT_EQ(request_line(got[0].head), "CONNECT secure.test:443 HTTP/1.1");
 	EXPECT_EQ(header_value(got[0].head, "Host"), "secure.test:443");

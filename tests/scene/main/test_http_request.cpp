@@ -17,6 +17,7 @@
 #include "scene/main/window.h"
 
 #include "test_utils.h"
+#include "support/loopback_http_server.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -38,146 +39,6 @@
 
 namespace {
 
-// A one-connection-at-a-time HTTP server on 127.0.0.1. Each request (head and
-// a Content-Length body) goes to the handler, whose reply is sent as given.
-class FakeServer {
-public:
-	struct Request {
-		std::string head;
-		std::string body;
-	};
-	// Returns the raw reply; sets the flag to close the connection after it.
-	typedef std::function<std::string(const Request &, bool &)> Handler;
-
-private:
-	int listen_fd = -1;
-	std::thread thread;
-	std::atomic<bool> stopping{ false };
-	mutable std::mutex mutex;
-	std::vector<Request> requests;
-	Handler handler;
-
-	bool _read_more(int p_fd, std::string &r_buffer) {
-		while (!stopping) {
-			pollfd p = { p_fd, POLLIN, 0 };
-			if (::poll(&p, 1, 20) <= 0) {
-				continue;
-			}
-			char chunk[4096];
-			const ssize_t n = recv(p_fd, chunk, sizeof(chunk), 0);
-			if (n <= 0) {
-				return false;
-			}
-			r_buffer.append(chunk, n);
-			return true;
-		}
-		return false;
-	}
-
-	static size_t _content_length(const std::string &p_head) {
-		std::string lower = p_head;
-		std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-		const size_t pos = lower.find("\r\ncontent-length:");
-		return pos == std::string::npos ? 0 : std::stoul(lower.substr(pos + 17));
-	}
-
-	void _serve(int p_fd) {
-		std::string buffer;
-		while (!stopping) {
-			size_t end;
-			while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-				if (!_read_more(p_fd, buffer)) {
-					return;
-				}
-			}
-			Request request;
-			request.head = buffer.substr(0, end + 4);
-			buffer.erase(0, end + 4);
-			const size_t length = _content_length(request.head);
-			while (buffer.size() < length) {
-				if (!_read_more(p_fd, buffer)) {
-					return;
-				}
-			}
-			request.body = buffer.substr(0, length);
-			buffer.erase(0, length);
-			{
-				std::lock_guard lock(mutex);
-				requests.push_back(request);
-			}
-			bool close_after = false;
-			const std::string reply = handler(request, close_after);
-			size_t sent = 0;
-			while (sent < reply.size()) {
-				const ssize_t n = send(p_fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-				if (n <= 0) {
-					return;
-				}
-				sent += n;
-			}
-			if (close_after) {
-				return;
-			}
-		}
-	}
-
-	void _run() {
-		while (!stopping) {
-			pollfd p = { listen_fd, POLLIN, 0 };
-			if (::poll(&p, 1, 20) <= 0) {
-				continue;
-			}
-			const int fd = accept(listen_fd, nullptr, nullptr);
-			if (fd < 0) {
-				continue;
-			}
-			accepted++;
-			_serve(fd);
-			shutdown(fd, SHUT_WR);
-			::close(fd);
-		}
-	}
-
-public:
-	uint16_t port = 0;
-	std::atomic<int> accepted{ 0 };
-
-	bool start(Handler p_handler) {
-		handler = p_handler;
-		listen_fd = socket(AF_INET, SOCK_STREAM, 0);
-		const int one = 1;
-		setsockopt(listen_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-		sockaddr_in addr = {};
-		addr.sin_family = AF_INET;
-		addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		if (bind(listen_fd, (sockaddr *)&addr, sizeof(addr)) != 0 || listen(listen_fd, 8) != 0) {
-			return false;
-		}
-		socklen_t len = sizeof(addr);
-		getsockname(listen_fd, (sockaddr *)&addr, &len);
-		port = ntohs(addr.sin_port);
-		thread = std::thread(&FakeServer::_run, this);
-		return true;
-	}
-
-	void stop() {
-		if (thread.joinable()) {
-			stopping = true;
-			thread.join();
-		}
-		if (listen_fd >= 0) {
-			::close(listen_fd);
-			listen_fd = -1;
-		}
-	}
-
-	std::vector<Request> received() const {
-		std::lock_guard lock(mutex);
-		return requests;
-	}
-
-	~FakeServer() { stop(); }
-};
 
 // Answers host names from a table.
 class TableIP : public IP {
@@ -235,7 +96,7 @@ public:
 class HTTPRequestTest : public ::testing::TestWithParam<bool> {
 protected:
 	ErrorCapture capture;
-	FakeServer server;
+	LoopbackHttpServer server;
 	TableIP *ip = nullptr;
 	SceneTree *tree = nullptr;
 	HTTPRequest *request = nullptr;
@@ -299,7 +160,7 @@ protected:
 } // namespace
 
 TEST_P(HTTPRequestTest, GetSendsPathAndQueryAndDeliversTheBody) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &r_close) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &r_close) {
 		r_close = true;
 		return reply_with_body("hello", "X-Test: 1\r\n");
 	}));
@@ -311,7 +172,7 @@ TEST_P(HTTPRequestTest, GetSendsPathAndQueryAndDeliversTheBody) {
 	EXPECT_TRUE(done.headers.has("X-Test: 1"));
 	EXPECT_EQ(request->get_body_size(), 5);
 	EXPECT_EQ(request->get_downloaded_bytes(), 5);
-	const std::vector<FakeServer::Request> seen = server.received();
+	const std::vector<LoopbackHttpServer::Request> seen = server.received();
 	ASSERT_EQ(seen.size(), 1u);
 	EXPECT_EQ(seen[0].head.substr(0, seen[0].head.find("\r\n")), "GET /a/b?q=1 HTTP/1.1");
 	EXPECT_TRUE(has_header(seen[0].head, "X-Mine: yes"));
@@ -320,7 +181,7 @@ TEST_P(HTTPRequestTest, GetSendsPathAndQueryAndDeliversTheBody) {
 }
 
 TEST_P(HTTPRequestTest, RedirectedPostIsSentAgainAsGetWithTheSameBody) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &p_request, bool &r_close) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &p_request, bool &r_close) {
 		r_close = true;
 		if (p_request.head.rfind("POST /old", 0) == 0) {
 			return std::string("HTTP/1.1 302 Found\r\nLocation: /new\r\nContent-Length: 0\r\n\r\n");
@@ -331,7 +192,7 @@ TEST_P(HTTPRequestTest, RedirectedPostIsSentAgainAsGetWithTheSameBody) {
 	const CompletionLog::Completion &done = finish();
 	EXPECT_EQ(done.result, HTTPRequest::RESULT_SUCCESS);
 	EXPECT_EQ(as_string(done.body), "moved");
-	const std::vector<FakeServer::Request> seen = server.received();
+	const std::vector<LoopbackHttpServer::Request> seen = server.received();
 	ASSERT_EQ(seen.size(), 2u);
 	EXPECT_EQ(seen[1].head.substr(0, seen[1].head.find("\r\n")), "GET /new HTTP/1.1");
 	EXPECT_FALSE(has_header(seen[1].head, "Content-Type: text/plain"));
@@ -341,7 +202,7 @@ TEST_P(HTTPRequestTest, RedirectedPostIsSentAgainAsGetWithTheSameBody) {
 }
 
 TEST_P(HTTPRequestTest, RedirectLimitEndsWithTheRedirectCode) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &r_close) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &r_close) {
 		r_close = true;
 		return std::string("HTTP/1.1 301 Moved\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
 	}));
@@ -358,7 +219,7 @@ TEST_P(HTTPRequestTest, GzipBodiesAreDecodedAndLimited) {
 	const std::string text(5000, 'z');
 	const std::string packed = gzip(text);
 	ASSERT_LT(packed.size(), 200u);
-	ASSERT_TRUE(server.start([&](const FakeServer::Request &, bool &r_close) {
+	ASSERT_TRUE(server.start([&](const LoopbackHttpServer::Request &, bool &r_close) {
 		r_close = true;
 		return reply_with_body(packed, "Content-Encoding: GZIP\r\n");
 	}));
@@ -390,14 +251,14 @@ TEST_P(HTTPRequestTest, GzipBodiesAreDecodedAndLimited) {
 		}
 		EXPECT_EQ(request->get_body_size(), int(packed.size()));
 	}
-	const std::vector<FakeServer::Request> seen = server.received();
+	const std::vector<LoopbackHttpServer::Request> seen = server.received();
 	ASSERT_EQ(seen.size(), 4u);
 	EXPECT_TRUE(has_header(seen[0].head, "Accept-Encoding: gzip, deflate"));
 	EXPECT_FALSE(has_header(seen[1].head, "Accept-Encoding: gzip, deflate"));
 }
 
 TEST_P(HTTPRequestTest, DownloadFileHoldsTheBody) {
-	ASSERT_TRUE(server.start([](const FakeServer::Request &, bool &r_close) {
+	ASSERT_TRUE(server.start([](const LoopbackHttpServer::Request &, bool &r_close) {
 		r_close = true;
 		return reply_with_body("file contents");
 	}));
@@ -431,7 +292,7 @@ TEST_P(HTTPRequestTest, RefusedStartsChangeNothing) {
 
 	// A second request while one runs is refused and the first completes.
 	std::atomic<bool> release{ false };
-	ASSERT_TRUE(server.start([&](const FakeServer::Request &, bool &r_close) {
+	ASSERT_TRUE(server.start([&](const LoopbackHttpServer::Request &, bool &r_close) {
 		while (!release) {
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		}
@@ -463,7 +324,7 @@ TEST_P(HTTPRequestTest, CancelAndLeavingTheTreeEndSilently) {
 		GTEST_SKIP();
 	}
 	std::atomic<bool> release{ false };
-	ASSERT_TRUE(server.start([&](const FakeServer::Request &, bool &r_close) {
+	ASSERT_TRUE(server.start([&](const LoopbackHttpServer::Request &, bool &r_close) {
 		while (!release) {
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		}
@@ -489,7 +350,7 @@ TEST_P(HTTPRequestTest, RunningRequestKeepsTheSettingsOfItsStart) {
 	// the settings; the request must still follow the redirect and decode.
 	std::atomic<bool> changed{ false };
 	const std::string packed = gzip("decoded");
-	ASSERT_TRUE(server.start([&](const FakeServer::Request &p_request, bool &r_close) {
+	ASSERT_TRUE(server.start([&](const LoopbackHttpServer::Request &p_request, bool &r_close) {
 		r_close = true;
 		if (p_request.head.rfind("GET /first", 0) == 0) {
 			while (!changed) {
