@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -106,18 +107,22 @@ TEST_F(OSMacOSProcessTest, ALaunchThatNeverAnswersTimesOutAndALateAnswerIsHarmle
 		std::lock_guard<std::mutex> lock(mutex);
 		kept = p_done;
 	});
-	// Once the launch is pending, time moves past the 20 seconds.
+	// Once the launch is pending, time moves on in steps until the caller
+	// gives up, so a caller that starts waiting late still sees 20 seconds pass.
+	std::atomic<bool> returned = false;
 	std::thread mover([&]() {
 		ASSERT_TRUE(eventually([&]() {
 			std::lock_guard<std::mutex> lock(mutex);
 			return (bool)kept;
 		}));
-		clock.advance(19.0);
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-		clock.advance(1.5);
+		while (!returned.load()) {
+			clock.advance(0.5);
+			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		}
 	});
 	ProcessID pid = 17;
 	EXPECT_EQ(os->create_process("/Applications/Slow.app", List<String>(), &pid), ERR_TIMEOUT);
+	returned = true;
 	mover.join();
 	EXPECT_EQ(pid, 17);
 	// The system answers after the caller gave up.
