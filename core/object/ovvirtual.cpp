@@ -69,12 +69,12 @@ void Object::_ovvirtual_init_method_ptr(uint32_t p_compat_hash, void *&r_fn_ptr,
 			handle = extension->get_virtual_call_data_by_hash(extension->class_userdata, &p_fn_name, p_compat_hash);
 		} else if (extension->get_virtual_by_hash) {
 			handle = (void *)extension->get_virtual_by_hash(extension->class_userdata, &p_fn_name, p_compat_hash);
-		} else {
-			// An extension that looks up by name alone is given the current
-			// form of a virtual only when no older signature of it is on
-			// record: it cannot tell which of the signatures it implements.
-			// An older form (p_compat) is looked up by its name.
-			if (p_compat || ClassDB::get_virtual_method_compatibility_hashes(get_class_name(), p_fn_name).is_empty()) {
+		} else if (!p_compat) {
+			// An extension that looks up by name alone is given a virtual
+			// only when no older signature of it is on record: it cannot tell
+			// which of the signatures it implements.
+			const Vector<uint32_t> hashes = ClassDB::get_virtual_method_compatibility_hashes(get_class_name(), p_fn_name);
+			if (hashes.is_empty()) {
 				if (extension->get_virtual_call_data && extension->call_virtual_with_data) {
 					handle = extension->get_virtual_call_data(extension->class_userdata, &p_fn_name);
 				} else if (extension->get_virtual) {

@@ -36,9 +36,8 @@
 //
 // A class that keeps an older signature of a virtual beside the current one
 // declares it with an OVVIRTUAL_COMPAT form under an alias of its own; the
-// older form is asked of the extension only (by its hash, or by its name
-// from an extension that looks up by name alone), and never reported. Its
-// hash is filed with OVVIRTUAL_BIND_COMPAT in _bind_methods.
+// older form is asked of the extension only, by hash only, and never
+// reported. Its hash is filed with OVVIRTUAL_BIND_COMPAT in _bind_methods.
 //
 // Argument and result types may be written with const and references; types
 // with commas need a typedef.

@@ -170,7 +170,7 @@ void native_old_draw_glyph(void *, const void **p_args, void *) {
 
 } // namespace text_server_ext_tests
 
-TEST_F(TextServerTest, AnExtensionThatLooksUpByNameDrawsGlyphsThroughTheOlderForm) {
+TEST_F(TextServerTest, AnExtensionThatLooksUpByNameAloneGetsNoFormOfAHookWithAnOlderSignature) {
 	FakeNativeClass native("TextServerOldDrawer", "TextServerExtension");
 	native.use(FakeNativeClass::BY_NAME);
 	native.functions["_font_draw_glyph"] = &native_old_draw_glyph;
@@ -182,8 +182,9 @@ TEST_F(TextServerTest, AnExtensionThatLooksUpByNameDrawsGlyphsThroughTheOlderFor
 	old_draw_calls = 0;
 	server->font_draw_glyph(RID::from_uint64(1), RID::from_uint64(2), 16, Vector2(), 65);
 	server->font_draw_glyph(RID::from_uint64(1), RID::from_uint64(2), 16, Vector2(), 66, Color(1, 0, 0), 2.0f);
-	// The current form is refused by name and reported; the older one draws.
-	EXPECT_EQ(old_draw_calls, 2);
-	EXPECT_EQ(old_draw_index, 66);
-	EXPECT_LE(count_text(capture, "Required virtual method TextServerOldDrawer::_font_draw_glyph must be overridden before calling."), 1);
+	// With an older signature on record, a lookup by name alone cannot tell
+	// which form the extension implements: neither is given, and the missing
+	// hook is reported once.
+	EXPECT_EQ(old_draw_calls, 0);
+	EXPECT_EQ(count_text(capture, "Required virtual method TextServerOldDrawer::_font_draw_glyph must be overridden before calling."), 1);
 }
