@@ -61,7 +61,12 @@ public:
 		Command(Command &&) = default;
 
 		virtual void call() override {
-			std::apply([this](Args &...p_stored) { (instance->*method)(std::move(p_stored)...); }, args);
+			call_with(std::index_sequence_for<Args...>{});
+		}
+
+		template <size_t... I>
+		void call_with(std::index_sequence<I...>) {
+			(instance->*method)(std::move(std::get<I>(args))...);
 		}
 
 		virtual void move_to(void *p_dst) override {
@@ -86,7 +91,12 @@ public:
 		CommandRet(CommandRet &&) = default;
 
 		virtual void call() override {
-			std::apply([this](Args &...p_stored) { *ret = (instance->*method)(std::move(p_stored)...); }, args);
+			call_with(std::index_sequence_for<Args...>{});
+		}
+
+		template <size_t... I>
+		void call_with(std::index_sequence<I...>) {
+			*ret = (instance->*method)(std::move(std::get<I>(args))...);
 		}
 
 		virtual void move_to(void *p_dst) override {

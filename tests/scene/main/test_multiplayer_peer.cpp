@@ -2,6 +2,7 @@
 // fallbacks and overrides, and the peer ids it generates.
 
 #include "core/object/class_db.h"
+#include "core/os/time.h"
 #include "scene/main/multiplayer_peer.h"
 #include "support/ov_override_doubles.h"
 
@@ -135,9 +136,11 @@ TEST_F(MultiplayerPeers, GeneratedIdsAreNeitherBroadcastNorServerNorNegative) {
 	Ref<StillPeer> peer;
 	peer.instantiate();
 	ErrorCapture capture; // an OS for the tick counter
+	Time *time = memnew(Time); // the clock of the system
 	for (int i = 0; i < 2000; i++) {
 		const uint32_t id = peer->generate_unique_id();
-		ASSERT_GE(id, 2u);
-		ASSERT_LE(id, 2147483647u);
+		EXPECT_GE(id, 2u);
+		EXPECT_LE(id, 2147483647u);
 	}
+	memdelete(time);
 }
