@@ -148,12 +148,15 @@ struct CopyStart {
 	uint32_t ver_major = 0;
 	uint32_t ver_minor = 0;
 	uint32_t ver_format = 0;
+	// The format predates copying field by field; nothing was copied and the
+	// copy file is gone.
+	bool too_old = false;
 };
 
 // Opens the source and begins its copy at p_temp_path: checks the magic,
 // creates the copy (compressed when the source is), copies the byte-order and
-// real-size words and reads the three version words. A source of neither
-// magic answers ERR_FILE_UNRECOGNIZED, reported when p_report_unrecognized.
+// real-size words and reads the version words. A source of neither magic
+// answers ERR_FILE_UNRECOGNIZED, reported when p_report_unrecognized.
 Error _start_copy(const String &p_path, const String &p_temp_path, bool p_report_unrecognized, BinaryCopy &r_copy, CopyStart &r_start) {
 	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
 	ERR_FAIL_COND_V_MSG(f.is_null(), ERR_CANT_OPEN, vformat("Cannot open file '%s'.", p_path));
@@ -194,6 +197,14 @@ Error _start_copy(const String &p_path, const String &p_temp_path, bool p_report
 	r_start.ver_major = f->get_32();
 	r_start.ver_minor = f->get_32();
 	r_start.ver_format = f->get_32();
+
+	if (r_start.ver_format < RFB::FORMAT_VERSION_CAN_RENAME_DEPS) {
+		r_copy.fw.unref();
+		r_copy.f.unref();
+		DirAccess::remove_absolute(p_temp_path);
+		r_start.too_old = true;
+		return OK;
+	}
 	return OK;
 }
 
@@ -240,24 +251,12 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 	if (start_err != OK) {
 		return start_err;
 	}
-	Ref<FileAccess> f = copy.f;
-	Ref<FileAccess> &fw = copy.fw;
-	const bool compressed = start.compressed;
-	const uint32_t ver_major = start.ver_major;
-	const uint32_t ver_minor = start.ver_minor;
-	const uint32_t ver_format = start.ver_format;
-
-	if (ver_format < RFB::FORMAT_VERSION_CAN_RENAME_DEPS) {
+	if (start.too_old) {
 		// Too old to copy field by field: load with the new paths and save again.
-		copy.fw.unref();
-		copy.f.unref();
-		f.unref();
-		DirAccess::remove_absolute(temp_path);
-
 		WARN_PRINT(vformat("This file is old, so it can't refactor dependencies, opening and resaving '%s'.", p_path));
 
 		Error err = OK;
-		f = FileAccess::open(p_path, FileAccess::READ, &err);
+		Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
 		ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CANT_OPEN, vformat("Cannot open file '%s'.", p_path));
 
 		Ref<Resource> res;
@@ -275,14 +274,16 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 		ERR_FAIL_NULL_V(ResourceFormatSaverBinary::singleton, ERR_UNAVAILABLE);
 		return ResourceFormatSaverBinary::singleton->save(res, p_path);
 	}
+	Ref<FileAccess> f = copy.f;
+	Ref<FileAccess> &fw = copy.fw;
+	const bool compressed = start.compressed;
 
-	if (ver_format > RFB::FORMAT_VERSION || ver_major > RFB::ENGINE_VERSION_MAJOR) {
-		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, ver_format, ver_major, ver_minor, _engine_version_text()));
+	if (start.ver_format > RFB::FORMAT_VERSION || start.ver_major > RFB::ENGINE_VERSION_MAJOR) {
+		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, start.ver_format, start.ver_major, start.ver_minor, _engine_version_text()));
 	}
-
-	fw->store_32(ver_major);
-	fw->store_32(ver_minor);
-	fw->store_32(ver_format);
+	fw->store_32(start.ver_major);
+	fw->store_32(start.ver_minor);
+	fw->store_32(start.ver_format);
 
 	copy.copy_string(); // Class name.
 
@@ -394,30 +395,21 @@ Error ResourceWriterBinary::set_uid(const String &p_path, ResourceUID::ID p_uid)
 	if (start_err != OK) {
 		return start_err;
 	}
+	if (start.too_old) {
+		WARN_PRINT(vformat("This file is old, so it does not support UIDs, opening and resaving '%s'.", p_path));
+		return ERR_UNAVAILABLE;
+	}
 	Ref<FileAccess> f = copy.f;
 	Ref<FileAccess> &fw = copy.fw;
 	const bool compressed = start.compressed;
 	big_endian = start.big_endian;
-	const uint32_t ver_major = start.ver_major;
-	const uint32_t ver_minor = start.ver_minor;
-	const uint32_t ver_format = start.ver_format;
 
-	if (ver_format < RFB::FORMAT_VERSION_CAN_RENAME_DEPS) {
-		copy.fw.unref();
-		copy.f.unref();
-		f.unref();
-		DirAccess::remove_absolute(temp_path);
-		WARN_PRINT(vformat("This file is old, so it does not support UIDs, opening and resaving '%s'.", p_path));
-		return ERR_UNAVAILABLE;
+	if (start.ver_format > RFB::FORMAT_VERSION || start.ver_major > RFB::ENGINE_VERSION_MAJOR) {
+		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, start.ver_format, start.ver_major, start.ver_minor, _engine_version_text()));
 	}
-
-	if (ver_format > RFB::FORMAT_VERSION || ver_major > RFB::ENGINE_VERSION_MAJOR) {
-		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, ver_format, ver_major, ver_minor, _engine_version_text()));
-	}
-
-	fw->store_32(ver_major);
-	fw->store_32(ver_minor);
-	fw->store_32(ver_format);
+	fw->store_32(start.ver_major);
+	fw->store_32(start.ver_minor);
+	fw->store_32(start.ver_format);
 
 	copy.copy_string(); // Class name.
 	fw->store_64(f->get_64()); // Import metadata offset.
