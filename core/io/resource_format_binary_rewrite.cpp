@@ -141,6 +141,73 @@ Error _open_copy(const String &p_path, bool p_compressed, Ref<FileAccess> &r_fw)
 	return err;
 }
 
+// What the start of a copy read from the source.
+struct CopyStart {
+	bool compressed = false;
+	bool big_endian = false;
+	uint32_t ver_major = 0;
+	uint32_t ver_minor = 0;
+	uint32_t ver_format = 0;
+	// The format predates copying field by field; nothing was copied and the
+	// copy file is gone.
+	bool too_old = false;
+};
+
+// Opens the source and begins its copy at p_temp_path: checks the magic,
+// creates the copy (compressed when the source is), copies the byte-order and
+// real-size words and reads the version words. A source of neither magic
+// answers ERR_FILE_UNRECOGNIZED, reported when p_report_unrecognized.
+Error _start_copy(const String &p_path, const String &p_temp_path, bool p_report_unrecognized, BinaryCopy &r_copy, CopyStart &r_start) {
+	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+	ERR_FAIL_COND_V_MSG(f.is_null(), ERR_CANT_OPEN, vformat("Cannot open file '%s'.", p_path));
+
+	uint8_t header[4] = {};
+	f->get_buffer(header, 4);
+	r_start.compressed = _is_magic(header, "RSCC");
+	if (r_start.compressed) {
+		Ref<FileAccessCompressed> facr;
+		facr.instantiate();
+		facr->configure("RSCC");
+		Error err = facr->open_after_magic(f);
+		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", p_path));
+		f = facr;
+
+		err = _open_copy(p_temp_path, true, r_copy.fw);
+		ERR_FAIL_COND_V_MSG(err, ERR_FILE_CORRUPT, vformat("Cannot create file '%s'.", p_temp_path));
+	} else if (_is_magic(header, "RSRC")) {
+		Ref<FileAccess> fw;
+		_open_copy(p_temp_path, false, fw);
+		ERR_FAIL_COND_V_MSG(fw.is_null(), ERR_CANT_CREATE, vformat("Cannot create file '%s'.", p_temp_path));
+		r_copy.fw = fw;
+	} else if (p_report_unrecognized) {
+		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("Unrecognized binary resource file '%s'.", p_path));
+	} else {
+		return ERR_FILE_UNRECOGNIZED;
+	}
+	r_copy.f = f;
+	r_copy.length = f->get_length();
+
+	r_start.big_endian = f->get_32();
+	const bool use_real64 = f->get_32();
+	f->set_big_endian(r_start.big_endian);
+	r_copy.fw->store_32(r_start.big_endian ? 1 : 0);
+	r_copy.fw->store_32(use_real64 ? 1 : 0);
+	r_copy.fw->set_big_endian(r_start.big_endian);
+
+	r_start.ver_major = f->get_32();
+	r_start.ver_minor = f->get_32();
+	r_start.ver_format = f->get_32();
+
+	if (r_start.ver_format < RFB::FORMAT_VERSION_CAN_RENAME_DEPS) {
+		r_copy.fw.unref();
+		r_copy.f.unref();
+		DirAccess::remove_absolute(p_temp_path);
+		r_start.too_old = true;
+		return OK;
+	}
+	return OK;
+}
+
 // Closes the copy and renames it over the source in one step.
 Error _replace_with_copy(BinaryCopy &p_copy, const String &p_path, const String &p_temp_path, bool p_compressed) {
 	p_copy.fw->seek_end();
@@ -176,60 +243,20 @@ Error _refuse_corrupt_source(BinaryCopy &p_copy, const String &p_path, const Str
 } // namespace
 
 Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, const HashMap<String, String> &p_map) {
-	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
-	ERR_FAIL_COND_V_MSG(f.is_null(), ERR_CANT_OPEN, vformat("Cannot open file '%s'.", p_path));
-
 	const String temp_path = p_path + ".depren";
 	const String base = p_path.get_base_dir();
 	BinaryCopy copy;
-
-	uint8_t header[4] = {};
-	f->get_buffer(header, 4);
-	const bool compressed = _is_magic(header, "RSCC");
-	if (compressed) {
-		Ref<FileAccessCompressed> facr;
-		facr.instantiate();
-		facr->configure("RSCC");
-		Error err = facr->open_after_magic(f);
-		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", p_path));
-		f = facr;
-
-		err = _open_copy(temp_path, true, copy.fw);
-		ERR_FAIL_COND_V_MSG(err, ERR_FILE_CORRUPT, vformat("Cannot create file '%s.depren'.", p_path));
-	} else if (_is_magic(header, "RSRC")) {
-		Ref<FileAccess> fw;
-		_open_copy(temp_path, false, fw);
-		ERR_FAIL_COND_V_MSG(fw.is_null(), ERR_CANT_CREATE, vformat("Cannot create file '%s.depren'.", p_path));
-		copy.fw = fw;
-	} else {
-		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("Unrecognized binary resource file '%s'.", p_path));
+	CopyStart start;
+	const Error start_err = _start_copy(p_path, temp_path, true, copy, start);
+	if (start_err != OK) {
+		return start_err;
 	}
-	copy.f = f;
-	copy.length = f->get_length();
-	Ref<FileAccess> &fw = copy.fw;
-
-	const bool big_endian = f->get_32();
-	const bool use_real64 = f->get_32();
-	f->set_big_endian(big_endian);
-	fw->store_32(big_endian ? 1 : 0);
-	fw->store_32(use_real64 ? 1 : 0);
-	fw->set_big_endian(big_endian);
-
-	const uint32_t ver_major = f->get_32();
-	const uint32_t ver_minor = f->get_32();
-	const uint32_t ver_format = f->get_32();
-
-	if (ver_format < RFB::FORMAT_VERSION_CAN_RENAME_DEPS) {
+	if (start.too_old) {
 		// Too old to copy field by field: load with the new paths and save again.
-		copy.fw.unref();
-		copy.f.unref();
-		f.unref();
-		DirAccess::remove_absolute(temp_path);
-
 		WARN_PRINT(vformat("This file is old, so it can't refactor dependencies, opening and resaving '%s'.", p_path));
 
 		Error err = OK;
-		f = FileAccess::open(p_path, FileAccess::READ, &err);
+		Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
 		ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CANT_OPEN, vformat("Cannot open file '%s'.", p_path));
 
 		Ref<Resource> res;
@@ -247,14 +274,16 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 		ERR_FAIL_NULL_V(ResourceFormatSaverBinary::singleton, ERR_UNAVAILABLE);
 		return ResourceFormatSaverBinary::singleton->save(res, p_path);
 	}
+	Ref<FileAccess> f = copy.f;
+	Ref<FileAccess> &fw = copy.fw;
+	const bool compressed = start.compressed;
 
-	if (ver_format > RFB::FORMAT_VERSION || ver_major > RFB::ENGINE_VERSION_MAJOR) {
-		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, ver_format, ver_major, ver_minor, _engine_version_text()));
+	if (start.ver_format > RFB::FORMAT_VERSION || start.ver_major > RFB::ENGINE_VERSION_MAJOR) {
+		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, start.ver_format, start.ver_major, start.ver_minor, _engine_version_text()));
 	}
-
-	fw->store_32(ver_major);
-	fw->store_32(ver_minor);
-	fw->store_32(ver_format);
+	fw->store_32(start.ver_major);
+	fw->store_32(start.ver_minor);
+	fw->store_32(start.ver_format);
 
 	copy.copy_string(); // Class name.
 
@@ -358,65 +387,29 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 }
 
 Error ResourceWriterBinary::set_uid(const String &p_path, ResourceUID::ID p_uid) {
-	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
-	ERR_FAIL_COND_V_MSG(f.is_null(), ERR_CANT_OPEN, vformat("Cannot open file '%s'.", p_path));
-
 	const String temp_path = p_path + ".uidren";
 	base_dir = p_path.get_base_dir();
 	BinaryCopy copy;
-
-	uint8_t header[4] = {};
-	f->get_buffer(header, 4);
-	const bool compressed = _is_magic(header, "RSCC");
-	if (compressed) {
-		Ref<FileAccessCompressed> facr;
-		facr.instantiate();
-		facr->configure("RSCC");
-		Error err = facr->open_after_magic(f);
-		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", p_path));
-		f = facr;
-
-		err = _open_copy(temp_path, true, copy.fw);
-		ERR_FAIL_COND_V_MSG(err, ERR_FILE_CORRUPT, vformat("Cannot create file '%s.uidren'.", p_path));
-	} else if (_is_magic(header, "RSRC")) {
-		Ref<FileAccess> fw;
-		_open_copy(temp_path, false, fw);
-		ERR_FAIL_COND_V_MSG(fw.is_null(), ERR_CANT_CREATE, vformat("Cannot create file '%s.uidren'.", p_path));
-		copy.fw = fw;
-	} else {
-		return ERR_FILE_UNRECOGNIZED;
+	CopyStart start;
+	const Error start_err = _start_copy(p_path, temp_path, false, copy, start);
+	if (start_err != OK) {
+		return start_err;
 	}
-	copy.f = f;
-	copy.length = f->get_length();
-	Ref<FileAccess> &fw = copy.fw;
-
-	big_endian = f->get_32();
-	const bool use_real64 = f->get_32();
-	f->set_big_endian(big_endian);
-	fw->store_32(big_endian ? 1 : 0);
-	fw->store_32(use_real64 ? 1 : 0);
-	fw->set_big_endian(big_endian);
-
-	const uint32_t ver_major = f->get_32();
-	const uint32_t ver_minor = f->get_32();
-	const uint32_t ver_format = f->get_32();
-
-	if (ver_format < RFB::FORMAT_VERSION_CAN_RENAME_DEPS) {
-		copy.fw.unref();
-		copy.f.unref();
-		f.unref();
-		DirAccess::remove_absolute(temp_path);
+	if (start.too_old) {
 		WARN_PRINT(vformat("This file is old, so it does not support UIDs, opening and resaving '%s'.", p_path));
 		return ERR_UNAVAILABLE;
 	}
+	Ref<FileAccess> f = copy.f;
+	Ref<FileAccess> &fw = copy.fw;
+	const bool compressed = start.compressed;
+	big_endian = start.big_endian;
 
-	if (ver_format > RFB::FORMAT_VERSION || ver_major > RFB::ENGINE_VERSION_MAJOR) {
-		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, ver_format, ver_major, ver_minor, _engine_version_text()));
+	if (start.ver_format > RFB::FORMAT_VERSION || start.ver_major > RFB::ENGINE_VERSION_MAJOR) {
+		ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("File '%s' can't be loaded, as it uses a format version (%d) or engine version (%d.%d) which are not supported by your engine version (%s).", p_path, start.ver_format, start.ver_major, start.ver_minor, _engine_version_text()));
 	}
-
-	fw->store_32(ver_major);
-	fw->store_32(ver_minor);
-	fw->store_32(ver_format);
+	fw->store_32(start.ver_major);
+	fw->store_32(start.ver_minor);
+	fw->store_32(start.ver_format);
 
 	copy.copy_string(); // Class name.
 	fw->store_64(f->get_64()); // Import metadata offset.
