@@ -109,6 +109,9 @@ private:
 	bool notify_local_transform = false;
 	bool notify_transform = false;
 	bool clip_children_hidden = false;
+	// The server item ignores the item's transform (set by the 2D CPU
+	// particles while they use global coordinates).
+	bool use_identity_transform = false;
 
 	ClipChildrenMode clip_children_mode = CLIP_CHILDREN_DISABLED;
 
@@ -139,26 +142,20 @@ private:
 
 	void _attach_to_canvas();
 	void _detach_from_canvas();
-	void _enter_canvas_notify_exit_reversed();
+	void _remove_from_parent_item();
 
 	void _redraw_callback();
 
 	void _refresh_texture_filter_cache() const;
-	void _update_texture_filter_changed(bool p_propagate);
 	void _refresh_texture_repeat_cache() const;
-	void _update_texture_repeat_changed(bool p_propagate);
 
-	void _enlist_transform_change();
 	void _propagate_transform_change_for(CanvasItem *p_item);
-	void _link_transform_change_entry();
-	void _unlink_transform_change_entry();
+	void _notify_local_transform_if_wanted();
 
 	bool _is_global_transform_dirty() const;
 	void _set_global_transform_dirty(bool p_dirty) const;
 
 	const StringName *_instance_shader_parameter_get_remap(const StringName &p_name) const;
-
-	void _notify_transform_changed_internal(); // NOTIFICATION_LOCAL_TRANSFORM_CHANGED after a change.
 
 	friend class CanvasLayer;
 	friend class Viewport;
@@ -198,6 +195,9 @@ protected:
 	// Marks the global transform of this item and its non-top-level
 	// descendant items dirty, enlisting those that want the notification.
 	_FORCE_INLINE_ void propagate_transform_change() { _propagate_transform_change_for(this); }
+	// Sends NOTIFICATION_LOCAL_TRANSFORM_CHANGED when the item is inside the
+	// tree, wants it and does not block it (subclasses call it after a change).
+	void notify_local_transform_changed() { _notify_local_transform_if_wanted(); }
 
 	// Called on a top-level change; the defaults pass the news down through
 	// every canvas-item child.
@@ -300,6 +300,7 @@ public:
 	bool is_drawing() const { return drawing; }
 
 	void set_use_identity_transform(bool p_enable);
+	bool is_using_identity_transform() const { return use_identity_transform; }
 
 	virtual Rect2 get_anchor_rect() const { return Rect2(); }
 
@@ -334,7 +335,7 @@ public:
 	void force_update_transform();
 
 	// Deferred enlisting, for changes made on a thread that may not touch the tree's list.
-	void enlist_transform_change() { _enlist_transform_change(); }
+	void enlist_transform_change();
 
 	/* Drawing commands (canvas_item_draw.cpp). */
 
