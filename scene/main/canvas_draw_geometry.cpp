@@ -38,11 +38,6 @@ Vector<Vector2> ellipse_outline(const Vector2 &p_center, float p_major, float p_
 	return points;
 }
 
-bool is_arc_valid(const Vector2 &p_center, float p_major, float p_minor, float p_start_angle, float p_end_angle, int p_point_count) {
-	return p_point_count >= 2 && p_point_count <= MAX_POINTS && p_center.is_finite() && Math::is_finite(p_major) &&
-			Math::is_finite(p_minor) && Math::is_finite(p_start_angle) && Math::is_finite(p_end_angle);
-}
-
 Vector<Vector2> arc_points(const Vector2 &p_center, float p_major, float p_minor, float p_start_angle, float p_end_angle, int p_point_count) {
 	// At most one full turn either way.
 	const float delta = (float)CLAMP((double)(p_end_angle - p_start_angle), -Math::TAU_64, Math::TAU_64);

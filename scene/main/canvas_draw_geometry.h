@@ -30,11 +30,8 @@ Vector<Vector2> rect_outline(const Rect2 &p_rect);
 // The 65 points of an ellipse's outline ring.
 Vector<Vector2> ellipse_outline(const Vector2 &p_center, float p_major, float p_minor);
 
-// True when the angle span and point count can make an arc: a count of 2 to
-// MAX_POINTS and finite values.
-bool is_arc_valid(const Vector2 &p_center, float p_major, float p_minor, float p_start_angle, float p_end_angle, int p_point_count);
 // The arc's points from the start angle over end - start, clamped to one
-// full turn either way. Needs is_arc_valid.
+// full turn either way. Needs a count of 2 to MAX_POINTS and finite values.
 Vector<Vector2> arc_points(const Vector2 &p_center, float p_major, float p_minor, float p_start_angle, float p_end_angle, int p_point_count);
 
 enum DashedLine {

@@ -160,6 +160,7 @@ private:
 	friend class CanvasLayer;
 	friend class Viewport;
 	friend struct CanvasItemTestAccess;
+	friend struct CanvasItemDrawTestAccess;
 
 #ifndef DISABLE_DEPRECATED
 	// Older signatures of drawing commands, kept so that callers built against

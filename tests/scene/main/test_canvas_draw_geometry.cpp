@@ -77,34 +77,6 @@ TEST(CanvasDrawGeometry, ArcRunsFromTheStartAngleOverAtMostOneTurn) {
 	EXPECT_NEAR(arc[1].x, -1.0f, 1e-5f);
 }
 
-TEST(CanvasDrawGeometry, ArcRefusesCountsBelowTwoHugeCountsAndNonFiniteInput) {
-	const float nan = std::numeric_limits<float>::quiet_NaN();
-	const float inf = std::numeric_limits<float>::infinity();
-	struct Case {
-		Vector2 center;
-		float major, minor, start, end;
-		int count;
-		bool valid;
-	};
-	const Case cases[] = {
-		{ Vector2(), 1, 1, 0, 1, 2, true },
-		{ Vector2(), 1, 1, 0, 1, (int)CanvasDrawGeometry::MAX_POINTS, true },
-		{ Vector2(), 1, 1, 0, 1, (int)CanvasDrawGeometry::MAX_POINTS + 1, false },
-		{ Vector2(), 1, 1, 0, 1, 1, false },
-		{ Vector2(), 1, 1, 0, 1, 0, false },
-		{ Vector2(), 1, 1, 0, 1, -7, false },
-		{ Vector2(nan, 0), 1, 1, 0, 1, 8, false },
-		{ Vector2(0, inf), 1, 1, 0, 1, 8, false },
-		{ Vector2(), inf, 1, 0, 1, 8, false },
-		{ Vector2(), 1, nan, 0, 1, 8, false },
-		{ Vector2(), 1, 1, nan, 1, 8, false },
-		{ Vector2(), 1, 1, 0, -inf, 8, false },
-	};
-	for (const Case &c : cases) {
-		EXPECT_EQ(CanvasDrawGeometry::is_arc_valid(c.center, c.major, c.minor, c.start, c.end, c.count), c.valid) << c.count;
-	}
-}
-
 TEST(CanvasDrawGeometry, DashedLinePatterns) {
 	struct Case {
 		float length;
