@@ -3,15 +3,21 @@
 // signatures kept for compatibility, its properties, signals, constants and
 // enumerations, all compared with tables of the published interface.
 
-#include "core/object/class_db.h"
+#include "core/object/callable_method_pointer.h"
+#include "core/object/class_db_binding.h"
+#include "core/object/message_queue.h"
 #include "core/object/method_bind.h"
 #include "core/object/property_info.h"
 #include "scene/main/canvas_item.h"
+#include "scene/main/scene_tree.h"
+#include "scene/main/window.h"
 #include "scene/resources/texture.h"
+#include "support/recording_rendering_server.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +237,83 @@ protected:
 	}
 };
 
+Array array_of(std::initializer_list<Variant> p_values) {
+	Array out;
+	for (const Variant &value : p_values) {
+		out.push_back(value);
+	}
+	return out;
+}
+
+// A canvas item with a local transform of its own that runs a test's calls
+// inside its draw pass, as a script's _draw would.
+class CanvasBindScriptedItem : public CanvasItem {
+	OVCLASS(CanvasBindScriptedItem, CanvasItem);
+
+public:
+	Transform2D local = Transform2D(0.5, Vector2(5, 6));
+	std::function<void(CanvasBindScriptedItem *)> on_draw;
+
+	Transform2D get_transform() const override { return local; }
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_DRAW && on_draw) {
+			on_draw(this);
+		}
+	}
+};
+
+// A tree whose root holds one scripted item, over a recording server.
+class CanvasItemScriptCallTest : public ::testing::Test {
+protected:
+	ErrorCapture capture;
+	RecordingRenderingServer *server = nullptr;
+	MessageQueue *owned_queue = nullptr;
+	SceneTree *tree = nullptr;
+	CanvasBindScriptedItem *item = nullptr;
+
+	void SetUp() override {
+		server = memnew(RecordingRenderingServer);
+		if (MessageQueue::get_main_singleton() == nullptr) {
+			owned_queue = memnew(MessageQueue);
+		}
+		ClassDB::register_class<Node>();
+		ClassDB::register_abstract_class<CanvasItem>();
+		ClassDB::register_class<CanvasBindScriptedItem>();
+		Node::_init_node_hrcr_count();
+		tree = memnew(SceneTree);
+		tree->initialize();
+		item = memnew(CanvasBindScriptedItem);
+		item->set_name("Item");
+		tree->get_root()->add_child(item);
+		ASSERT_TRUE(item->is_inside_tree());
+		MessageQueue::get_main_singleton()->flush();
+		capture.clear();
+	}
+	void TearDown() override {
+		tree->get_root()->remove_child(item);
+		memdelete(item);
+		MessageQueue::get_main_singleton()->flush();
+		tree->finalize();
+		memdelete(tree);
+		if (owned_queue) {
+			memdelete(owned_queue);
+		}
+		memdelete(server);
+	}
+
+	// Runs one draw pass of the item with p_calls inside it and returns the
+	// server's calls of p_operation made during the pass.
+	std::vector<Array> draw(const std::function<void(CanvasBindScriptedItem *)> &p_calls, const std::string &p_operation) {
+		item->on_draw = p_calls;
+		server->op_calls.clear();
+		item->queue_redraw();
+		MessageQueue::get_main_singleton()->flush();
+
+		item->on_draw = nullptr;
+		return server->calls_of(p_operation);
+	}
+};
+
 } // namespace canvas_item_bind_test
 
 using namespace canvas_item_bind_test;
@@ -422,4 +505,74 @@ TEST_F(CanvasItemBindTest, SignalsConstantsAndEnumerations) {
 		EXPECT_FALSE(ClassDB::is_enum_bitfield("CanvasItem", name, true));
 	}
 	EXPECT_EQ(enum_names, (std::vector<std::string>{ "TextureFilter", "TextureRepeat", "ClipChildrenMode" }));
+}
+
+TEST_F(CanvasItemScriptCallTest, CallsByNameFillTheRegisteredDefaults) {
+	const RID rid = item->get_canvas_item();
+	const Color red(1, 0, 0, 1);
+
+	// Three arguments: width -1.0 and no antialiasing.
+	std::vector<Array> lines = draw([&](CanvasBindScriptedItem *p_item) {
+		p_item->call("draw_line", Vector2(1, 2), Vector2(3, 4), red);
+	},
+			"canvas_item_add_line");
+	ASSERT_EQ(lines.size(), 1u);
+	EXPECT_EQ(lines[0], array_of({ rid, Vector2(1, 2), Vector2(3, 4), red, -1.0, false }));
+
+	// The circle by name is the current form: filled, thin, not antialiased.
+	std::vector<Array> circles = draw([&](CanvasBindScriptedItem *p_item) {
+		p_item->call("draw_circle", Vector2(7, 8), 3.0, red);
+	},
+			"canvas_item_add_ellipse");
+	ASSERT_EQ(circles.size(), 1u);
+	EXPECT_EQ(circles[0], array_of({ rid, Vector2(7, 8), 3.0, 3.0, red, false }));
+
+	// The script reaches the subclass's local transform through the binding.
+	Callable::CallError error;
+	const Variant transform = ClassDB::get_method("CanvasItem", "get_transform")->call(item, nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(transform, Variant(item->local));
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(CanvasItemScriptCallTest, CallersOfOlderSignaturesReachTheOlderForms) {
+	const RID rid = item->get_canvas_item();
+	const Color blue(0, 0, 1, 1);
+	struct Case {
+		const char *name;
+		std::vector<Variant> args;
+		const char *operation;
+		Array expected;
+	};
+	const Case cases[] = {
+		// Always filled and without antialiasing.
+		{ "draw_circle", { Vector2(1, 1), 2.0, blue }, "canvas_item_add_ellipse", array_of({ rid, Vector2(1, 1), 2.0, 2.0, blue, false }) },
+		{ "draw_multiline_colors", { PackedVector2Array({ Vector2(0, 0), Vector2(4, 0) }), PackedColorArray({ blue }) }, "canvas_item_add_multiline",
+				array_of({ rid, PackedVector2Array({ Vector2(0, 0), Vector2(4, 0) }), PackedColorArray({ blue }), -1.0, false }) },
+		{ "draw_rect", { Rect2(0, 0, 4, 5), blue }, "canvas_item_add_rect", array_of({ rid, Rect2(0, 0, 4, 5), blue, false }) },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const LocalVector<MethodBind *> *older = nullptr;
+		{
+			ClassDB::Locker::Lock lock(ClassDB::Locker::STATE_READ);
+			older = ClassDB::classes.getptr("CanvasItem")->compat_method_map.getptr(c.name);
+		}
+		ASSERT_NE(older, nullptr);
+		MethodBind *bind = ClassDB::get_method_with_compatibility("CanvasItem", c.name, (*older)[0]->get_hash());
+		ASSERT_EQ(bind, (*older)[0]);
+		std::vector<Array> sent = draw([&](CanvasBindScriptedItem *p_item) {
+			std::vector<const Variant *> argptrs;
+			for (const Variant &arg : c.args) {
+				argptrs.push_back(&arg);
+			}
+			Callable::CallError error;
+			bind->call(p_item, argptrs.data(), (int)argptrs.size(), error);
+			EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+		},
+				c.operation);
+		ASSERT_EQ(sent.size(), 1u);
+		EXPECT_EQ(sent[0], c.expected);
+	}
+	EXPECT_TRUE(capture.errors.empty());
 }

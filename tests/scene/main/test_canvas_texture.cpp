@@ -19,8 +19,8 @@
 namespace canvas_texture_test {
 
 // A texture whose size, alpha, opacity, image and server handle the test sets.
-class FixedTexture : public Texture2D {
-	OVCLASS(FixedTexture, Texture2D);
+class CanvasTextureTestImage : public Texture2D {
+	OVCLASS(CanvasTextureTestImage, Texture2D);
 
 public:
 	int width = 64;
@@ -37,8 +37,8 @@ public:
 	RID get_rid() const override { return rid; }
 };
 
-class ChangedCount : public Object {
-	OVCLASS(ChangedCount, Object);
+class CanvasTextureChangedCount : public Object {
+	OVCLASS(CanvasTextureChangedCount, Object);
 
 public:
 	int count = 0;
@@ -64,13 +64,13 @@ class CanvasTextureTest : public ::testing::Test {
 protected:
 	ErrorCapture capture;
 	RecordingRenderingServer *server = nullptr;
-	ChangedCount *changed = nullptr;
+	CanvasTextureChangedCount *changed = nullptr;
 
 	void SetUp() override {
 		ClassDB::register_class<CanvasTexture>();
 		server = memnew(RecordingRenderingServer);
 		server->reply("canvas_texture_create", HANDLE);
-		changed = memnew(ChangedCount);
+		changed = memnew(CanvasTextureChangedCount);
 	}
 	void TearDown() override {
 		memdelete(changed);
@@ -82,11 +82,11 @@ protected:
 	Ref<CanvasTexture> make() {
 		Ref<CanvasTexture> texture;
 		texture.instantiate();
-		texture->connect_changed(callable_mp(changed, &ChangedCount::on_changed));
+		texture->connect_changed(callable_mp(changed, &CanvasTextureChangedCount::on_changed));
 		return texture;
 	}
-	Ref<FixedTexture> make_fixed(uint64_t p_rid) {
-		Ref<FixedTexture> texture;
+	Ref<CanvasTextureTestImage> make_fixed(uint64_t p_rid) {
+		Ref<CanvasTextureTestImage> texture;
 		texture.instantiate();
 		texture->rid = RID::from_uint64(p_rid);
 		return texture;
@@ -130,7 +130,7 @@ TEST_F(CanvasTextureTest, NewTextureCreatesOnlyItsServerObjectAndAnswersFallback
 
 TEST_F(CanvasTextureTest, DiffuseTextureAnswersSizeAlphaOpacityAndImageEachTime) {
 	Ref<CanvasTexture> texture = make();
-	Ref<FixedTexture> diffuse = make_fixed(9);
+	Ref<CanvasTextureTestImage> diffuse = make_fixed(9);
 	diffuse->image.instantiate();
 	texture->set_diffuse_texture(diffuse);
 	EXPECT_EQ(texture->get_width(), 64);
@@ -156,8 +156,8 @@ TEST_F(CanvasTextureTest, DiffuseTextureAnswersSizeAlphaOpacityAndImageEachTime)
 // Each case runs steps on a new texture and lists every server call and the
 // "changed" count they cause, and the error reports they print.
 TEST_F(CanvasTextureTest, SettersSendOnlyChangesThenEmitChanged) {
-	const Ref<FixedTexture> a = make_fixed(21);
-	const Ref<FixedTexture> b = make_fixed(22);
+	const Ref<CanvasTextureTestImage> a = make_fixed(21);
+	const Ref<CanvasTextureTestImage> b = make_fixed(22);
 	const std::string self_assign = "Can't self-assign a CanvasTexture";
 	struct Case {
 		const char *name;
@@ -243,7 +243,7 @@ TEST_F(CanvasTextureTest, SettersSendOnlyChangesThenEmitChanged) {
 
 TEST_F(CanvasTextureTest, StoredValuesAndRefusedTexturesKeepThePreviousState) {
 	Ref<CanvasTexture> texture = make();
-	Ref<FixedTexture> diffuse = make_fixed(31);
+	Ref<CanvasTextureTestImage> diffuse = make_fixed(31);
 	texture->set_diffuse_texture(diffuse);
 	texture->set_specular_shininess(3.0);
 	texture->set_texture_filter(CanvasItem::TEXTURE_FILTER_LINEAR);
@@ -259,10 +259,10 @@ TEST_F(CanvasTextureTest, StoredValuesAndRefusedTexturesKeepThePreviousState) {
 TEST_F(CanvasTextureTest, TeardownFreesTheServerObjectOnceAndReleasesTextures) {
 	ObjectID only_here;
 	ObjectID shared_id;
-	Ref<FixedTexture> shared = make_fixed(41);
+	Ref<CanvasTextureTestImage> shared = make_fixed(41);
 	{
 		Ref<CanvasTexture> texture = make();
-		Ref<FixedTexture> held = make_fixed(42);
+		Ref<CanvasTextureTestImage> held = make_fixed(42);
 		only_here = held->get_instance_id();
 		texture->set_normal_texture(held);
 		texture->set_specular_texture(shared);
@@ -282,7 +282,7 @@ TEST_F(CanvasTextureTest, TeardownFreesTheServerObjectOnceAndReleasesTextures) {
 	// After the server has gone the handle cannot be freed: reported, and the
 	// textures are released all the same.
 	Ref<CanvasTexture> late = make();
-	Ref<FixedTexture> held = make_fixed(43);
+	Ref<CanvasTextureTestImage> held = make_fixed(43);
 	const ObjectID held_id = held->get_instance_id();
 	late->set_diffuse_texture(held);
 	held.unref();
