@@ -7,16 +7,28 @@
 
 #include "core/object/class_db_binding.h"
 
+// The rendering server, or null with an error report naming the function
+// that needed it: a texture made or changed without a server (before it
+// starts, after it stops) keeps its values and an empty handle instead of
+// crashing.
+#define CANVAS_TEXTURE_SERVER(m_rs)                                                                                             \
+	RenderingServer *m_rs = RenderingServer::get_singleton();                                                                   \
+	if (m_rs == nullptr) [[unlikely]] {                                                                                         \
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"RenderingServer::get_singleton()\" is null."); \
+	}
+
 CanvasTexture::CanvasTexture() {
-	canvas_texture = RenderingServer::get_singleton()->canvas_texture_create();
+	CANVAS_TEXTURE_SERVER(rs);
+	if (rs) {
+		canvas_texture = rs->canvas_texture_create();
+	}
 }
 
 CanvasTexture::~CanvasTexture() {
 	// Without the server the handle cannot be freed; the textures are still released.
-	if (RenderingServer::get_singleton() != nullptr) {
-		RenderingServer::get_singleton()->free_rid(canvas_texture);
-	} else {
-		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"RenderingServer::get_singleton()\" is null.");
+	CANVAS_TEXTURE_SERVER(rs);
+	if (rs && canvas_texture.is_valid()) {
+		rs->free_rid(canvas_texture);
 	}
 	// Released in this order: specular, normal, diffuse.
 	specular_texture.unref();
@@ -31,7 +43,10 @@ void CanvasTexture::set_diffuse_texture(const Ref<Texture2D> &p_diffuse) {
 	}
 	diffuse_texture = p_diffuse;
 	const RID rid = diffuse_texture.is_valid() ? diffuse_texture->get_rid() : RID();
-	RenderingServer::get_singleton()->canvas_texture_set_channel(canvas_texture, RenderingServer::CANVAS_TEXTURE_CHANNEL_DIFFUSE, rid);
+	CANVAS_TEXTURE_SERVER(rs);
+	if (rs) {
+		rs->canvas_texture_set_channel(canvas_texture, RenderingServer::CANVAS_TEXTURE_CHANNEL_DIFFUSE, rid);
+	}
 	emit_changed();
 }
 
@@ -46,7 +61,10 @@ void CanvasTexture::set_normal_texture(const Ref<Texture2D> &p_normal) {
 	}
 	normal_texture = p_normal;
 	const RID rid = normal_texture.is_valid() ? normal_texture->get_rid() : RID();
-	RenderingServer::get_singleton()->canvas_texture_set_channel(canvas_texture, RenderingServer::CANVAS_TEXTURE_CHANNEL_NORMAL, rid);
+	CANVAS_TEXTURE_SERVER(rs);
+	if (rs) {
+		rs->canvas_texture_set_channel(canvas_texture, RenderingServer::CANVAS_TEXTURE_CHANNEL_NORMAL, rid);
+	}
 	emit_changed();
 }
 
@@ -61,7 +79,10 @@ void CanvasTexture::set_specular_texture(const Ref<Texture2D> &p_specular) {
 	}
 	specular_texture = p_specular;
 	const RID rid = specular_texture.is_valid() ? specular_texture->get_rid() : RID();
-	RenderingServer::get_singleton()->canvas_texture_set_channel(canvas_texture, RenderingServer::CANVAS_TEXTURE_CHANNEL_SPECULAR, rid);
+	CANVAS_TEXTURE_SERVER(rs);
+	if (rs) {
+		rs->canvas_texture_set_channel(canvas_texture, RenderingServer::CANVAS_TEXTURE_CHANNEL_SPECULAR, rid);
+	}
 	emit_changed();
 }
 
@@ -75,7 +96,10 @@ void CanvasTexture::set_specular_color(const Color &p_color) {
 		return;
 	}
 	specular_color = p_color;
-	RenderingServer::get_singleton()->canvas_texture_set_shading_parameters(canvas_texture, specular_color, specular_shininess);
+	CANVAS_TEXTURE_SERVER(rs);
+	if (rs) {
+		rs->canvas_texture_set_shading_parameters(canvas_texture, specular_color, specular_shininess);
+	}
 	emit_changed();
 }
 
@@ -89,7 +113,10 @@ void CanvasTexture::set_specular_shininess(real_t p_shininess) {
 		return;
 	}
 	specular_shininess = p_shininess;
-	RenderingServer::get_singleton()->canvas_texture_set_shading_parameters(canvas_texture, specular_color, specular_shininess);
+	CANVAS_TEXTURE_SERVER(rs);
+	if (rs) {
+		rs->canvas_texture_set_shading_parameters(canvas_texture, specular_color, specular_shininess);
+	}
 	emit_changed();
 }
 
@@ -106,7 +133,10 @@ void CanvasTexture::set_texture_filter(CanvasItem::TextureFilter p_texture_filte
 		return;
 	}
 	texture_filter = p_texture_filter;
-	RenderingServer::get_singleton()->canvas_texture_set_texture_filter(canvas_texture, RenderingServer::CanvasItemTextureFilter(texture_filter));
+	CANVAS_TEXTURE_SERVER(rs);
+	if (rs) {
+		rs->canvas_texture_set_texture_filter(canvas_texture, RenderingServer::CanvasItemTextureFilter(texture_filter));
+	}
 	emit_changed();
 }
 
@@ -120,7 +150,10 @@ void CanvasTexture::set_texture_repeat(CanvasItem::TextureRepeat p_texture_repea
 		return;
 	}
 	texture_repeat = p_texture_repeat;
-	RenderingServer::get_singleton()->canvas_texture_set_texture_repeat(canvas_texture, RenderingServer::CanvasItemTextureRepeat(texture_repeat));
+	CANVAS_TEXTURE_SERVER(rs);
+	if (rs) {
+		rs->canvas_texture_set_texture_repeat(canvas_texture, RenderingServer::CanvasItemTextureRepeat(texture_repeat));
+	}
 	emit_changed();
 }
 

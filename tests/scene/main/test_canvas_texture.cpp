@@ -295,6 +295,32 @@ TEST_F(CanvasTextureTest, TeardownFreesTheServerObjectOnceAndReleasesTextures) {
 	EXPECT_EQ(capture.errors[0].function, "~CanvasTexture");
 }
 
+// Made or changed without a server (before it starts, after it stops): each
+// step reports the missing server, values are still kept, nothing crashes.
+TEST_F(CanvasTextureTest, WithoutAServerValuesAreKeptAndEachStepReports) {
+	memdelete(server);
+	server = nullptr;
+	{
+		Ref<CanvasTexture> texture = make();
+		EXPECT_FALSE(texture->get_rid().is_valid());
+		Ref<CanvasTextureTestImage> diffuse = make_fixed(61);
+		texture->set_diffuse_texture(diffuse);
+		texture->set_specular_shininess(0.25);
+		texture->set_texture_repeat(CanvasItem::TEXTURE_REPEAT_ENABLED);
+		EXPECT_EQ(texture->get_diffuse_texture(), Ref<Texture2D>(diffuse));
+		EXPECT_EQ(texture->get_width(), 64);
+		EXPECT_EQ(texture->get_specular_shininess(), 0.25);
+		EXPECT_EQ(texture->get_texture_repeat(), CanvasItem::TEXTURE_REPEAT_ENABLED);
+		EXPECT_EQ(changed->count, 3);
+	}
+	std::vector<std::string> functions;
+	for (const CapturedError &error : capture.errors) {
+		EXPECT_EQ(error.error, "Parameter \"RenderingServer::get_singleton()\" is null.");
+		functions.push_back(error.function);
+	}
+	EXPECT_EQ(functions, (std::vector<std::string>{ "CanvasTexture", "set_diffuse_texture", "set_specular_shininess", "set_texture_repeat", "~CanvasTexture" }));
+}
+
 TEST_F(CanvasTextureTest, RegistrationListsAccessorsThenGroupedProperties) {
 	struct MethodRow {
 		const char *name;
