@@ -314,9 +314,6 @@ protected:
 	}
 };
 
-} // namespace canvas_item_bind_test
-
-using namespace canvas_item_bind_test;
 
 TEST_F(CanvasItemBindTest, MethodsMatchTheTableInOrder) {
 	const std::vector<Row> rows = bound_rows();
@@ -576,3 +573,5 @@ TEST_F(CanvasItemScriptCallTest, CallersOfOlderSignaturesReachTheOlderForms) {
 	}
 	EXPECT_TRUE(capture.errors.empty());
 }
+
+} // namespace canvas_item_bind_test

@@ -104,9 +104,6 @@ protected:
 	}
 };
 
-} // namespace canvas_texture_test
-
-using namespace canvas_texture_test;
 
 TEST_F(CanvasTextureTest, NewTextureCreatesOnlyItsServerObjectAndAnswersFallbacks) {
 	Ref<CanvasTexture> texture = make();
@@ -404,3 +401,5 @@ TEST_F(CanvasTextureTest, RegistrationListsAccessorsThenGroupedProperties) {
 	EXPECT_EQ(texture->get_texture_filter(), CanvasItem::TEXTURE_FILTER_PARENT_NODE);
 	EXPECT_EQ(count_text(capture, "Index p_texture_filter = 12 is out of bounds (CanvasItem::TEXTURE_FILTER_MAX = 7)."), 1);
 }
+
+} // namespace canvas_texture_test
