@@ -11,6 +11,7 @@
 #include "scene/main/canvas_item.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
+#include "scene/resources/font.h"
 #include "scene/resources/texture.h"
 #include "support/recording_rendering_server.h"
 #include "test_utils.h"
@@ -259,6 +260,17 @@ public:
 		if (p_what == NOTIFICATION_DRAW && on_draw) {
 			on_draw(this);
 		}
+	}
+};
+
+// A font that keeps the arguments of its last draw_string.
+class CanvasBindFont : public Font {
+	OVCLASS(CanvasBindFont, Font);
+
+public:
+	mutable Array last;
+	void draw_string(RID p_canvas_item, const Vector2 &p_pos, const String &p_text, HorizontalAlignment p_alignment, float p_width, int p_font_size, const Color &p_modulate, BitField<TextServer::JustificationFlag> p_jst_flags, TextServer::Direction p_direction, TextServer::Orientation p_orientation, float p_oversampling) const override {
+		last = array_of({ p_canvas_item, p_pos, p_text, (int64_t)p_alignment, p_width, p_font_size, p_modulate, (int64_t)p_jst_flags, (int64_t)p_direction, (int64_t)p_orientation, p_oversampling });
 	}
 };
 
@@ -523,6 +535,16 @@ TEST_F(CanvasItemScriptCallTest, CallsByNameFillTheRegisteredDefaults) {
 			"canvas_item_add_ellipse");
 	ASSERT_EQ(circles.size(), 1u);
 	EXPECT_EQ(circles[0], array_of({ rid, Vector2(7, 8), 3.0, 3.0, red, false }));
+
+	// Text with three arguments: left, width -1, size 16, white, kashida and
+	// word-bound justification, automatic direction, horizontal, oversampling 0.
+	Ref<CanvasBindFont> font;
+	font.instantiate();
+	draw([&](CanvasBindScriptedItem *p_item) {
+		p_item->call("draw_string", Variant(font.ptr()), Vector2(2, 3), "Hi");
+	},
+			"");
+	EXPECT_EQ(font->last, array_of({ rid, Vector2(2, 3), "Hi", 0, -1.0, 16, Color(1, 1, 1, 1), 3, 0, 0, 0.0 }));
 
 	// The script reaches the subclass's local transform through the binding.
 	Callable::CallError error;
