@@ -11,9 +11,9 @@
 // that needed it: a texture made or changed without a server (before it
 // starts, after it stops) keeps its values and an empty handle instead of
 // crashing.
-#define CANVAS_TEXTURE_SERVER(m_rs)                                                                                             \
-	RenderingServer *m_rs = RenderingServer::get_singleton();                                                                   \
-	if (m_rs == nullptr) [[unlikely]] {                                                                                         \
+#define CANVAS_TEXTURE_SERVER(m_rs) \
+	RenderingServer *m_rs = RenderingServer::get_singleton(); \
+	if (m_rs == nullptr) [[unlikely]] { \
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"RenderingServer::get_singleton()\" is null."); \
 	}
 
