@@ -170,7 +170,9 @@ protected:
 		font.unref();
 		memdelete(item);
 		canvas_draw_server = nullptr;
-		memdelete(rs);
+		if (rs) {
+			memdelete(rs);
+		}
 	}
 
 	// The calls recorded since the last look, then forgotten.
@@ -438,6 +440,26 @@ TEST_F(CanvasItemDrawTest, MeshesAreAcceptedOutsideTheDrawPass) {
 	item->draw_mesh(mesh, Ref<Texture2D>(), Transform2D(1, 0, 0, 1, 5, 5), Color(0, 0, 0, 1));
 	expect_calls({ canvas_draw_call("canvas_item_add_mesh", { item_rid, RID::from_uint64(600), Transform2D(1, 0, 0, 1, 5, 5), Color(0, 0, 0, 1), RID() }) }, "mesh");
 	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(CanvasItemDrawTest, CommandsAfterTheServerIsGoneReportAndDrawNothing) {
+	Ref<CanvasDrawMesh> mesh;
+	mesh.instantiate();
+	memdelete(rs);
+	rs = nullptr;
+	canvas_draw_server = nullptr;
+	ASSERT_EQ(RenderingServer::get_singleton(), nullptr);
+
+	item->draw_line(Vector2(), Vector2(1, 1), red);
+	item->draw_texture(texture, Vector2());
+	item->draw_mesh(mesh, Ref<Texture2D>());
+	ASSERT_EQ(capture.errors.size(), 3u);
+	EXPECT_EQ(capture.errors[0].function, "draw_line");
+	EXPECT_EQ(capture.errors[1].function, "draw");
+	EXPECT_EQ(capture.errors[2].function, "draw_mesh");
+	for (const CapturedError &error : capture.errors) {
+		EXPECT_EQ(error.error, "Parameter \"rs\" is null.");
+	}
 }
 
 TEST_F(CanvasItemDrawTest, WidthGivenWithAFilledShapeWarnsAndStillDraws) {
