@@ -1040,6 +1040,8 @@ Vector2 CanvasItem::get_local_mouse_position() const {
 
 CanvasItem::CanvasItem() :
 		transform_change_entry(this) {
+	// The canvas-item mark: casts and tests for canvas items test this bit.
+	_add_known_base(KNOWN_BASE_CANVAS_ITEM);
 	RenderingServer *rs = RenderingServer::get_singleton();
 	ERR_FAIL_NULL(RenderingServer::get_singleton());
 	canvas_item_rid = rs->canvas_item_create();
