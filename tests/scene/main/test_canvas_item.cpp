@@ -98,6 +98,12 @@ public:
 
 	void heard_hidden() { hidden_heard++; }
 
+	void hide_clip_children() { set_clip_children_hidden(true); }
+	PropertyInfo validated(PropertyInfo p_property) const {
+		_validate_property_chain(p_property);
+		return p_property;
+	}
+
 	void _notification(int p_what) {
 		notes.push_back(p_what);
 		if (p_what == NOTIFICATION_DRAW && on_draw) {
@@ -740,6 +746,79 @@ TEST_F(CanvasItemTest, CanvasLayerAndViewportTransformsComposeWithTheGlobalTrans
 	EXPECT_EQ(b->get_viewport_rid(), root()->get_viewport_rid());
 	EXPECT_EQ(b->get_screen_transform(), root()->get_popup_base_transform() * b->get_global_transform_with_canvas());
 	EXPECT_EQ(b->get_canvas_layer_id(), ObjectID());
+}
+
+TEST_F(CanvasItemTest, AStaleSlotOnEnteringUnderAPlainParentIsReportedAndReset) {
+	Item *a = make("A");
+	CanvasItemTestAccess::set_index_in_parent(a, 3);
+	root()->add_child(a);
+	EXPECT_EQ(count_text(capture, "CanvasItem ENTER_TREE detected without EXIT_TREE, recovering."), 1);
+	EXPECT_EQ(CanvasItemTestAccess::index_in_parent(a), -1);
+	EXPECT_TRUE(a->is_visible_in_tree());
+}
+
+TEST_F(CanvasItemTest, WorldChangesReattachAndInterpolationAndIdentitySwitchesReachTheServer) {
+	Item *a = make("A");
+	root()->add_child(a);
+	const RID ci = a->get_canvas_item();
+
+	// A new world: the item detaches and attaches to the new canvas.
+	Ref<World2D> world;
+	world.instantiate();
+	root()->set_world_2d(world);
+	a->notification(CanvasItem::NOTIFICATION_WORLD_2D_CHANGED);
+	EXPECT_EQ(rs->calls_for("canvas_item_set_parent", ci).back()[1], Variant(world->get_canvas()));
+	EXPECT_TRUE(a->is_in_group("_root_canvas" + String::num_uint64(world->get_canvas().get_id())));
+	EXPECT_EQ(a->get_world_2d(), world);
+
+	a->set_physics_interpolation_mode(Node::PHYSICS_INTERPOLATION_MODE_OFF);
+	EXPECT_EQ(rs->calls_for("canvas_item_set_interpolated", ci).back()[1], Variant(false));
+	a->set_physics_interpolation_mode(Node::PHYSICS_INTERPOLATION_MODE_ON);
+	EXPECT_EQ(rs->calls_for("canvas_item_set_interpolated", ci).back()[1], Variant(true));
+
+	// With interpolation on, an interpolated item that enters resets it.
+	tree->set_physics_interpolation_enabled(true);
+	Item *b = make("B");
+	b->set_physics_interpolation_mode(Node::PHYSICS_INTERPOLATION_MODE_ON);
+	root()->add_child(b);
+	tree->set_physics_interpolation_enabled(false);
+	EXPECT_EQ(b->count(Node::NOTIFICATION_RESET_PHYSICS_INTERPOLATION), 1);
+	EXPECT_FALSE(rs->calls_for("canvas_item_reset_physics_interpolation", b->get_canvas_item()).empty());
+
+	a->xform = Transform2D(0, Vector2(4, 5));
+	a->set_use_identity_transform(true);
+	EXPECT_TRUE(a->is_using_identity_transform());
+	EXPECT_EQ(rs->calls_for("canvas_item_set_use_identity_transform", ci).back()[1], Variant(true));
+	EXPECT_EQ(rs->calls_for("canvas_item_set_transform", ci).back()[1], Variant(Transform2D()));
+	a->set_use_identity_transform(false);
+	EXPECT_EQ(rs->calls_for("canvas_item_set_transform", ci).back()[1], Variant(a->xform));
+}
+
+TEST_F(CanvasItemTest, ClippingUnderAClippingAncestorIsWarnedAboutAndAnItemWithoutAnElementReports) {
+	Item *p = make("Outer");
+	Node *plain = memnew(Node);
+	Item *c = make("Inner");
+	p->add_child(plain);
+	plain->add_child(c);
+	root()->add_child(p);
+	c->set_clip_children_mode(CanvasItem::CLIP_CHILDREN_ONLY);
+	EXPECT_TRUE(c->get_configuration_warnings().is_empty());
+	p->set_clip_children_mode(CanvasItem::CLIP_CHILDREN_AND_DRAW);
+	const PackedStringArray warnings = c->get_configuration_warnings();
+	ASSERT_EQ(warnings.size(), 1);
+	EXPECT_EQ(warnings[0], "Ancestor \"Outer\" clips its children, so this node will not be able to clip its children.");
+
+	// The hidden-clip switch of subclasses hides the property.
+	PropertyInfo prop(Variant::INT, "clip_children");
+	prop.usage = PROPERTY_USAGE_DEFAULT;
+	EXPECT_EQ(c->validated(prop).usage, uint32_t(PROPERTY_USAGE_DEFAULT));
+	c->hide_clip_children();
+	EXPECT_EQ(c->validated(prop).usage, uint32_t(PROPERTY_USAGE_NONE));
+
+	capture.clear();
+	c->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+	// The node's handler reports it too.
+	EXPECT_EQ(count_text(capture, "Condition \"ae.is_null()\" is true."), 2);
 }
 
 TEST_F(CanvasItemTest, TeardownWithoutARenderingServerReportsOnceAndReleasesTheRest) {
