@@ -546,6 +546,28 @@ TEST_F(CanvasItemTest, ChildOrderChangesResendTheDrawIndex) {
 	EXPECT_EQ(a->compute_effective_z_index(), 2);
 }
 
+TEST_F(CanvasItemTest, CanvasRootsReRankOnceThroughTheirGroupWhenTheOrderChanges) {
+	Item *a = make("A");
+	Item *b = make("B");
+	root()->add_child(a);
+	root()->add_child(b);
+	flush();
+	flush();
+	rs->forget();
+
+	root()->move_child(b, 0);
+	// The unique group call lands at the tree's next step.
+	flush();
+	tree->process(0.0);
+	// Each root takes the next value of the viewport's counter once, in tree order.
+	const std::vector<Array> a_index = rs->calls_for("canvas_item_set_draw_index", a->get_canvas_item());
+	const std::vector<Array> b_index = rs->calls_for("canvas_item_set_draw_index", b->get_canvas_item());
+	ASSERT_EQ(a_index.size(), 1u);
+	ASSERT_EQ(b_index.size(), 1u);
+	EXPECT_LT(int(b_index[0][1]), int(a_index[0][1]));
+	EXPECT_TRUE(capture.errors.empty());
+}
+
 TEST_F(CanvasItemTest, MaterialAndInstanceShaderParameters) {
 	Item *a = make("A");
 	const RID ci = a->get_canvas_item();
