@@ -6,6 +6,7 @@
 
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
+#include "core/object/worker_thread_pool.h"
 #include "scene/main/canvas_layer.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
@@ -104,10 +105,18 @@ public:
 		return p_property;
 	}
 
+	// Moves itself by one unit each time it is processed, on whatever thread
+	// processes its group.
+	bool move_on_process = false;
+
 	void _notification(int p_what) {
 		notes.push_back(p_what);
 		if (p_what == NOTIFICATION_DRAW && on_draw) {
 			on_draw(this);
+		}
+		if (p_what == NOTIFICATION_PROCESS && move_on_process) {
+			get_global_transform(); // Clean, so that the move enlists the item.
+			set_position(xform.get_origin() + Vector2(1, 0));
 		}
 	}
 
@@ -872,6 +881,56 @@ TEST_F(CanvasItemTest, DestroyingAnItemFreesItsServerItem) {
 	EXPECT_TRUE(ci.is_valid());
 	memdelete(a);
 	EXPECT_EQ(rs->calls_of("free_rid").back()[0], Variant(ci));
+}
+
+class CanvasItemThreadTest : public CanvasItemTest {
+protected:
+	WorkerThreadPool *pool = nullptr;
+
+	void SetUp() override {
+		if (WorkerThreadPool::get_singleton() == nullptr) {
+			pool = memnew(WorkerThreadPool);
+			pool->init(4);
+		}
+		CanvasItemTest::SetUp();
+	}
+	void TearDown() override {
+		CanvasItemTest::TearDown();
+		if (pool) {
+			memdelete(pool);
+		}
+	}
+};
+
+TEST_F(CanvasItemThreadTest, ItemsOfSubThreadGroupsEnlistConcurrentlyAndAreEachNotifiedOnce) {
+	std::vector<Item *> movers;
+	for (int g = 0; g < 4; g++) {
+		Item *owner = make("Owner");
+		owner->set_process_thread_group(Node::PROCESS_THREAD_GROUP_SUB_THREAD);
+		for (int i = 0; i < 64; i++) {
+			Item *m = make("Mover");
+			m->set_notify_transform(true);
+			m->move_on_process = true;
+			m->set_process(true);
+			owner->add_child(m);
+			movers.push_back(m);
+		}
+		root()->add_child(owner, true);
+	}
+	tree->flush_transform_changes();
+	for (Item *m : movers) {
+		ASSERT_EQ(m->count(CanvasItem::NOTIFICATION_TRANSFORM_CHANGED), 1);
+	}
+
+	// The groups' workers link their own items into the one tree-wide list.
+	tree->process(0.0);
+	for (Item *m : movers) {
+		EXPECT_EQ(m->count(Node::NOTIFICATION_PROCESS), 1);
+		EXPECT_EQ(m->count(CanvasItem::NOTIFICATION_TRANSFORM_CHANGED), 2);
+		EXPECT_FALSE(CanvasItemTestAccess::linked(m));
+		EXPECT_EQ(m->get_global_transform().get_origin(), Vector2(1, 0));
+	}
+	EXPECT_TRUE(capture.errors.empty());
 }
 
 } // namespace canvas_item_test
