@@ -20,11 +20,23 @@ void AtlasTexture::_atlas_changed() {
 	emit_changed();
 }
 
+bool AtlasTexture::_would_contain_self(const Ref<Texture2D> &p_atlas) const {
+	int depth = 0;
+	for (Ref<AtlasTexture> link = p_atlas; link.is_valid(); link = link->atlas) {
+		if (link.ptr() == this || ++depth > MAX_ATLAS_DEPTH) {
+			return true;
+		}
+	}
+	return false;
+}
+
 void AtlasTexture::set_atlas(const Ref<Texture2D> &p_atlas) {
 	ERR_FAIL_COND(p_atlas == this);
 	if (atlas == p_atlas) {
 		return;
 	}
+	// Every answer and draw walks the chain of atlases: it must end, and soon.
+	ERR_FAIL_COND_MSG(_would_contain_self(p_atlas), vformat("An AtlasTexture cannot be its own atlas through other atlas textures, nor sit on more than %d of them.", MAX_ATLAS_DEPTH));
 	// An atlas texture used as atlas forwards its changes to this one.
 	Ref<AtlasTexture> old_atlas = atlas;
 	if (old_atlas.is_valid()) {

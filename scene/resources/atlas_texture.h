@@ -20,6 +20,12 @@ class AtlasTexture : public Texture2D {
 	Rect2 margin;
 	bool filter_clip = false;
 
+	// The longest chain of atlas textures under one atlas texture.
+	static constexpr int MAX_ATLAS_DEPTH = 256;
+
+	// True when p_atlas leads back to this texture through atlas textures,
+	// or through more than MAX_ATLAS_DEPTH of them.
+	bool _would_contain_self(const Ref<Texture2D> &p_atlas) const;
 	// floored_region with a zero width or height taken from the atlas.
 	Rect2 _get_effective_region() const;
 	void _atlas_changed();

@@ -3,7 +3,10 @@
 
 #include "core/math/math_defs.h"
 #include "scene/main/canvas_draw_geometry.h"
+#include "core/object/message_queue.h"
 #include "scene/main/canvas_item.h"
+#include "scene/main/scene_tree.h"
+#include "scene/main/window.h"
 #include "scene/resources/atlas_texture.h"
 #include "scene/resources/font.h"
 #include "scene/resources/mesh.h"
@@ -167,7 +170,9 @@ protected:
 		font.unref();
 		memdelete(item);
 		canvas_draw_server = nullptr;
-		memdelete(rs);
+		if (rs) {
+			memdelete(rs);
+		}
 	}
 
 	// The calls recorded since the last look, then forgotten.
@@ -437,6 +442,26 @@ TEST_F(CanvasItemDrawTest, MeshesAreAcceptedOutsideTheDrawPass) {
 	EXPECT_TRUE(capture.errors.empty());
 }
 
+TEST_F(CanvasItemDrawTest, CommandsAfterTheServerIsGoneReportAndDrawNothing) {
+	Ref<CanvasDrawMesh> mesh;
+	mesh.instantiate();
+	memdelete(rs);
+	rs = nullptr;
+	canvas_draw_server = nullptr;
+	ASSERT_EQ(RenderingServer::get_singleton(), nullptr);
+
+	item->draw_line(Vector2(), Vector2(1, 1), red);
+	item->draw_texture(texture, Vector2());
+	item->draw_mesh(mesh, Ref<Texture2D>());
+	ASSERT_EQ(capture.errors.size(), 3u);
+	EXPECT_EQ(capture.errors[0].function, "draw_line");
+	EXPECT_EQ(capture.errors[1].function, "draw");
+	EXPECT_EQ(capture.errors[2].function, "draw_mesh");
+	for (const CapturedError &error : capture.errors) {
+		EXPECT_EQ(error.error, "Parameter \"rs\" is null.");
+	}
+}
+
 TEST_F(CanvasItemDrawTest, WidthGivenWithAFilledShapeWarnsAndStillDraws) {
 	item->draw_rect(Rect2(0, 0, 3, 3), red, true, 0);
 	item->draw_ellipse(Vector2(), 3, 5, red, true, 2);
@@ -452,6 +477,72 @@ TEST_F(CanvasItemDrawTest, WidthGivenWithAFilledShapeWarnsAndStillDraws) {
 	EXPECT_EQ(capture.shown()[0], "The draw_rect() \"width\" argument has no effect when \"filled\" is \"true\".");
 	EXPECT_EQ(capture.errors[1].function, "draw_ellipse");
 	EXPECT_EQ(capture.shown()[1], "The \"width\" argument has no effect when \"filled\" is \"true\".");
+}
+
+// Draws in its draw pass, and once more afterwards if asked.
+class CanvasPassItem : public CanvasItem {
+	OVCLASS(CanvasPassItem, CanvasItem);
+
+public:
+	Transform2D get_transform() const override { return Transform2D(); }
+
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_DRAW) {
+			draw_line(Vector2(0, 0), Vector2(10, 0), Color(1, 0, 0, 1));
+			draw_dashed_line(Vector2(0, 0), Vector2(10, 0), Color(1, 0, 0, 1));
+		}
+	}
+};
+
+TEST(CanvasItemDrawPass, CommandsRecordOnlyInsideTheItemsDrawPass) {
+	ErrorCapture capture;
+	MessageQueue *owned_queue = MessageQueue::get_main_singleton() ? nullptr : memnew(MessageQueue);
+	RecordingRenderingServer *rs = memnew(RecordingRenderingServer);
+	rs->reply("canvas_item_create", RID::from_uint64(42));
+	Node::_init_node_hrcr_count();
+	SceneTree *tree = memnew(SceneTree);
+	tree->initialize();
+	capture.clear(); // Only what the items do is checked.
+
+	CanvasPassItem *item = memnew(CanvasPassItem);
+	tree->get_root()->add_child(item);
+	MessageQueue::get_main_singleton()->flush();
+	EXPECT_EQ(rs->calls_of("canvas_item_add_line").size(), 1u);
+	EXPECT_EQ(rs->calls_of("canvas_item_add_multiline").size(), 1u);
+
+	// A redraw clears the commands of the last pass before drawing again.
+	rs->op_calls.clear();
+	item->queue_redraw();
+	item->queue_redraw();
+	MessageQueue::get_main_singleton()->flush();
+	std::vector<std::string> names;
+	for (const RecordingRenderingServer::Call &call : rs->op_calls) {
+		if (call.name == "canvas_item_clear" || call.name.rfind("canvas_item_add_", 0) == 0) {
+			names.push_back(call.name);
+		}
+	}
+	EXPECT_EQ(names, (std::vector<std::string>{ "canvas_item_clear", "canvas_item_add_line", "canvas_item_add_multiline" }));
+	for (const RecordingRenderingServer::Call &call : rs->op_calls) {
+		if (call.name.rfind("canvas_item_add_", 0) == 0) {
+			EXPECT_EQ(RID(call.args[0]), RID::from_uint64(42));
+		}
+	}
+	EXPECT_TRUE(capture.errors.empty());
+
+	// Outside the pass the same call is refused.
+	rs->op_calls.clear();
+	item->draw_line(Vector2(), Vector2(1, 1), Color(1, 1, 1, 1));
+	EXPECT_TRUE(rs->calls_of("canvas_item_add_line").empty());
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].function, "draw_line");
+	EXPECT_EQ(capture.errors[0].error, "Condition \"!drawing\" is true.");
+
+	tree->finalize();
+	memdelete(tree);
+	memdelete(rs);
+	if (owned_queue) {
+		memdelete(owned_queue);
+	}
 }
 
 } // namespace

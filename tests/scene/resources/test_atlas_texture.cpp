@@ -113,6 +113,37 @@ TEST_F(AtlasTextureTest, ChangesOfAnAtlasThatIsAnAtlasTextureAreForwarded) {
 	EXPECT_EQ(counter.count, 2);
 }
 
+TEST_F(AtlasTextureTest, ChainsOfAtlasTexturesNeitherLoopNorRunTooDeep) {
+	Ref<AtlasTexture> outer;
+	outer.instantiate();
+	outer->set_atlas(texture);
+	texture->set_atlas(atlas);
+	// Closing the loop is refused: every query would recurse for ever.
+	Ref<AtlasTexture> middle;
+	middle.instantiate();
+	middle->set_atlas(outer);
+	capture.clear();
+	texture->set_atlas(middle);
+	EXPECT_EQ(texture->get_atlas(), Ref<Texture2D>(atlas));
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].function, "set_atlas");
+	EXPECT_EQ(outer->get_width(), 128);
+	middle->set_atlas(Ref<Texture2D>()); // Breaks the reference chain for release.
+
+	// An atlas texture may sit on 256 others, not on more.
+	std::vector<Ref<AtlasTexture>> chain(258);
+	chain[0].instantiate();
+	chain[0]->set_atlas(atlas);
+	capture.clear();
+	for (size_t i = 1; i < chain.size(); i++) {
+		chain[i].instantiate();
+		chain[i]->set_atlas(chain[i - 1]);
+	}
+	EXPECT_EQ(chain[256]->get_width(), 128);
+	EXPECT_TRUE(chain[257]->get_atlas().is_null());
+	EXPECT_EQ(capture.errors.size(), 1u);
+}
+
 TEST_F(AtlasTextureTest, SizeComesFromTheFlooredRegionAndMargin) {
 	EXPECT_EQ(texture->get_width(), 1); // No region, no atlas.
 	EXPECT_EQ(texture->get_height(), 1);
