@@ -29,6 +29,7 @@ PACKAGES=(
   libxml2-dev libmsgpack-cxx-dev gettext
   libpng-dev python3-pil
   libvips-dev
+  libcairo2-dev
   libsamplerate0-dev libsoxr-dev
   iso-codes unicode-cldr-core locales
   libfontconfig-dev fonts-dejavu-core ca-certificates
