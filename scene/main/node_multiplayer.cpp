@@ -3,6 +3,8 @@
 
 #include "scene/main/node.h"
 
+#include "scene/main/multiplayer_api.h"
+
 /* Multiplayer. */
 
 void Node::set_multiplayer_authority(int p_peer_id, bool p_recursive) {
@@ -14,6 +16,14 @@ void Node::set_multiplayer_authority(int p_peer_id, bool p_recursive) {
 	for (KeyValue<StringName, Node *> &K : data.children) {
 		K.value->set_multiplayer_authority(p_peer_id, true);
 	}
+}
+
+Ref<MultiplayerAPI> Node::get_multiplayer() const {
+	if (!is_inside_tree()) {
+		return Ref<MultiplayerAPI>();
+	}
+	// The tree assigns no multiplayer interface to any path yet.
+	ERR_FAIL_V_MSG(Ref<MultiplayerAPI>(), "The scene tree has no multiplayer interface yet.");
 }
 
 bool Node::is_multiplayer_authority() const {
