@@ -41,6 +41,7 @@ class Tween : public RefCounted {
 	OVCLASS(Tween, RefCounted);
 
 	friend class SubtweenTweener;
+	friend class SceneTree;
 
 public:
 	enum TweenProcessMode : int32_t {
@@ -75,6 +76,9 @@ private:
 	bool valid = false;
 	bool default_parallel = false;
 	bool parallel_enabled = false;
+	// Set while the parent tree's list holds the tween; cleared when the tree
+	// drops it or it becomes a sub-tween, so that a walk in progress skips it.
+	bool processed_by_tree = false;
 
 	void _start_tweeners();
 	String _get_label() const;
