@@ -121,6 +121,7 @@ const std::vector<BoundMethodRow> &node_method_table() {
 		{ "get_window", 0, BIND_CONST, {} },
 		{ "get_last_exclusive_window", 0, BIND_CONST, {} },
 		{ "get_tree", 0, BIND_CONST, {} },
+		{ "create_tween", 0, BIND_PLAIN, {} },
 		{ "duplicate", 1, BIND_CONST, { 15 } },
 		{ "replace_by", 2, BIND_PLAIN, { false } },
 		{ "set_scene_instance_load_placeholder", 1, BIND_PLAIN, {} },
@@ -175,7 +176,7 @@ protected:
 
 TEST_F(NodeBindTest, MethodsFollowTheTableInOrder) {
 	const std::vector<BoundMethodRow> &table = node_method_table();
-	ASSERT_EQ(table.size(), 120u);
+	ASSERT_EQ(table.size(), 121u);
 
 	List<MethodInfo> methods;
 	ClassDB::get_method_list("Node", &methods, true);
@@ -224,6 +225,7 @@ TEST_F(NodeBindTest, ArgumentAndResultDescriptions) {
 		{ "add_child", 2, Variant::INT, "Node.InternalMode", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM },
 		{ "get_auto_translate_mode", -1, Variant::INT, "Node.AutoTranslateMode", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM },
 		{ "get_tree", -1, Variant::OBJECT, "SceneTree", PROPERTY_USAGE_DEFAULT },
+		{ "create_tween", -1, Variant::OBJECT, "Tween", PROPERTY_USAGE_DEFAULT },
 		{ "get_multiplayer", -1, Variant::OBJECT, "MultiplayerAPI", PROPERTY_USAGE_DEFAULT },
 		{ "get_window", -1, Variant::OBJECT, "Window", PROPERTY_USAGE_DEFAULT },
 		{ "duplicate", -1, Variant::OBJECT, "Node", PROPERTY_USAGE_DEFAULT },
