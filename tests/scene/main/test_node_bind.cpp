@@ -165,6 +165,7 @@ protected:
 		if (!ClassDB::class_exists("Node")) {
 			ClassDB::register_class<Node>();
 		}
+		Node::_init_node_hrcr_count();
 	}
 
 	static MethodBind *bound(const char *p_name) {
@@ -548,5 +549,52 @@ TEST_F(NodeBindTest, BoundCallsFillTheirDefaults) {
 	call_bound("Node", nullptr, "print_orphan_nodes");
 	call_bound("Node", child, "update_configuration_warnings");
 
+	memdelete(parent);
+}
+
+TEST_F(NodeBindTest, RequiredNodeArgumentsRefuseNullByName) {
+	const struct {
+		const char *method;
+		std::vector<Variant> args; // The missing node first.
+		const char *argument;
+		Variant result;
+	} rows[] = {
+		{ "add_sibling", {}, "rp_sibling", Variant() },
+		{ "add_child", {}, "rp_child", Variant() },
+		{ "remove_child", {}, "rp_child", Variant() },
+		{ "reparent", {}, "rp_parent", Variant() },
+		{ "is_ancestor_of", {}, "rp_node", false },
+		{ "is_greater_than", {}, "rp_node", false },
+		{ "get_path_to", {}, "rp_node", NodePath() },
+		{ "move_child", { 0 }, "rp_child", Variant() },
+		{ "replace_by", {}, "rp_node", Variant() },
+		{ "set_editable_instance", { true }, "rp_node", Variant() },
+	};
+	Node *parent = memnew(Node);
+	Node *n = memnew(Node);
+	parent->add_child(n);
+	Ref<RefCounted> not_a_node;
+	not_a_node.instantiate();
+	for (const Variant &missing : { Variant(), Variant(not_a_node.ptr()) }) {
+		for (const auto &r : rows) {
+			SCOPED_TRACE(r.method);
+			std::vector<Variant> args = { missing };
+			args.insert(args.end(), r.args.begin(), r.args.end());
+			std::vector<const Variant *> ptrs;
+			for (const Variant &a : args) {
+				ptrs.push_back(&a);
+			}
+			capture.clear();
+			Callable::CallError ce;
+			const Variant ret = n->callp(r.method, ptrs.data(), int(ptrs.size()), ce);
+			EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+			EXPECT_EQ(ret, r.result);
+			ASSERT_EQ(capture.errors.size(), 1u);
+			EXPECT_EQ(capture.errors[0].error, std::string("Required object \"") + r.argument + "\" is null.");
+			EXPECT_EQ(capture.errors[0].function, r.method);
+			EXPECT_EQ(n->get_parent(), parent);
+		}
+	}
+	EXPECT_EQ(n->get_parent(), parent);
 	memdelete(parent);
 }
