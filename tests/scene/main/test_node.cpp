@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/string/translation_server.h"
+#include "scene/animation/tween.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
@@ -862,6 +863,15 @@ TEST_F(SceneNodeTest, NewNodeStartsInItsInitialState) {
 	EXPECT_EQ(inside->get_tree(), tree);
 	EXPECT_TRUE(capture.errors.empty());
 	memdelete(inside);
+
+	// Callers that fall back to the tree singleton outside a tree ask
+	// quietly: a tween for a loose node comes without a report.
+	ASSERT_EQ(SceneTree::get_singleton(), tree);
+	Node *loose = memnew(Node);
+	Ref<Tween> tween = loose->create_tween();
+	EXPECT_TRUE(tween.is_valid());
+	EXPECT_TRUE(capture.errors.empty());
+	memdelete(loose);
 }
 
 TEST_F(SceneNodeTest, AutoTranslationFollowsTheNearestDecidingAncestor) {
