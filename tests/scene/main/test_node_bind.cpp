@@ -277,6 +277,15 @@ TEST_F(NodeBindTest, ArgumentAndResultDescriptions) {
 	MethodBindVarArgBase *rpc = dynamic_cast<MethodBindVarArgBase *>(ClassDB::get_method("Node", "rpc"));
 	ASSERT_NE(rpc, nullptr);
 	EXPECT_EQ(rpc->get_method_info().arguments[0].type, Variant::STRING_NAME);
+	// Past the declared argument: any value, named by its index.
+	struct VarArgPeek : MethodBindVarArgBase {
+		using MethodBindVarArgBase::_gen_vararg_argument_info;
+	};
+	PropertyInfo (MethodBindVarArgBase::*describe)(int) const = &VarArgPeek::_gen_vararg_argument_info;
+	const PropertyInfo extra = (rpc->*describe)(1);
+	EXPECT_EQ(extra.type, Variant::NIL);
+	EXPECT_EQ(to_std(extra.name), "arg_1");
+	EXPECT_EQ(extra.usage, uint32_t(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT));
 }
 
 TEST_F(NodeBindTest, CompatibilitySignaturesAreKeptApart) {
