@@ -163,9 +163,9 @@ protected:
 	ErrorCapture capture;
 
 	void SetUp() override {
-		if (!ClassDB::class_exists("Node")) {
-			ClassDB::register_class<Node>();
-		}
+		// Registered even when an earlier node brought the class up
+		// unexposed: the copies are made through the registry.
+		ClassDB::register_class<Node>();
 		Node::_init_node_hrcr_count();
 	}
 
