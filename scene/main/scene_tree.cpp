@@ -90,10 +90,13 @@ void SceneTree::add_node_to_process_group(Node *p_node, Node *p_owner) {
 	}
 }
 
+// Erases the node from the list, keeping the others in order. A node is
+// listed at most once; the search runs from the back because a branch leaves
+// the tree deepest and latest nodes first, which are the last ones listed.
 static bool _erase_ordered(LocalVector<Node *> &r_list, Node *p_node) {
-	for (uint32_t i = 0; i < r_list.size(); i++) {
-		if (r_list[i] == p_node) {
-			r_list.remove_at(i);
+	for (uint32_t i = r_list.size(); i > 0; i--) {
+		if (r_list[i - 1] == p_node) {
+			r_list.remove_at(i - 1);
 			return true;
 		}
 	}
@@ -170,12 +173,13 @@ void SceneTree::process_one_group(ProcessGroup *p_group, bool p_physics) {
 	nodes.resize(list.size());
 	memcpy(nodes.ptr(), list.ptr(), sizeof(Node *) * list.size());
 
-	const bool check_removed = !nodes_removed_during_calls.is_empty();
-	for (uint32_t i = 0; i < nodes.size(); i++) {
+	const uint32_t count = nodes.size();
+	for (uint32_t i = 0; i < count; i++) {
 		Node *n = nodes[i];
 		// The removed set only grows on the main thread, which waits while
-		// workers run, or which is the thread running this walk.
-		if ((check_removed || !nodes_removed_during_calls.is_empty()) && nodes_removed_during_calls.has(n)) {
+		// workers run, or which is the thread running this walk; the pass's
+		// own depth keeps it from being emptied meanwhile.
+		if (!nodes_removed_during_calls.is_empty() && nodes_removed_during_calls.has(n)) {
 			continue;
 		}
 		if (!n->is_inside_tree() || !n->can_process()) {
