@@ -257,6 +257,12 @@ bool Tween::step(double p_delta) {
 		started = true;
 	}
 
+	if (tweeners.is_empty()) {
+		// Cleared after it started: nothing is left to run.
+		in_step = false;
+		return false;
+	}
+
 	double rem_delta = p_delta * speed_scale;
 	total_time += rem_delta;
 
@@ -266,6 +272,10 @@ bool Tween::step(double p_delta) {
 	bool stalled = false;
 
 	while (running && rem_delta > 0) {
+		if (current_step < 0 || current_step >= (int32_t)tweeners.size()) {
+			// The groups changed under a handler (cleared, or stepped from inside a step).
+			break;
+		}
 		double step_delta = rem_delta;
 		bool step_active = false;
 

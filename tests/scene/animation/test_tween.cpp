@@ -170,3 +170,13 @@ TEST_F(TweenTest, SubtweenRunsToItsEndInsideItsParent) {
 	t->kill();
 	EXPECT_FALSE(sub->is_valid());
 }
+
+TEST_F(TweenTest, AClearedTweenStepsToNothing) {
+	Ref<Tween> t = make_tween();
+	t->tween_interval(1.0);
+	EXPECT_TRUE(t->step(0.1));
+	t->clear();
+	EXPECT_FALSE(t->is_valid());
+	EXPECT_FALSE(t->custom_step(0.1)); // Its groups are gone: nothing to run, nothing read.
+	EXPECT_TRUE(probe.log.empty());
+}

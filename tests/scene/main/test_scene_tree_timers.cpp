@@ -253,6 +253,17 @@ TEST_F(SceneTreeTimersTest, CallbacksThatRemoveTweensDuringTheWalk) {
 	EXPECT_EQ(probe.log, (std::vector<std::string>{ "d" }));
 }
 
+TEST_F(SceneTreeTimersTest, ATweenIsNotSteppedAgainFromInsideItsOwnStep) {
+	Ref<Tween> t = tree->create_tween();
+	t->tween_callback(cb("t"));
+	t->tween_interval(1.0);
+	probe.action = [&](const std::string &) { tree->step_tweens(0.5, false); };
+	tree->step_tweens(0.1, false);
+	EXPECT_EQ(probe.log.size(), 1u);
+	EXPECT_EQ(t->get_total_elapsed_time(), 0.1);
+	EXPECT_TRUE(t->is_running());
+}
+
 TEST_F(SceneTreeTimersTest, TweenCallbacksRunWithoutTheTreeLock) {
 	Ref<Tween> t = tree->create_tween();
 	t->tween_callback(cb("t"));
