@@ -312,12 +312,20 @@ TEST_F(SceneTreeTimersTest, FrameStepsDriveTimersAndTweens) {
 	EXPECT_EQ(probe.log, (std::vector<std::string>{ "phys", "idle" }));
 	EXPECT_EQ(t->get_total_elapsed_time(), 0.2);
 
-	// Finalizing releases what is left.
-	Ref<SceneTreeTimer> left = timer("left", 5.0);
-	tree->finalize();
+}
+
+TEST_F(SceneTreeTimersTest, FinalizeReleasesTimersAndClearsTweens) {
+	SceneTree *own = memnew(SceneTree);
+	own->initialize();
+	Ref<SceneTreeTimer> left = own->create_timer(5.0);
+	left->connect("timeout", cb("left"));
+	Ref<Tween> t = own->create_tween();
+	t->tween_interval(10.0);
+	own->finalize();
 	List<Object::Connection> connections;
 	left->get_all_signal_connections(&connections);
 	EXPECT_TRUE(connections.is_empty());
 	EXPECT_FALSE(t->is_valid());
-	tree->initialize(); // For the fixture's teardown.
+	EXPECT_EQ(own->get_processed_tweens().size(), 0);
+	memdelete(own);
 }
