@@ -3,6 +3,7 @@
 // callbacks remove from the tree during the walk.
 
 #include "core/config/engine.h"
+#include "core/object/callable_method_pointer.h"
 #include "node_services_test.h"
 #include "scene/animation/tween.h"
 
