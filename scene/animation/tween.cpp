@@ -39,7 +39,9 @@ Tween::Tween() {
 }
 
 Tween::Tween(SceneTree *p_parent_tree) {
-	parent_tree = p_parent_tree;
+	if (p_parent_tree) {
+		parent_tree_id = p_parent_tree->get_instance_id();
+	}
 	valid = true;
 }
 
@@ -74,8 +76,9 @@ Ref<SubtweenTweener> Tween::tween_subtween(const Ref<Tween> &p_subtween) {
 	Ref<SubtweenTweener> tweener;
 	tweener.instantiate(p_subtween);
 	// From now on only this tween advances the sub-tween.
-	if (p_subtween->parent_tree) {
-		p_subtween->parent_tree->remove_tween(p_subtween);
+	SceneTree *sub_tree = Object::cast_to<SceneTree>(ObjectDB::get_instance(p_subtween->parent_tree_id));
+	if (sub_tree) {
+		sub_tree->remove_tween(p_subtween);
 	}
 	subtweens.push_back(p_subtween);
 	append(tweener);

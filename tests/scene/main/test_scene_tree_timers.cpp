@@ -330,3 +330,16 @@ TEST_F(SceneTreeTimersTest, FinalizeReleasesTimersAndClearsTweens) {
 	EXPECT_EQ(own->get_processed_tweens().size(), 0);
 	memdelete(own);
 }
+
+TEST_F(SceneTreeTimersTest, ATweenThatOutlivesItsTreeCanStillBeASubtween) {
+	SceneTree *own = memnew(SceneTree);
+	Ref<Tween> orphan = own->create_tween();
+	orphan->tween_interval(1.0);
+	memdelete(own); // Freed without finalize: the tween only remembers which tree made it.
+
+	Ref<Tween> parent = tree->create_tween();
+	EXPECT_TRUE(parent->tween_subtween(orphan).is_valid());
+	tree->step_tweens(0.5, false);
+	EXPECT_EQ(orphan->get_total_elapsed_time(), 0.5);
+	EXPECT_TRUE(capture.errors.empty());
+}
