@@ -285,6 +285,8 @@ public:
 
 	void set_physics_interpolation_enabled(bool p_enabled);
 	static bool is_physics_interpolation_enabled() { return physics_interpolation_active; }
+	// The same switch as a const method, for the script interface.
+	bool _is_physics_interpolation_enabled_bind() const { return physics_interpolation_active; }
 	static bool is_physics_interpolation_requested() { return physics_interpolation_requested; }
 	SceneTreeFTI *get_scene_tree_fti() const { return fti_traversal; }
 

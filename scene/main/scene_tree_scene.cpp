@@ -82,8 +82,10 @@ Error SceneTree::change_scene_to_node(Node *p_node) {
 		previous_scene_id = current_scene->get_instance_id();
 		// The scene leaves the tree now; node_removed clears current_scene.
 		Node *old_scene = current_scene;
-		old_scene->get_parent()->remove_child(old_scene);
 		current_scene = nullptr;
+		if (Node *parent = old_scene->get_parent()) {
+			parent->remove_child(old_scene);
+		}
 	}
 
 	pending_scene_id = p_node->get_instance_id();
@@ -118,6 +120,10 @@ void SceneTree::add_current_scene(Node *p_current) {
 	ERR_FAIL_NULL(root);
 	current_scene = p_current;
 	root->add_child(p_current);
+	// A refused child never enters, so nothing would clear the pointer.
+	if (p_current->get_parent() != root) {
+		current_scene = nullptr;
+	}
 }
 
 void SceneTree::_flush_scene_change() {

@@ -2,6 +2,8 @@
 
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db_binding.h"
+#include "scene/main/canvas_item.h"
+#include "scene/main/canvas_layer.h"
 #include "scene/main/window.h"
 #include "scene/resources/3d/world_3d.h"
 #include "scene/resources/texture.h"
@@ -399,8 +401,19 @@ void Viewport::canvas_parent_mark_dirty(Node *p_node) {
 }
 
 void Viewport::_process_dirty_canvas_parent_orders() {
-	// The draw index lives on the canvas items, which re-send it themselves;
-	// until they exist there is nothing to re-send.
+	for (const ObjectID &id : canvas_parents_with_dirty_order) {
+		Node *parent = Object::cast_to<Node>(ObjectDB::get_instance(id));
+		if (!parent) {
+			continue; // Freed since it was marked.
+		}
+		for (Node *child : parent->iterate_children()) {
+			if (CanvasItem *item = Object::cast_to<CanvasItem>(child)) {
+				item->update_draw_order();
+			} else if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(child)) {
+				layer->update_draw_order();
+			}
+		}
+	}
 	canvas_parents_with_dirty_order.clear();
 }
 

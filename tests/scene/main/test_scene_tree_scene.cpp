@@ -106,6 +106,7 @@ protected:
 	SceneTree *tree = nullptr;
 
 	void SetUp() override {
+		Node::_init_node_hrcr_count();
 		events.clear();
 		tree = memnew(SceneTree);
 		tree->initialize();
