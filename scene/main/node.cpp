@@ -357,7 +357,7 @@ void Node::_move_child(Node *p_child, int p_index, bool p_ignore_end) {
 		stack.resize(stack.size() - 1);
 		for (KeyValue<StringName, GroupData> &E : n->data.groups) {
 			if (E.value.tree_group) {
-				E.value.tree_group->changed = true;
+				E.value.tree_group->order_dirty = true;
 			}
 		}
 		for (const KeyValue<StringName, Node *> &E : n->data.children) {

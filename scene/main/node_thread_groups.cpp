@@ -87,7 +87,7 @@ void Node::set_process_thread_group_order(int p_order) {
 	}
 	data.process_thread_group_order = p_order;
 	if (is_inside_tree() && data.process_thread_group_owner == this) {
-		data.tree->process_groups_dirty = true;
+		data.tree->process_groups_unsorted = true;
 	}
 }
 
@@ -102,21 +102,21 @@ void Node::call_deferred_thread_groupp(const StringName &p_method, const Variant
 	ERR_FAIL_COND(!is_inside_tree());
 	SceneTree::ProcessGroup *pg = (SceneTree::ProcessGroup *)data.process_group;
 	ERR_FAIL_NULL(pg);
-	pg->call_queue.push_callp(this, p_method, p_args, p_argcount, p_show_error);
+	pg->group_call_queue.push_callp(this, p_method, p_args, p_argcount, p_show_error);
 }
 
 void Node::set_deferred_thread_group(const StringName &p_property, const Variant &p_value) {
 	ERR_FAIL_COND(!is_inside_tree());
 	SceneTree::ProcessGroup *pg = (SceneTree::ProcessGroup *)data.process_group;
 	ERR_FAIL_NULL(pg);
-	pg->call_queue.push_set(this, p_property, p_value);
+	pg->group_call_queue.push_set(this, p_property, p_value);
 }
 
 void Node::notify_deferred_thread_group(int p_notification) {
 	ERR_FAIL_COND(!is_inside_tree());
 	SceneTree::ProcessGroup *pg = (SceneTree::ProcessGroup *)data.process_group;
 	ERR_FAIL_NULL(pg);
-	pg->call_queue.push_notification(this, p_notification);
+	pg->group_call_queue.push_notification(this, p_notification);
 }
 
 /* Calls that run at once when the caller may touch the node. */

@@ -1,14 +1,45 @@
 #pragma once
 
-// A viewport with a window of its own. Only the type the scene tree uses as
-// its root exists so far.
+// A viewport with a window of its own. Only what the scene tree uses of its
+// root exists so far: the native window id, the title, the minimum size, the
+// visibility flag, the window signals the tree connects to, the lookup of a
+// window by its id and the mouse cursor update. Creating the native window,
+// embedding, popups, content scaling and themes come later.
 
+#include "core/math/vector2i.h"
 #include "scene/main/viewport.h"
 
 class Window : public Viewport {
 	OVCLASS(Window, Viewport);
 
+	// The native window's id: -1 while there is none, 0 for the main window.
+	int32_t window_id = -1;
+	String title;
+	Vector2i min_size;
+	bool visible = true;
+
+protected:
+	static void _bind_methods();
+
 public:
+	enum {
+		NOTIFICATION_VISIBILITY_CHANGED = 30,
+	};
+
+	int32_t get_window_id() const override { return window_id; }
+	// The window whose native window has the id; null for -1 and for ids no
+	// live window holds.
+	static Window *get_from_id(int32_t p_window_id);
+
+	void update_mouse_cursor_state() override;
+
+	void set_title(const String &p_title);
+	String get_title() const { return title; }
+	void set_min_size(const Vector2i &p_min_size);
+	Vector2i get_min_size() const { return min_size; }
+	void set_visible(bool p_visible);
+	bool is_visible() const { return visible; }
+
 	Window();
 	~Window() override;
 };

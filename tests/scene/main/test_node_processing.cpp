@@ -21,25 +21,25 @@ TEST_F(NodeServicesTest, ProcessingSwitchesFileTheNodeInTheMatchingLists) {
 
 	n->set_process(true);
 	n->set_physics_process(true);
-	EXPECT_TRUE(processing_list_holds(pg->nodes, n));
-	EXPECT_TRUE(processing_list_holds(pg->physics_nodes, n));
+	EXPECT_TRUE(processing_list_holds(pg->process_nodes, n));
+	EXPECT_TRUE(processing_list_holds(pg->physics_process_nodes, n));
 
 	n->set_process(false);
-	EXPECT_FALSE(processing_list_holds(pg->nodes, n));
-	EXPECT_TRUE(processing_list_holds(pg->physics_nodes, n));
-	EXPECT_EQ(pg->physics_nodes.size(), 1u); // Not filed twice.
+	EXPECT_FALSE(processing_list_holds(pg->process_nodes, n));
+	EXPECT_TRUE(processing_list_holds(pg->physics_process_nodes, n));
+	EXPECT_EQ(pg->physics_process_nodes.size(), 1u); // Not filed twice.
 
 	n->set_physics_process(false);
 	n->set_physics_process(false); // Already off: nothing to do.
-	EXPECT_FALSE(processing_list_holds(pg->physics_nodes, n));
+	EXPECT_FALSE(processing_list_holds(pg->physics_process_nodes, n));
 
 	// Outside the tree only the bits change; entering files the node.
 	Node *out = named("Out");
 	out->set_process_internal(true);
 	EXPECT_TRUE(out->is_processing_internal());
-	EXPECT_FALSE(processing_list_holds(pg->nodes, out));
+	EXPECT_FALSE(processing_list_holds(pg->process_nodes, out));
 	root()->add_child(out);
-	EXPECT_TRUE(processing_list_holds(pg->nodes, out));
+	EXPECT_TRUE(processing_list_holds(pg->process_nodes, out));
 	EXPECT_TRUE(capture.errors.empty());
 }
 
@@ -225,10 +225,12 @@ TEST_F(NodeServicesTest, InterpolationModeFollowsInheritanceAndResetsTheBranch) 
 	c->reset_physics_interpolation();
 	EXPECT_TRUE(recorded_notifications.empty());
 	EXPECT_FALSE(c->is_physics_interpolated_and_enabled());
-	tree->set_physics_interpolation_enabled(true);
+	tree->set_physics_interpolation_enabled(true); // Resets the whole tree once.
+	recorded_notifications.clear();
 	c->reset_physics_interpolation();
 	EXPECT_EQ(recorded_notifications.size(), 3u);
 	EXPECT_TRUE(c->is_physics_interpolated_and_enabled());
+	tree->set_physics_interpolation_enabled(false); // The switch is process-wide.
 }
 
 TEST_F(NodeServicesTest, ModeValuesOutsideTheirEnumerationsAreRefused) {

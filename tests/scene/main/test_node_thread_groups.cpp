@@ -42,7 +42,7 @@ TEST_F(NodeServicesTest, ThreadGroupOwnersFollowTheNearestOwningAncestor) {
 	deep->set_process(true);
 	plain->set_process_thread_group(Node::PROCESS_THREAD_GROUP_SUB_THREAD);
 	EXPECT_EQ(deep->get_process_thread_group_owner(), plain);
-	EXPECT_TRUE(tree->get_default_process_group()->nodes.is_empty());
+	EXPECT_TRUE(tree->get_default_process_group()->process_nodes.is_empty());
 
 	// Deferred calls go to the new group's queue and run when it is processed.
 	deep->call_deferred_thread_group("touch", 7);
@@ -52,8 +52,8 @@ TEST_F(NodeServicesTest, ThreadGroupOwnersFollowTheNearestOwningAncestor) {
 
 	plain->set_process_thread_group(Node::PROCESS_THREAD_GROUP_INHERIT);
 	EXPECT_EQ(deep->get_process_thread_group_owner(), nullptr);
-	ASSERT_EQ(tree->get_default_process_group()->nodes.size(), 1u);
-	EXPECT_EQ(tree->get_default_process_group()->nodes[0], deep);
+	ASSERT_EQ(tree->get_default_process_group()->process_nodes.size(), 1u);
+	EXPECT_EQ(tree->get_default_process_group()->process_nodes[0], deep);
 	EXPECT_TRUE(capture.errors.empty());
 }
 

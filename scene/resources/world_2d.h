@@ -1,0 +1,31 @@
+#pragma once
+
+// The set of server objects in which the 2D nodes of one or more viewports are
+// drawn together. Only the canvas and the set of viewports that use the world
+// exist so far; the physics space and the navigation map come later.
+
+#include "core/io/resource.h"
+#include "core/templates/hash_set.h"
+#include "core/templates/rid.h"
+
+class Viewport;
+
+class World2D : public Resource {
+	OVCLASS(World2D, Resource);
+
+	RID canvas;
+	HashSet<Viewport *> viewports;
+
+protected:
+	static void _bind_methods();
+
+public:
+	// The canvas of the rendering server, made by the constructor.
+	RID get_canvas() const { return canvas; }
+
+	void insert_viewport(Viewport *p_viewport) { viewports.insert(p_viewport); }
+	void erase_viewport(Viewport *p_viewport) { viewports.erase(p_viewport); }
+
+	World2D();
+	~World2D() override;
+};
