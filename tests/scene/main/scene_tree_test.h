@@ -104,7 +104,26 @@ public:
 		}
 	}
 
-	void hit(int p_value) { record(name_std() + ":hit" + std::to_string(p_value)); }
+	// Run by `hit` after it records.
+	std::function<void(TreeProbe *)> on_hit;
+	// Whether the probe marks input as handled when it receives it.
+	bool handles_input = false;
+
+	void hit(int p_value) {
+		record(name_std() + ":hit" + std::to_string(p_value));
+		if (on_hit) {
+			on_hit(this);
+		}
+	}
+	void input_event(const Ref<InputEvent> &p_event) override {
+		record(name_std() + ":input");
+		if (handles_input) {
+			get_viewport()->set_input_as_handled();
+		}
+	}
+	void unhandled_input_event(const Ref<InputEvent> &p_event) override { record(name_std() + ":unhandled_input"); }
+	void unhandled_key_input_event(const Ref<InputEvent> &p_event) override { record(name_std() + ":unhandled_key_input"); }
+	void shortcut_input_event(const Ref<InputEvent> &p_event) override { record(name_std() + ":shortcut_input"); }
 	void hit_none() { record(name_std() + ":hit"); }
 	void _process_picking() { record(name_std() + ":picking"); }
 	void frame_signal() { record(name_std() + ":frame_signal"); }
