@@ -178,7 +178,9 @@ void CanvasItem::_notification(int p_what) {
 		case NOTIFICATION_ACCESSIBILITY_UPDATE: {
 			RID ae = get_accessibility_element();
 			ERR_FAIL_COND(ae.is_null());
-			DisplayServer::get_singleton()->accessibility_update_set_flag(ae, DisplayServer::AccessibilityFlags::FLAG_HIDDEN, !visible);
+			if (DisplayServer *ds = DisplayServer::get_singleton()) {
+				ds->accessibility_update_set_flag(ae, DisplayServer::AccessibilityFlags::FLAG_HIDDEN, !visible);
+			}
 		} break;
 	}
 }
@@ -1040,6 +1042,8 @@ Vector2 CanvasItem::get_local_mouse_position() const {
 
 CanvasItem::CanvasItem() :
 		transform_change_entry(this) {
+	// The canvas-item mark: casts and tests for canvas items test this bit.
+	_add_known_base(KNOWN_BASE_CANVAS_ITEM);
 	RenderingServer *rs = RenderingServer::get_singleton();
 	ERR_FAIL_NULL(RenderingServer::get_singleton());
 	canvas_item_rid = rs->canvas_item_create();

@@ -160,6 +160,7 @@ private:
 	friend class CanvasLayer;
 	friend class Viewport;
 	friend struct CanvasItemTestAccess;
+	friend struct CanvasItemDrawTestAccess;
 
 #ifndef DISABLE_DEPRECATED
 	// Older signatures of drawing commands, kept so that callers built against
@@ -413,18 +414,19 @@ public:
 	void set_specular_shininess(real_t p_shininess);
 	real_t get_specular_shininess() const;
 
-	void set_texture_filter(CanvasItem::TextureFilter p_filter);
+	// Values outside the enumerations are refused with an index error.
+	void set_texture_filter(CanvasItem::TextureFilter p_texture_filter);
 	CanvasItem::TextureFilter get_texture_filter() const;
-	void set_texture_repeat(CanvasItem::TextureRepeat p_repeat);
+	void set_texture_repeat(CanvasItem::TextureRepeat p_texture_repeat);
 	CanvasItem::TextureRepeat get_texture_repeat() const;
 
 	RID get_rid() const override;
 
-	// Overrides of the Texture2D queries once Texture2D declares them.
-	virtual int get_width() const;
-	virtual int get_height() const;
-	virtual bool is_pixel_opaque(int p_x, int p_y) const;
-	virtual bool has_alpha() const;
+	// Asked of the diffuse texture each time; 1, 1, false, false and null without one.
+	int get_width() const override;
+	int get_height() const override;
+	bool is_pixel_opaque(int p_x, int p_y) const override;
+	bool has_alpha() const override;
 	Ref<Image> get_image() const override;
 
 	CanvasTexture();
