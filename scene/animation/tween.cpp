@@ -39,7 +39,9 @@ Tween::Tween() {
 }
 
 Tween::Tween(SceneTree *p_parent_tree) {
-	parent_tree = p_parent_tree;
+	if (p_parent_tree) {
+		parent_tree_id = p_parent_tree->get_instance_id();
+	}
 	valid = true;
 }
 
@@ -74,8 +76,9 @@ Ref<SubtweenTweener> Tween::tween_subtween(const Ref<Tween> &p_subtween) {
 	Ref<SubtweenTweener> tweener;
 	tweener.instantiate(p_subtween);
 	// From now on only this tween advances the sub-tween.
-	if (p_subtween->parent_tree) {
-		p_subtween->parent_tree->remove_tween(p_subtween);
+	SceneTree *sub_tree = Object::cast_to<SceneTree>(ObjectDB::get_instance(p_subtween->parent_tree_id));
+	if (sub_tree) {
+		sub_tree->remove_tween(p_subtween);
 	}
 	subtweens.push_back(p_subtween);
 	append(tweener);
@@ -257,6 +260,12 @@ bool Tween::step(double p_delta) {
 		started = true;
 	}
 
+	if (tweeners.is_empty()) {
+		// Cleared after it started: nothing is left to run.
+		in_step = false;
+		return false;
+	}
+
 	double rem_delta = p_delta * speed_scale;
 	total_time += rem_delta;
 
@@ -266,6 +275,10 @@ bool Tween::step(double p_delta) {
 	bool stalled = false;
 
 	while (running && rem_delta > 0) {
+		if (current_step < 0 || current_step >= (int32_t)tweeners.size()) {
+			// The groups changed under a handler (cleared, or stepped from inside a step).
+			break;
+		}
 		double step_delta = rem_delta;
 		bool step_active = false;
 

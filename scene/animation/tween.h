@@ -59,7 +59,9 @@ private:
 	TweenProcessMode process_mode = TWEEN_PROCESS_IDLE;
 	TweenPauseMode pause_mode = TWEEN_PAUSE_BOUND;
 	ObjectID bound_node;
-	SceneTree *parent_tree = nullptr;
+	// The tree that made the tween, looked up when used: a script may keep the
+	// tween after the tree is gone.
+	ObjectID parent_tree_id;
 	LocalVector<List<Ref<Tweener>>> tweeners;
 	LocalVector<Ref<Tween>> subtweens;
 	double total_time = 0;

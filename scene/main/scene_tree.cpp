@@ -4,10 +4,13 @@
 
 #include "scene/main/scene_tree.h"
 
+#include "core/object/callable_method_pointer.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
+#include "scene/3d/node_3d.h"
 #include "scene/main/node.h"
 #include "scene/main/window.h"
+#include "servers/display/display_server.h"
 
 #include <algorithm>
 
@@ -88,10 +91,13 @@ void SceneTree::add_node_to_process_group(Node *p_node, Node *p_owner) {
 	}
 }
 
+// Erases the node from the list, keeping the others in order. A node is
+// listed at most once; the search runs from the back because a branch leaves
+// the tree deepest and latest nodes first, which are the last ones listed.
 static bool _erase_ordered(LocalVector<Node *> &r_list, Node *p_node) {
-	for (uint32_t i = 0; i < r_list.size(); i++) {
-		if (r_list[i] == p_node) {
-			r_list.remove_at(i);
+	for (uint32_t i = r_list.size(); i > 0; i--) {
+		if (r_list[i - 1] == p_node) {
+			r_list.remove_at(i - 1);
 			return true;
 		}
 	}
@@ -168,12 +174,13 @@ void SceneTree::process_one_group(ProcessGroup *p_group, bool p_physics) {
 	nodes.resize(list.size());
 	memcpy(nodes.ptr(), list.ptr(), sizeof(Node *) * list.size());
 
-	const bool check_removed = !nodes_removed_during_calls.is_empty();
-	for (uint32_t i = 0; i < nodes.size(); i++) {
+	const uint32_t count = nodes.size();
+	for (uint32_t i = 0; i < count; i++) {
 		Node *n = nodes[i];
 		// The removed set only grows on the main thread, which waits while
-		// workers run, or which is the thread running this walk.
-		if ((check_removed || !nodes_removed_during_calls.is_empty()) && nodes_removed_during_calls.has(n)) {
+		// workers run, or which is the thread running this walk; the pass's
+		// own depth keeps it from being emptied meanwhile.
+		if (!nodes_removed_during_calls.is_empty() && nodes_removed_during_calls.has(n)) {
 			continue;
 		}
 		if (!n->is_inside_tree() || !n->can_process()) {
@@ -325,6 +332,7 @@ void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 		return;
 	}
 	physics_interpolation_active = p_enabled;
+	fti_traversal.set_enabled(root, p_enabled);
 	if (root) {
 		root->reset_physics_interpolation();
 	}
@@ -368,6 +376,7 @@ void SceneTree::before_physics_step() {
 		return;
 	}
 	flush_transform_changes();
+	fti_traversal.physics_tick_prepare();
 }
 
 bool SceneTree::physics_process(double p_time) {
@@ -404,9 +413,21 @@ void SceneTree::after_physics_step() {
 		return;
 	}
 	flush_transform_changes();
+	SelfList<Node3D> *elem = client_interpolated_nodes.first();
+	while (elem) {
+		SelfList<Node3D> *next = elem->next();
+		if (!elem->self()->update_client_physics_interpolation_data()) {
+			client_interpolated_nodes.remove(elem);
+		}
+		elem = next;
+	}
 }
 
 bool SceneTree::process(double p_time) {
+	if (fti_traversal.is_enabled()) {
+		flush_transform_changes();
+		fti_traversal.frame_pass(root, true);
+	}
 	if (MainLoop::process(p_time)) {
 		quit_requested = true;
 	}
@@ -449,6 +470,8 @@ bool SceneTree::process(double p_time) {
 
 	run_accessibility_update();
 	_call_idle_callbacks();
+
+	fti_traversal.frame_pass(root, false);
 
 	return quit_requested;
 }
@@ -493,11 +516,26 @@ void SceneTree::_notification(int p_notification) {
 /* Accessibility. */
 
 bool SceneTree::is_accessibility_supported() const {
-	return false;
+	DisplayServer *ds = DisplayServer::get_singleton();
+	if (ds == nullptr || DisplayServer::accessibility_get_mode() == 2) {
+		return false;
+	}
+	return ds->has_feature(DisplayServer::FEATURE_ACCESSIBILITY_SCREEN_READER);
 }
 
 bool SceneTree::is_accessibility_enabled() const {
-	return false;
+	DisplayServer *ds = DisplayServer::get_singleton();
+	if (ds == nullptr || !ds->has_feature(DisplayServer::FEATURE_ACCESSIBILITY_SCREEN_READER)) {
+		return false;
+	}
+	switch (DisplayServer::accessibility_get_mode()) {
+		case 0:
+			return ds->accessibility_screen_reader_active() == 1;
+		case 1:
+			return true;
+		default:
+			return false;
+	}
 }
 
 void SceneTree::force_accessibility_update() {
@@ -508,6 +546,7 @@ void SceneTree::accessibility_notify_change(const Node *p_node, bool p_remove) {
 	if (!p_node) {
 		return;
 	}
+	// Nodes of sub-thread groups may report while the main thread updates.
 	MutexLock lock(tree_lock);
 	if (p_remove) {
 		accessibility_pending_nodes.erase(p_node->get_instance_id());
@@ -517,7 +556,69 @@ void SceneTree::accessibility_notify_change(const Node *p_node, bool p_remove) {
 }
 
 void SceneTree::run_accessibility_update() {
+	if (!is_accessibility_enabled()) {
+		return;
+	}
+	const uint64_t now = OS::get_singleton() ? OS::get_singleton()->get_ticks_msec() : 0;
+	if (!accessibility_update_forced) {
+		const uint64_t interval = accessibility_updates_per_second > 0 ? uint64_t(1000 / accessibility_updates_per_second) : 0;
+		if (now - accessibility_last_update_msec < interval) {
+			return;
+		}
+	}
+	accessibility_update_forced = false;
+	accessibility_last_update_msec = now;
+	DisplayServer::get_singleton()->accessibility_update_if_active(callable_mp(this, &SceneTree::process_accessibility_changes));
 }
 
 void SceneTree::process_accessibility_changes(int p_window_id) {
+	LocalVector<ObjectID> pending;
+	{
+		MutexLock lock(tree_lock);
+		for (const ObjectID &id : accessibility_pending_nodes) {
+			pending.push_back(id);
+		}
+	}
+	LocalVector<ObjectID> done;
+	for (const ObjectID &id : pending) {
+		Node *node = Object::cast_to<Node>(ObjectDB::get_instance(id));
+		if (node == nullptr) {
+			done.push_back(id);
+			continue;
+		}
+		Window *window = node->get_first_non_popup_window();
+		Window *own_window = node->get_window();
+		if (window == nullptr || own_window == nullptr || !own_window->is_visible()) {
+			done.push_back(id);
+			continue;
+		}
+		if (window->get_window_id() != p_window_id) {
+			continue; // Left for its own window's update.
+		}
+		node->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+		done.push_back(id);
+	}
+	{
+		MutexLock lock(tree_lock);
+		for (const ObjectID &id : done) {
+			accessibility_pending_nodes.erase(id);
+		}
+	}
+
+	DisplayServer *ds = DisplayServer::get_singleton();
+	Window *focus_window = Object::cast_to<Window>(ObjectDB::get_instance(ds->window_get_attached_instance_id(p_window_id)));
+	if (focus_window == nullptr) {
+		return;
+	}
+	const DisplayServer::WindowID popup_id = ds->window_get_active_popup();
+	if (popup_id != DisplayServer::INVALID_WINDOW_ID) {
+		Window *popup = Object::cast_to<Window>(ObjectDB::get_instance(ds->window_get_attached_instance_id(popup_id)));
+		if (popup && focus_window->is_ancestor_of(popup)) {
+			focus_window = popup;
+		}
+	}
+	// Embedded sub-windows and GUI focus owners come with controls; until then
+	// the window itself holds the focus.
+	Node *focus_node = focus_window;
+	ds->accessibility_update_set_focus(focus_node->get_focused_accessibility_element());
 }

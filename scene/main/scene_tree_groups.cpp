@@ -331,6 +331,9 @@ void SceneTree::call_input_groups(const StringName &p_group, CallInputType p_cal
 
 	// Deepest and latest nodes first.
 	for (int i = nodes.size() - 1; i >= 0; i--) {
+		if (p_viewport && p_viewport->is_input_handled()) {
+			break;
+		}
 		Node *node = nodes[i];
 		if (_left_during_calls(tree_lock, nodes_removed_during_calls, node)) {
 			continue;

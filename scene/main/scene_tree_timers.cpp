@@ -170,6 +170,10 @@ void SceneTree::step_tweens(double p_delta, bool p_physics) {
 		if (!tween->processed_by_tree) {
 			continue;
 		}
+		// Being stepped further up the stack (a callback that runs the frame step again).
+		if (tween->in_step) {
+			continue;
+		}
 		if (!tween->can_process(paused) || tween->get_process_mode() != mode) {
 			continue;
 		}

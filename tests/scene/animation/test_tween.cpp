@@ -3,6 +3,8 @@
 // whose steps take no time.
 
 #include "scene/animation/tween.h"
+#include "scene/main/node.h"
+#include "scene/main/scene_tree.h"
 #include "test_utils.h"
 
 #include "core/object/callable_method_pointer.h"
@@ -169,4 +171,24 @@ TEST_F(TweenTest, SubtweenRunsToItsEndInsideItsParent) {
 
 	t->kill();
 	EXPECT_FALSE(sub->is_valid());
+}
+
+TEST_F(TweenTest, AClearedTweenStepsToNothing) {
+	Ref<Tween> t = make_tween();
+	t->tween_interval(1.0);
+	EXPECT_TRUE(t->step(0.1));
+	t->clear();
+	EXPECT_FALSE(t->is_valid());
+	EXPECT_FALSE(t->custom_step(0.1)); // Its groups are gone: nothing to run, nothing read.
+	EXPECT_TRUE(probe.log.empty());
+}
+
+TEST_F(TweenTest, ANodeWithoutAnySceneTreeGetsNoTween) {
+	ASSERT_EQ(SceneTree::get_singleton(), nullptr);
+	Node *n = memnew(Node);
+	EXPECT_TRUE(n->create_tween().is_null());
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].error, "Parameter \"tree\" is null.");
+	EXPECT_EQ(capture.errors[0].message, "No available SceneTree to create the Tween.");
+	memdelete(n);
 }

@@ -3,6 +3,7 @@
 // callbacks remove from the tree during the walk.
 
 #include "core/config/engine.h"
+#include "core/object/callable_method_pointer.h"
 #include "node_services_test.h"
 #include "scene/animation/tween.h"
 
@@ -253,6 +254,17 @@ TEST_F(SceneTreeTimersTest, CallbacksThatRemoveTweensDuringTheWalk) {
 	EXPECT_EQ(probe.log, (std::vector<std::string>{ "d" }));
 }
 
+TEST_F(SceneTreeTimersTest, ATweenIsNotSteppedAgainFromInsideItsOwnStep) {
+	Ref<Tween> t = tree->create_tween();
+	t->tween_callback(cb("t"));
+	t->tween_interval(1.0);
+	probe.action = [&](const std::string &) { tree->step_tweens(0.5, false); };
+	tree->step_tweens(0.1, false);
+	EXPECT_EQ(probe.log.size(), 1u);
+	EXPECT_EQ(t->get_total_elapsed_time(), 0.1);
+	EXPECT_TRUE(t->is_running());
+}
+
 TEST_F(SceneTreeTimersTest, TweenCallbacksRunWithoutTheTreeLock) {
 	Ref<Tween> t = tree->create_tween();
 	t->tween_callback(cb("t"));
@@ -301,12 +313,33 @@ TEST_F(SceneTreeTimersTest, FrameStepsDriveTimersAndTweens) {
 	EXPECT_EQ(probe.log, (std::vector<std::string>{ "phys", "idle" }));
 	EXPECT_EQ(t->get_total_elapsed_time(), 0.2);
 
-	// Finalizing releases what is left.
-	Ref<SceneTreeTimer> left = timer("left", 5.0);
-	tree->finalize();
+}
+
+TEST_F(SceneTreeTimersTest, FinalizeReleasesTimersAndClearsTweens) {
+	SceneTree *own = memnew(SceneTree);
+	own->initialize();
+	Ref<SceneTreeTimer> left = own->create_timer(5.0);
+	left->connect("timeout", cb("left"));
+	Ref<Tween> t = own->create_tween();
+	t->tween_interval(10.0);
+	own->finalize();
 	List<Object::Connection> connections;
 	left->get_all_signal_connections(&connections);
 	EXPECT_TRUE(connections.is_empty());
 	EXPECT_FALSE(t->is_valid());
-	tree->initialize(); // For the fixture's teardown.
+	EXPECT_EQ(own->get_processed_tweens().size(), 0);
+	memdelete(own);
+}
+
+TEST_F(SceneTreeTimersTest, ATweenThatOutlivesItsTreeCanStillBeASubtween) {
+	SceneTree *own = memnew(SceneTree);
+	Ref<Tween> orphan = own->create_tween();
+	orphan->tween_interval(1.0);
+	memdelete(own); // Freed without finalize: the tween only remembers which tree made it.
+
+	Ref<Tween> parent = tree->create_tween();
+	EXPECT_TRUE(parent->tween_subtween(orphan).is_valid());
+	tree->step_tweens(0.5, false);
+	EXPECT_EQ(orphan->get_total_elapsed_time(), 0.5);
+	EXPECT_TRUE(capture.errors.empty());
 }

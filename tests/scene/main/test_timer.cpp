@@ -2,6 +2,7 @@
 // autostart, pausing, switching the process callback, and its refusals.
 
 #include "core/config/engine.h"
+#include "core/object/callable_method_pointer.h"
 #include "node_services_test.h"
 #include "scene/main/timer.h"
 

@@ -1,0 +1,5 @@
+#include "scene/resources/material.h"
+
+Material::Material() {}
+
+Material::~Material() {}
