@@ -253,6 +253,14 @@ TEST_F(NodeBindTest, ArgumentAndResultDescriptions) {
 	const PropertyInfo orphans = ClassDB::get_method("Node", "get_orphan_node_ids")->get_return_info();
 	EXPECT_EQ(orphans.type, Variant::ARRAY);
 	EXPECT_EQ(to_std(orphans.hint_string), "int");
+	const PropertyInfo groups = ClassDB::get_method("Node", "get_groups")->get_return_info();
+	EXPECT_EQ(groups.type, Variant::ARRAY);
+	EXPECT_EQ(to_std(groups.hint_string), "StringName");
+	const PropertyInfo found = ClassDB::get_method("Node", "find_children")->get_return_info();
+	EXPECT_EQ(to_std(found.hint_string), "Node");
+	const PropertyInfo resource = ClassDB::get_method("Node", "get_node_and_resource")->get_return_info();
+	EXPECT_EQ(resource.type, Variant::ARRAY);
+	EXPECT_EQ(resource.hint, PROPERTY_HINT_NONE);
 
 	// The vararg methods: their fixed leading arguments, then "arg_N" of any type.
 	const struct {
