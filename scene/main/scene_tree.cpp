@@ -7,6 +7,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
+#include "scene/3d/node_3d.h"
 #include "scene/main/node.h"
 #include "scene/main/window.h"
 #include "servers/display/display_server.h"
@@ -90,10 +91,13 @@ void SceneTree::add_node_to_process_group(Node *p_node, Node *p_owner) {
 	}
 }
 
+// Erases the node from the list, keeping the others in order. A node is
+// listed at most once; the search runs from the back because a branch leaves
+// the tree deepest and latest nodes first, which are the last ones listed.
 static bool _erase_ordered(LocalVector<Node *> &r_list, Node *p_node) {
-	for (uint32_t i = 0; i < r_list.size(); i++) {
-		if (r_list[i] == p_node) {
-			r_list.remove_at(i);
+	for (uint32_t i = r_list.size(); i > 0; i--) {
+		if (r_list[i - 1] == p_node) {
+			r_list.remove_at(i - 1);
 			return true;
 		}
 	}
@@ -170,12 +174,13 @@ void SceneTree::process_one_group(ProcessGroup *p_group, bool p_physics) {
 	nodes.resize(list.size());
 	memcpy(nodes.ptr(), list.ptr(), sizeof(Node *) * list.size());
 
-	const bool check_removed = !nodes_removed_during_calls.is_empty();
-	for (uint32_t i = 0; i < nodes.size(); i++) {
+	const uint32_t count = nodes.size();
+	for (uint32_t i = 0; i < count; i++) {
 		Node *n = nodes[i];
 		// The removed set only grows on the main thread, which waits while
-		// workers run, or which is the thread running this walk.
-		if ((check_removed || !nodes_removed_during_calls.is_empty()) && nodes_removed_during_calls.has(n)) {
+		// workers run, or which is the thread running this walk; the pass's
+		// own depth keeps it from being emptied meanwhile.
+		if (!nodes_removed_during_calls.is_empty() && nodes_removed_during_calls.has(n)) {
 			continue;
 		}
 		if (!n->is_inside_tree() || !n->can_process()) {
@@ -327,6 +332,7 @@ void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 		return;
 	}
 	physics_interpolation_active = p_enabled;
+	fti_traversal.set_enabled(root, p_enabled);
 	if (root) {
 		root->reset_physics_interpolation();
 	}
@@ -370,6 +376,7 @@ void SceneTree::before_physics_step() {
 		return;
 	}
 	flush_transform_changes();
+	fti_traversal.physics_tick_prepare();
 }
 
 bool SceneTree::physics_process(double p_time) {
@@ -406,9 +413,21 @@ void SceneTree::after_physics_step() {
 		return;
 	}
 	flush_transform_changes();
+	SelfList<Node3D> *elem = client_interpolated_nodes.first();
+	while (elem) {
+		SelfList<Node3D> *next = elem->next();
+		if (!elem->self()->update_client_physics_interpolation_data()) {
+			client_interpolated_nodes.remove(elem);
+		}
+		elem = next;
+	}
 }
 
 bool SceneTree::process(double p_time) {
+	if (fti_traversal.is_enabled()) {
+		flush_transform_changes();
+		fti_traversal.frame_pass(root, true);
+	}
 	if (MainLoop::process(p_time)) {
 		quit_requested = true;
 	}
@@ -451,6 +470,8 @@ bool SceneTree::process(double p_time) {
 
 	run_accessibility_update();
 	_call_idle_callbacks();
+
+	fti_traversal.frame_pass(root, false);
 
 	return quit_requested;
 }

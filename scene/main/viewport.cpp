@@ -134,9 +134,44 @@ void Viewport::_notification(int p_what) {
 		case NOTIFICATION_ENTER_TREE: {
 			Node *parent_node = get_parent();
 			parent = parent_node ? parent_node->get_viewport() : nullptr;
+			const Ref<World2D> world = find_world_2d();
+			attached_canvas = world.is_valid() ? world->get_canvas() : RID();
+			if (RenderingServer *rs = _server()) {
+				if (parent) {
+					rs->viewport_set_parent_viewport(viewport_rid, parent->viewport_rid);
+				}
+				rs->viewport_attach_canvas(viewport_rid, attached_canvas);
+				rs->viewport_set_canvas_transform(viewport_rid, attached_canvas, canvas_transform);
+				const Ref<World3D> world_3d_found = find_world_3d();
+				rs->viewport_set_scenario(viewport_rid, world_3d_found.is_valid() ? world_3d_found->get_scenario() : RID());
+			}
+		} break;
+		case NOTIFICATION_EXIT_TREE: {
+			if (RenderingServer *rs = _server()) {
+				rs->viewport_set_scenario(viewport_rid, RID());
+				rs->viewport_remove_canvas(viewport_rid, attached_canvas);
+				rs->viewport_set_active(viewport_rid, false);
+				rs->viewport_set_parent_viewport(viewport_rid, RID());
+			}
 		} break;
 		default:
 			break;
+	}
+}
+
+RenderingServer *Viewport::_server() const {
+	return viewport_rid.is_valid() ? RenderingServer::get_singleton() : nullptr;
+}
+
+void Viewport::_propagate_world_2d_changed(Node *p_node) {
+	for (Node *child : p_node->iterate_children()) {
+		if (Viewport *vp = Object::cast_to<Viewport>(child); vp && vp->world_2d.is_valid()) {
+			continue; // Draws in a world of its own.
+		}
+		if (CanvasItem *item = Object::cast_to<CanvasItem>(child)) {
+			item->notification(CanvasItem::NOTIFICATION_WORLD_2D_CHANGED);
+		}
+		_propagate_world_2d_changed(child);
 	}
 }
 
@@ -177,16 +212,30 @@ void Viewport::set_world_2d(const Ref<World2D> &p_world_2d) {
 	if (world_2d == p_world_2d) {
 		return;
 	}
-	if (world_2d.is_valid()) {
+	RenderingServer *rs = _server();
+	if (is_inside_tree() && rs) {
+		rs->viewport_remove_canvas(viewport_rid, attached_canvas);
+	}
+	const bool had_world = world_2d.is_valid();
+	if (had_world) {
 		world_2d->erase_viewport(this);
 	}
 	if (p_world_2d.is_valid()) {
 		world_2d = p_world_2d;
+		if (had_world && is_inside_tree()) {
+			_propagate_world_2d_changed(this);
+		}
 	} else {
 		WARN_PRINT("Invalid world_2d");
 		world_2d.instantiate();
 	}
 	world_2d->insert_viewport(this);
+	if (is_inside_tree()) {
+		attached_canvas = find_world_2d()->get_canvas();
+		if (rs) {
+			rs->viewport_attach_canvas(viewport_rid, attached_canvas);
+		}
+	}
 }
 
 Ref<World2D> Viewport::get_world_2d() const {

@@ -3,8 +3,9 @@
 // A node that shows a part of the scene. Only what the scene tree and the
 // canvas items call exists so far: the rendering settings the tree gives the
 // root (stored, not yet sent to the rendering server), the 2D and 3D worlds,
-// the parent viewport, the canvas transforms, the texture defaults, the sort
-// counter of canvas roots and the draw-order requests of canvas parents.
+// the parent viewport with the server viewport's canvas and scenario links,
+// the canvas transforms, the texture defaults, the sort counter of canvas
+// roots and the draw-order requests of canvas parents.
 // Input routing, GUI focus, sub-windows and picking come later.
 
 #include "core/math/rect2.h"
@@ -15,6 +16,7 @@
 #include "scene/main/node.h"
 
 class Control;
+class RenderingServer;
 class Texture2D;
 class World2D;
 class World3D;
@@ -144,6 +146,11 @@ private:
 	int32_t canvas_sort_index = 0;
 
 	void _process_dirty_canvas_parent_orders();
+	// The rendering server, when there is one and it holds this viewport.
+	RenderingServer *_server() const;
+	// Sends NOTIFICATION_WORLD_2D_CHANGED to the canvas items below p_node,
+	// not entering viewports that draw in a world of their own.
+	void _propagate_world_2d_changed(Node *p_node);
 
 protected:
 	void _notification(int p_what);

@@ -3,6 +3,8 @@
 
 #include "scene_tree_test.h"
 
+#include "scene/3d/node_3d.h"
+
 namespace {
 
 bool scene_tree_idle_recording = false;
@@ -346,4 +348,115 @@ TEST_F(SceneTreeThreadedTest, ThreadGroupsLeavingAndJoiningBetweenPasses) {
 		root()->add_child(leaving);
 	}
 	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(SceneTreeTest, ProcessListsKeepTheirOrderThroughRandomChanges) {
+	// The node list against a plain reference: appended on joining, erased in
+	// place on leaving, whichever way the nodes come and go.
+	std::vector<TreeProbe *> nodes;
+	std::vector<Node *> parents = { root() };
+	for (int i = 0; i < 120; i++) {
+		TreeProbe *n = probe((String("N") + String::num_int64(i)).utf8().get_data());
+		parents[(i * 7919) % parents.size()]->add_child(n);
+		parents.push_back(n);
+		nodes.push_back(n);
+	}
+	std::vector<Node *> reference;
+	auto erase_ref = [&](Node *p_node) {
+		for (size_t k = 0; k < reference.size(); k++) {
+			if (reference[k] == p_node) {
+				reference.erase(reference.begin() + k);
+				return;
+			}
+		}
+	};
+	// Pre-order, the order in which a branch enters.
+	std::function<void(Node *, std::vector<Node *> &)> pre_order = [&](Node *p_node, std::vector<Node *> &r_out) {
+		r_out.push_back(p_node);
+		for (int c = 0; c < p_node->get_child_count(); c++) {
+			pre_order(p_node->get_child(c), r_out);
+		}
+	};
+
+	uint32_t seed = 12345;
+	auto next = [&seed](uint32_t p_bound) {
+		seed = seed * 1664525u + 1013904223u;
+		return (seed >> 8) % p_bound;
+	};
+	SceneTree::ProcessGroup *pg = tree->get_main_process_group();
+	for (int step = 0; step < 1500; step++) {
+		TreeProbe *n = nodes[next(uint32_t(nodes.size()))];
+		if (next(8) == 0 && n->get_parent()) {
+			// The branch leaves and comes back.
+			Node *parent = n->get_parent();
+			std::vector<Node *> branch;
+			pre_order(n, branch);
+			parent->remove_child(n);
+			for (Node *b : branch) {
+				erase_ref(b);
+			}
+			parent->add_child(n);
+			for (Node *b : branch) {
+				if (b->is_processing()) {
+					reference.push_back(b);
+				}
+			}
+		} else if (n->is_processing()) {
+			n->set_process(false);
+			erase_ref(n);
+		} else {
+			n->set_process(true);
+			reference.push_back(n);
+		}
+		ASSERT_EQ(pg->process_nodes.size(), reference.size()) << "step " << step;
+		for (size_t k = 0; k < reference.size(); k++) {
+			ASSERT_EQ(pg->process_nodes[k], reference[k]) << "step " << step << ", entry " << k;
+		}
+	}
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+namespace {
+
+// A 3D node asking for client-side interpolation for a given number of steps.
+class SceneTreeClientNode : public Node3D {
+	OVCLASS(SceneTreeClientNode, Node3D);
+
+public:
+	int steps_left = 0;
+	int updates = 0;
+	bool update_client_physics_interpolation_data() override {
+		updates++;
+		return --steps_left > 0;
+	}
+};
+
+} // namespace
+
+TEST_F(SceneTreeTest, ClientInterpolatedNodesAreAskedAfterEachPhysicsStepUntilTheyStop) {
+	SceneTreeClientNode *node = memnew(SceneTreeClientNode);
+	node->steps_left = 2;
+	SelfList<Node3D> elem(node);
+	SelfList<Node3D>::List other;
+	SelfList<Node3D> foreign(node);
+	other.add(&foreign);
+
+	tree->client_interpolation_add(&elem);
+	tree->after_physics_step();
+	EXPECT_EQ(node->updates, 0); // Interpolation off: nothing at all.
+
+	tree->set_physics_interpolation_enabled(true);
+	tree->after_physics_step();
+	EXPECT_TRUE(elem.in_list());
+	tree->after_physics_step();
+	EXPECT_FALSE(elem.in_list()); // Its answer was false: dropped.
+	tree->after_physics_step();
+	EXPECT_EQ(node->updates, 2);
+	tree->set_physics_interpolation_enabled(false);
+
+	tree->client_interpolation_remove(&foreign);
+	EXPECT_EQ(capture.texts(), std::vector<std::string>{ "Condition \"p_elem->_root != this\" is true." });
+	EXPECT_TRUE(foreign.in_list());
+	other.remove(&foreign);
+	memdelete(node);
 }

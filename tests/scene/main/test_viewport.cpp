@@ -2,6 +2,8 @@
 // worlds, the parent viewport and the window's signals.
 
 #include "core/object/callable_method_pointer.h"
+#include "core/object/message_queue.h"
+#include "scene/main/canvas_item.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
@@ -23,6 +25,20 @@ class SignalCounter : public Object {
 public:
 	int count = 0;
 	void bump() { count++; }
+};
+
+// A canvas item that counts the world changes it is told about.
+class WorldProbeItem : public CanvasItem {
+	OVCLASS(WorldProbeItem, CanvasItem);
+
+public:
+	int world_changes = 0;
+	Transform2D get_transform() const override { return Transform2D(); }
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_WORLD_2D_CHANGED) {
+			world_changes++;
+		}
+	}
 };
 
 class ViewportTest : public ::testing::Test {
@@ -136,6 +152,44 @@ TEST_F(ViewportTest, WindowTitleAndVisibilitySignal) {
 	EXPECT_FALSE(w->is_visible());
 	EXPECT_EQ(Window::get_from_id(-1), nullptr);
 	memdelete(w);
+}
+
+TEST_F(ViewportTest, ANewWorld2DMovesTheCanvasAndTellsTheItemsDrawnInIt) {
+	// Canvas items defer their draw work through the message queue.
+	MessageQueue *owned_queue = MessageQueue::get_main_singleton() ? nullptr : memnew(MessageQueue);
+	rs->reply("viewport_create", RID::from_uint64(30));
+	rs->reply("canvas_create", RID::from_uint64(31));
+	SceneTree *tree = memnew(SceneTree);
+	tree->initialize();
+	Window *root = tree->get_root();
+	WorldProbeItem *item = memnew(WorldProbeItem);
+	root->add_child(item);
+	Window *nested = memnew(Window);
+	root->add_child(nested);
+	WorldProbeItem *nested_item = memnew(WorldProbeItem);
+	nested->add_child(nested_item);
+	rs->op_calls.clear();
+
+	rs->reply("canvas_create", RID::from_uint64(32));
+	Ref<World2D> world;
+	world.instantiate();
+	root->set_world_2d(world);
+	EXPECT_EQ(item->world_changes, 1);
+	EXPECT_EQ(nested_item->world_changes, 0);
+	ASSERT_EQ(rs->calls_of("viewport_remove_canvas").size(), 1u);
+	EXPECT_EQ(RID(rs->calls_of("viewport_remove_canvas")[0][1]), RID::from_uint64(31));
+	ASSERT_EQ(rs->calls_of("viewport_attach_canvas").size(), 1u);
+	EXPECT_EQ(RID(rs->calls_of("viewport_attach_canvas")[0][1]), RID::from_uint64(32));
+
+	// The same world again changes nothing.
+	root->set_world_2d(world);
+	EXPECT_EQ(item->world_changes, 1);
+	tree->finalize();
+	memdelete(tree);
+	MessageQueue::get_main_singleton()->flush();
+	if (owned_queue) {
+		memdelete(owned_queue);
+	}
 }
 
 } // namespace viewport_test
