@@ -93,9 +93,10 @@ Error MultiplayerAPI::encode_and_compress_variant(const Variant &p_variant, uint
 				return err;
 			}
 			if (r_buffer) {
-				// The standard header's low byte is already the type number;
-				// writing it keeps bits 6-7 clear whatever flags it carried.
-				r_buffer[0] = uint8_t(type);
+				// The standard header's low byte is the encoded type number
+				// (nil for a null object); masking it keeps bits 6-7 clear
+				// whatever flags it carried.
+				r_buffer[0] &= VARIANT_META_TYPE_MASK;
 			}
 		}
 	}

@@ -106,6 +106,20 @@ TEST(MultiplayerEncoding, OtherTypesKeepTheStandardEncoding) {
 	}
 }
 
+// A null object goes out as the standard encoder writes it, nil, so that a
+// receiver that takes no objects can read it back.
+TEST(MultiplayerEncoding, NullObjectTravelsAsNil) {
+	const Variant null_object = static_cast<Object *>(nullptr);
+	ASSERT_EQ(null_object.get_type(), Variant::OBJECT);
+	const Bytes bytes = compress(null_object);
+	EXPECT_EQ(bytes, standard(Variant()));
+	Variant back = 7;
+	int used = -1;
+	ASSERT_EQ(MultiplayerAPI::decode_and_decompress_variant(back, bytes.data(), int(bytes.size()), &used, false), OK);
+	EXPECT_EQ(used, int(bytes.size()));
+	EXPECT_EQ(back.get_type(), Variant::NIL);
+}
+
 TEST(MultiplayerEncoding, TruncatedAndUnknownHeadersAreRefused) {
 	const Bytes cases[] = {
 		{},
