@@ -4,6 +4,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "core/os/os.h"
+#include "scene/main/timer.h"
 
 #include <cstring>
 
@@ -94,6 +95,14 @@ Error HTTPRequest::request_raw(const String &p_url, const PackedStringArray &p_c
 	ERR_FAIL_COND_V_MSG(requesting, ERR_BUSY, "HTTPRequest is processing a request. Wait for completion or cancel it before attempting a new one.");
 	ERR_FAIL_INDEX_V(int(p_method), int(HTTPClient::METHOD_MAX), ERR_INVALID_PARAMETER);
 
+	// The time-out runs from here, across redirects; a URL that fails to
+	// parse below leaves it running, and it then ends the request that is
+	// not there with its own completion.
+	if (timeout > 0) {
+		timeout_timer->stop();
+		timeout_timer->start(timeout);
+	}
+
 	method = p_method;
 	Error err = _parse_url(p_url);
 	if (err != OK) {
@@ -158,6 +167,7 @@ void HTTPRequest::_thread_loop() {
 }
 
 void HTTPRequest::cancel_request() {
+	timeout_timer->stop();
 	if (!requesting) {
 		return;
 	}
@@ -178,6 +188,11 @@ void HTTPRequest::cancel_request() {
 	response_code = -1;
 	request_issued = false;
 	requesting = false;
+}
+
+void HTTPRequest::_on_timeout() {
+	cancel_request();
+	_queue_completion(RESULT_TIMEOUT, 0, PackedStringArray(), PackedByteArray());
 }
 
 bool HTTPRequest::_take_response(bool &r_ret) {
@@ -583,6 +598,12 @@ void HTTPRequest::_bind_methods() {
 HTTPRequest::HTTPRequest() {
 	client = Ref<HTTPClient>(HTTPClient::create());
 	settings.tls_options = TLSOptions::client();
+
+	timeout_timer = memnew(Timer);
+	timeout_timer->set_one_shot(true);
+	timeout_timer->set_ignore_time_scale(true);
+	timeout_timer->connect("timeout", callable_mp(this, &HTTPRequest::_on_timeout));
+	add_child(timeout_timer);
 }
 
 HTTPRequest::~HTTPRequest() {

@@ -15,6 +15,8 @@
 
 #include <atomic>
 
+class Timer;
+
 class HTTPRequest : public Node {
 	OVCLASS(HTTPRequest, Node);
 
@@ -75,6 +77,8 @@ private:
 
 	int redirect_count = 0;
 	double timeout = 0;
+	// Counts the time-out in unscaled time; a child of this node.
+	Timer *timeout_timer = nullptr;
 
 	// Guards `settings` (the node's values); `active` is the copy the running
 	// request uses and only its own thread touches.
@@ -99,6 +103,7 @@ private:
 	void _finish_request(int p_result, int p_code, const PackedStringArray &p_headers, const PackedByteArray &p_body);
 	static void _thread_func(void *p_userdata);
 	void _thread_loop();
+	void _on_timeout();
 
 	PackedStringArray _strip_content_headers(const PackedStringArray &p_headers) const;
 

@@ -4,10 +4,12 @@
 // the settings a running request uses.
 
 #include "scene/main/http_request.h"
+#include "scene/main/timer.h"
 
 #include "core/io/compression.h"
 #include "core/io/ip.h"
 #include "core/object/callable_method_pointer.h"
+#include "core/config/engine.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/os/os.h"
@@ -108,6 +110,7 @@ protected:
 			owned_queue = memnew(MessageQueue);
 		}
 		ClassDB::register_class<Node>();
+		ClassDB::register_class<Timer>();
 		ClassDB::register_class<HTTPRequest>();
 		ClassDB::register_class<CompletionLog>();
 		NetSocketUnix::register_factory();
@@ -343,6 +346,53 @@ TEST_P(HTTPRequestTest, CancelAndLeavingTheTreeEndSilently) {
 	}
 	EXPECT_TRUE(log->completions.empty());
 	EXPECT_EQ(request->get_http_client_status(), HTTPClient::STATUS_DISCONNECTED);
+}
+
+// The time-out counts frames of unscaled time from the start of the request;
+// when it runs out the request is cancelled and ends with the time-out result.
+// The node's only child is the timer that counts it.
+TEST_P(HTTPRequestTest, TimeoutEndsARequestTheServerHoldsAnswering) {
+	ASSERT_EQ(request->get_child_count(), 1);
+	EXPECT_NE(Object::cast_to<Timer>(request->get_child(0)), nullptr);
+
+	std::atomic<bool> stop{ false };
+	ASSERT_TRUE(server.start([&](const LoopbackHttpServer::Request &, bool &r_close) {
+		// Held until the request gave up (a threaded cancel waits for the
+		// blocking read to return) or for half a second at most.
+		const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+		while (!stop && std::chrono::steady_clock::now() < until) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		r_close = true;
+		return reply_with_body("late");
+	}));
+	Engine *own_engine = Engine::get_singleton() ? nullptr : memnew(Engine);
+	// The unscaled frame step is what counts, whatever the time scale.
+	Engine::get_singleton()->process_step.set(0.1);
+	Engine::get_singleton()->set_time_scale(0.0);
+
+	request->set_timeout(0.25);
+	ASSERT_EQ(request->request(url("/held")), OK);
+	int frames = 0;
+	while (log->completions.empty() && frames < 100) {
+		tree->process(0.0);
+		MessageQueue::get_main_singleton()->flush();
+		frames++;
+	}
+	stop = true;
+	ASSERT_EQ(log->completions.size(), 1u);
+	EXPECT_EQ(log->completions[0].result, int(HTTPRequest::RESULT_TIMEOUT));
+	EXPECT_EQ(log->completions[0].code, 0);
+	EXPECT_TRUE(log->completions[0].body.is_empty());
+	EXPECT_GE(frames, 3);
+	EXPECT_LE(frames, 5);
+	EXPECT_EQ(request->get_http_client_status(), HTTPClient::STATUS_DISCONNECTED);
+
+	Engine::get_singleton()->set_time_scale(1.0);
+	Engine::get_singleton()->process_step.set(0.0);
+	if (own_engine) {
+		memdelete(own_engine);
+	}
 }
 
 TEST_P(HTTPRequestTest, RunningRequestKeepsTheSettingsOfItsStart) {
