@@ -144,6 +144,11 @@ Error MultiplayerAPI::decode_and_decompress_variant(Variant &r_variant, const ui
 			if (err != OK) {
 				return err;
 			}
+			// The standard decoder counts a byte array's padding even where
+			// the packet ends before it; no more than the packet is used.
+			if (r_len && *r_len > p_len) {
+				*r_len = p_len;
+			}
 		}
 	}
 	return OK;

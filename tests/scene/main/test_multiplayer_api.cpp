@@ -106,6 +106,26 @@ TEST(MultiplayerEncoding, OtherTypesKeepTheStandardEncoding) {
 	}
 }
 
+// A byte array whose padding the packet leaves out is read, and no more than
+// the packet is counted as used.
+TEST(MultiplayerEncoding, ByteArrayWithoutItsPaddingUsesNoMoreThanThePacket) {
+	PackedByteArray five;
+	for (uint8_t b : { 1, 2, 3, 4, 5 }) {
+		five.push_back(b);
+	}
+	const Bytes bytes = compress(five);
+	ASSERT_EQ(bytes.size(), 16u);
+	for (const int len : { 13, 16 }) {
+		SCOPED_TRACE(len);
+		Vector<Variant> values;
+		values.resize(1);
+		int used = -1;
+		ASSERT_EQ(MultiplayerAPI::decode_and_decompress_variants(values, bytes.data(), len, used, false, false), OK);
+		EXPECT_EQ(used, len);
+		EXPECT_EQ(PackedByteArray(values[0]), five);
+	}
+}
+
 // A null object goes out as the standard encoder writes it, nil, so that a
 // receiver that takes no objects can read it back.
 TEST(MultiplayerEncoding, NullObjectTravelsAsNil) {
