@@ -41,6 +41,8 @@ public:
 	// Run inside the probe's first NOTIFICATION_PROCESS (or physics process).
 	std::function<void(TreeProbe *)> on_process;
 	std::function<void(TreeProbe *)> on_physics_process;
+	// Run inside every NOTIFICATION_PROCESS.
+	std::function<void(TreeProbe *)> every_process;
 	// Times the probe links itself again when told its transform changed.
 	int relink_on_transform = 0;
 
@@ -66,6 +68,9 @@ public:
 		switch (p_what) {
 			case NOTIFICATION_PROCESS:
 				record(name_std() + ":process");
+				if (every_process) {
+					every_process(this);
+				}
 				if (on_process) {
 					std::function<void(TreeProbe *)> f = on_process;
 					on_process = nullptr;
@@ -95,6 +100,12 @@ public:
 				break;
 			case NOTIFICATION_EXIT_TREE:
 				get_tree()->transform_notify_unlink(&transform_entry);
+				break;
+			case 2009:
+			case 2011:
+			case 2017:
+			case 2018:
+				record(name_std() + ":" + std::to_string(p_what));
 				break;
 			case NOTIFICATION_PREDELETE:
 				record(name_std() + ":predelete");
