@@ -45,6 +45,8 @@ public:
 	std::function<void(TreeProbe *)> every_process;
 	// Times the probe links itself again when told its transform changed.
 	int relink_on_transform = 0;
+	// Run when the probe is told its transform changed.
+	std::function<void(TreeProbe *)> on_transform;
 
 	static void record(const std::string &p_what) {
 		MutexLock lock(events_mutex);
@@ -93,6 +95,9 @@ public:
 				break;
 			case 2000:
 				record(name_std() + ":transform_changed");
+				if (on_transform) {
+					on_transform(this);
+				}
 				if (relink_on_transform > 0) {
 					relink_on_transform--;
 					get_tree()->transform_notify_link(&transform_entry);

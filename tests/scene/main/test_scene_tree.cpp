@@ -5,6 +5,8 @@
 
 #include "scene/3d/node_3d.h"
 
+#include <thread>
+
 namespace {
 
 bool scene_tree_idle_recording = false;
@@ -519,4 +521,37 @@ TEST_F(SceneTreeThreadedTest, SubThreadNodesUseTheTreeAtTheSameTime) {
 	}
 	EXPECT_FALSE(tree->has_group("shared"));
 	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(SceneTreeTest, HandlersMayWaitForThreadsThatUseTheTree) {
+	// A handler run by the transform flush or a group call waits for another
+	// thread that needs the tree's lock: the tree must not hold it meanwhile.
+	TreeProbe *a = probe("A", root());
+	TreeProbe *b = probe("B", root());
+	a->add_to_group("g");
+	auto use_tree_from_a_thread = [this, b]() {
+		std::thread other([this, b]() {
+			tree->transform_notify_link(&b->transform_entry);
+			tree->get_node_count_in_group("g");
+		});
+		other.join();
+	};
+	a->on_transform = [&](TreeProbe *) { use_tree_from_a_thread(); };
+	a->on_hit = [&](TreeProbe *) { use_tree_from_a_thread(); };
+
+	tree->transform_notify_link(&a->transform_entry);
+	TreeProbe::clear();
+	tree->flush_transform_changes();
+	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "A:transform_changed", "B:transform_changed" }));
+
+	TreeProbe::clear();
+	tree->call_group("g", "hit", 1);
+	tree->flush_transform_changes();
+	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "A:hit1", "B:transform_changed" }));
+
+	tree->call_group_flags(SceneTree::GROUP_CALL_DEFERRED | SceneTree::GROUP_CALL_UNIQUE, "g", "hit", 2);
+	TreeProbe::clear();
+	tree->flush_unique_group_calls();
+	tree->flush_transform_changes();
+	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "A:hit2", "B:transform_changed" }));
 }
