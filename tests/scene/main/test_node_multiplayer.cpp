@@ -84,8 +84,19 @@ TEST_F(NodeServicesTest, RemoteCallsCheckTheirArgumentsAndNeedATree) {
 
 	// Inside the tree without a multiplayer interface nothing can carry the
 	// call: refused, never taken for success.
+	// A tree has none when its default interface cannot be made (the tree
+	// refuses to clear it); the abstract base is such a class.
+	tree->finalize();
+	memdelete(tree);
+	if (!ClassDB::class_exists("MultiplayerAPIExtension")) {
+		ClassDB::register_class<MultiplayerAPIExtension>();
+	}
+	MultiplayerAPI::set_default_interface("MultiplayerAPI");
+	tree = memnew(SceneTree);
+	MultiplayerAPI::set_default_interface("MultiplayerAPIExtension");
+	tree->initialize();
+	capture.clear();
 	root()->add_child(n);
-	tree->set_multiplayer(Ref<MultiplayerAPI>());
 	EXPECT_EQ(n->rpc_id(2, "jump"), ERR_UNCONFIGURED);
 	EXPECT_FALSE(n->is_multiplayer_authority());
 	EXPECT_TRUE(n->get_multiplayer().is_null());
