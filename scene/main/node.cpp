@@ -60,6 +60,8 @@ _FORCE_INLINE_ bool _is_unique_name(const StringName &p_name) {
 
 #define SN(m_name) _node_names().m_name
 
+// The flag word starts with every bit clear except physics interpolated,
+// ready first, auto-translating and the three stale or inherited marks.
 Node::Data::Data() :
 		process_mode(PROCESS_MODE_INHERIT),
 		physics_interpolation_mode(PHYSICS_INTERPOLATION_MODE_INHERIT),
@@ -74,15 +76,17 @@ Node::Data::Data() :
 		processing_unhandled_key_input(false),
 		physics_interpolated(true),
 		physics_interpolation_reset_requested(false),
+		physics_interpolated_client_side(false),
+		use_identity_transform(false),
 		use_placeholder(false),
 		display_folded(false),
 		editable_instance(false),
+		ready_notified(false),
+		ready_first(true),
 		is_auto_translating(true),
 		auto_translate_dirty(true),
 		translation_domain_inherited(true),
-		translation_domain_dirty(true),
-		ready_notified(false),
-		ready_first(true) {
+		translation_domain_dirty(true) {
 }
 
 /*************************************************************************/
@@ -1493,123 +1497,85 @@ void Node::move_child_notify(Node *p_child) {}
 void Node::owner_changed_notify() {}
 
 /*************************************************************************/
-/* Registration                                                          */
+/* Construction, teardown and translation                                */
 /*************************************************************************/
 
-void Node::_bind_methods() {
-	if (ProjectSettings::get_singleton()) {
-		GLOBAL_DEF(PropertyInfo(Variant::INT, "editor/naming/node_name_num_separator", PROPERTY_HINT_ENUM, "None,Space,Underscore,Dash"), 0);
+SceneTree *Node::get_tree() const {
+	ERR_FAIL_NULL_V(data.tree, nullptr);
+	return data.tree;
+}
+
+String Node::atr(const String &p_message, const StringName &p_context) const {
+	if (can_auto_translate()) {
+		return tr(StringName(p_message), p_context);
 	}
+	return p_message;
+}
 
-	ClassDB::bind_method(D_METHOD("add_sibling", "sibling", "force_readable_name"), &Node::add_sibling, DEFVAL(false));
-	ClassDB::bind_method(D_METHOD("set_name", "name"), &Node::set_name);
-	ClassDB::bind_method(D_METHOD("get_name"), &Node::get_name);
-	ClassDB::bind_method(D_METHOD("add_child", "node", "force_readable_name", "internal"), &Node::add_child, DEFVAL(false), DEFVAL(0));
-	ClassDB::bind_method(D_METHOD("remove_child", "node"), &Node::remove_child);
-	ClassDB::bind_method(D_METHOD("reparent", "new_parent", "keep_global_transform"), &Node::reparent, DEFVAL(true));
-	ClassDB::bind_method(D_METHOD("get_child_count", "include_internal"), &Node::get_child_count, DEFVAL(false));
-	ClassDB::bind_method(D_METHOD("get_children", "include_internal"), &Node::get_children, DEFVAL(false));
-	ClassDB::bind_method(D_METHOD("get_child", "idx", "include_internal"), &Node::get_child, DEFVAL(false));
-	ClassDB::bind_method(D_METHOD("has_node", "path"), &Node::has_node);
-	ClassDB::bind_method(D_METHOD("get_node", "path"), &Node::get_node);
-	ClassDB::bind_method(D_METHOD("get_node_or_null", "path"), &Node::get_node_or_null);
-	ClassDB::bind_method(D_METHOD("get_parent"), &Node::get_parent);
-	ClassDB::bind_method(D_METHOD("find_child", "pattern", "recursive", "owned"), &Node::find_child, DEFVAL(true), DEFVAL(true));
-	ClassDB::bind_method(D_METHOD("find_children", "pattern", "type", "recursive", "owned"), &Node::find_children, DEFVAL(""), DEFVAL(true), DEFVAL(true));
-	ClassDB::bind_method(D_METHOD("find_parent", "pattern"), &Node::find_parent);
-	ClassDB::bind_method(D_METHOD("has_node_and_resource", "path"), &Node::has_node_and_resource);
-	ClassDB::bind_method(D_METHOD("get_node_and_resource", "path"), &Node::_get_node_and_resource);
-	ClassDB::bind_method(D_METHOD("is_inside_tree"), &Node::is_inside_tree);
-	ClassDB::bind_method(D_METHOD("is_part_of_edited_scene"), &Node::is_part_of_edited_scene);
-	ClassDB::bind_method(D_METHOD("is_ancestor_of", "node"), &Node::is_ancestor_of);
-	ClassDB::bind_method(D_METHOD("is_greater_than", "node"), &Node::is_greater_than);
-	ClassDB::bind_method(D_METHOD("get_path"), &Node::get_path);
-	ClassDB::bind_method(D_METHOD("get_path_to", "node", "use_unique_path"), &Node::get_path_to, DEFVAL(false));
-	ClassDB::bind_method(D_METHOD("move_child", "child_node", "to_index"), &Node::move_child);
-	ClassDB::bind_method(D_METHOD("set_owner", "owner"), &Node::set_owner);
-	ClassDB::bind_method(D_METHOD("get_owner"), &Node::get_owner);
-	ClassDB::bind_method(D_METHOD("get_index", "include_internal"), &Node::get_index, DEFVAL(false));
-	ClassDB::bind_static_method("Node", D_METHOD("print_orphan_nodes"), &Node::print_orphan_nodes);
-	ClassDB::bind_static_method("Node", D_METHOD("get_orphan_node_ids"), &Node::get_orphan_node_ids);
-	ClassDB::bind_method(D_METHOD("propagate_notification", "what"), &Node::propagate_notification);
-	ClassDB::bind_method(D_METHOD("queue_free"), &Node::queue_free);
-	ClassDB::bind_method(D_METHOD("request_ready"), &Node::request_ready);
-	ClassDB::bind_method(D_METHOD("is_node_ready"), &Node::is_node_ready);
-	ClassDB::bind_method(D_METHOD("set_unique_name_in_owner", "enable"), &Node::set_unique_name_in_owner);
-	ClassDB::bind_method(D_METHOD("is_unique_name_in_owner"), &Node::is_unique_name_in_owner);
-	ClassDB::bind_method(D_METHOD("get_viewport"), &Node::get_viewport);
-	ClassDB::bind_method(D_METHOD("get_window"), &Node::get_window);
-	ClassDB::bind_method(D_METHOD("get_last_exclusive_window"), &Node::get_last_exclusive_window);
-	ClassDB::bind_method(D_METHOD("get_tree"), &Node::get_tree);
-
-	BIND_CONSTANT(NOTIFICATION_ENTER_TREE);
-	BIND_CONSTANT(NOTIFICATION_EXIT_TREE);
-	BIND_CONSTANT(NOTIFICATION_MOVED_IN_PARENT);
-	BIND_CONSTANT(NOTIFICATION_READY);
-	BIND_CONSTANT(NOTIFICATION_PAUSED);
-	BIND_CONSTANT(NOTIFICATION_UNPAUSED);
-	BIND_CONSTANT(NOTIFICATION_PHYSICS_PROCESS);
-	BIND_CONSTANT(NOTIFICATION_PROCESS);
-	BIND_CONSTANT(NOTIFICATION_PARENTED);
-	BIND_CONSTANT(NOTIFICATION_UNPARENTED);
-	BIND_CONSTANT(NOTIFICATION_SCENE_INSTANTIATED);
-	BIND_CONSTANT(NOTIFICATION_DRAG_BEGIN);
-	BIND_CONSTANT(NOTIFICATION_DRAG_END);
-	BIND_CONSTANT(NOTIFICATION_PATH_RENAMED);
-	BIND_CONSTANT(NOTIFICATION_CHILD_ORDER_CHANGED);
-	BIND_CONSTANT(NOTIFICATION_INTERNAL_PROCESS);
-	BIND_CONSTANT(NOTIFICATION_INTERNAL_PHYSICS_PROCESS);
-	BIND_CONSTANT(NOTIFICATION_POST_ENTER_TREE);
-	BIND_CONSTANT(NOTIFICATION_DISABLED);
-	BIND_CONSTANT(NOTIFICATION_ENABLED);
-	BIND_CONSTANT(NOTIFICATION_RESET_PHYSICS_INTERPOLATION);
-	BIND_CONSTANT(NOTIFICATION_TRANSLATION_CHANGED);
-	BIND_CONSTANT(NOTIFICATION_ACCESSIBILITY_UPDATE);
-	BIND_CONSTANT(NOTIFICATION_ACCESSIBILITY_INVALIDATE);
-
-	BIND_ENUM_CONSTANT(INTERNAL_MODE_DISABLED);
-	BIND_ENUM_CONSTANT(INTERNAL_MODE_FRONT);
-	BIND_ENUM_CONSTANT(INTERNAL_MODE_BACK);
-
-	ADD_SIGNAL(MethodInfo("ready"));
-	ADD_SIGNAL(MethodInfo("renamed"));
-	ADD_SIGNAL(MethodInfo("tree_entered"));
-	ADD_SIGNAL(MethodInfo("tree_exiting"));
-	ADD_SIGNAL(MethodInfo("tree_exited"));
-	ADD_SIGNAL(MethodInfo("child_entered_tree", PropertyInfo(Variant::OBJECT, "node", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT, "Node")));
-	ADD_SIGNAL(MethodInfo("child_exiting_tree", PropertyInfo(Variant::OBJECT, "node", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT, "Node")));
-	ADD_SIGNAL(MethodInfo("child_order_changed"));
-
-	ADD_PROPERTY(PropertyInfo(Variant::STRING_NAME, "name", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_NONE), "set_name", "get_name");
-	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "unique_name_in_owner", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_NO_EDITOR), "set_unique_name_in_owner", "is_unique_name_in_owner");
-	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "owner", PROPERTY_HINT_RESOURCE_TYPE, "Node", PROPERTY_USAGE_NONE), "set_owner", "get_owner");
-
-	OVVIRTUAL_BIND(_process, "delta");
-	OVVIRTUAL_BIND(_physics_process, "delta");
-	OVVIRTUAL_BIND(_enter_tree);
-	OVVIRTUAL_BIND(_exit_tree);
-	OVVIRTUAL_BIND(_ready);
-	OVVIRTUAL_BIND(_get_configuration_warnings);
-	OVVIRTUAL_BIND(_get_accessibility_configuration_warnings);
-	OVVIRTUAL_BIND(_input, "event");
-	OVVIRTUAL_BIND(_shortcut_input, "event");
-	OVVIRTUAL_BIND(_unhandled_input, "event");
-	OVVIRTUAL_BIND(_unhandled_key_input, "event");
-	OVVIRTUAL_BIND(_get_focused_accessibility_element);
-
-	_bind_services_methods();
+String Node::atr_n(const String &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+	if (can_auto_translate()) {
+		return tr_n(StringName(p_message), p_message_plural, p_n, p_context);
+	}
+	return p_n == 1 ? p_message : String(p_message_plural);
 }
 
 Node::Node() {
 	_add_known_base(KNOWN_BASE_NODE);
 }
 
+// A node destroyed without its pre-delete handling (not freed through the
+// object model, or a free that skipped it) may still be linked to a parent,
+// children and owners, which would keep pointers to it. It leaves them here,
+// as a removal would; its children live on without a parent.
+void Node::_detach_on_destroy() {
+	if (data.owner) {
+		_clean_up_owner();
+	}
+	while (data.owned && !data.owned->is_empty()) {
+		data.owned->back()->get()->_clean_up_owner();
+	}
+	const bool may_remove = !data.tree || Thread::is_main_thread();
+	while (!data.children.is_empty()) {
+		Node *child = data.children.last()->value;
+		if (may_remove && data.blocked == 0) {
+			remove_child(child);
+		}
+		if (child->data.parent == this) {
+			data.children.erase(child->data.name);
+			child->data.parent = nullptr;
+			child->data.index = -1;
+		}
+	}
+	data.children_cache_dirty = true;
+	if (data.parent) {
+		Node *parent = data.parent;
+		if (may_remove && parent->data.blocked == 0) {
+			parent->remove_child(this);
+		}
+		if (data.parent == parent) {
+			parent->data.children.erase(data.name);
+			parent->data.children_cache_dirty = true;
+			data.parent = nullptr;
+		}
+	}
+}
+
 Node::~Node() {
-	data.children.clear();
-	data.children_cache.clear();
+	if (data.parent) [[unlikely]] {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"data.parent\" is true.");
+	}
+	if (data.parent || data.owner || !data.children.is_empty() || (data.owned && !data.owned->is_empty())) [[unlikely]] {
+		_detach_on_destroy();
+	}
+
+	// No group of any tree is told: the node has left them before.
+	data.groups.clear();
 	if (data.owned) {
 		memdelete(data.owned);
+		data.owned = nullptr;
 	}
+	data.children.clear();
+	data.children_cache.clear();
 	if (data.path_cache) {
 		memdelete(data.path_cache);
 	}

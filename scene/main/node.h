@@ -4,8 +4,9 @@
 // processing switches, a thread group and the notifications of entering and
 // leaving a SceneTree. Every scene class derives from it.
 //
-// Sources: node.cpp (structure, lifecycle, paths, names and owners, the
-// registration), node_processing.cpp, node_thread_groups.cpp,
+// Sources: node.cpp (structure, lifecycle, paths, names and owners,
+// construction and teardown, translation), node_bind.cpp and
+// node_services_bind.cpp (the registration), node_processing.cpp, node_thread_groups.cpp,
 // node_groups.cpp, node_duplication.cpp, node_printing.cpp and
 // node_multiplayer.cpp.
 
@@ -102,7 +103,31 @@ public:
 		NOTIFICATION_DISABLED = 28,
 		NOTIFICATION_ENABLED = 29,
 		NOTIFICATION_RESET_PHYSICS_INTERPOLATION = 2001,
+		NOTIFICATION_EDITOR_PRE_SAVE = 9001,
+		NOTIFICATION_EDITOR_POST_SAVE = 9002,
+
+		NOTIFICATION_WM_MOUSE_ENTER = 1002,
+		NOTIFICATION_WM_MOUSE_EXIT = 1003,
+		NOTIFICATION_WM_WINDOW_FOCUS_IN = 1004,
+		NOTIFICATION_WM_WINDOW_FOCUS_OUT = 1005,
+		NOTIFICATION_WM_CLOSE_REQUEST = 1006,
+		NOTIFICATION_WM_GO_BACK_REQUEST = 1007,
+		NOTIFICATION_WM_SIZE_CHANGED = 1008,
+		NOTIFICATION_WM_DPI_CHANGE = 1009,
+		NOTIFICATION_VP_MOUSE_ENTER = 1010,
+		NOTIFICATION_VP_MOUSE_EXIT = 1011,
+		NOTIFICATION_WM_POSITION_CHANGED = 1012,
+		// The application notifications, numbered as the main loop's.
+		NOTIFICATION_OS_MEMORY_WARNING = 2009,
 		NOTIFICATION_TRANSLATION_CHANGED = 2010,
+		NOTIFICATION_WM_ABOUT = 2011,
+		NOTIFICATION_CRASH = 2012,
+		NOTIFICATION_OS_IME_UPDATE = 2013,
+		NOTIFICATION_APPLICATION_RESUMED = 2014,
+		NOTIFICATION_APPLICATION_PAUSED = 2015,
+		NOTIFICATION_APPLICATION_FOCUS_IN = 2016,
+		NOTIFICATION_APPLICATION_FOCUS_OUT = 2017,
+		NOTIFICATION_TEXT_SERVER_CHANGED = 2018,
 		NOTIFICATION_ACCESSIBILITY_UPDATE = 3000,
 		NOTIFICATION_ACCESSIBILITY_INVALIDATE = 3001,
 		// A suspension notice; handled like NOTIFICATION_PAUSED. No script constant.
@@ -179,7 +204,8 @@ private:
 		RID accessibility_element;
 		StringName translation_domain; // The stored (own or fetched) domain.
 
-		// The flag word.
+		// The flag word: one 32-bit word, in this order from bit 0 (bits 28
+		// to 31 unused).
 		uint32_t process_mode : 3;
 		uint32_t physics_interpolation_mode : 2;
 		uint32_t auto_translate_mode : 2;
@@ -193,15 +219,17 @@ private:
 		uint32_t processing_unhandled_key_input : 1;
 		uint32_t physics_interpolated : 1;
 		uint32_t physics_interpolation_reset_requested : 1;
+		uint32_t physics_interpolated_client_side : 1;
+		uint32_t use_identity_transform : 1;
 		uint32_t use_placeholder : 1;
 		uint32_t display_folded : 1;
 		uint32_t editable_instance : 1;
+		uint32_t ready_notified : 1;
+		uint32_t ready_first : 1;
 		uint32_t is_auto_translating : 1;
 		uint32_t auto_translate_dirty : 1;
 		uint32_t translation_domain_inherited : 1;
 		uint32_t translation_domain_dirty : 1;
-		uint32_t ready_notified : 1;
-		uint32_t ready_first : 1;
 
 		Data();
 	} data;
@@ -278,6 +306,9 @@ private:
 	String _get_tree_string(const Node *p_node);
 
 	/* Multiplayer and translation. */
+	void _set_name_bind_compat(const String &p_name); // node_bind.cpp
+	// The destructor's repair when the pre-delete handling did not run.
+	void _detach_on_destroy();
 	Error _rpc_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	Error _rpc_id_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	void _propagate_translation_domain_dirty();
@@ -287,8 +318,9 @@ private:
 
 protected:
 	void _notification(int p_notification);
-	static void _bind_methods();
+	static void _bind_methods(); // node_bind.cpp
 	static void _bind_services_methods(); // node_services_bind.cpp
+	static void _bind_compatibility_methods(); // node_bind.cpp
 	void _validate_property(PropertyInfo &p_property) const;
 
 	// Subclass hooks, all empty in Node.
@@ -344,7 +376,8 @@ public:
 
 	/* Lifecycle and notifications. */
 	_FORCE_INLINE_ bool is_inside_tree() const { return data.tree != nullptr; }
-	_FORCE_INLINE_ SceneTree *get_tree() const { return data.tree; }
+	// Outside a tree: reported, null.
+	SceneTree *get_tree() const;
 	_FORCE_INLINE_ int get_depth() const { return data.depth; }
 	void propagate_notification(int p_notification);
 	void queue_free();
@@ -421,6 +454,14 @@ public:
 	_FORCE_INLINE_ bool is_physics_interpolated() const { return data.physics_interpolated; }
 	bool is_physics_interpolated_and_enabled() const;
 	void reset_physics_interpolation();
+	// Marks the interpolation traversal keeps on the node.
+	_FORCE_INLINE_ void _set_physics_interpolation_reset_requested(bool p_requested) { data.physics_interpolation_reset_requested = p_requested; }
+	_FORCE_INLINE_ bool _is_physics_interpolation_reset_requested() const { return data.physics_interpolation_reset_requested; }
+	_FORCE_INLINE_ void _set_physics_interpolated_client_side(bool p_enable) { data.physics_interpolated_client_side = p_enable; }
+	_FORCE_INLINE_ bool _is_physics_interpolated_client_side() const { return data.physics_interpolated_client_side; }
+	// The render instance is placed at the identity instead of the node's transform.
+	_FORCE_INLINE_ void _set_use_identity_transform(bool p_enable) { data.use_identity_transform = p_enable; }
+	_FORCE_INLINE_ bool _is_using_identity_transform() const { return data.use_identity_transform; }
 	void _deliver_input(const Ref<InputEvent> &p_event);
 	void _deliver_shortcut_input(const Ref<InputEvent> &p_event);
 	void _deliver_unhandled_input(const Ref<InputEvent> &p_event);
@@ -535,6 +576,9 @@ public:
 	void set_auto_translate_mode(AutoTranslateMode p_mode);
 	AutoTranslateMode get_auto_translate_mode() const { return AutoTranslateMode(data.auto_translate_mode); }
 	bool can_auto_translate() const;
+	// The message translated when the node auto-translates, else unchanged.
+	String atr(const String &p_message, const StringName &p_context = "") const;
+	String atr_n(const String &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = "") const;
 	void set_translation_domain_inherited();
 	virtual StringName get_translation_domain() const override;
 	virtual void set_translation_domain(const StringName &p_domain) override;

@@ -201,7 +201,10 @@ void Node::_duplicate_signals(const Node *p_original, Node *p_copy) const {
 /* Replacement. */
 
 void Node::replace_by(Node *p_node, bool p_keep_groups) {
-	ERR_FAIL_NULL(p_node);
+	if (p_node == nullptr) [[unlikely]] {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Required object \"rp_node\" is null.");
+		return;
+	}
 	ERR_FAIL_COND(p_node->data.parent);
 	// A node cannot take the place of itself or of a node inside its own
 	// branch: its children would be moved into it forever, or it would

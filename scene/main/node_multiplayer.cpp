@@ -3,6 +3,8 @@
 
 #include "scene/main/node.h"
 
+#include "scene/main/multiplayer_api.h"
+
 /* Multiplayer. */
 
 void Node::set_multiplayer_authority(int p_peer_id, bool p_recursive) {
@@ -16,10 +18,18 @@ void Node::set_multiplayer_authority(int p_peer_id, bool p_recursive) {
 	}
 }
 
+// The interface the tree assigns to the node's path; null outside a tree.
+Ref<MultiplayerAPI> Node::get_multiplayer() const {
+	if (!is_inside_tree()) {
+		return Ref<MultiplayerAPI>();
+	}
+	return data.tree->get_multiplayer(get_path());
+}
+
 bool Node::is_multiplayer_authority() const {
 	ERR_FAIL_COND_V(!is_inside_tree(), false);
-	// The tree assigns no multiplayer interface to any path yet.
-	ERR_FAIL_V_MSG(false, "The scene tree has no multiplayer interface yet.");
+	Ref<MultiplayerAPI> api = get_multiplayer();
+	return api.is_valid() && api->get_unique_id() == data.multiplayer_authority;
 }
 
 void Node::rpc_config(const StringName &p_method, const Variant &p_config) {
@@ -41,8 +51,11 @@ Variant Node::get_node_rpc_config() const {
 
 Error Node::rpcp(int p_peer_id, const StringName &p_method, const Variant **p_arg, int p_argcount) {
 	ERR_FAIL_COND_V(!is_inside_tree(), ERR_UNCONFIGURED);
-	// The tree assigns no multiplayer interface yet: nothing can carry the call.
-	ERR_FAIL_V_MSG(ERR_UNCONFIGURED, "The scene tree has no multiplayer interface yet.");
+	Ref<MultiplayerAPI> api = get_multiplayer();
+	if (api.is_null()) {
+		return ERR_UNCONFIGURED;
+	}
+	return api->rpcp(this, p_peer_id, p_method, p_arg, p_argcount);
 }
 
 Error Node::_rpc_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {

@@ -96,7 +96,10 @@ String Node::get_editor_description() const {
 }
 
 void Node::set_editable_instance(Node *p_node, bool p_editable) {
-	ERR_FAIL_NULL(p_node);
+	if (p_node == nullptr) [[unlikely]] {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Required object \"rp_node\" is null.");
+		return;
+	}
 	ERR_FAIL_COND(!is_ancestor_of(p_node));
 	if (p_editable) {
 		p_node->data.editable_instance = true;

@@ -332,7 +332,9 @@ void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 		return;
 	}
 	physics_interpolation_active = p_enabled;
-	fti_traversal.set_enabled(root, p_enabled);
+	if (fti_traversal) {
+		fti_traversal->set_enabled(root, p_enabled);
+	}
 	if (root) {
 		root->reset_physics_interpolation();
 	}
@@ -376,7 +378,9 @@ void SceneTree::before_physics_step() {
 		return;
 	}
 	flush_transform_changes();
-	fti_traversal.physics_tick_prepare();
+	if (fti_traversal) {
+		fti_traversal->physics_tick_prepare();
+	}
 }
 
 bool SceneTree::physics_process(double p_time) {
@@ -424,9 +428,9 @@ void SceneTree::after_physics_step() {
 }
 
 bool SceneTree::process(double p_time) {
-	if (fti_traversal.is_enabled()) {
+	if (fti_traversal && fti_traversal->is_enabled()) {
 		flush_transform_changes();
-		fti_traversal.frame_pass(root, true);
+		fti_traversal->frame_pass(root, true);
 	}
 	if (MainLoop::process(p_time)) {
 		quit_requested = true;
@@ -471,7 +475,9 @@ bool SceneTree::process(double p_time) {
 	run_accessibility_update();
 	_call_idle_callbacks();
 
-	fti_traversal.frame_pass(root, false);
+	if (fti_traversal) {
+		fti_traversal->frame_pass(root, false);
+	}
 
 	return quit_requested.load();
 }

@@ -150,8 +150,9 @@ private:
 
 	HashMap<StringName, Group> group_table;
 
-	// Interpolation of 3D transforms between physics ticks.
-	SceneTreeFTI fti_traversal;
+	// Interpolation of 3D transforms between physics ticks: made first by the
+	// constructor and freed last by the destructor.
+	SceneTreeFTI *fti_traversal = nullptr;
 
 	StringName tree_changed_name = "tree_changed";
 	StringName node_added_name = "node_added";
@@ -290,7 +291,7 @@ public:
 	// The same switch as a const method, for the script interface.
 	bool _is_physics_interpolation_enabled_bind() const { return physics_interpolation_active; }
 	static bool is_physics_interpolation_requested() { return physics_interpolation_requested; }
-	SceneTreeFTI *get_scene_tree_fti() { return &fti_traversal; }
+	SceneTreeFTI *get_scene_tree_fti() const { return fti_traversal; }
 
 	void client_interpolation_add(SelfList<Node3D> *p_elem);
 	void client_interpolation_remove(SelfList<Node3D> *p_elem);

@@ -81,7 +81,7 @@ Ref<Tween> SceneTree::create_tween() {
 }
 
 Ref<Tween> Node::create_tween() {
-	SceneTree *tree = get_tree() ? get_tree() : SceneTree::get_singleton();
+	SceneTree *tree = data.tree ? data.tree : SceneTree::get_singleton();
 	ERR_FAIL_NULL_V_MSG(tree, Ref<Tween>(), "No available SceneTree to create the Tween.");
 	Ref<Tween> tween = tree->create_tween();
 	tween->bind_node(this);

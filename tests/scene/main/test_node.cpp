@@ -2,9 +2,12 @@
 
 #include "core/config/project_settings.h"
 #include "core/object/callable_method_pointer.h"
+#include "core/string/translation_server.h"
+#include "scene/animation/tween.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
+#include "scene/resources/packed_scene.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -798,3 +801,197 @@ TEST_F(SceneNodeTest, EnteringJoinsTheViewportInputGroupsAndInheritsInterpolatio
 }
 
 } // namespace
+
+/* Construction, teardown and translation. */
+
+TEST_F(SceneNodeTest, NewNodeStartsInItsInitialState) {
+	capture.clear(); // The root's own reports on entering.
+	Node *n = memnew(Node);
+	EXPECT_EQ(n->get_index(false), -1);
+	EXPECT_EQ(n->get_index(true), -1);
+	EXPECT_EQ(n->get_multiplayer_authority(), 1);
+	EXPECT_FALSE(n->is_node_ready());
+	EXPECT_TRUE(n->is_physics_interpolated());
+	EXPECT_TRUE(n->can_auto_translate());
+	EXPECT_EQ(n->get_process_mode(), Node::PROCESS_MODE_INHERIT);
+	EXPECT_EQ(n->get_physics_interpolation_mode(), Node::PHYSICS_INTERPOLATION_MODE_INHERIT);
+	EXPECT_EQ(n->get_auto_translate_mode(), Node::AUTO_TRANSLATE_MODE_INHERIT);
+	EXPECT_EQ(n->get_process_thread_group(), Node::PROCESS_THREAD_GROUP_INHERIT);
+	EXPECT_EQ(int64_t(n->get_process_thread_messages()), 0);
+	EXPECT_EQ(n->get_process_thread_group_order(), 0);
+	EXPECT_EQ(n->get_process_priority(), 0);
+	EXPECT_EQ(n->get_physics_process_priority(), 0);
+	EXPECT_FALSE(n->is_processing());
+	EXPECT_FALSE(n->is_physics_processing());
+	EXPECT_FALSE(n->is_processing_internal());
+	EXPECT_FALSE(n->is_physics_processing_internal());
+	EXPECT_FALSE(n->is_processing_input());
+	EXPECT_FALSE(n->is_processing_unhandled_key_input());
+	EXPECT_FALSE(n->_is_physics_interpolation_reset_requested());
+	EXPECT_FALSE(n->_is_physics_interpolated_client_side());
+	EXPECT_FALSE(n->_is_using_identity_transform());
+	EXPECT_FALSE(n->get_scene_instance_load_placeholder());
+	EXPECT_FALSE(n->is_displayed_folded());
+	EXPECT_FALSE(n->is_unique_name_in_owner());
+	EXPECT_EQ(n->get_internal_mode(), Node::INTERNAL_MODE_DISABLED);
+	EXPECT_EQ(n->get_depth(), -1);
+	EXPECT_EQ(n->get_child_count(true), 0);
+	EXPECT_EQ(n->get_parent(), nullptr);
+	EXPECT_EQ(n->get_owner(), nullptr);
+	EXPECT_EQ(n->get_viewport(), nullptr);
+	EXPECT_EQ(n->get_name(), StringName());
+	EXPECT_TRUE(n->get_scene_file_path().is_empty());
+	EXPECT_TRUE(n->get_editor_description().is_empty());
+	EXPECT_EQ(n->get_node_rpc_config(), Variant());
+	EXPECT_TRUE(n->is_class_ptr(Node::get_class_ptr_static()));
+	EXPECT_TRUE(n->is_class_ptr(Object::get_class_ptr_static()));
+	EXPECT_FALSE(n->is_class_ptr(Window::get_class_ptr_static()));
+	EXPECT_NE(n->get_known_bases() & Object::KNOWN_BASE_NODE, 0u);
+	EXPECT_TRUE(capture.errors.empty());
+
+	// Outside a tree the tree is reported missing at every call.
+	EXPECT_EQ(n->get_tree(), nullptr);
+	EXPECT_EQ(n->get_tree(), nullptr);
+	EXPECT_EQ(count_text(capture, "Parameter \"data.tree\" is null."), 2);
+	ASSERT_FALSE(capture.errors.empty());
+	EXPECT_EQ(capture.errors.back().function, "get_tree");
+	memdelete(n);
+
+	Node *inside = named("Inside");
+	root()->add_child(inside);
+	capture.clear();
+	EXPECT_EQ(inside->get_tree(), tree);
+	EXPECT_TRUE(capture.errors.empty());
+	memdelete(inside);
+
+	// Callers that fall back to the tree singleton outside a tree ask
+	// quietly: a tween for a loose node comes without a report.
+	ASSERT_EQ(SceneTree::get_singleton(), tree);
+	Node *loose = memnew(Node);
+	Ref<Tween> tween = loose->create_tween();
+	EXPECT_TRUE(tween.is_valid());
+	EXPECT_TRUE(capture.errors.empty());
+	memdelete(loose);
+}
+
+TEST_F(SceneNodeTest, AutoTranslationFollowsTheNearestDecidingAncestor) {
+	if (!ClassDB::class_exists("TranslationServer")) {
+		ClassDB::register_class<Translation>();
+		ClassDB::register_class<TranslationDomain>();
+		ClassDB::register_class<TranslationServer>();
+	}
+	ASSERT_EQ(TranslationServer::get_singleton(), nullptr);
+	TranslationServer *ts = memnew(TranslationServer);
+	ts->set_locale("fr");
+	Ref<Translation> fr;
+	fr.instantiate();
+	fr->set_locale("fr");
+	fr->add_message("hello", "bonjour");
+	fr->add_message("apple", "pomme");
+	ts->add_translation(fr);
+	capture.clear();
+
+	// Outside a tree an inheriting node translates: the cached flag starts true.
+	Node *loose = memnew(Node);
+	EXPECT_EQ(to_std(loose->atr("hello")), "bonjour");
+	EXPECT_EQ(to_std(loose->atr("unknown")), "unknown");
+
+	// Under a disabled parent the message comes back unchanged.
+	Node *parent = named("Parent");
+	Node *child = named("Child");
+	parent->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_DISABLED);
+	parent->add_child(child);
+	EXPECT_EQ(to_std(child->atr("hello")), "hello");
+	EXPECT_EQ(call_bound("Node", child, "atr", { "hello" }), Variant("hello"));
+
+	// Inside a tree a switch of the parent marks the cache stale: it translates again.
+	root()->add_child(parent);
+	EXPECT_EQ(to_std(child->atr("hello")), "hello");
+	parent->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_ALWAYS);
+	EXPECT_EQ(to_std(child->atr("hello")), "bonjour");
+	EXPECT_EQ(call_bound("Node", child, "atr", { "hello" }), Variant("bonjour"));
+	// The node's own mode decides before any ancestor.
+	child->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_DISABLED);
+	EXPECT_EQ(to_std(child->atr("hello")), "hello");
+
+	// With auto-translation off, atr_n picks the singular for 1 only.
+	const struct {
+		int n;
+		const char *expected;
+	} counts[] = { { 1, "apple" }, { 0, "apples" }, { 2, "apples" }, { -1, "apples" } };
+	for (const auto &c : counts) {
+		EXPECT_EQ(to_std(child->atr_n("apple", "apples", c.n)), c.expected) << c.n;
+	}
+	// Translating, the message goes to the translation's plural lookup.
+	child->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_ALWAYS);
+	EXPECT_EQ(to_std(child->atr_n("apple", "apples", 1)), "pomme");
+	EXPECT_TRUE(capture.errors.empty());
+
+	memdelete(parent);
+	memdelete(loose);
+	memdelete(ts);
+}
+
+TEST_F(SceneNodeTest, DestroyingALinkedNodeUnlinksItFirst) {
+	// A node destroyed without the pre-delete handling, still listed by its
+	// parent: reported, then taken out of the parent's tables.
+	capture.clear();
+	Node *parent = named("Parent");
+	Node *owned = named("Owned");
+	{
+		Node stack_child;
+		stack_child.set_name("StackChild");
+		parent->add_child(&stack_child);
+		stack_child.add_child(owned);
+		owned->set_owner(&stack_child);
+		EXPECT_EQ(parent->get_child_count(), 1);
+	}
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].error, "Condition \"data.parent\" is true.");
+	EXPECT_EQ(capture.errors[0].function, "~Node");
+	EXPECT_EQ(parent->get_child_count(true), 0);
+	EXPECT_EQ(parent->get_node_or_null(NodePath("StackChild")), nullptr);
+	// Its child lives on without parent or owner.
+	EXPECT_EQ(owned->get_parent(), nullptr);
+	EXPECT_EQ(owned->get_owner(), nullptr);
+	memdelete(owned);
+	// Freeing the parent touches no freed child.
+	memdelete(parent);
+
+	// The same inside a tree: the node leaves the tree as a removal would.
+	capture.clear();
+	Node *in_tree = named("InTree");
+	root()->add_child(in_tree);
+	const int count = tree->get_node_count();
+	{
+		Node stack_child;
+		stack_child.set_name("StackChild");
+		stack_child.add_to_group("stacked");
+		in_tree->add_child(&stack_child);
+		EXPECT_EQ(tree->get_node_count(), count + 1);
+		EXPECT_TRUE(tree->has_group("stacked"));
+	}
+	EXPECT_EQ(count_text(capture, "Condition \"data.parent\" is true."), 1);
+	EXPECT_EQ(tree->get_node_count(), count);
+	EXPECT_EQ(in_tree->get_child_count(true), 0);
+	List<Node *> members;
+	tree->get_nodes_in_group("stacked", &members);
+	EXPECT_TRUE(members.is_empty());
+	memdelete(in_tree);
+}
+
+TEST_F(SceneNodeTest, DestructorReleasesSceneStatesAndGroups) {
+	capture.clear();
+	Ref<SceneState> state;
+	state.instantiate();
+	const int refs = state->get_reference_count();
+	Node *n = memnew(Node);
+	n->set_scene_instance_state(state);
+	n->set_scene_inherited_state(state);
+	n->add_to_group("a");
+	n->add_to_group("b", true);
+	EXPECT_EQ(state->get_reference_count(), refs + 2);
+	memdelete(n);
+	EXPECT_EQ(state->get_reference_count(), refs);
+	EXPECT_TRUE(capture.errors.empty());
+}

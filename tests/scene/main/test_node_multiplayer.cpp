@@ -2,6 +2,9 @@
 
 #include "node_services_test.h"
 
+#include "scene/main/multiplayer_api.h"
+#include "scene/main/multiplayer_peer.h"
+
 TEST_F(NodeServicesTest, AuthorityIsSetOnTheBranchOrTheNodeAlone) {
 	Node *r = named("R");
 	Node *c = named("C", r);
@@ -79,11 +82,80 @@ TEST_F(NodeServicesTest, RemoteCallsCheckTheirArgumentsAndNeedATree) {
 	}
 	EXPECT_TRUE(capture.errors.empty()); // Refused before anything ran.
 
-	// Inside the tree the missing multiplayer interface is reported, never taken for success.
+	// Inside the tree without a multiplayer interface nothing can carry the
+	// call: refused, never taken for success.
+	// A tree has none when its default interface cannot be made (the tree
+	// refuses to clear it); the abstract base is such a class.
+	tree->finalize();
+	memdelete(tree);
+	if (!ClassDB::class_exists("MultiplayerAPIExtension")) {
+		ClassDB::register_class<MultiplayerAPIExtension>();
+	}
+	MultiplayerAPI::set_default_interface("MultiplayerAPI");
+	tree = memnew(SceneTree);
+	MultiplayerAPI::set_default_interface("MultiplayerAPIExtension");
+	tree->initialize();
+	capture.clear();
 	root()->add_child(n);
 	EXPECT_EQ(n->rpc_id(2, "jump"), ERR_UNCONFIGURED);
 	EXPECT_FALSE(n->is_multiplayer_authority());
-	EXPECT_EQ(count_text(capture, "The scene tree has no multiplayer interface yet."), 2);
+	EXPECT_TRUE(n->get_multiplayer().is_null());
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+namespace {
+// A multiplayer interface that records the remote calls handed to it.
+class RpcRecordingMultiplayer : public MultiplayerAPI {
+	OVCLASS(RpcRecordingMultiplayer, MultiplayerAPI);
+
+public:
+	int unique_id = 1;
+	std::vector<std::string> calls;
+
+	Error poll() override { return OK; }
+	void set_multiplayer_peer(const Ref<MultiplayerPeer> &p_peer) override {}
+	Ref<MultiplayerPeer> get_multiplayer_peer() override { return Ref<MultiplayerPeer>(); }
+	int get_unique_id() override { return unique_id; }
+	Vector<int> get_peer_ids() override { return Vector<int>(); }
+	Error rpcp(Object *p_obj, int p_peer_id, const StringName &p_method, const Variant **p_arg, int p_argcount) override {
+		const Node *node = Object::cast_to<Node>(p_obj);
+		std::string call = to_std(String(node ? node->get_name() : StringName())) + "." + to_std(String(p_method)) + "@" + std::to_string(p_peer_id);
+		for (int i = 0; i < p_argcount; i++) {
+			call += " " + to_std(p_arg[i]->stringify());
+		}
+		calls.push_back(call);
+		return OK;
+	}
+	int get_remote_sender_id() override { return 0; }
+	Error object_configuration_add(Object *p_object, Variant p_config) override { return OK; }
+	Error object_configuration_remove(Object *p_object, Variant p_config) override { return OK; }
+};
+} // namespace
+
+TEST_F(NodeServicesTest, RemoteCallsAndAuthorityGoThroughTheTreesInterface) {
+	Ref<RpcRecordingMultiplayer> api;
+	api.instantiate();
+	api->unique_id = 7;
+	tree->set_multiplayer(api);
+
+	Node *n = named("N", root());
+	EXPECT_EQ(n->get_multiplayer(), Ref<MultiplayerAPI>(api));
+	EXPECT_EQ(Object::cast_to<MultiplayerAPI>(n->get("multiplayer")), api.ptr());
+	EXPECT_EQ(n->rpc("jump", 3), OK);
+	EXPECT_EQ(n->rpc_id(4, "land"), OK);
+	EXPECT_EQ(api->calls, (std::vector<std::string>{ "N.jump@0 3", "N.land@4" }));
+
+	EXPECT_FALSE(n->is_multiplayer_authority());
+	n->set_multiplayer_authority(7);
+	EXPECT_TRUE(n->is_multiplayer_authority());
+	EXPECT_TRUE(capture.errors.empty());
+
+	// Outside the tree there is no interface, and nothing reports.
+	Node *loose = named("Loose");
+	EXPECT_TRUE(loose->get_multiplayer().is_null());
+	EXPECT_TRUE(capture.errors.empty());
+	memdelete(loose);
+	tree->set_multiplayer(Ref<MultiplayerAPI>());
 }
 
 TEST_F(NodeServicesTest, AutoTranslateModeIsInheritedThroughTheBranch) {
