@@ -827,7 +827,8 @@ void Node3D::fti_pump_xform() {
 
 Transform3D Node3D::get_global_transform_interpolated() {
 	SceneTree *tree = get_tree();
-	if (!tree || !tree->is_physics_interpolation_enabled() || Engine::get_singleton()->in_physics_frame.is_set()) {
+	const Engine *engine = Engine::get_singleton();
+	if (!tree || !tree->is_physics_interpolation_enabled() || (engine && engine->in_physics_frame.is_set())) {
 		return get_global_transform();
 	}
 
@@ -881,7 +882,7 @@ Transform3D Node3D::get_global_transform_interpolated() {
 		chain[count++] = n;
 	}
 
-	const real_t fraction = real_t(Engine::get_singleton()->physics_interpolation_fraction.get());
+	const real_t fraction = engine ? real_t(engine->physics_interpolation_fraction.get()) : real_t(0);
 	Transform3D r = (anchor->data.interp_flags & INTERP_TRANSFORM_VALID) ? anchor->data.global_transform_interpolated : anchor->get_global_transform();
 	for (int i = count - 1; i >= 0; i--) {
 		Node3D *n = chain[i];
