@@ -78,6 +78,25 @@ public:
 	}
 	void visibility_signal() { record("visibility_changed"); }
 	void fti_update_servers_xform() override { pushed.push_back(get_global_transform_interpolated_cached()); }
+	// While set, the other interpolation hooks are recorded too.
+	bool record_hooks = false;
+	void fti_update_servers_property() override {
+		if (record_hooks) {
+			record("servers_property");
+		}
+	}
+	void fti_pump_xform() override {
+		if (record_hooks) {
+			record("pump_xform");
+		}
+		Node3D::fti_pump_xform();
+	}
+	void fti_pump_property() override {
+		if (record_hooks) {
+			record("pump_property");
+		}
+	}
+	void set_cached_visible(bool p_visible) { _set_cached_visible_in_tree(p_visible); }
 	void mark_as_geometry() { _add_known_base(KNOWN_BASE_VISUAL_INSTANCE_3D | KNOWN_BASE_GEOMETRY_INSTANCE_3D); }
 
 	Probe3D() {
