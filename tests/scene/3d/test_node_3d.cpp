@@ -476,3 +476,36 @@ TEST_F(Node3DTest, VisibilityParentIsInheritedOrRefused) {
 	EXPECT_EQ(Node3DTestAccess::visibility_parent_instance(b), RID());
 	memdelete(b);
 }
+
+TEST_F(Node3DTest, ReparentKeepsTheGlobalTransformAndRevertsComeFromTheDefault) {
+	Node3D *a = make<Node3D>("A", root());
+	a->set_position(Vector3(10, 0, 0));
+	Node3D *b = make<Node3D>("B", root());
+	b->set_transform(Transform3D(Basis::from_scale(Vector3(2, 2, 2)), Vector3(0, 5, 0)));
+	Node3D *n = make<Node3D>("N", a);
+	n->set_position(Vector3(1, 2, 3));
+
+	n->reparent(b);
+	EXPECT_EQ(n->get_parent(), b);
+	EXPECT_TRUE(vectors_near(n->get_global_position(), Vector3(11, 2, 3)));
+	n->reparent(a, false);
+	EXPECT_TRUE(vectors_near(n->get_position(), Vector3(5.5f, -1.5f, 1.5f)));
+
+	struct Revert {
+		const char *property;
+		Variant value;
+	};
+	const Revert reverts[] = {
+		{ "basis", Basis() },
+		{ "scale", Vector3(1, 1, 1) },
+		{ "quaternion", Quaternion() },
+		{ "rotation", Vector3() },
+		{ "position", Vector3() },
+	};
+	for (const Revert &r : reverts) {
+		EXPECT_TRUE(n->property_can_revert(r.property)) << r.property;
+		EXPECT_EQ(n->property_get_revert(r.property), r.value) << r.property;
+	}
+	EXPECT_FALSE(n->property_can_revert("transform"));
+	EXPECT_FALSE(n->property_can_revert("visible"));
+}
