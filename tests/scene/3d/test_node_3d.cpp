@@ -372,6 +372,54 @@ TEST_F(Node3DTest, WorkerThreadMovesAreToldOnTheMainThread) {
 	}
 }
 
+TEST_F(Node3DTest, GroupsOnWorkersListAndInterpolateTheirOwnNodesAtOnce) {
+	WorkerThreadPool *pool = nullptr;
+	if (WorkerThreadPool::get_singleton() == nullptr) {
+		pool = memnew(WorkerThreadPool);
+		pool->init(4);
+	}
+	tree->set_physics_interpolation_enabled(true);
+	std::vector<Probe3D *> movers;
+	std::vector<Probe3D *> groups;
+	for (int g = 0; g < 4; g++) {
+		Probe3D *group = make(("G" + std::to_string(g)).c_str(), root());
+		group->set_process_thread_group(Node::PROCESS_THREAD_GROUP_SUB_THREAD);
+		groups.push_back(group);
+		for (int i = 0; i < 8; i++) {
+			Probe3D *m = make(("M" + std::to_string(g) + "_" + std::to_string(i)).c_str(), group);
+			m->set_notify_transform(true);
+			m->set_process(true);
+			m->on_process = [](Probe3D *p_self) {
+				// Read the parent's global transform and move, as a group's code would.
+				const Transform3D parent = Object::cast_to<Node3D>(p_self->get_parent())->get_global_transform();
+				p_self->set_position(parent.origin + Vector3(1, 0, 0));
+				p_self->on_process = nullptr;
+			};
+			movers.push_back(m);
+		}
+	}
+	tree->flush_transform_changes();
+	probe_3d_log.clear();
+	tree->process(0.016);
+	tree->process(0.016);
+	// Every mover was listed and told exactly once, and reached the traversal.
+	EXPECT_EQ(std::count_if(probe_3d_log.begin(), probe_3d_log.end(), [](const std::string &p_entry) { return p_entry.ends_with(":transform"); }), (long)movers.size());
+	for (Probe3D *m : movers) {
+		EXPECT_EQ(std::count(probe_3d_log.begin(), probe_3d_log.end(), m->name_std() + ":transform"), 1);
+		EXPECT_EQ(m->get_global_position(), Vector3(1, 0, 0));
+		EXPECT_NE(m->get_interpolation_flags() & Node3D::INTERP_ON_FRAME_LIST, 0);
+	}
+
+	for (Probe3D *group : groups) {
+		root()->remove_child(group);
+		memdelete(group);
+	}
+	tree->set_physics_interpolation_enabled(false);
+	if (pool) {
+		memdelete(pool);
+	}
+}
+
 /* Tree life, world and visibility. */
 
 TEST_F(Node3DTest, ChildrenSlotsAndWorld) {
