@@ -16,6 +16,12 @@
 static constexpr real_t DEG_TO_RAD_FACTOR = 0.017453292f;
 static constexpr real_t RAD_TO_DEG_FACTOR = 57.2957763671875f;
 
+// The node's tree, or null outside one. get_tree reports a missing tree;
+// here being outside is an ordinary state.
+static _FORCE_INLINE_ SceneTree *_tree_of(const Node *p_node) {
+	return p_node->is_inside_tree() ? p_node->get_tree() : nullptr;
+}
+
 /* The stale mask. */
 
 // While the calling thread runs a process thread group, nodes of other groups
@@ -476,7 +482,7 @@ void Node3D::look_at_from_position(const Vector3 &p_pos, const Vector3 &p_target
 /* Transform notifications. */
 
 void Node3D::_push_transform_change_link() {
-	SceneTree *tree = get_tree();
+	SceneTree *tree = _tree_of(this);
 	if (tree) {
 		tree->transform_notify_link(&data.transform_change_link);
 	}
@@ -658,19 +664,10 @@ bool Node3D::is_inside_world() const {
 
 /* Tree life. */
 
-static SceneTree *_tree_link_of(const Node *p_node, const char *p_function) {
-	// The node's own tree link; its absence is reported under both names the
-	// entry step reads it by.
-	SceneTree *tree = p_node->get_tree();
-	if (!tree) {
-		_err_print_error(p_function, __FILE__, __LINE__, "Parameter \"data.tree\" is null.");
-	}
-	return tree;
-}
-
 void Node3D::_enter_tree() {
-	SceneTree *tree = _tree_link_of(this, FUNCTION_STR);
+	// Without a tree link both the link and the getter are reported.
 	ERR_FAIL_NULL(get_tree());
+	SceneTree *tree = _tree_of(this);
 
 	Node *node_parent = get_parent();
 	if (node_parent) {
@@ -713,7 +710,7 @@ void Node3D::_enter_tree() {
 }
 
 void Node3D::_exit_tree() {
-	SceneTree *tree = get_tree();
+	SceneTree *tree = _tree_of(this);
 	if (tree && tree->get_scene_tree_fti()) {
 		tree->get_scene_tree_fti()->node_3d_notify_delete(this);
 	}
@@ -780,7 +777,7 @@ void Node3D::_notification(int p_what) {
 		} break;
 
 		case NOTIFICATION_PAUSED: {
-			if (get_tree() && get_tree()->is_physics_interpolation_enabled() && is_physics_interpolated()) {
+			if (is_inside_tree() && SceneTree::is_physics_interpolation_enabled() && is_physics_interpolated()) {
 				data.previous_local_transform = get_transform();
 			}
 		} break;
@@ -809,7 +806,7 @@ void Node3D::_notification(int p_what) {
 /* Interpolation. */
 
 void Node3D::fti_notify_node_changed(bool p_transform_changed) {
-	SceneTree *tree = get_tree();
+	SceneTree *tree = _tree_of(this);
 	if (tree && tree->is_physics_interpolation_enabled()) {
 		SceneTreeFTI *fti = tree->get_scene_tree_fti();
 		if (fti) {
@@ -826,7 +823,7 @@ void Node3D::fti_pump_xform() {
 }
 
 Transform3D Node3D::get_global_transform_interpolated() {
-	SceneTree *tree = get_tree();
+	SceneTree *tree = _tree_of(this);
 	const Engine *engine = Engine::get_singleton();
 	if (!tree || !tree->is_physics_interpolation_enabled() || (engine && engine->in_physics_frame.is_set())) {
 		return get_global_transform();
@@ -1075,9 +1072,28 @@ Node3D::Node3D() :
 }
 
 Node3D::~Node3D() {
-	SceneTree *tree = get_tree();
+	SceneTree *tree = _tree_of(this);
 	if (tree && tree->get_scene_tree_fti()) {
 		tree->get_scene_tree_fti()->node_3d_notify_delete(this);
+	}
+	// A node freed while still in the tree leaves it only in Node's
+	// destructor, when this class's exit handling no longer runs: the 3D
+	// links are cut here, so that neither the 3D parent nor the 3D children
+	// keep a pointer to this node.
+	if (data.parent) {
+		LocalVector<Node3D *> &siblings = data.parent->data.children;
+		if (data.index_in_parent < siblings.size() && siblings[data.index_in_parent] == this) {
+			siblings.remove_at_unordered(data.index_in_parent);
+			if (data.index_in_parent < siblings.size()) {
+				siblings[data.index_in_parent]->data.index_in_parent = data.index_in_parent;
+			}
+		}
+		data.parent = nullptr;
+		data.index_in_parent = INDEX_NONE;
+	}
+	for (Node3D *child : data.children) {
+		child->data.parent = nullptr;
+		child->data.index_in_parent = INDEX_NONE;
 	}
 	data.visibility_parent = NodePath();
 	data.children.reset();

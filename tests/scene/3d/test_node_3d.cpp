@@ -28,6 +28,8 @@ TEST_F(Node3DTest, AnglesKeepTheirNumbersUntilTheBasisIsWritten) {
 	EXPECT_EQ(n->get_rotation().x, 0.017453292f);
 	n->set_rotation(Vector3(1, 0, 0));
 	EXPECT_EQ(n->get_rotation_degrees().x, 57.2957763671875f);
+	// Outside a tree the local views report nothing.
+	EXPECT_TRUE(capture.errors.empty()) << ::testing::PrintToString(capture.texts());
 	memdelete(n);
 }
 
@@ -556,4 +558,29 @@ TEST_F(Node3DTest, ReparentKeepsTheGlobalTransformAndRevertsComeFromTheDefault) 
 	}
 	EXPECT_FALSE(n->property_can_revert("transform"));
 	EXPECT_FALSE(n->property_can_revert("visible"));
+}
+
+TEST_F(Node3DTest, FreedWhileInTheTreeLeavesNoThreeDimensionalLinks) {
+	Probe3D *p = make("P", root());
+	Probe3D *a = make("A", p);
+	Probe3D *n = make("N", p);
+	Probe3D *c = make("C", n);
+	n->set_notify_transform(true);
+	n->set_position(Vector3(1, 0, 0));
+	ASSERT_TRUE(n->is_in_transform_change_list());
+
+	// Freed while in the tree: the node leaves it first, through its own exit.
+	capture.clear();
+	memdelete(n);
+	EXPECT_TRUE(capture.errors.empty()) << ::testing::PrintToString(capture.texts());
+	// The parent's array and the remaining sibling's slot are consistent.
+	ASSERT_EQ(Node3DTestAccess::children(p).size(), 1u);
+	EXPECT_EQ(Node3DTestAccess::children(p)[0], a);
+	EXPECT_EQ(Node3DTestAccess::index_in_parent(a), 0u);
+	(void)c;
+	probe_3d_log.clear();
+	p->set_notify_transform(true);
+	p->set_position(Vector3(0, 1, 0));
+	tree->flush_transform_changes();
+	EXPECT_EQ(probe_3d_log, (std::vector<std::string>{ "P:transform" }));
 }
