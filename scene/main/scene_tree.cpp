@@ -405,7 +405,7 @@ bool SceneTree::physics_process(double p_time) {
 	_flush_delete_queue();
 	_call_idle_callbacks();
 
-	return quit_requested;
+	return quit_requested.load();
 }
 
 void SceneTree::after_physics_step() {
@@ -473,7 +473,7 @@ bool SceneTree::process(double p_time) {
 
 	fti_traversal.frame_pass(root, false);
 
-	return quit_requested;
+	return quit_requested.load();
 }
 
 void SceneTree::finalize() {

@@ -23,6 +23,8 @@
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/scene_tree_fti.h"
 
+#include <atomic>
+
 class InputEvent;
 class Material;
 class Node;
@@ -143,7 +145,8 @@ private:
 	bool quit_on_go_back = true;
 	bool paused = false;
 	bool suspended = false;
-	bool quit_requested = false;
+	// Set by `quit` from any thread, read at the end of each step.
+	std::atomic<bool> quit_requested{ false };
 
 	HashMap<StringName, Group> group_table;
 
@@ -369,7 +372,7 @@ public:
 	bool is_suspended() const { return suspended; }
 
 	void quit(int p_exit_code = 0);
-	bool is_quit_requested() const { return quit_requested; }
+	bool is_quit_requested() const { return quit_requested.load(); }
 
 	void set_auto_accept_quit(bool p_enable) { auto_accept_quit = p_enable; }
 	bool is_auto_accept_quit() const { return auto_accept_quit; }
