@@ -446,6 +446,13 @@ TEST_F(Node3DTest, ChildrenSlotsAndWorld) {
 	capture.clear();
 	EXPECT_TRUE(a->get_world_3d().is_null());
 	EXPECT_EQ(count_text(capture, "Condition \"!is_inside_world()\" is true. Returning: Ref<World3D>()"), 1);
+	// Without an accessibility element the update is refused.
+	capture.clear();
+	b->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+	EXPECT_EQ(std::count_if(capture.errors.begin(), capture.errors.end(), [](const CapturedError &p_error) {
+		return p_error.file == "scene/3d/node_3d.cpp" && p_error.error == "Condition \"ae.is_null()\" is true.";
+	}),
+			1);
 	EXPECT_EQ(a->get_gizmos().size(), 0);
 	EXPECT_EQ(to_std(String(a->get_gizmos().get_typed_class_name())), "Node3DGizmo");
 	memdelete(a);
