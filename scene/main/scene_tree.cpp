@@ -67,10 +67,14 @@ void SceneTree::_add_process_group(Node *p_node) {
 }
 
 void SceneTree::_remove_process_group(Node *p_node) {
+	ERR_FAIL_NULL(p_node);
 	MutexLock lock(tree_lock);
 	ProcessGroup *pg = p_node->data.process_group;
 	ERR_FAIL_NULL(pg);
 	ERR_FAIL_COND(pg->removed);
+	// Only an owner removes its group: the main group, or another owner's,
+	// would be freed under the nodes that use it.
+	ERR_FAIL_COND(pg->owner_node != p_node);
 	pg->removed = true;
 	pg->owner_node = nullptr;
 	p_node->data.process_group = nullptr;

@@ -555,3 +555,46 @@ TEST_F(SceneTreeTest, HandlersMayWaitForThreadsThatUseTheTree) {
 	tree->flush_transform_changes();
 	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "A:hit2", "B:transform_changed" }));
 }
+
+TEST_F(SceneTreeTest, ProcessGroupOperationsRefuseWhatTheyCannotDo) {
+	tree->_add_process_group(nullptr);
+	TreeProbe *plain = probe("Plain", root());
+	tree->_remove_process_group(plain); // It owns no group: the main group stays.
+	TreeProbe *owner = probe("Owner");
+	owner->set_process_thread_group(Node::PROCESS_THREAD_GROUP_SUB_THREAD);
+	root()->add_child(owner);
+	TreeProbe *member = probe("Member", owner);
+	tree->_remove_process_group(member); // Nor may a member remove its owner's.
+
+	// A node missing from the idle list: the report, and the physics list is left alone.
+	TreeProbe *outside = probe("Outside");
+	tree->_remove_process_group(outside); // Outside the tree: no group at all.
+	outside->set_process(true);
+	outside->set_physics_process(true);
+	TreeProbe *listed = probe("Listed", root());
+	listed->set_physics_process(true);
+	SceneTree::ProcessGroup *pg = tree->get_main_process_group();
+	pg->physics_process_nodes.push_back(outside);
+	tree->_remove_node_from_process_group(outside, nullptr);
+	EXPECT_EQ(capture.texts(), (std::vector<std::string>{
+									   "Parameter \"p_node\" is null.",
+									   "Condition \"pg->owner_node != p_node\" is true.",
+									   "Condition \"pg->owner_node != p_node\" is true.",
+									   "Parameter \"pg\" is null.",
+									   "Condition \"!found\" is true.",
+							   }));
+	ASSERT_EQ(pg->physics_process_nodes.size(), 2u);
+	EXPECT_EQ(pg->physics_process_nodes[1], outside);
+	pg->physics_process_nodes.resize(1);
+	memdelete(outside);
+
+	// Both groups still work.
+	owner->set_process(true);
+	plain->set_process(true);
+	TreeProbe::clear();
+	tree->process(0.016);
+	EXPECT_EQ(scene_tree_events_ending_with(":process").size(), 2u);
+	root()->remove_child(owner);
+	root()->add_child(owner);
+	EXPECT_EQ(capture.errors.size(), 5u);
+}
