@@ -248,7 +248,7 @@ void SceneTree::run_process_groups(bool p_physics) {
 				if (batch_key.threaded) {
 					sub_thread_batch.clear();
 					for (uint32_t j = start; j < i; j++) {
-						if (process_group_list[j]->marked_pass == process_pass) {
+						if (process_group_list[j]->marked_pass == process_pass && !process_group_list[j]->removed) {
 							sub_thread_batch.push_back(process_group_list[j]);
 						}
 					}
@@ -267,7 +267,8 @@ void SceneTree::run_process_groups(bool p_physics) {
 				} else {
 					for (uint32_t j = start; j < i; j++) {
 						ProcessGroup *pg = process_group_list[j];
-						if (pg->marked_pass == process_pass) {
+						// A group whose owner left during this batch is skipped.
+						if (pg->marked_pass == process_pass && !pg->removed) {
 							process_one_group(pg, p_physics);
 						}
 					}

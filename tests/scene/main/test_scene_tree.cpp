@@ -598,3 +598,36 @@ TEST_F(SceneTreeTest, ProcessGroupOperationsRefuseWhatTheyCannotDo) {
 	root()->add_child(owner);
 	EXPECT_EQ(capture.errors.size(), 5u);
 }
+
+TEST_F(SceneTreeTest, AGroupWhoseOwnerLeftDuringItsBatchIsSkipped) {
+	// Two main-thread groups of one batch; whichever runs first takes the
+	// other's owner out of the tree. The other group is skipped: its queued
+	// message is not delivered and its nodes are not processed.
+	TreeProbe *owners[2];
+	for (int k = 0; k < 2; k++) {
+		owners[k] = probe(k == 0 ? "M1" : "M2");
+		owners[k]->set_process_thread_group(Node::PROCESS_THREAD_GROUP_MAIN_THREAD);
+		root()->add_child(owners[k]);
+		TreeProbe *child = probe(k == 0 ? "M1c" : "M2c", owners[k]);
+		child->set_process(true);
+	}
+	TreeProbe *removed = nullptr;
+	for (int k = 0; k < 2; k++) {
+		TreeProbe *other = owners[1 - k];
+		Object::cast_to<TreeProbe>(owners[k]->get_child(0))->on_process = [this, other, &removed](TreeProbe *) {
+			if (other->is_inside_tree()) {
+				root()->remove_child(other);
+				removed = other;
+			}
+		};
+		owners[k]->call_deferred_thread_group("hit", 5);
+	}
+	TreeProbe::clear();
+	tree->process(0.016);
+	EXPECT_EQ(scene_tree_events_ending_with(":hit5").size(), 1u);
+	EXPECT_EQ(scene_tree_events_ending_with(":process").size(), 1u);
+	ASSERT_NE(removed, nullptr);
+	memdelete(removed);
+	tree->process(0.016); // The removed group is purged.
+	EXPECT_TRUE(capture.errors.empty());
+}
