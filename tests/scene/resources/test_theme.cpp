@@ -175,6 +175,11 @@ TEST_F(ThemeTest, HeldResourcesRelayChangesPerSlot) {
 	counter->reset();
 	font->emit_changed();
 	EXPECT_EQ(counter->changed, 0);
+
+	// A resource that outlives the theme holding it changes safely.
+	theme->set_stylebox("kept", "Button", box);
+	theme.unref();
+	box->emit_changed();
 }
 
 TEST_F(ThemeTest, RenameAndClearReportTheirRefusals) {
