@@ -3,6 +3,8 @@
 #include "core/object/worker_thread_pool.h"
 #include "scene/resources/3d/world_3d.h"
 
+#include <algorithm>
+
 using Node3DTest = Node3DFixture;
 
 /* The transform views and their stale mask. */

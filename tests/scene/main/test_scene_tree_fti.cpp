@@ -2,6 +2,8 @@
 
 #include "scene/main/scene_tree_fti.h"
 
+#include <algorithm>
+
 // The tree driven as the main loop drives it, with physics interpolation on.
 class SceneTreeFTITest : public Node3DFixture {
 protected:
