@@ -424,6 +424,14 @@ public:
 	// The slot connected to the parent area's change signal.
 	void _recompute_rect();
 	Ref<Theme> get_theme() const;
+	/* The control's own theme and its theme owner (control_theme_owner.cpp). */
+	void set_theme(const Ref<Theme> &p_theme);
+	void set_theme_type_variation(const StringName &p_theme_type);
+	StringName get_theme_type_variation() const;
+	ThemeOwner *get_theme_owner() const { return data.theme_owner; }
+	void set_theme_owner_node(Node *p_node) const;
+	Node *get_theme_owner_node() const;
+	bool has_theme_owner_node() const;
 	bool is_initialized() const { return data.initialized; }
 	static void set_class_root_layout_direction(int p_root_dir);
 	static int get_class_root_layout_direction() { return root_layout_direction; }

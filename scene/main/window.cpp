@@ -1,6 +1,8 @@
 #include "scene/main/window.h"
 
 #include "core/object/class_db_binding.h"
+#include "scene/resources/theme.h"
+#include "scene/theme/theme_owner.h"
 #include "servers/display/display_server.h"
 
 void Window::_bind_methods() {
@@ -56,6 +58,26 @@ void Window::set_visible(bool p_visible) {
 	emit_signal(visibility_changed);
 }
 
-Window::Window() {}
+Ref<Theme> Window::get_theme() const {
+	return theme;
+}
 
-Window::~Window() {}
+void Window::set_theme_owner_node(Node *p_node) const {
+	theme_owner->set_owner_node(p_node);
+}
+
+Node *Window::get_theme_owner_node() const {
+	return theme_owner->get_owner_node();
+}
+
+bool Window::has_theme_owner_node() const {
+	return theme_owner->has_owner_node();
+}
+
+Window::Window() {
+	theme_owner = memnew(ThemeOwner(this));
+}
+
+Window::~Window() {
+	memdelete(theme_owner);
+}

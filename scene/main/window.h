@@ -9,6 +9,9 @@
 #include "core/math/vector2i.h"
 #include "scene/main/viewport.h"
 
+class Theme;
+class ThemeOwner;
+
 class Window : public Viewport {
 	OVCLASS(Window, Viewport);
 
@@ -18,12 +21,18 @@ class Window : public Viewport {
 	Vector2i min_size;
 	bool visible = true;
 
+	// The theme lookup of the window; its own theme and variation.
+	ThemeOwner *theme_owner = nullptr;
+	Ref<Theme> theme;
+	StringName theme_type_variation;
+
 protected:
 	static void _bind_methods();
 
 public:
 	enum {
 		NOTIFICATION_VISIBILITY_CHANGED = 30,
+		NOTIFICATION_THEME_CHANGED = 32,
 	};
 
 	int32_t get_window_id() const override { return window_id; }
@@ -39,6 +48,13 @@ public:
 	Vector2i get_min_size() const { return min_size; }
 	void set_visible(bool p_visible);
 	bool is_visible() const { return visible; }
+
+	Ref<Theme> get_theme() const;
+	StringName get_theme_type_variation() const { return theme_type_variation; }
+	ThemeOwner *get_theme_owner() const { return theme_owner; }
+	void set_theme_owner_node(Node *p_node) const;
+	Node *get_theme_owner_node() const;
+	bool has_theme_owner_node() const;
 
 	Window();
 	~Window() override;

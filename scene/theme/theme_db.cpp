@@ -1,7 +1,6 @@
 #include "scene/theme/theme_db.h"
 
 #include "core/config/project_settings.h"
-#include "core/core_string_names.h"
 #include "core/error/error_macros.h"
 #include "core/io/resource_loader.h"
 #include "core/object/callable_method_pointer.h"
@@ -12,18 +11,24 @@
 #include "scene/theme/default_theme.h"
 #include "servers/rendering/rendering_server.h"
 
+// The "changed" signal of themes and contexts.
+static const StringName &_theme_changed_name() {
+	static const StringName name("changed", true);
+	return name;
+}
+
 /* ThemeContext. */
 
 void ThemeContext::_on_theme_changed() {
-	emit_signal(CoreStringName(changed));
+	emit_signal(_theme_changed_name());
 }
 
 void ThemeContext::assign_themes(const Vector<Ref<Theme>> &p_themes) {
 	const Callable callable = callable_mp(this, &ThemeContext::_on_theme_changed);
 	for (const Ref<Theme> &theme : themes) {
 		// A theme stacked twice holds one connection.
-		if (theme->is_connected(CoreStringName(changed), callable)) {
-			theme->disconnect(CoreStringName(changed), callable);
+		if (theme->is_connected(_theme_changed_name(), callable)) {
+			theme->disconnect(_theme_changed_name(), callable);
 		}
 	}
 	themes.clear();
@@ -32,11 +37,11 @@ void ThemeContext::assign_themes(const Vector<Ref<Theme>> &p_themes) {
 			continue;
 		}
 		themes.push_back(theme);
-		if (!theme->is_connected(CoreStringName(changed), callable)) {
-			theme->connect(CoreStringName(changed), callable);
+		if (!theme->is_connected(_theme_changed_name(), callable)) {
+			theme->connect(_theme_changed_name(), callable);
 		}
 	}
-	emit_signal(CoreStringName(changed));
+	emit_signal(_theme_changed_name());
 }
 
 Ref<Theme> ThemeContext::get_final_theme() const {
@@ -56,8 +61,8 @@ ThemeContext::ThemeContext() {}
 ThemeContext::~ThemeContext() {
 	const Callable callable = callable_mp(this, &ThemeContext::_on_theme_changed);
 	for (const Ref<Theme> &theme : themes) {
-		if (theme->is_connected(CoreStringName(changed), callable)) {
-			theme->disconnect(CoreStringName(changed), callable);
+		if (theme->is_connected(_theme_changed_name(), callable)) {
+			theme->disconnect(_theme_changed_name(), callable);
 		}
 	}
 }
