@@ -169,3 +169,25 @@ TEST_F(ControlFocusTest, GrabbingFocusNeedsTheTreeAndAFocusMode) {
 	}
 	memdelete(outside);
 }
+
+TEST_F(ControlFocusTest, TraversalStaysInsideTheWindowOfTheStartingControl) {
+	// The root window holds A with a1; a sub-window W, placed to the right,
+	// holds C with c1 and c2. Each traversal keeps to its own window.
+	Probe *a = make_root("A", Rect2(0, 0, 100, 100));
+	Probe *a1 = focusable("a1", a, Control::FOCUS_ALL, Rect2(0, 0, 10, 10));
+	Window *w = memnew(Window);
+	w->set_name("W");
+	root()->add_child(w);
+	Probe *c = Probe::make("C", w);
+	Probe *c1 = focusable("c1", c, Control::FOCUS_ALL, Rect2(200, 0, 10, 10));
+	Probe *c2 = focusable("c2", c, Control::FOCUS_ALL, Rect2(300, 0, 10, 10));
+	ASSERT_TRUE(c->is_gui_root());
+
+	EXPECT_EQ(a1->find_next_valid_focus(), a1);
+	EXPECT_EQ(a1->find_prev_valid_focus(), a1);
+	EXPECT_EQ(c2->find_next_valid_focus(), c1);
+	EXPECT_EQ(c1->find_prev_valid_focus(), c2);
+	EXPECT_EQ(a1->find_valid_focus_neighbor(SIDE_RIGHT), nullptr);
+	EXPECT_EQ(c1->find_valid_focus_neighbor(SIDE_RIGHT), c2);
+	EXPECT_EQ(c1->find_valid_focus_neighbor(SIDE_LEFT), nullptr);
+}
