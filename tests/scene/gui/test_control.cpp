@@ -5,6 +5,7 @@
 #include "scene/gui/control.h"
 
 #include "control_test.h"
+#include "support/recording_display_server.h"
 
 using namespace control_test;
 
@@ -139,4 +140,79 @@ TEST_F(ControlCoreTest, TheDrawStepSendsTransformVisibilityRectAndClipping) {
 	const std::vector<Array> off = rs->calls_for("canvas_item_set_custom_rect", item);
 	ASSERT_EQ(off.size(), 1u);
 	EXPECT_EQ(bool(off[0][1]), false);
+}
+
+namespace {
+
+// A control whose accessibility element is given, as a window would create it.
+class AccessibleControl : public Probe {
+	OVCLASS(AccessibleControl, Probe);
+
+public:
+	RID element;
+	RID get_accessibility_element() const override { return element; }
+};
+
+} // namespace
+
+TEST_F(ControlCoreTest, AccessibilityUpdatePublishesTheControlInOrder) {
+	if (!ClassDB::class_exists("DisplayServer")) {
+		ClassDB::register_abstract_class<DisplayServer>();
+	}
+	RecordingDisplayServer *ds = memnew(RecordingDisplayServer);
+	Probe *parent = make_root("Parent", Rect2(0, 0, 100, 100));
+	AccessibleControl *c = memnew(AccessibleControl);
+	parent->add_child(c);
+	c->set_position(Point2(3, 4));
+	c->set_size(Size2(30, 20));
+	c->set_clip_contents(true);
+	c->set_mouse_filter(Control::MOUSE_FILTER_PASS);
+
+	// Without an element nothing is sent.
+	capture.clear();
+	ds->calls.clear();
+	c->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+	EXPECT_TRUE(ds->calls.empty());
+	// The node and canvas-item steps of the update report it too.
+	ASSERT_FALSE(capture.errors.empty());
+	for (const CapturedError &e : capture.errors) {
+		EXPECT_EQ(e.error, "Condition \"ae.is_null()\" is true.");
+		EXPECT_EQ(e.function, "_notification");
+	}
+
+	c->element = RID::from_uint64(77);
+	c->set_focus_mode(Control::FOCUS_ALL);
+	ds->calls.clear();
+	c->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+	// The node and canvas-item steps come first; the control's own follow.
+	std::vector<std::string> names;
+	for (const RecordingDisplayServer::Call &call : ds->calls) {
+		names.push_back(call.name);
+		EXPECT_EQ(RID(call.args[0]), c->element);
+	}
+	ASSERT_GE(names.size(), 10u);
+	names.erase(names.begin(), names.end() - 10);
+	const std::vector<std::string> expected = {
+		"accessibility_update_set_name",
+		"accessibility_update_set_description",
+		"accessibility_update_set_live",
+		"accessibility_update_set_transform",
+		"accessibility_update_set_bounds",
+		"accessibility_update_set_tooltip",
+		"accessibility_update_set_flag",
+		"accessibility_update_set_flag",
+		"accessibility_update_add_action",
+		"accessibility_update_add_action",
+	};
+	EXPECT_EQ(names, expected);
+	EXPECT_EQ(Rect2(ds->calls_of("accessibility_update_set_bounds")[0][1]), Rect2(0, 0, 30, 20));
+	const std::vector<Array> flags = ds->calls_of("accessibility_update_set_flag");
+	ASSERT_GE(flags.size(), 2u);
+	const Array &clips = flags[flags.size() - 2];
+	const Array &passthrough = flags[flags.size() - 1];
+	EXPECT_EQ(int(clips[1]), int(DisplayServer::FLAG_CLIPS_CHILDREN));
+	EXPECT_TRUE(bool(clips[2]));
+	EXPECT_EQ(int(passthrough[1]), int(DisplayServer::FLAG_TOUCH_PASSTHROUGH));
+	EXPECT_TRUE(bool(passthrough[2]));
+	memdelete(ds);
 }
