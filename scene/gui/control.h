@@ -300,6 +300,11 @@ private:
 	void _viewport_connect_size_changed(Viewport *p_viewport);
 	void _viewport_disconnect_size_changed(Viewport *p_viewport);
 	Control *_viewport_focus_owner() const;
+	void _viewport_show_tooltip();
+	void _viewport_cancel_tooltip();
+	bool _viewport_is_dragging() const;
+	Variant _viewport_drag_data() const;
+	String _viewport_drag_description() const;
 	static bool _window_wraps_controls(const Window *p_window);
 	static void _window_child_controls_changed(Window *p_window);
 
@@ -310,6 +315,7 @@ private:
 	void _accessibility_update();
 	void _accessibility_action_grab_focus(const Variant &p_data);
 	void _accessibility_action_release_focus(const Variant &p_data);
+	void _accessibility_action_scroll_into_view(const Variant &p_data);
 	static void _notification_require_viewport(Viewport *viewport);
 
 	/* Layout (control_layout.cpp). */
@@ -421,6 +427,10 @@ public:
 	// Re-runs the canvas exit and enter steps so that root registration
 	// follows a change of top level.
 	void _on_parent_top_level_changed();
+	// Accessibility actions: show this control's tooltip now, or hide the
+	// viewport's tooltip.
+	void _accessibility_action_show_tooltip(const Variant &p_data);
+	void _accessibility_action_hide_tooltip(const Variant &p_data);
 	// The slot connected to the parent area's change signal.
 	void _recompute_rect();
 	Ref<Theme> get_theme() const;

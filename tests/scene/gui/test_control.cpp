@@ -190,8 +190,8 @@ TEST_F(ControlCoreTest, AccessibilityUpdatePublishesTheControlInOrder) {
 		names.push_back(call.name);
 		EXPECT_EQ(RID(call.args[0]), c->element);
 	}
-	ASSERT_GE(names.size(), 10u);
-	names.erase(names.begin(), names.end() - 10);
+	ASSERT_GE(names.size(), 13u);
+	names.erase(names.begin(), names.end() - 13);
 	const std::vector<std::string> expected = {
 		"accessibility_update_set_name",
 		"accessibility_update_set_description",
@@ -203,8 +203,17 @@ TEST_F(ControlCoreTest, AccessibilityUpdatePublishesTheControlInOrder) {
 		"accessibility_update_set_flag",
 		"accessibility_update_add_action",
 		"accessibility_update_add_action",
+		"accessibility_update_add_action",
+		"accessibility_update_add_action",
+		"accessibility_update_add_action",
 	};
 	EXPECT_EQ(names, expected);
+	std::vector<int> actions;
+	for (const Array &args : ds->calls_of("accessibility_update_add_action")) {
+		actions.push_back(int(args[1]));
+	}
+	const std::vector<int> expected_actions = { DisplayServer::ACTION_FOCUS, DisplayServer::ACTION_BLUR, DisplayServer::ACTION_SHOW_TOOLTIP, DisplayServer::ACTION_HIDE_TOOLTIP, DisplayServer::ACTION_SCROLL_INTO_VIEW };
+	EXPECT_EQ(actions, expected_actions);
 	EXPECT_EQ(Rect2(ds->calls_of("accessibility_update_set_bounds")[0][1]), Rect2(0, 0, 30, 20));
 	const std::vector<Array> flags = ds->calls_of("accessibility_update_set_flag");
 	ASSERT_GE(flags.size(), 2u);
