@@ -8,9 +8,11 @@
 // (anchors, offsets, presets, grow directions), control_geometry.cpp
 // (position, size, transform, minimum size), control_focus.cpp (focus and
 // traversal), control_input.cpp (GUI input, mouse filter, cursor, shortcut
-// context). Drag and drop, tooltips, accessibility, layout direction, theme
-// lookup and the script interface exist so far only as the fields and virtual
-// slots other classes rely on.
+// context), control_theme_calls.cpp and control_theme_owner.cpp (the theme
+// owner), control_viewport_calls.cpp (every call into the viewport's GUI
+// record). Drag and drop, tooltips, layout direction, theme lookup and the
+// script interface exist so far only as the fields and virtual slots other
+// classes rely on.
 
 #include "core/input/input_event.h"
 #include "core/math/math_defs.h"

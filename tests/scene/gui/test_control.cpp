@@ -145,8 +145,8 @@ TEST_F(ControlCoreTest, TheDrawStepSendsTransformVisibilityRectAndClipping) {
 namespace {
 
 // A control whose accessibility element is given, as a window would create it.
-class AccessibleControl : public Probe {
-	OVCLASS(AccessibleControl, Probe);
+class ControlWithElement : public Probe {
+	OVCLASS(ControlWithElement, Probe);
 
 public:
 	RID element;
@@ -161,7 +161,7 @@ TEST_F(ControlCoreTest, AccessibilityUpdatePublishesTheControlInOrder) {
 	}
 	RecordingDisplayServer *ds = memnew(RecordingDisplayServer);
 	Probe *parent = make_root("Parent", Rect2(0, 0, 100, 100));
-	AccessibleControl *c = memnew(AccessibleControl);
+	ControlWithElement *c = memnew(ControlWithElement);
 	parent->add_child(c);
 	c->set_position(Point2(3, 4));
 	c->set_size(Size2(30, 20));

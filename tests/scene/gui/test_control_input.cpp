@@ -12,8 +12,8 @@ using namespace control_test;
 namespace {
 
 // Frees a node when called, as a script callback may.
-class NodeFreer : public Object {
-	OVCLASS(NodeFreer, Object);
+class ControlNodeFreer : public Object {
+	OVCLASS(ControlNodeFreer, Object);
 
 public:
 	Node *target = nullptr;
@@ -23,7 +23,7 @@ public:
 	}
 };
 
-Ref<InputEventMouseButton> click_event(int p_device = 0) {
+Ref<InputEventMouseButton> control_click_event(int p_device = 0) {
 	Ref<InputEventMouseButton> ev;
 	ev.instantiate();
 	ev->set_button_index(MouseButton::LEFT);
@@ -88,11 +88,11 @@ TEST_F(ControlInputTest, DeliveryRunsTheSignalThenTheHandlerAndGeneratedEventsSk
 	Probe *c = make_root("C", Rect2(0, 0, 20, 20));
 	c->connect("gui_input", callable_mp(c, &Probe::listen_input));
 
-	c->_dispatch_gui_input(click_event());
+	c->_dispatch_gui_input(control_click_event());
 	EXPECT_EQ(c->events, std::vector<std::string>({ "gui_input", "native_input" }));
 
 	c->events.clear();
-	c->_dispatch_gui_input(click_event(InputEvent::DEVICE_ID_GENERATED));
+	c->_dispatch_gui_input(control_click_event(InputEvent::DEVICE_ID_GENERATED));
 	EXPECT_EQ(c->events, std::vector<std::string>({ "native_input" }));
 
 	// An event accepted by a signal listener reaches no handler.
@@ -100,19 +100,19 @@ TEST_F(ControlInputTest, DeliveryRunsTheSignalThenTheHandlerAndGeneratedEventsSk
 	c->on_gui_input = nullptr;
 	Probe *acceptor = Probe::make("Acceptor", root());
 	c->connect("gui_input", callable_mp(static_cast<Control *>(acceptor), &Control::accept_event).unbind(1));
-	c->_dispatch_gui_input(click_event());
+	c->_dispatch_gui_input(control_click_event());
 	EXPECT_TRUE(root()->is_input_handled());
 	EXPECT_EQ(c->events, std::vector<std::string>({ "gui_input" }));
 }
 
 TEST_F(ControlInputTest, AControlFreedByItsInputSignalIsNotTouchedAgain) {
 	Probe *c = make_root("C", Rect2(0, 0, 20, 20));
-	NodeFreer *freer = memnew(NodeFreer);
+	ControlNodeFreer *freer = memnew(ControlNodeFreer);
 	freer->target = c;
-	c->connect("gui_input", callable_mp(freer, &NodeFreer::free_target));
+	c->connect("gui_input", callable_mp(freer, &ControlNodeFreer::free_target));
 	const ObjectID id = c->get_instance_id();
 
-	c->_dispatch_gui_input(click_event());
+	c->_dispatch_gui_input(control_click_event());
 	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
 	EXPECT_EQ(root()->get_child_count(), 0);
 	memdelete(freer);

@@ -12,65 +12,65 @@ using namespace control_test;
 namespace {
 
 // How a preset places the control along one axis.
-enum AxisRule {
-	BEGIN,
-	END,
-	CENTRE,
-	WIDE,
+enum PresetAxisRule {
+	AXIS_BEGIN,
+	AXIS_END,
+	AXIS_CENTRE,
+	AXIS_WIDE,
 };
 
-struct PresetCase {
+struct ControlPresetCase {
 	Control::LayoutPreset preset;
-	AxisRule x;
-	AxisRule y;
+	PresetAxisRule x;
+	PresetAxisRule y;
 };
 
-const PresetCase preset_cases[] = {
-	{ Control::PRESET_TOP_LEFT, BEGIN, BEGIN },
-	{ Control::PRESET_TOP_RIGHT, END, BEGIN },
-	{ Control::PRESET_BOTTOM_LEFT, BEGIN, END },
-	{ Control::PRESET_BOTTOM_RIGHT, END, END },
-	{ Control::PRESET_CENTER_LEFT, BEGIN, CENTRE },
-	{ Control::PRESET_CENTER_TOP, CENTRE, BEGIN },
-	{ Control::PRESET_CENTER_RIGHT, END, CENTRE },
-	{ Control::PRESET_CENTER_BOTTOM, CENTRE, END },
-	{ Control::PRESET_CENTER, CENTRE, CENTRE },
-	{ Control::PRESET_LEFT_WIDE, BEGIN, WIDE },
-	{ Control::PRESET_TOP_WIDE, WIDE, BEGIN },
-	{ Control::PRESET_RIGHT_WIDE, END, WIDE },
-	{ Control::PRESET_BOTTOM_WIDE, WIDE, END },
-	{ Control::PRESET_VCENTER_WIDE, CENTRE, WIDE },
-	{ Control::PRESET_HCENTER_WIDE, WIDE, CENTRE },
-	{ Control::PRESET_FULL_RECT, WIDE, WIDE },
+const ControlPresetCase control_preset_cases[] = {
+	{ Control::PRESET_TOP_LEFT, AXIS_BEGIN, AXIS_BEGIN },
+	{ Control::PRESET_TOP_RIGHT, AXIS_END, AXIS_BEGIN },
+	{ Control::PRESET_BOTTOM_LEFT, AXIS_BEGIN, AXIS_END },
+	{ Control::PRESET_BOTTOM_RIGHT, AXIS_END, AXIS_END },
+	{ Control::PRESET_CENTER_LEFT, AXIS_BEGIN, AXIS_CENTRE },
+	{ Control::PRESET_CENTER_TOP, AXIS_CENTRE, AXIS_BEGIN },
+	{ Control::PRESET_CENTER_RIGHT, AXIS_END, AXIS_CENTRE },
+	{ Control::PRESET_CENTER_BOTTOM, AXIS_CENTRE, AXIS_END },
+	{ Control::PRESET_CENTER, AXIS_CENTRE, AXIS_CENTRE },
+	{ Control::PRESET_LEFT_WIDE, AXIS_BEGIN, AXIS_WIDE },
+	{ Control::PRESET_TOP_WIDE, AXIS_WIDE, AXIS_BEGIN },
+	{ Control::PRESET_RIGHT_WIDE, AXIS_END, AXIS_WIDE },
+	{ Control::PRESET_BOTTOM_WIDE, AXIS_WIDE, AXIS_END },
+	{ Control::PRESET_VCENTER_WIDE, AXIS_CENTRE, AXIS_WIDE },
+	{ Control::PRESET_HCENTER_WIDE, AXIS_WIDE, AXIS_CENTRE },
+	{ Control::PRESET_FULL_RECT, AXIS_WIDE, AXIS_WIDE },
 };
 
 // Position and size along one axis of extent p_extent for a control of size
 // p_size placed with margin p_margin.
-void expected_axis(AxisRule p_rule, real_t p_extent, real_t p_size, real_t p_margin, real_t &r_pos, real_t &r_size) {
+void preset_expected_axis(PresetAxisRule p_rule, real_t p_extent, real_t p_size, real_t p_margin, real_t &r_pos, real_t &r_size) {
 	switch (p_rule) {
-		case BEGIN:
+		case AXIS_BEGIN:
 			r_pos = p_margin;
 			r_size = p_size;
 			break;
-		case END:
+		case AXIS_END:
 			r_pos = p_extent - p_size - p_margin;
 			r_size = p_size;
 			break;
-		case CENTRE:
+		case AXIS_CENTRE:
 			r_pos = p_extent / 2 - p_size / 2;
 			r_size = p_size;
 			break;
-		case WIDE:
+		case AXIS_WIDE:
 			r_pos = p_margin;
 			r_size = p_extent - 2 * p_margin;
 			break;
 	}
 }
 
-Rect2 expected_rect(const PresetCase &p_case, const Size2 &p_parent, const Size2 &p_size, real_t p_margin) {
+Rect2 preset_expected_rect(const ControlPresetCase &p_case, const Size2 &p_parent, const Size2 &p_size, real_t p_margin) {
 	Rect2 r;
-	expected_axis(p_case.x, p_parent.x, p_size.x, p_margin, r.position.x, r.size.x);
-	expected_axis(p_case.y, p_parent.y, p_size.y, p_margin, r.position.y, r.size.y);
+	preset_expected_axis(p_case.x, p_parent.x, p_size.x, p_margin, r.position.x, r.size.x);
+	preset_expected_axis(p_case.y, p_parent.y, p_size.y, p_margin, r.position.y, r.size.y);
 	return r;
 }
 
@@ -88,7 +88,7 @@ TEST_F(ControlLayoutTest, PresetsPlaceTheControlAndFollowTheParentAreaThroughRes
 	const Mode modes[] = { { Control::PRESET_MODE_KEEP_SIZE, 0 }, { Control::PRESET_MODE_MINSIZE, 5 } };
 
 	for (const Mode &mode : modes) {
-		for (const PresetCase &c : preset_cases) {
+		for (const ControlPresetCase &c : control_preset_cases) {
 			SCOPED_TRACE(testing::Message() << "preset " << int(c.preset) << " mode " << int(mode.mode));
 			Probe *parent = make_root("Parent", Rect2(10, 10, 200, 100));
 			Probe *child = Probe::make("Child", parent);
@@ -97,12 +97,12 @@ TEST_F(ControlLayoutTest, PresetsPlaceTheControlAndFollowTheParentAreaThroughRes
 			const Size2 size = mode.mode == Control::PRESET_MODE_KEEP_SIZE ? Size2(40, 20) : Size2(30, 10);
 
 			child->set_anchors_and_offsets_preset(c.preset, mode.mode, mode.margin);
-			const Rect2 first = expected_rect(c, Size2(200, 100), size, mode.margin);
+			const Rect2 first = preset_expected_rect(c, Size2(200, 100), size, mode.margin);
 			EXPECT_EQ(child->get_position(), first.position);
 			EXPECT_EQ(child->get_size(), first.size);
 
 			parent->set_size(Size2(400, 300));
-			const Rect2 second = expected_rect(c, Size2(400, 300), size, mode.margin);
+			const Rect2 second = preset_expected_rect(c, Size2(400, 300), size, mode.margin);
 			EXPECT_EQ(child->get_position(), second.position);
 			EXPECT_EQ(child->get_size(), second.size);
 
