@@ -96,6 +96,22 @@ public:
 	}
 };
 
+// Frees a node when called, as a script callback may; the argument-free form
+// serves signals without arguments.
+class NodeFreer : public Object {
+	OVCLASS(NodeFreer, Object);
+
+public:
+	Node *target = nullptr;
+	void free_target(const Variant &p_arg) { free_now(); }
+	void free_now() {
+		if (target) {
+			memdelete(target);
+			target = nullptr;
+		}
+	}
+};
+
 // A canvas item that is not a control, with an empty child layout area.
 class PlainItem : public CanvasItem {
 	OVCLASS(PlainItem, CanvasItem);

@@ -142,3 +142,42 @@ TEST_F(ControlGeometryTest, ScreenQueriesOutsideTheTreeReportAndAnswerZero) {
 	EXPECT_EQ(count_text(capture, "Condition \"!is_inside_tree()\" is true. Returning: Rect2()"), 1);
 	memdelete(outside);
 }
+
+TEST_F(ControlGeometryTest, AControlFreedByItsOwnRectSignalsIsNotTouchedAgain) {
+	struct Case {
+		const char *signal;
+		bool move_only;
+	};
+	const Case cases[] = {
+		{ "item_rect_changed", true },
+		{ "item_rect_changed", false },
+		{ "resized", false },
+		{ "minimum_size_changed", false },
+	};
+	// A plain control: the class handlers of a subclass would still run after
+	// Control's own handler emitted "resized", which no control can prevent.
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.signal);
+		Probe *parent = make_root("Parent", Rect2(0, 0, 300, 300));
+		Control *c = memnew(Control);
+		parent->add_child(c);
+		flush();
+		NodeFreer *freer = memnew(NodeFreer);
+		freer->target = c;
+		c->connect(StringName(k.signal), callable_mp(freer, &NodeFreer::free_now));
+		const ObjectID id = c->get_instance_id();
+
+		if (String(k.signal) == "minimum_size_changed") {
+			c->set_custom_minimum_size(Size2(50, 50));
+			flush();
+		} else if (k.move_only) {
+			c->set_position(Point2(7, 7));
+		} else {
+			c->set_size(Size2(60, 60));
+		}
+		EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+		EXPECT_EQ(parent->get_child_count(), 0);
+		memdelete(freer);
+		memdelete(parent);
+	}
+}

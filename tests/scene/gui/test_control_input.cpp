@@ -11,18 +11,6 @@ using namespace control_test;
 
 namespace {
 
-// Frees a node when called, as a script callback may.
-class ControlNodeFreer : public Object {
-	OVCLASS(ControlNodeFreer, Object);
-
-public:
-	Node *target = nullptr;
-	void free_target(const Variant &p_event) {
-		memdelete(target);
-		target = nullptr;
-	}
-};
-
 Ref<InputEventMouseButton> control_click_event(int p_device = 0) {
 	Ref<InputEventMouseButton> ev;
 	ev.instantiate();
@@ -107,9 +95,9 @@ TEST_F(ControlInputTest, DeliveryRunsTheSignalThenTheHandlerAndGeneratedEventsSk
 
 TEST_F(ControlInputTest, AControlFreedByItsInputSignalIsNotTouchedAgain) {
 	Probe *c = make_root("C", Rect2(0, 0, 20, 20));
-	ControlNodeFreer *freer = memnew(ControlNodeFreer);
+	NodeFreer *freer = memnew(NodeFreer);
 	freer->target = c;
-	c->connect("gui_input", callable_mp(freer, &ControlNodeFreer::free_target));
+	c->connect("gui_input", callable_mp(freer, &NodeFreer::free_target));
 	const ObjectID id = c->get_instance_id();
 
 	c->_dispatch_gui_input(control_click_event());
