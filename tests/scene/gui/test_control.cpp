@@ -225,3 +225,20 @@ TEST_F(ControlCoreTest, AccessibilityUpdatePublishesTheControlInOrder) {
 	EXPECT_TRUE(bool(passthrough[2]));
 	memdelete(ds);
 }
+
+TEST_F(ControlCoreTest, ReparentingKeepsTheGlobalPositionAndTheTopmostControlIsFoundThroughPlainItems) {
+	Probe *first = make_root("First", Rect2(10, 20, 100, 100));
+	Probe *second = make_root("Second", Rect2(200, 50, 100, 100));
+	Probe *c = Probe::make("C", first);
+	c->set_position(Point2(5, 5));
+	c->reparent(second);
+	EXPECT_EQ(c->get_global_position(), Point2(15, 25));
+	EXPECT_EQ(c->get_position(), Point2(-185, -25));
+
+	PlainItem *item = memnew(PlainItem);
+	c->add_child(item);
+	Probe *deep = Probe::make("Deep", item);
+	EXPECT_EQ(deep->get_topmost_control(), second);
+	c->set_as_top_level(true);
+	EXPECT_EQ(deep->get_topmost_control(), c);
+}
