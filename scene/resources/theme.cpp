@@ -36,15 +36,6 @@ static void _theme_list_erase_first(List<StringName> &p_list, const StringName &
 	}
 }
 
-static bool _theme_list_has(const List<StringName> &p_list, const StringName &p_name) {
-	for (const StringName &name : p_list) {
-		if (name == p_name) {
-			return true;
-		}
-	}
-	return false;
-}
-
 Callable Theme::_changed_callable() {
 	return callable_mp(this, &Theme::_announce_theme_change).bind(false);
 }
@@ -633,18 +624,23 @@ StringName Theme::get_type_variation_base(const StringName &p_theme_type) const 
 
 void Theme::get_type_variation_list(const StringName &p_base_type, List<StringName> *p_list) const {
 	ERR_FAIL_NULL(p_list);
-	// An explicit stack keeps the depth-first pre-order without recursing as
-	// deep as the data: each frame is a base and the next of its variations.
-	struct Frame {
-		const List<StringName> *variations;
-		const List<StringName>::Element *next;
-	};
 	const List<StringName> *top = variations_by_base.getptr(p_base_type);
 	if (top == nullptr) {
 		return;
 	}
+	// Names already in the list, also from before the call, are skipped with
+	// everything below them; this also ends loops of variations.
+	HashSet<StringName> listed;
+	for (const StringName &name : *p_list) {
+		listed.insert(name);
+	}
+	// An explicit stack keeps the depth-first pre-order without recursing as
+	// deep as the data: each frame is a base and the next of its variations.
+	struct Frame {
+		const List<StringName>::Element *next;
+	};
 	LocalVector<Frame> stack;
-	stack.push_back({ top, top->front() });
+	stack.push_back({ top->front() });
 	while (!stack.is_empty()) {
 		Frame &frame = stack[stack.size() - 1];
 		if (frame.next == nullptr) {
@@ -653,13 +649,14 @@ void Theme::get_type_variation_list(const StringName &p_base_type, List<StringNa
 		}
 		const StringName variation = frame.next->get();
 		frame.next = frame.next->next();
-		if (_theme_list_has(*p_list, variation)) {
+		if (listed.has(variation)) {
 			continue;
 		}
+		listed.insert(variation);
 		p_list->push_back(variation);
 		const List<StringName> *children = variations_by_base.getptr(variation);
 		if (children && children->front()) {
-			stack.push_back({ children, children->front() });
+			stack.push_back({ children->front() });
 		}
 	}
 }

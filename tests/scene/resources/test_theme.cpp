@@ -175,6 +175,11 @@ TEST_F(ThemeTest, HeldResourcesRelayChangesPerSlot) {
 	counter->reset();
 	font->emit_changed();
 	EXPECT_EQ(counter->changed, 0);
+
+	// A resource that outlives the theme holding it changes safely.
+	theme->set_stylebox("kept", "Button", box);
+	theme.unref();
+	box->emit_changed();
 }
 
 TEST_F(ThemeTest, RenameAndClearReportTheirRefusals) {
@@ -487,6 +492,20 @@ TEST_F(ThemeTest, ScriptInterface) {
 	EXPECT_EQ(int64_t(ClassDB::get_integer_constant("Theme", "DATA_TYPE_MAX", &valid)), 6);
 	EXPECT_TRUE(valid);
 	EXPECT_EQ(theme->get_base_extension(), "theme");
+
+	// 69 methods: the seven-method families per kind, then the others.
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("Theme", &methods, true);
+	std::vector<std::string> method_names;
+	for (const MethodInfo &info : methods) {
+		method_names.push_back(to_std(info.name));
+	}
+	ASSERT_EQ(method_names.size(), 69u);
+	EXPECT_EQ(method_names[0], "set_icon");
+	EXPECT_EQ(method_names[6], "get_icon_type_list");
+	EXPECT_EQ(method_names[41], "get_constant_type_list");
+	EXPECT_EQ(method_names[42], "set_default_base_scale");
+	EXPECT_EQ(method_names[68], "clear");
 }
 
 } // namespace theme_resource_test
