@@ -239,10 +239,14 @@ TEST_F(ControlLayoutTest, BadIndicesAndNonFiniteValuesAreRefusedAndChangeNothing
 	c->set_size(Size2(nan, 1));
 	c->set_rect(Rect2(0, 0, nan, 1));
 	c->set_custom_minimum_size(Size2(inf, 1));
+	c->set_anchor(SIDE_RIGHT, nan);
+	c->set_offset(SIDE_TOP, -inf);
 	flush();
 
 	EXPECT_EQ(Rect2(c->get_position(), c->get_size()), before);
 	EXPECT_EQ(c->get_custom_minimum_size(), Size2());
+	EXPECT_EQ(c->get_anchor(SIDE_RIGHT), 0.0f);
+	EXPECT_EQ(c->get_offset(SIDE_TOP), 2.0f);
 	const std::vector<std::string> expected = {
 		"Index (int)p_side = 4 is out of bounds (4 = 4).",
 		"Index (int)p_side = -1 is out of bounds (4 = 4).",
@@ -255,6 +259,8 @@ TEST_F(ControlLayoutTest, BadIndicesAndNonFiniteValuesAreRefusedAndChangeNothing
 		"Condition \"!std::isfinite(p_point.x) || !std::isfinite(p_point.y)\" is true.",
 		"Condition \"!std::isfinite(p_size.x) || !std::isfinite(p_size.y)\" is true.",
 		"Condition \"!is_finite_rect(p_rect)\" is true.",
+		"Condition \"!std::isfinite(p_anchor)\" is true.",
+		"Condition \"!std::isfinite(p_value)\" is true.",
 	};
 	EXPECT_EQ(capture.texts(), expected);
 }
