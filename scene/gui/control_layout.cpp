@@ -411,14 +411,6 @@ Control::LayoutMode Control::_get_layout_mode() const {
 	return LAYOUT_MODE_POSITION;
 }
 
-void Control::_update_layout_mode() {
-	const LayoutMode computed = _get_layout_mode();
-	if (data.stored_layout_mode != computed) {
-		data.stored_layout_mode = computed;
-		notify_property_list_changed();
-	}
-}
-
 void Control::_set_layout_mode(LayoutMode p_mode) {
 	const bool list_changed = data.stored_layout_mode != p_mode;
 	data.stored_layout_mode = p_mode;
