@@ -51,21 +51,21 @@ TEST_F(ControlGeometryTest, InvalidationWalksUpToTheFirstInvalidCacheAndStopsAtT
 	Probe *grandchild = Probe::make("Grandchild", child);
 	flush();
 
-	parent->get_combined_minimum_size();
-	child->get_combined_minimum_size();
+	(void)parent->get_combined_minimum_size();
+	(void)child->get_combined_minimum_size();
 	const int parent_queries = parent->minimum_queries;
 	grandchild->update_minimum_size();
-	parent->get_combined_minimum_size();
+	(void)parent->get_combined_minimum_size();
 	EXPECT_EQ(parent->minimum_queries, parent_queries + 1);
 
 	// A top-level control ends the walk at itself.
-	parent->get_combined_minimum_size();
-	child->get_combined_minimum_size();
-	grandchild->get_combined_minimum_size();
+	(void)parent->get_combined_minimum_size();
+	(void)child->get_combined_minimum_size();
+	(void)grandchild->get_combined_minimum_size();
 	grandchild->set_as_top_level(true);
 	const int before = parent->minimum_queries;
 	grandchild->update_minimum_size();
-	parent->get_combined_minimum_size();
+	(void)parent->get_combined_minimum_size();
 	EXPECT_EQ(parent->minimum_queries, before);
 }
 
