@@ -264,3 +264,23 @@ TEST_F(ControlLayoutTest, BadIndicesAndNonFiniteValuesAreRefusedAndChangeNothing
 	};
 	EXPECT_EQ(capture.texts(), expected);
 }
+
+TEST_F(ControlLayoutTest, TopLevelAndRootControlsMeasureAgainstTheViewport) {
+	const Rect2 visible = root()->get_visible_rect();
+	ASSERT_GT(visible.size.x, 0);
+	Probe *parent = make_root("Parent", Rect2(10, 10, 50, 50));
+	Probe *child = Probe::make("Child", parent);
+	child->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
+	EXPECT_EQ(child->get_parent_area_size(), Size2(50, 50));
+	EXPECT_EQ(child->get_size(), Size2(50, 50));
+
+	child->set_as_top_level(true);
+	EXPECT_EQ(child->get_parent_area_size(), visible.size);
+	child->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
+	EXPECT_EQ(child->get_size(), visible.size);
+
+	// Outside the tree the parent area is empty.
+	parent->remove_child(child);
+	EXPECT_EQ(child->get_parent_area_size(), Size2());
+	memdelete(child);
+}
