@@ -2,6 +2,7 @@
 
 #include "core/object/class_db_binding.h"
 #include "scene/resources/theme.h"
+#include "scene/theme/theme_db.h"
 #include "scene/theme/theme_owner.h"
 #include "servers/display/display_server.h"
 
@@ -58,20 +59,25 @@ void Window::set_visible(bool p_visible) {
 	emit_signal(visibility_changed);
 }
 
-Ref<Theme> Window::get_theme() const {
-	return theme;
-}
-
-void Window::set_theme_owner_node(Node *p_node) const {
-	theme_owner->set_owner_node(p_node);
-}
-
-Node *Window::get_theme_owner_node() const {
-	return theme_owner->get_owner_node();
-}
-
-bool Window::has_theme_owner_node() const {
-	return theme_owner->has_owner_node();
+void Window::_notification(int p_what) {
+	// The theme owner's steps; each window's theme context follows the tree.
+	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			ThemeDB *db = ThemeDB::get_singleton();
+			theme_owner->set_theme_context(db ? db->get_nearest_theme_context(this) : nullptr, true);
+		} break;
+		case NOTIFICATION_EXIT_TREE: {
+			theme_owner->set_theme_context(nullptr, false);
+		} break;
+		case NOTIFICATION_PARENTED: {
+			theme_owner->adopt_parent_owner(this);
+		} break;
+		case NOTIFICATION_UNPARENTED: {
+			theme_owner->release_parent_owner(this);
+		} break;
+		default:
+			break;
+	}
 }
 
 Window::Window() {

@@ -53,6 +53,20 @@ public:
 	}
 };
 
+// A window that counts its theme-changed notifications.
+class ThemedWindowProbe : public Window {
+	OVCLASS(ThemedWindowProbe, Window);
+
+public:
+	int theme_changed = 0;
+
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_THEME_CHANGED) {
+			theme_changed++;
+		}
+	}
+};
+
 class ThemeOwnerTest : public ::testing::Test {
 protected:
 	ErrorCapture capture;
@@ -77,6 +91,7 @@ protected:
 		ClassDB::register_class<Node>();
 		ClassDB::register_class<Control>();
 		ClassDB::register_class<ThemedProbe>();
+		ClassDB::register_class<ThemedWindowProbe>();
 		Node::_init_node_hrcr_count();
 		rs = memnew(ThemeOwnerRenderingServer);
 		db = memnew(ThemeDB);
@@ -366,6 +381,40 @@ TEST_F(ThemeOwnerTest, NodesFreedInsideNotificationsEndTheirBranchSafely) {
 	EXPECT_EQ(top->get_child_count(), 3);
 	EXPECT_EQ(fourth->get_theme_owner_node(), top);
 	EXPECT_EQ(fourth->theme_changed, 2);
+}
+
+TEST_F(ThemeOwnerTest, WindowsAreHostsToo) {
+	ThemedProbe *top = probe("Top", root());
+	Ref<Theme> top_theme = theme_test_new<Theme>();
+	top_theme->set_default_font_size(40);
+	top->set_theme(top_theme);
+
+	// Parenting adopts the parent's owner; unparenting releases it.
+	ThemedWindowProbe *window = memnew(ThemedWindowProbe);
+	top->add_child(window);
+	EXPECT_EQ(window->get_theme_owner_node(), top);
+	EXPECT_EQ(window->theme_changed, 1);
+	EXPECT_EQ(window->get_theme_default_font_size(), 40);
+	top->remove_child(window);
+	EXPECT_FALSE(window->has_theme_owner_node());
+	EXPECT_EQ(window->get_theme_default_font_size(), 16);
+
+	// A window's own theme owns the controls below it; the window is notified with its own code.
+	top->add_child(window);
+	ThemedProbe *inside = probe("Inside", window);
+	Ref<Theme> window_theme = theme_test_new<Theme>();
+	window_theme->set_color("c", "Control", Color(0, 0, 1));
+	window->theme_changed = 0;
+	window->set_theme(window_theme);
+	EXPECT_EQ(window->theme_changed, 1);
+	EXPECT_EQ(window->get_theme_owner_node(), window);
+	EXPECT_EQ(inside->get_theme_owner_node(), window);
+	EXPECT_EQ(Color(inside->get_theme_owner()->get_theme_item_in_types(Theme::DATA_TYPE_COLOR, "c", types({ "Control" }))), Color(0, 0, 1));
+
+	// Clearing it hands the subtree the parent control's owner.
+	window->set_theme(Ref<Theme>());
+	EXPECT_EQ(window->get_theme_owner_node(), top);
+	EXPECT_EQ(inside->get_theme_owner_node(), top);
 }
 
 } // namespace theme_owner_test
