@@ -1,6 +1,7 @@
 #include "scene/gui/control.h"
 
 #include "core/object/callable_method_pointer.h"
+#include "core/input/input_map.h"
 #include "core/object/class_db_binding.h"
 #include "scene/gui/control_names.h"
 #include "scene/main/scene_tree.h"
@@ -295,6 +296,24 @@ void Control::_accessibility_update() {
 		ds->accessibility_update_add_action(ae, DisplayServer::ACTION_FOCUS, callable_mp(this, &Control::_accessibility_action_grab_focus));
 		ds->accessibility_update_add_action(ae, DisplayServer::ACTION_BLUR, callable_mp(this, &Control::_accessibility_action_release_focus));
 	}
+	ds->accessibility_update_add_action(ae, DisplayServer::ACTION_SHOW_TOOLTIP, callable_mp(this, &Control::_accessibility_action_show_tooltip));
+	ds->accessibility_update_add_action(ae, DisplayServer::ACTION_HIDE_TOOLTIP, callable_mp(this, &Control::_accessibility_action_hide_tooltip));
+	ds->accessibility_update_add_action(ae, DisplayServer::ACTION_SCROLL_INTO_VIEW, callable_mp(this, &Control::_accessibility_action_scroll_into_view));
+
+	if (is_inside_tree() && _viewport_is_dragging()) {
+		const Variant drag_data = _viewport_drag_data();
+		const String description = _viewport_drag_description();
+		const InputMap *im = InputMap::get_singleton();
+		const String cancel = im ? im->get_action_description("ui_cancel") : String();
+		String info;
+		if (can_drop_data(Point2(INFINITY, INFINITY), drag_data)) {
+			const String drop = im ? im->get_action_description("ui_accessibility_drag_and_drop") : String();
+			info = vformat(runtime_translate("%s can be dropped here. Use %s to drop, use %s to cancel."), description, drop, cancel);
+		} else {
+			info = vformat(runtime_translate("%s can not be dropped here. Use %s to cancel."), description, cancel);
+		}
+		ds->accessibility_update_set_extra_info(ae, info);
+	}
 
 	const TypedArray<NodePath> *relations[4] = {
 		&data.accessibility_controls_nodes,
@@ -338,6 +357,26 @@ void Control::_accessibility_action_grab_focus(const Variant &p_data) {
 
 void Control::_accessibility_action_release_focus(const Variant &p_data) {
 	release_focus();
+}
+
+void Control::_accessibility_action_show_tooltip(const Variant &p_data) {
+	if (get_viewport()) {
+		_viewport_show_tooltip();
+	}
+}
+
+void Control::_accessibility_action_hide_tooltip(const Variant &p_data) {
+	if (get_viewport()) {
+		_viewport_cancel_tooltip();
+	}
+}
+
+void Control::_accessibility_action_scroll_into_view(const Variant &p_data) {
+	// A scroll container brings the control into its visible area.
+	Node *parent = get_parent();
+	if (parent && parent->is_class("ScrollContainer")) {
+		parent->call(StringName("ensure_control_visible"), this);
+	}
 }
 
 void Control::_notification(int p_what) {

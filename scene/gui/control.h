@@ -8,9 +8,11 @@
 // (anchors, offsets, presets, grow directions), control_geometry.cpp
 // (position, size, transform, minimum size), control_focus.cpp (focus and
 // traversal), control_input.cpp (GUI input, mouse filter, cursor, shortcut
-// context). Drag and drop, tooltips, accessibility, layout direction, theme
-// lookup and the script interface exist so far only as the fields and virtual
-// slots other classes rely on.
+// context), control_theme_calls.cpp and control_theme_owner.cpp (the theme
+// owner), control_viewport_calls.cpp (every call into the viewport's GUI
+// record). Drag and drop, tooltips, layout direction, theme lookup and the
+// script interface exist so far only as the fields and virtual slots other
+// classes rely on.
 
 #include "core/input/input_event.h"
 #include "core/math/math_defs.h"
@@ -300,6 +302,11 @@ private:
 	void _viewport_connect_size_changed(Viewport *p_viewport);
 	void _viewport_disconnect_size_changed(Viewport *p_viewport);
 	Control *_viewport_focus_owner() const;
+	void _viewport_show_tooltip();
+	void _viewport_cancel_tooltip();
+	bool _viewport_is_dragging() const;
+	Variant _viewport_drag_data() const;
+	String _viewport_drag_description() const;
 	static bool _window_wraps_controls(const Window *p_window);
 	static void _window_child_controls_changed(Window *p_window);
 
@@ -310,6 +317,7 @@ private:
 	void _accessibility_update();
 	void _accessibility_action_grab_focus(const Variant &p_data);
 	void _accessibility_action_release_focus(const Variant &p_data);
+	void _accessibility_action_scroll_into_view(const Variant &p_data);
 	static void _notification_require_viewport(Viewport *viewport);
 
 	/* Layout (control_layout.cpp). */
@@ -317,7 +325,6 @@ private:
 	void _compute_anchors(Rect2 p_rect, const real_t p_offsets[4], real_t (&r_anchors)[4]);
 	void _rect_to_offsets(Rect2 p_rect, const real_t p_anchors[4], real_t (&r_offsets)[4]);
 	void _set_layout_mode(LayoutMode p_mode);
-	void _update_layout_mode();
 	LayoutMode _get_layout_mode() const;
 	LayoutMode _get_default_layout_mode() const;
 	void _set_anchors_layout_preset(int p_preset);
@@ -421,6 +428,10 @@ public:
 	// Re-runs the canvas exit and enter steps so that root registration
 	// follows a change of top level.
 	void _on_parent_top_level_changed();
+	// Accessibility actions: show this control's tooltip now, or hide the
+	// viewport's tooltip.
+	void _accessibility_action_show_tooltip(const Variant &p_data);
+	void _accessibility_action_hide_tooltip(const Variant &p_data);
 	// The slot connected to the parent area's change signal.
 	void _recompute_rect();
 	Ref<Theme> get_theme() const;

@@ -153,6 +153,9 @@ void Control::_recompute_rect() {
 
 void Control::set_anchor(Side p_side, real_t p_anchor, bool p_keep_offset, bool p_push_opposite_anchor) {
 	ERR_FAIL_INDEX((int)p_side, 4);
+	// A non-finite anchor (from a script or a scene file) would make every
+	// edge, the position and the server transform non-finite.
+	ERR_FAIL_COND(!std::isfinite(p_anchor));
 
 	const Rect2 parent_rect = _get_parent_layout_rect();
 	const real_t parent_range = (p_side == SIDE_LEFT || p_side == SIDE_RIGHT) ? parent_rect.size.x : parent_rect.size.y;
@@ -195,6 +198,7 @@ real_t Control::get_anchor(Side p_side) const {
 
 void Control::set_offset(Side p_side, real_t p_value) {
 	ERR_FAIL_INDEX((int)p_side, 4);
+	ERR_FAIL_COND(!std::isfinite(p_value));
 	if (data.offset[p_side] == p_value) {
 		return;
 	}
@@ -405,14 +409,6 @@ Control::LayoutMode Control::_get_layout_mode() const {
 		return data.stored_layout_mode;
 	}
 	return LAYOUT_MODE_POSITION;
-}
-
-void Control::_update_layout_mode() {
-	const LayoutMode computed = _get_layout_mode();
-	if (data.stored_layout_mode != computed) {
-		data.stored_layout_mode = computed;
-		notify_property_list_changed();
-	}
 }
 
 void Control::_set_layout_mode(LayoutMode p_mode) {

@@ -87,3 +87,21 @@ bool Control::_window_wraps_controls(const Window *p_window) {
 }
 
 void Control::_window_child_controls_changed(Window *p_window) {}
+
+void Control::_viewport_show_tooltip() {
+	ERR_PRINT("Tooltips are not available: the viewport keeps no tooltip record.");
+}
+
+void Control::_viewport_cancel_tooltip() {}
+
+bool Control::_viewport_is_dragging() const {
+	return false;
+}
+
+Variant Control::_viewport_drag_data() const {
+	return Variant();
+}
+
+String Control::_viewport_drag_description() const {
+	return String();
+}
