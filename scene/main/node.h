@@ -319,7 +319,7 @@ private:
 protected:
 	void _notification(int p_notification);
 	static void _bind_methods(); // node_bind.cpp
-	static void _bind_services_methods(); // node_services_bind.cpp
+	static void _bind_services_methods(); // node_services_bind.cpp: constants, enumerations, signals, properties
 	static void _bind_compatibility_methods(); // node_bind.cpp
 	void _validate_property(PropertyInfo &p_property) const;
 

@@ -7,6 +7,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
+#include "scene/3d/node_3d.h"
 #include "scene/main/node.h"
 #include "scene/main/window.h"
 #include "servers/display/display_server.h"
@@ -331,6 +332,7 @@ void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 		return;
 	}
 	physics_interpolation_active = p_enabled;
+	fti_traversal.set_enabled(root, p_enabled);
 	if (root) {
 		root->reset_physics_interpolation();
 	}
@@ -374,6 +376,7 @@ void SceneTree::before_physics_step() {
 		return;
 	}
 	flush_transform_changes();
+	fti_traversal.physics_tick_prepare();
 }
 
 bool SceneTree::physics_process(double p_time) {
@@ -410,9 +413,21 @@ void SceneTree::after_physics_step() {
 		return;
 	}
 	flush_transform_changes();
+	SelfList<Node3D> *elem = client_interpolated_nodes.first();
+	while (elem) {
+		SelfList<Node3D> *next = elem->next();
+		if (!elem->self()->update_client_physics_interpolation_data()) {
+			client_interpolated_nodes.remove(elem);
+		}
+		elem = next;
+	}
 }
 
 bool SceneTree::process(double p_time) {
+	if (fti_traversal.is_enabled()) {
+		flush_transform_changes();
+		fti_traversal.frame_pass(root, true);
+	}
 	if (MainLoop::process(p_time)) {
 		quit_requested = true;
 	}
@@ -455,6 +470,8 @@ bool SceneTree::process(double p_time) {
 
 	run_accessibility_update();
 	_call_idle_callbacks();
+
+	fti_traversal.frame_pass(root, false);
 
 	return quit_requested;
 }

@@ -21,13 +21,13 @@
 #include "core/templates/vector.h"
 #include "core/variant/typed_array.h"
 #include "scene/main/multiplayer_api.h"
+#include "scene/main/scene_tree_fti.h"
 
 class InputEvent;
 class Material;
 class Node;
 class Node3D;
 class PackedScene;
-class SceneTreeFTI;
 class Tween;
 class Viewport;
 class Window;
@@ -147,9 +147,8 @@ private:
 
 	HashMap<StringName, Group> group_table;
 
-	// Interpolation of 3D transforms between physics ticks; none until the
-	// traversal exists.
-	SceneTreeFTI *fti_traversal = nullptr;
+	// Interpolation of 3D transforms between physics ticks.
+	SceneTreeFTI fti_traversal;
 
 	StringName tree_changed_name = "tree_changed";
 	StringName node_added_name = "node_added";
@@ -288,7 +287,7 @@ public:
 	// The same switch as a const method, for the script interface.
 	bool _is_physics_interpolation_enabled_bind() const { return physics_interpolation_active; }
 	static bool is_physics_interpolation_requested() { return physics_interpolation_requested; }
-	SceneTreeFTI *get_scene_tree_fti() const { return fti_traversal; }
+	SceneTreeFTI *get_scene_tree_fti() { return &fti_traversal; }
 
 	void client_interpolation_add(SelfList<Node3D> *p_elem);
 	void client_interpolation_remove(SelfList<Node3D> *p_elem);

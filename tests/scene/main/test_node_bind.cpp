@@ -3,6 +3,7 @@
 // kinds; the constants, enumerations, signals and properties; the
 // compatibility signatures.
 
+#include "core/config/project_settings.h"
 #include "core/object/class_db_binding.h"
 #include "core/object/method_bind.h"
 #include "scene/main/node.h"
@@ -162,9 +163,9 @@ protected:
 	ErrorCapture capture;
 
 	void SetUp() override {
-		if (!ClassDB::class_exists("Node")) {
-			ClassDB::register_class<Node>();
-		}
+		// Registered even when an earlier node brought the class up
+		// unexposed: the copies are made through the registry.
+		ClassDB::register_class<Node>();
 		Node::_init_node_hrcr_count();
 	}
 
@@ -252,6 +253,14 @@ TEST_F(NodeBindTest, ArgumentAndResultDescriptions) {
 	const PropertyInfo orphans = ClassDB::get_method("Node", "get_orphan_node_ids")->get_return_info();
 	EXPECT_EQ(orphans.type, Variant::ARRAY);
 	EXPECT_EQ(to_std(orphans.hint_string), "int");
+	const PropertyInfo groups = ClassDB::get_method("Node", "get_groups")->get_return_info();
+	EXPECT_EQ(groups.type, Variant::ARRAY);
+	EXPECT_EQ(to_std(groups.hint_string), "StringName");
+	const PropertyInfo found = ClassDB::get_method("Node", "find_children")->get_return_info();
+	EXPECT_EQ(to_std(found.hint_string), "Node");
+	const PropertyInfo resource = ClassDB::get_method("Node", "get_node_and_resource")->get_return_info();
+	EXPECT_EQ(resource.type, Variant::ARRAY);
+	EXPECT_EQ(resource.hint, PROPERTY_HINT_NONE);
 
 	// The vararg methods: their fixed leading arguments, then "arg_N" of any type.
 	const struct {
@@ -606,4 +615,44 @@ TEST_F(NodeBindTest, RequiredNodeArgumentsRefuseNullByName) {
 	}
 	EXPECT_EQ(n->get_parent(), parent);
 	memdelete(parent);
+}
+
+// The registration runs once per process: this test sees it only when it is
+// the first to bring the node class up (as each test does when run alone).
+TEST(NodeBindSettings, RegistrationDefinesTheNamingSettings) {
+	if (ClassDB::class_exists("Node")) {
+		GTEST_SKIP() << "The node class was registered earlier in this process.";
+	}
+	ASSERT_EQ(ProjectSettings::get_singleton(), nullptr);
+	ErrorCapture capture;
+	ProjectSettings *settings = memnew(ProjectSettings);
+	settings->set_setting("editor/naming/node_name_casing", 2); // A project's value is kept.
+	ClassDB::register_class<Node>();
+
+	const struct {
+		const char *key;
+		const char *hint_string;
+		int value;
+	} rows[] = {
+		{ "editor/naming/node_name_num_separator", "None,Space,Underscore,Dash", 0 },
+		{ "editor/naming/node_name_casing", "PascalCase,camelCase,snake_case,kebab-case", 2 },
+	};
+	List<PropertyInfo> list;
+	settings->get_property_list(&list);
+	for (const auto &r : rows) {
+		EXPECT_TRUE(settings->has_setting(r.key)) << r.key;
+		EXPECT_EQ(settings->get_setting_with_override(r.key), Variant(r.value)) << r.key;
+		bool found = false;
+		for (const PropertyInfo &pi : list) {
+			if (pi.name == r.key) {
+				found = true;
+				EXPECT_EQ(pi.type, Variant::INT) << r.key;
+				EXPECT_EQ(pi.hint, PROPERTY_HINT_ENUM) << r.key;
+				EXPECT_EQ(to_std(pi.hint_string), r.hint_string) << r.key;
+			}
+		}
+		EXPECT_TRUE(found) << r.key;
+	}
+	EXPECT_TRUE(capture.errors.empty());
+	memdelete(settings);
 }

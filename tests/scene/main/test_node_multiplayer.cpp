@@ -82,24 +82,15 @@ TEST_F(NodeServicesTest, RemoteCallsCheckTheirArgumentsAndNeedATree) {
 	}
 	EXPECT_TRUE(capture.errors.empty()); // Refused before anything ran.
 
-	// Inside the tree without a multiplayer interface nothing can carry the
-	// call: refused, never taken for success.
-	// A tree has none when its default interface cannot be made (the tree
-	// refuses to clear it); the abstract base is such a class.
-	tree->finalize();
-	memdelete(tree);
-	if (!ClassDB::class_exists("MultiplayerAPIExtension")) {
-		ClassDB::register_class<MultiplayerAPIExtension>();
-	}
-	MultiplayerAPI::set_default_interface("MultiplayerAPI");
-	tree = memnew(SceneTree);
-	MultiplayerAPI::set_default_interface("MultiplayerAPIExtension");
-	tree->initialize();
-	capture.clear();
+	// Inside the tree the call reaches the tree's default interface, which
+	// has no peer to carry it: its neutral answer, never success.
 	root()->add_child(n);
-	EXPECT_EQ(n->rpc_id(2, "jump"), ERR_UNCONFIGURED);
+	ASSERT_TRUE(n->get_multiplayer().is_valid());
+	EXPECT_EQ(n->get_multiplayer(), tree->get_multiplayer());
+	EXPECT_EQ(n->rpc_id(2, "jump"), ERR_UNAVAILABLE);
+	EXPECT_TRUE(n->is_multiplayer_authority()); // Its own id, 1, is the default authority.
+	n->set_multiplayer_authority(2);
 	EXPECT_FALSE(n->is_multiplayer_authority());
-	EXPECT_TRUE(n->get_multiplayer().is_null());
 	EXPECT_TRUE(capture.errors.empty());
 }
 
@@ -150,12 +141,26 @@ TEST_F(NodeServicesTest, RemoteCallsAndAuthorityGoThroughTheTreesInterface) {
 	EXPECT_TRUE(n->is_multiplayer_authority());
 	EXPECT_TRUE(capture.errors.empty());
 
+	// A branch with an interface of its own: its nodes ask by their path.
+	Ref<RpcRecordingMultiplayer> branch_api;
+	branch_api.instantiate();
+	Node *branch = named("Branch", root());
+	Node *leaf = named("Leaf", branch);
+	tree->set_multiplayer(branch_api, branch->get_path());
+	EXPECT_EQ(leaf->get_multiplayer(), Ref<MultiplayerAPI>(branch_api));
+	EXPECT_EQ(n->get_multiplayer(), Ref<MultiplayerAPI>(api));
+	EXPECT_EQ(leaf->rpc("wave"), OK);
+	EXPECT_EQ(branch_api->calls, (std::vector<std::string>{ "Leaf.wave@0" }));
+	EXPECT_EQ(api->calls.size(), 2u);
+	tree->set_multiplayer(Ref<MultiplayerAPI>(), branch->get_path());
+	EXPECT_EQ(leaf->get_multiplayer(), Ref<MultiplayerAPI>(api));
+	EXPECT_TRUE(capture.errors.empty());
+
 	// Outside the tree there is no interface, and nothing reports.
 	Node *loose = named("Loose");
 	EXPECT_TRUE(loose->get_multiplayer().is_null());
 	EXPECT_TRUE(capture.errors.empty());
 	memdelete(loose);
-	tree->set_multiplayer(Ref<MultiplayerAPI>());
 }
 
 TEST_F(NodeServicesTest, AutoTranslateModeIsInheritedThroughTheBranch) {

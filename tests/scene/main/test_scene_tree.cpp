@@ -3,6 +3,8 @@
 
 #include "scene_tree_test.h"
 
+#include "scene/3d/node_3d.h"
+
 namespace {
 
 bool scene_tree_idle_recording = false;
@@ -412,4 +414,49 @@ TEST_F(SceneTreeTest, ProcessListsKeepTheirOrderThroughRandomChanges) {
 		}
 	}
 	EXPECT_TRUE(capture.errors.empty());
+}
+
+namespace {
+
+// A 3D node asking for client-side interpolation for a given number of steps.
+class SceneTreeClientNode : public Node3D {
+	OVCLASS(SceneTreeClientNode, Node3D);
+
+public:
+	int steps_left = 0;
+	int updates = 0;
+	bool update_client_physics_interpolation_data() override {
+		updates++;
+		return --steps_left > 0;
+	}
+};
+
+} // namespace
+
+TEST_F(SceneTreeTest, ClientInterpolatedNodesAreAskedAfterEachPhysicsStepUntilTheyStop) {
+	SceneTreeClientNode *node = memnew(SceneTreeClientNode);
+	node->steps_left = 2;
+	SelfList<Node3D> elem(node);
+	SelfList<Node3D>::List other;
+	SelfList<Node3D> foreign(node);
+	other.add(&foreign);
+
+	tree->client_interpolation_add(&elem);
+	tree->after_physics_step();
+	EXPECT_EQ(node->updates, 0); // Interpolation off: nothing at all.
+
+	tree->set_physics_interpolation_enabled(true);
+	tree->after_physics_step();
+	EXPECT_TRUE(elem.in_list());
+	tree->after_physics_step();
+	EXPECT_FALSE(elem.in_list()); // Its answer was false: dropped.
+	tree->after_physics_step();
+	EXPECT_EQ(node->updates, 2);
+	tree->set_physics_interpolation_enabled(false);
+
+	tree->client_interpolation_remove(&foreign);
+	EXPECT_EQ(capture.texts(), std::vector<std::string>{ "Condition \"p_elem->_root != this\" is true." });
+	EXPECT_TRUE(foreign.in_list());
+	other.remove(&foreign);
+	memdelete(node);
 }
