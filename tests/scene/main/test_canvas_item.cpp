@@ -6,6 +6,7 @@
 
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
+#include "core/object/worker_thread_pool.h"
 #include "scene/main/canvas_layer.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
@@ -104,10 +105,18 @@ public:
 		return p_property;
 	}
 
+	// Moves itself by one unit each time it is processed, on whatever thread
+	// processes its group.
+	bool move_on_process = false;
+
 	void _notification(int p_what) {
 		notes.push_back(p_what);
 		if (p_what == NOTIFICATION_DRAW && on_draw) {
 			on_draw(this);
+		}
+		if (p_what == NOTIFICATION_PROCESS && move_on_process) {
+			(void)get_global_transform(); // Clean, so that the move enlists the item.
+			set_position(xform.get_origin() + Vector2(1, 0));
 		}
 	}
 
@@ -546,6 +555,28 @@ TEST_F(CanvasItemTest, ChildOrderChangesResendTheDrawIndex) {
 	EXPECT_EQ(a->compute_effective_z_index(), 2);
 }
 
+TEST_F(CanvasItemTest, CanvasRootsReRankOnceThroughTheirGroupWhenTheOrderChanges) {
+	Item *a = make("A");
+	Item *b = make("B");
+	root()->add_child(a);
+	root()->add_child(b);
+	flush();
+	flush();
+	rs->forget();
+
+	root()->move_child(b, 0);
+	// The unique group call lands at the tree's next step.
+	flush();
+	tree->process(0.0);
+	// Each root takes the next value of the viewport's counter once, in tree order.
+	const std::vector<Array> a_index = rs->calls_for("canvas_item_set_draw_index", a->get_canvas_item());
+	const std::vector<Array> b_index = rs->calls_for("canvas_item_set_draw_index", b->get_canvas_item());
+	ASSERT_EQ(a_index.size(), 1u);
+	ASSERT_EQ(b_index.size(), 1u);
+	EXPECT_LT(int(b_index[0][1]), int(a_index[0][1]));
+	EXPECT_TRUE(capture.errors.empty());
+}
+
 TEST_F(CanvasItemTest, MaterialAndInstanceShaderParameters) {
 	Item *a = make("A");
 	const RID ci = a->get_canvas_item();
@@ -653,7 +684,7 @@ TEST_F(CanvasItemTest, TransformNotificationsAreSentOncePerFlushToItemsThatAskFo
 	EXPECT_FALSE(CanvasItemTestAccess::dirty(c));
 	p->set_position(Vector2(1, 0));
 	p->set_position(Vector2(2, 0));
-	c->get_global_transform();
+	(void)c->get_global_transform();
 	p->set_position(Vector2(3, 0));
 	EXPECT_TRUE(CanvasItemTestAccess::linked(c));
 	EXPECT_FALSE(CanvasItemTestAccess::linked(quiet));
@@ -662,7 +693,7 @@ TEST_F(CanvasItemTest, TransformNotificationsAreSentOncePerFlushToItemsThatAskFo
 	EXPECT_EQ(quiet->count(CanvasItem::NOTIFICATION_TRANSFORM_CHANGED), 1);
 
 	// Forcing sends at once; the flush then has nothing for the item.
-	c->get_global_transform();
+	(void)c->get_global_transform();
 	p->set_position(Vector2(4, 0));
 	c->force_update_transform();
 	EXPECT_EQ(c->count(CanvasItem::NOTIFICATION_TRANSFORM_CHANGED), 3);
@@ -672,7 +703,7 @@ TEST_F(CanvasItemTest, TransformNotificationsAreSentOncePerFlushToItemsThatAskFo
 	EXPECT_EQ(c->count(CanvasItem::NOTIFICATION_TRANSFORM_CHANGED), 3);
 
 	// Leaving unlinks.
-	c->get_global_transform();
+	(void)c->get_global_transform();
 	p->set_position(Vector2(5, 0));
 	EXPECT_TRUE(CanvasItemTestAccess::linked(c));
 	p->remove_child(c);
@@ -850,6 +881,56 @@ TEST_F(CanvasItemTest, DestroyingAnItemFreesItsServerItem) {
 	EXPECT_TRUE(ci.is_valid());
 	memdelete(a);
 	EXPECT_EQ(rs->calls_of("free_rid").back()[0], Variant(ci));
+}
+
+class CanvasItemThreadTest : public CanvasItemTest {
+protected:
+	WorkerThreadPool *pool = nullptr;
+
+	void SetUp() override {
+		if (WorkerThreadPool::get_singleton() == nullptr) {
+			pool = memnew(WorkerThreadPool);
+			pool->init(4);
+		}
+		CanvasItemTest::SetUp();
+	}
+	void TearDown() override {
+		CanvasItemTest::TearDown();
+		if (pool) {
+			memdelete(pool);
+		}
+	}
+};
+
+TEST_F(CanvasItemThreadTest, ItemsOfSubThreadGroupsEnlistConcurrentlyAndAreEachNotifiedOnce) {
+	std::vector<Item *> movers;
+	for (int g = 0; g < 4; g++) {
+		Item *owner = make("Owner");
+		owner->set_process_thread_group(Node::PROCESS_THREAD_GROUP_SUB_THREAD);
+		for (int i = 0; i < 64; i++) {
+			Item *m = make("Mover");
+			m->set_notify_transform(true);
+			m->move_on_process = true;
+			m->set_process(true);
+			owner->add_child(m);
+			movers.push_back(m);
+		}
+		root()->add_child(owner, true);
+	}
+	tree->flush_transform_changes();
+	for (Item *m : movers) {
+		ASSERT_EQ(m->count(CanvasItem::NOTIFICATION_TRANSFORM_CHANGED), 1);
+	}
+
+	// The groups' workers link their own items into the one tree-wide list.
+	tree->process(0.0);
+	for (Item *m : movers) {
+		EXPECT_EQ(m->count(Node::NOTIFICATION_PROCESS), 1);
+		EXPECT_EQ(m->count(CanvasItem::NOTIFICATION_TRANSFORM_CHANGED), 2);
+		EXPECT_FALSE(CanvasItemTestAccess::linked(m));
+		EXPECT_EQ(m->get_global_transform().get_origin(), Vector2(1, 0));
+	}
+	EXPECT_TRUE(capture.errors.empty());
 }
 
 } // namespace canvas_item_test
