@@ -1,6 +1,7 @@
 // Node: detached copies of a branch, and putting another node in a node's place.
 
 #include "scene/main/node.h"
+#include "scene/main/instance_placeholder.h"
 
 #include "core/io/resource_loader.h"
 #include "core/object/ref_counted.h"
@@ -25,7 +26,11 @@ Node *Node::duplicate(int p_flags) const {
 Node *Node::_duplicate(int p_flags, HashMap<const Node *, Node *> *r_duplimap) const {
 	Node *node = nullptr;
 
-	if ((p_flags & DUPLICATE_USE_INSTANTIATION) && !get_scene_file_path().is_empty()) {
+	if (const InstancePlaceholder *placeholder = Object::cast_to<InstancePlaceholder>(const_cast<Node *>(this))) {
+		InstancePlaceholder *copy = memnew(InstancePlaceholder);
+		copy->set_instance_path(placeholder->get_instance_path());
+		node = copy;
+	} else if ((p_flags & DUPLICATE_USE_INSTANTIATION) && !get_scene_file_path().is_empty()) {
 		// Recreating a node from its scene file needs a packed scene that can
 		// be instanced. No loaded resource is one yet, so such a copy fails
 		// as a file that gives no scene.
