@@ -67,10 +67,14 @@ void SceneTree::_add_process_group(Node *p_node) {
 }
 
 void SceneTree::_remove_process_group(Node *p_node) {
+	ERR_FAIL_NULL(p_node);
 	MutexLock lock(tree_lock);
 	ProcessGroup *pg = p_node->data.process_group;
 	ERR_FAIL_NULL(pg);
 	ERR_FAIL_COND(pg->removed);
+	// Only an owner removes its group: the main group, or another owner's,
+	// would be freed under the nodes that use it.
+	ERR_FAIL_COND(pg->owner_node != p_node);
 	pg->removed = true;
 	pg->owner_node = nullptr;
 	p_node->data.process_group = nullptr;
@@ -244,7 +248,7 @@ void SceneTree::run_process_groups(bool p_physics) {
 				if (batch_key.threaded) {
 					sub_thread_batch.clear();
 					for (uint32_t j = start; j < i; j++) {
-						if (process_group_list[j]->marked_pass == process_pass) {
+						if (process_group_list[j]->marked_pass == process_pass && !process_group_list[j]->removed) {
 							sub_thread_batch.push_back(process_group_list[j]);
 						}
 					}
@@ -263,7 +267,8 @@ void SceneTree::run_process_groups(bool p_physics) {
 				} else {
 					for (uint32_t j = start; j < i; j++) {
 						ProcessGroup *pg = process_group_list[j];
-						if (pg->marked_pass == process_pass) {
+						// A group whose owner left during this batch is skipped.
+						if (pg->marked_pass == process_pass && !pg->removed) {
 							process_one_group(pg, p_physics);
 						}
 					}
@@ -332,7 +337,9 @@ void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 		return;
 	}
 	physics_interpolation_active = p_enabled;
-	fti_traversal.set_enabled(root, p_enabled);
+	if (fti_traversal) {
+		fti_traversal->set_enabled(root, p_enabled);
+	}
 	if (root) {
 		root->reset_physics_interpolation();
 	}
@@ -376,7 +383,9 @@ void SceneTree::before_physics_step() {
 		return;
 	}
 	flush_transform_changes();
-	fti_traversal.physics_tick_prepare();
+	if (fti_traversal) {
+		fti_traversal->physics_tick_prepare();
+	}
 }
 
 bool SceneTree::physics_process(double p_time) {
@@ -405,7 +414,7 @@ bool SceneTree::physics_process(double p_time) {
 	_flush_delete_queue();
 	_call_idle_callbacks();
 
-	return quit_requested;
+	return quit_requested.load();
 }
 
 void SceneTree::after_physics_step() {
@@ -424,9 +433,9 @@ void SceneTree::after_physics_step() {
 }
 
 bool SceneTree::process(double p_time) {
-	if (fti_traversal.is_enabled()) {
+	if (fti_traversal && fti_traversal->is_enabled()) {
 		flush_transform_changes();
-		fti_traversal.frame_pass(root, true);
+		fti_traversal->frame_pass(root, true);
 	}
 	if (MainLoop::process(p_time)) {
 		quit_requested = true;
@@ -471,9 +480,11 @@ bool SceneTree::process(double p_time) {
 	run_accessibility_update();
 	_call_idle_callbacks();
 
-	fti_traversal.frame_pass(root, false);
+	if (fti_traversal) {
+		fti_traversal->frame_pass(root, false);
+	}
 
-	return quit_requested;
+	return quit_requested.load();
 }
 
 void SceneTree::finalize() {

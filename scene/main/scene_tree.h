@@ -23,6 +23,8 @@
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/scene_tree_fti.h"
 
+#include <atomic>
+
 class InputEvent;
 class Material;
 class Node;
@@ -143,12 +145,14 @@ private:
 	bool quit_on_go_back = true;
 	bool paused = false;
 	bool suspended = false;
-	bool quit_requested = false;
+	// Set by `quit` from any thread, read at the end of each step.
+	std::atomic<bool> quit_requested{ false };
 
 	HashMap<StringName, Group> group_table;
 
-	// Interpolation of 3D transforms between physics ticks.
-	SceneTreeFTI fti_traversal;
+	// Interpolation of 3D transforms between physics ticks: made first by the
+	// constructor and freed last by the destructor.
+	SceneTreeFTI *fti_traversal = nullptr;
 
 	StringName tree_changed_name = "tree_changed";
 	StringName node_added_name = "node_added";
@@ -287,7 +291,7 @@ public:
 	// The same switch as a const method, for the script interface.
 	bool _is_physics_interpolation_enabled_bind() const { return physics_interpolation_active; }
 	static bool is_physics_interpolation_requested() { return physics_interpolation_requested; }
-	SceneTreeFTI *get_scene_tree_fti() { return &fti_traversal; }
+	SceneTreeFTI *get_scene_tree_fti() const { return fti_traversal; }
 
 	void client_interpolation_add(SelfList<Node3D> *p_elem);
 	void client_interpolation_remove(SelfList<Node3D> *p_elem);
@@ -369,7 +373,7 @@ public:
 	bool is_suspended() const { return suspended; }
 
 	void quit(int p_exit_code = 0);
-	bool is_quit_requested() const { return quit_requested; }
+	bool is_quit_requested() const { return quit_requested.load(); }
 
 	void set_auto_accept_quit(bool p_enable) { auto_accept_quit = p_enable; }
 	bool is_auto_accept_quit() const { return auto_accept_quit; }

@@ -2,6 +2,7 @@
 
 #include "scene/main/scene_tree.h"
 
+#include "core/os/thread.h"
 #include "scene/main/node.h"
 #include "scene/main/viewport.h"
 
@@ -58,8 +59,13 @@ void SceneTree::_end_group_call() {
 	}
 }
 
-// Whether a node left the tree during the group calls in progress.
+// Whether a node left the tree during the group calls in progress. Only the
+// main thread adds to the set, and it is emptied only when no call is in
+// progress, so the main thread reads it without the lock.
 static bool _left_during_calls(const Mutex &p_lock, const HashSet<Node *> &p_removed, Node *p_node) {
+	if (Thread::is_main_thread()) {
+		return !p_removed.is_empty() && p_removed.has(p_node);
+	}
 	MutexLock lock(p_lock);
 	return !p_removed.is_empty() && p_removed.has(p_node);
 }

@@ -11,6 +11,7 @@
 #include "core/math/math_funcs.h"
 #include "core/object/callable_method_pointer.h"
 #include "scene/main/node.h"
+#include "scene/main/scene_tree_fti.h"
 #include "scene/main/window.h"
 #include "scene/resources/3d/world_3d.h"
 #include "scene/resources/environment.h"
@@ -54,6 +55,9 @@ void SceneTree::add_idle_callback(IdleCallback p_callback) {
 }
 
 SceneTree::SceneTree() {
+	// The interpolation traversal exists before any setting is read.
+	fti_traversal = memnew(SceneTreeFTI);
+
 	if (singleton == nullptr) {
 		singleton = this;
 	}
@@ -207,6 +211,12 @@ SceneTree::~SceneTree() {
 		}
 	}
 	process_group_list.clear();
+
+	// Last: the 3D nodes deleted above report their deletion to it.
+	if (fti_traversal) {
+		memdelete(fti_traversal);
+		fti_traversal = nullptr;
+	}
 
 	if (singleton == this) {
 		singleton = nullptr;

@@ -41,8 +41,12 @@ public:
 	// Run inside the probe's first NOTIFICATION_PROCESS (or physics process).
 	std::function<void(TreeProbe *)> on_process;
 	std::function<void(TreeProbe *)> on_physics_process;
+	// Run inside every NOTIFICATION_PROCESS.
+	std::function<void(TreeProbe *)> every_process;
 	// Times the probe links itself again when told its transform changed.
 	int relink_on_transform = 0;
+	// Run when the probe is told its transform changed.
+	std::function<void(TreeProbe *)> on_transform;
 
 	static void record(const std::string &p_what) {
 		MutexLock lock(events_mutex);
@@ -66,6 +70,9 @@ public:
 		switch (p_what) {
 			case NOTIFICATION_PROCESS:
 				record(name_std() + ":process");
+				if (every_process) {
+					every_process(this);
+				}
 				if (on_process) {
 					std::function<void(TreeProbe *)> f = on_process;
 					on_process = nullptr;
@@ -88,6 +95,9 @@ public:
 				break;
 			case 2000:
 				record(name_std() + ":transform_changed");
+				if (on_transform) {
+					on_transform(this);
+				}
 				if (relink_on_transform > 0) {
 					relink_on_transform--;
 					get_tree()->transform_notify_link(&transform_entry);
@@ -95,6 +105,12 @@ public:
 				break;
 			case NOTIFICATION_EXIT_TREE:
 				get_tree()->transform_notify_unlink(&transform_entry);
+				break;
+			case 2009:
+			case 2011:
+			case 2017:
+			case 2018:
+				record(name_std() + ":" + std::to_string(p_what));
 				break;
 			case NOTIFICATION_PREDELETE:
 				record(name_std() + ":predelete");

@@ -5,6 +5,8 @@
 
 #include "scene/3d/node_3d.h"
 
+#include <thread>
+
 namespace {
 
 bool scene_tree_idle_recording = false;
@@ -459,4 +461,173 @@ TEST_F(SceneTreeTest, ClientInterpolatedNodesAreAskedAfterEachPhysicsStepUntilTh
 	EXPECT_TRUE(foreign.in_list());
 	other.remove(&foreign);
 	memdelete(node);
+}
+
+TEST_F(SceneTreeTest, ApplicationNotificationsReachTheWholeTree) {
+	TreeProbe *a = probe("A", root());
+	probe("B", a);
+	for (int what : { 2009, 2011, 2017, 2018 }) {
+		tree->notification(what);
+	}
+	// The text server notice is not passed on.
+	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "A:2009", "B:2009", "A:2011", "B:2011", "A:2017", "B:2017" }));
+}
+
+TEST_F(SceneTreeTest, QuitDoesNotCutTheStepShort) {
+	scene_tree_register_idle_callback();
+	TreeProbe *a = probe("A", root());
+	a->set_process(true);
+	a->on_process = [this](TreeProbe *) { tree->quit(3); };
+	TreeProbe::clear();
+	scene_tree_idle_recording = true;
+	EXPECT_TRUE(tree->process(0.016));
+	scene_tree_idle_recording = false;
+	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "A:process", "idle" }));
+	EXPECT_TRUE(tree->physics_process(0.016)); // Once set, it stays set.
+}
+
+TEST_F(SceneTreeThreadedTest, SubThreadNodesUseTheTreeAtTheSameTime) {
+	// Nodes of several sub-thread groups reach the tree's shared lists while
+	// they are processed together; the tree lock keeps the lists whole.
+	LocalVector<TreeProbe *> probes;
+	for (int g = 0; g < 6; g++) {
+		TreeProbe *owner = probe((String("Owner") + String::num_int64(g)).utf8().get_data());
+		owner->set_process_thread_group(Node::PROCESS_THREAD_GROUP_SUB_THREAD);
+		root()->add_child(owner);
+		for (int i = 0; i < 20; i++) {
+			TreeProbe *n = probe((String("P") + String::num_int64(g) + "_" + String::num_int64(i)).utf8().get_data(), owner);
+			n->set_process(true);
+			n->add_to_group("marks");
+			n->every_process = [this](TreeProbe *p) {
+				tree->transform_notify_link(&p->transform_entry);
+				p->add_to_group("shared");
+				tree->get_node_count_in_group("shared");
+				tree->has_group("marks");
+				tree->call_group_flags(SceneTree::GROUP_CALL_DEFERRED, "marks", "hit_none");
+				tree->accessibility_notify_change(p);
+				p->remove_from_group("shared");
+				p->set_physics_process(!p->is_physics_processing());
+			};
+			probes.push_back(n);
+		}
+	}
+	for (int frame = 0; frame < 4; frame++) {
+		TreeProbe::clear();
+		tree->process(0.016);
+		EXPECT_EQ(scene_tree_events_ending_with(":process").size(), probes.size());
+		EXPECT_EQ(scene_tree_events_ending_with(":transform_changed").size(), probes.size());
+		// Every node queued one deferred call to each member of "marks".
+		EXPECT_EQ(scene_tree_events_ending_with(":hit").size(), probes.size() * probes.size());
+	}
+	EXPECT_FALSE(tree->has_group("shared"));
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(SceneTreeTest, HandlersMayWaitForThreadsThatUseTheTree) {
+	// A handler run by the transform flush or a group call waits for another
+	// thread that needs the tree's lock: the tree must not hold it meanwhile.
+	TreeProbe *a = probe("A", root());
+	TreeProbe *b = probe("B", root());
+	a->add_to_group("g");
+	auto use_tree_from_a_thread = [this, b]() {
+		std::thread other([this, b]() {
+			tree->transform_notify_link(&b->transform_entry);
+			tree->get_node_count_in_group("g");
+		});
+		other.join();
+	};
+	a->on_transform = [&](TreeProbe *) { use_tree_from_a_thread(); };
+	a->on_hit = [&](TreeProbe *) { use_tree_from_a_thread(); };
+
+	tree->transform_notify_link(&a->transform_entry);
+	TreeProbe::clear();
+	tree->flush_transform_changes();
+	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "A:transform_changed", "B:transform_changed" }));
+
+	TreeProbe::clear();
+	tree->call_group("g", "hit", 1);
+	tree->flush_transform_changes();
+	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "A:hit1", "B:transform_changed" }));
+
+	tree->call_group_flags(SceneTree::GROUP_CALL_DEFERRED | SceneTree::GROUP_CALL_UNIQUE, "g", "hit", 2);
+	TreeProbe::clear();
+	tree->flush_unique_group_calls();
+	tree->flush_transform_changes();
+	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "A:hit2", "B:transform_changed" }));
+}
+
+TEST_F(SceneTreeTest, ProcessGroupOperationsRefuseWhatTheyCannotDo) {
+	tree->_add_process_group(nullptr);
+	TreeProbe *plain = probe("Plain", root());
+	tree->_remove_process_group(plain); // It owns no group: the main group stays.
+	TreeProbe *owner = probe("Owner");
+	owner->set_process_thread_group(Node::PROCESS_THREAD_GROUP_SUB_THREAD);
+	root()->add_child(owner);
+	TreeProbe *member = probe("Member", owner);
+	tree->_remove_process_group(member); // Nor may a member remove its owner's.
+
+	// A node missing from the idle list: the report, and the physics list is left alone.
+	TreeProbe *outside = probe("Outside");
+	tree->_remove_process_group(outside); // Outside the tree: no group at all.
+	outside->set_process(true);
+	outside->set_physics_process(true);
+	TreeProbe *listed = probe("Listed", root());
+	listed->set_physics_process(true);
+	SceneTree::ProcessGroup *pg = tree->get_main_process_group();
+	pg->physics_process_nodes.push_back(outside);
+	tree->_remove_node_from_process_group(outside, nullptr);
+	EXPECT_EQ(capture.texts(), (std::vector<std::string>{
+									   "Parameter \"p_node\" is null.",
+									   "Condition \"pg->owner_node != p_node\" is true.",
+									   "Condition \"pg->owner_node != p_node\" is true.",
+									   "Parameter \"pg\" is null.",
+									   "Condition \"!found\" is true.",
+							   }));
+	ASSERT_EQ(pg->physics_process_nodes.size(), 2u);
+	EXPECT_EQ(pg->physics_process_nodes[1], outside);
+	pg->physics_process_nodes.resize(1);
+	memdelete(outside);
+
+	// Both groups still work.
+	owner->set_process(true);
+	plain->set_process(true);
+	TreeProbe::clear();
+	tree->process(0.016);
+	EXPECT_EQ(scene_tree_events_ending_with(":process").size(), 2u);
+	root()->remove_child(owner);
+	root()->add_child(owner);
+	EXPECT_EQ(capture.errors.size(), 5u);
+}
+
+TEST_F(SceneTreeTest, AGroupWhoseOwnerLeftDuringItsBatchIsSkipped) {
+	// Two main-thread groups of one batch; whichever runs first takes the
+	// other's owner out of the tree. The other group is skipped: its queued
+	// message is not delivered and its nodes are not processed.
+	TreeProbe *owners[2];
+	for (int k = 0; k < 2; k++) {
+		owners[k] = probe(k == 0 ? "M1" : "M2");
+		owners[k]->set_process_thread_group(Node::PROCESS_THREAD_GROUP_MAIN_THREAD);
+		root()->add_child(owners[k]);
+		TreeProbe *child = probe(k == 0 ? "M1c" : "M2c", owners[k]);
+		child->set_process(true);
+	}
+	TreeProbe *removed = nullptr;
+	for (int k = 0; k < 2; k++) {
+		TreeProbe *other = owners[1 - k];
+		Object::cast_to<TreeProbe>(owners[k]->get_child(0))->on_process = [this, other, &removed](TreeProbe *) {
+			if (other->is_inside_tree()) {
+				root()->remove_child(other);
+				removed = other;
+			}
+		};
+		owners[k]->call_deferred_thread_group("hit", 5);
+	}
+	TreeProbe::clear();
+	tree->process(0.016);
+	EXPECT_EQ(scene_tree_events_ending_with(":hit5").size(), 1u);
+	EXPECT_EQ(scene_tree_events_ending_with(":process").size(), 1u);
+	ASSERT_NE(removed, nullptr);
+	memdelete(removed);
+	tree->process(0.016); // The removed group is purged.
+	EXPECT_TRUE(capture.errors.empty());
 }
