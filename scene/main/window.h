@@ -39,6 +39,8 @@ public:
 	Vector2i get_min_size() const { return min_size; }
 	void set_visible(bool p_visible);
 	bool is_visible() const { return visible; }
+	// Whether an ancestor viewport draws this window; none does yet.
+	bool is_embedded() const { return false; }
 
 	Window();
 	~Window() override;
