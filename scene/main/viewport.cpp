@@ -349,11 +349,17 @@ void Viewport::update_canvas_items() {
 	if (is_embedding_subwindows()) {
 		for (const SubWindowEntry &entry : gui.sub_windows) {
 			if (entry.window) {
-				callable_mp(this, &Viewport::_sub_window_update).call_deferred(entry.window);
+				callable_mp(this, &Viewport::_sub_window_update_by_id).call_deferred(entry.window->get_instance_id());
 			}
 		}
 	}
 	_update_canvas_items(this);
+}
+
+void Viewport::_sub_window_update_by_id(ObjectID p_window_id) {
+	if (Window *window = Object::cast_to<Window>(ObjectDB::get_instance(p_window_id))) {
+		_sub_window_update(window);
+	}
 }
 
 void Viewport::_update_canvas_items(Node *p_node) {
