@@ -1,6 +1,9 @@
 #include "scene/main/window.h"
 
 #include "core/object/class_db_binding.h"
+#include "scene/resources/theme.h"
+#include "scene/theme/theme_db.h"
+#include "scene/theme/theme_owner.h"
 #include "servers/display/display_server.h"
 
 void Window::_bind_methods() {
@@ -56,6 +59,31 @@ void Window::set_visible(bool p_visible) {
 	emit_signal(visibility_changed);
 }
 
-Window::Window() {}
+void Window::_notification(int p_what) {
+	// The theme owner's steps; each window's theme context follows the tree.
+	switch (p_what) {
+		case NOTIFICATION_ENTER_TREE: {
+			ThemeDB *db = ThemeDB::get_singleton();
+			theme_owner->set_theme_context(db ? db->get_nearest_theme_context(this) : nullptr, true);
+		} break;
+		case NOTIFICATION_EXIT_TREE: {
+			theme_owner->set_theme_context(nullptr, false);
+		} break;
+		case NOTIFICATION_PARENTED: {
+			theme_owner->adopt_parent_owner(this);
+		} break;
+		case NOTIFICATION_UNPARENTED: {
+			theme_owner->release_parent_owner(this);
+		} break;
+		default:
+			break;
+	}
+}
 
-Window::~Window() {}
+Window::Window() {
+	theme_owner = memnew(ThemeOwner(this));
+}
+
+Window::~Window() {
+	memdelete(theme_owner);
+}
