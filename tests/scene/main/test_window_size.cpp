@@ -93,6 +93,13 @@ TEST_F(WindowTest, ContentScaleSettersStoreAndSendTheDrawnRectangle) {
 	EXPECT_EQ(int(attach[2]), w->get_window_id());
 	EXPECT_EQ(w->get_content_scale_transform(), Transform2D(3, 0, 0, 3, 40, 60));
 	EXPECT_EQ(w->get_final_transform(), Transform2D(3, 0, 0, 3, 40, 60));
+	// The viewport renders at the content size.
+	EXPECT_EQ(w->get_visible_rect().size, Vector2(640, 360));
+	// Canvas items: rendered at the drawn size, laid out in the content size.
+	w->set_content_scale_mode(Window::CONTENT_SCALE_MODE_CANVAS_ITEMS);
+	EXPECT_EQ(w->get_visible_rect().size, Vector2(640, 360));
+	EXPECT_EQ(Rect2(rs->calls_of("viewport_attach_to_screen").back()[1]), Rect2(40, 60, 1920, 1080));
+	w->set_content_scale_mode(Window::CONTENT_SCALE_MODE_VIEWPORT);
 
 	// Refused values change nothing.
 	w->set_content_scale_size(Vector2i(-1, 5));
