@@ -288,6 +288,9 @@ public:
 
 private:
 	friend class ViewportTexture;
+	// The window reads the mouse state of its own GUI record and the root's
+	// record of the window under the mouse.
+	friend class Window;
 
 	Viewport *parent = nullptr; // Not owned.
 	// Only on a tooltip popup: the viewport whose GUI made it, by id, as it
