@@ -324,8 +324,22 @@ bool Viewport::_set_size(const Vector2i &p_size, const Vector2 &p_size_2d_overri
 
 	emit_signal(StringName("size_changed"));
 
-	// Embedded windows are re-fitted into the new visible rectangle by the
-	// embedded-window manager once windows can be embedded.
+	// Re-fit the embedded windows into the new visible rectangle. Moving a
+	// window runs its callbacks, which may change the list: walk the ids.
+	const Vector2 visible = get_visible_rect().size;
+	const Rect2i parent_rect(Vector2i(), Vector2i(int(visible.x), int(visible.y)));
+	for (const ObjectID &id : _sub_window_ids()) {
+		Window *window = Object::cast_to<Window>(ObjectDB::get_instance(id));
+		if (!window) {
+			continue;
+		}
+		const Rect2i current(window->get_position(), window->get_size());
+		const Rect2i fitted = window->fit_rect_in_parent(current, parent_rect);
+		if (fitted != current) {
+			window->set_position(fitted.position);
+			window->set_size(fitted.size);
+		}
+	}
 	return true;
 }
 
@@ -347,13 +361,24 @@ void Viewport::update_canvas_items() {
 		return;
 	}
 	if (is_embedding_subwindows()) {
-		for (const SubWindowEntry &entry : gui.sub_windows) {
-			if (entry.window) {
-				callable_mp(this, &Viewport::_sub_window_update_by_id).call_deferred(entry.window->get_instance_id());
+		for (const ObjectID &id : _sub_window_ids()) {
+			if (Window *window = Object::cast_to<Window>(ObjectDB::get_instance(id))) {
+				window->_update_viewport_size();
+				callable_mp(this, &Viewport::_sub_window_update_by_id).call_deferred(id);
 			}
 		}
 	}
 	_update_canvas_items(this);
+}
+
+LocalVector<ObjectID> Viewport::_sub_window_ids() const {
+	LocalVector<ObjectID> ids;
+	for (const SubWindowEntry &entry : gui.sub_windows) {
+		if (entry.window) {
+			ids.push_back(entry.window->get_instance_id());
+		}
+	}
+	return ids;
 }
 
 void Viewport::_sub_window_update_by_id(ObjectID p_window_id) {

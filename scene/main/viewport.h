@@ -419,6 +419,9 @@ private:
 	// The deferred redraw of an embedded window, which may be freed before
 	// it runs.
 	void _sub_window_update_by_id(ObjectID p_window_id);
+	// The ids of the embedded windows, for walks whose callbacks may change
+	// the stack.
+	LocalVector<ObjectID> _sub_window_ids() const;
 
 	/* Input pipeline (viewport_input.cpp). */
 
