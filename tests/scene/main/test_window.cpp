@@ -328,3 +328,46 @@ TEST_F(WindowTest, ForceNativeIsRefusedWhileShownAndStoredOtherwise) {
 	EXPECT_EQ(w->get_window_id(), 10);
 	EXPECT_FALSE(w->is_embedded());
 }
+
+TEST_F(WindowTest, EmbeddedOrNativeIsDecidedByTheEmbedderAndForceNative) {
+	root()->set_embedding_subwindows(true);
+	Window *w = memnew(Window);
+	w->set_initial_position(Window::WINDOW_INITIAL_POSITION_CENTER_MAIN_WINDOW_SCREEN);
+	w->set_size(Vector2i(200, 100));
+	ds->calls.clear();
+	root()->add_child(w);
+	EXPECT_TRUE(w->is_embedded());
+	EXPECT_EQ(w->get_embedder(), root());
+	EXPECT_TRUE(w->is_attached_in_viewport());
+	EXPECT_EQ(count_calls("create_sub_window"), 0u);
+	// It answers the id of the native window that shows it.
+	EXPECT_EQ(w->get_window_id(), DisplayServer::MAIN_WINDOW_ID);
+	// Centred in the embedder's visible rectangle (800 x 600).
+	EXPECT_EQ(w->get_position(), Vector2i(300, 250));
+	EXPECT_EQ(int(rs->calls_of("viewport_set_update_mode").back()[1]), int(RenderingServer::VIEWPORT_UPDATE_WHEN_PARENT_VISIBLE));
+	// Rendered at its size times the embedder's scale (1).
+	EXPECT_EQ(rs->calls_of("viewport_set_size").back()[1], Variant(200));
+	EXPECT_EQ(w->get_section_root_viewport(), root());
+	EXPECT_EQ(w->get_screen_transform_internal(true), Transform2D(1, 0, 0, 1, 300, 250));
+
+	// Hidden: the embedder lets go; the decorations add nothing.
+	w->hide();
+	EXPECT_EQ(int(rs->calls_of("viewport_set_update_mode").back()[1]), int(RenderingServer::VIEWPORT_UPDATE_DISABLED));
+	EXPECT_EQ(w->get_position_with_decorations(), w->get_position());
+	EXPECT_EQ(w->get_size_with_decorations(), w->get_size());
+
+	// Forced native: native only where the display server has sub-windows.
+	w->set_force_native(true);
+	w->show();
+	EXPECT_TRUE(w->is_embedded());
+	EXPECT_EQ(count_calls("create_sub_window"), 0u);
+	w->hide();
+	features.insert(DisplayServer::FEATURE_SUBWINDOWS);
+	w->show();
+	EXPECT_FALSE(w->is_embedded());
+	EXPECT_EQ(count_calls("create_sub_window"), 1u);
+	EXPECT_EQ(w->get_window_id(), 10);
+	// A window forced native embeds its own sub-windows.
+	EXPECT_TRUE(w->is_embedding_subwindows());
+	EXPECT_TRUE(capture.errors.empty()) << ::testing::PrintToString(capture.shown());
+}
