@@ -371,3 +371,42 @@ TEST_F(WindowTest, EmbeddedOrNativeIsDecidedByTheEmbedderAndForceNative) {
 	EXPECT_TRUE(w->is_embedding_subwindows());
 	EXPECT_TRUE(capture.errors.empty()) << ::testing::PrintToString(capture.shown());
 }
+
+TEST_F(WindowTest, TheAccessibilityUpdateDescribesTheWindow) {
+	Window *w = add_window("W");
+	w->set_title("Tools");
+	w->set_exclusive(true);
+	ds->reply("accessibility_get_window_root", RID::from_uint64(50));
+	ds->reply("accessibility_create_sub_element", RID::from_uint64(51));
+	ds->calls.clear();
+	w->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+	ASSERT_FALSE(ds->calls_of("accessibility_update_set_role").empty());
+	EXPECT_EQ(RID(ds->calls_of("accessibility_update_set_role")[0][0]), RID::from_uint64(50));
+	EXPECT_EQ(int(ds->calls_of("accessibility_update_set_role")[0][1]), int(DisplayServer::ROLE_WINDOW));
+	EXPECT_EQ(to_std(String(ds->calls_of("accessibility_update_set_name").back()[1])), "Tools");
+	// A top-level window: its bounds are its viewport's size, and an
+	// announcement element is made once, silent while there is nothing to say.
+	EXPECT_EQ(Rect2(ds->calls_of("accessibility_update_set_bounds")[0][1]), Rect2(0, 0, 100, 100));
+	EXPECT_EQ(int(ds->calls_of("accessibility_create_sub_element")[0][1]), int(DisplayServer::ROLE_STATIC_TEXT));
+	EXPECT_EQ(int(ds->calls_of("accessibility_update_set_live").back()[1]), int(DisplayServer::LIVE_OFF));
+	w->accessibility_announcement("Saved");
+	w->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+	EXPECT_EQ(ds->calls_of("accessibility_create_sub_element").size(), 1u);
+	EXPECT_EQ(int(ds->calls_of("accessibility_update_set_live").back()[1]), int(DisplayServer::LIVE_ASSERTIVE));
+	// The modal flag follows exclusive.
+	bool modal = false;
+	for (const Array &args : ds->calls_of("accessibility_update_set_flag")) {
+		if (int(args[1]) == DisplayServer::FLAG_MODAL) {
+			modal = bool(args[2]);
+		}
+	}
+	EXPECT_TRUE(modal);
+
+	// A hidden window has no element: the update is skipped with a report.
+	w->hide();
+	capture.clear();
+	ds->calls.clear();
+	w->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+	EXPECT_GE(count_text(capture, "Condition \"ae.is_null()\" is true."), 1);
+	EXPECT_TRUE(ds->calls_of("accessibility_update_set_role").empty());
+}
