@@ -416,6 +416,9 @@ private:
 	void _update_viewport_texture_paths();
 	// Redraws the canvas items below this viewport after a resize.
 	void _update_canvas_items(Node *p_node);
+	// The deferred redraw of an embedded window, which may be freed before
+	// it runs.
+	void _sub_window_update_by_id(ObjectID p_window_id);
 
 	/* Input pipeline (viewport_input.cpp). */
 
