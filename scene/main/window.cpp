@@ -733,8 +733,12 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			_propagate_window_notification(this, NOTIFICATION_WM_WINDOW_FOCUS_IN);
 			static const StringName focus_entered("focus_entered", true);
 			emit_signal(focus_entered);
+			// Outside the tree the lookup reports the missing tree; the focus
+			// state and the signal above are already done.
 			SceneTree *tree = get_tree();
-			ERR_FAIL_NULL(tree);
+			if (!tree) {
+				return;
+			}
 			if (tree->is_accessibility_enabled() && exclusive_child) {
 				Window *last = exclusive_child;
 				while (last->exclusive_child) {

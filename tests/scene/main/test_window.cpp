@@ -410,3 +410,21 @@ TEST_F(WindowTest, TheAccessibilityUpdateDescribesTheWindow) {
 	EXPECT_GE(count_text(capture, "Condition \"ae.is_null()\" is true."), 1);
 	EXPECT_TRUE(ds->calls_of("accessibility_update_set_role").empty());
 }
+
+TEST_F(WindowTest, FocusReportedOutsideTheTreeAndAFreedFocusedWindow) {
+	register_window_test_classes();
+	Window *w = add_window("W");
+	const Callable events = callback_of("window_set_window_event_callback", w->get_window_id());
+	root()->remove_child(w);
+	WindowSignalLog log;
+	log.watch(w, "focus_entered");
+	capture.clear();
+	events.call(int(DisplayServer::WINDOW_EVENT_FOCUS_IN));
+	EXPECT_EQ(log.names, (std::vector<std::string>{ "focus_entered" }));
+	EXPECT_EQ(Window::get_focused_window(), w);
+	EXPECT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(count_text(capture, "Parameter \"data.tree\" is null."), 1);
+	// Freed, it no longer holds the focus.
+	memdelete(w);
+	EXPECT_EQ(Window::get_focused_window(), nullptr);
+}
