@@ -344,8 +344,10 @@ void CanvasItem::queue_redraw() {
 	if (!is_inside_tree() || redraw_queued) {
 		return;
 	}
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL(queue);
 	redraw_queued = true;
-	MessageQueue::get_singleton()->push_callable(callable_mp(this, &CanvasItem::_redraw_callback));
+	queue->push_callable(callable_mp(this, &CanvasItem::_redraw_callback));
 }
 
 void CanvasItem::_redraw_callback() {
@@ -916,7 +918,7 @@ void CanvasItem::set_notify_transform(bool p_enable) {
 	notify_transform = p_enable;
 	if (notify_transform && is_inside_tree()) {
 		// Cleans the cache, so that the next change reaches the enlisting step.
-		get_global_transform();
+		(void)get_global_transform();
 	}
 }
 
