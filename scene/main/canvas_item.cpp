@@ -449,7 +449,7 @@ void CanvasItem::set_as_top_level(bool p_top_level) {
 	_notify_local_transform_if_wanted();
 
 	if (get_viewport()) {
-		get_viewport()->refresh_mouse_over();
+		get_viewport()->_gui_update_mouse_over();
 	}
 	reset_physics_interpolation();
 }
