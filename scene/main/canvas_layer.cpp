@@ -14,12 +14,6 @@ const StringName &child_order_changed_name() {
 	static const StringName name("child_order_changed", true);
 	return name;
 }
-
-// The viewport's registry of attached layers and its GUI root order. The
-// viewport keeps neither yet; these are the calls to make once it does.
-void viewport_add_canvas_layer(Viewport *p_vp, CanvasLayer *p_layer) {}
-void viewport_remove_canvas_layer(Viewport *p_vp, CanvasLayer *p_layer) {}
-void viewport_mark_gui_root_order_dirty(Viewport *p_vp) {}
 } // namespace
 
 Viewport *CanvasLayer::_get_vp() const {
@@ -49,14 +43,14 @@ void CanvasLayer::_disconnect_parent_order(Viewport *p_vp) {
 
 void CanvasLayer::_attach(Viewport *p_vp) {
 	vp_id = p_vp->get_instance_id();
-	viewport_add_canvas_layer(p_vp, this);
+	p_vp->_canvas_layer_add(this);
 	viewport = p_vp->get_viewport_rid();
 	RenderingServer::get_singleton()->viewport_attach_canvas(viewport, canvas);
 }
 
 void CanvasLayer::_detach(Viewport *p_vp) {
 	if (p_vp) {
-		viewport_remove_canvas_layer(p_vp, this);
+		p_vp->_canvas_layer_remove(this);
 		RenderingServer::get_singleton()->viewport_remove_canvas(viewport, canvas);
 	}
 	// A freed viewport took its server viewport, and the attachment, with it.
@@ -97,7 +91,7 @@ void CanvasLayer::set_layer(int p_layer) {
 	if (viewport.is_valid()) {
 		RenderingServer::get_singleton()->viewport_set_canvas_stacking(viewport, canvas, layer, get_index());
 		if (Viewport *vp = _get_vp()) {
-			viewport_mark_gui_root_order_dirty(vp);
+			vp->gui_set_root_order_dirty();
 		}
 	}
 }
