@@ -349,11 +349,17 @@ void Viewport::update_canvas_items() {
 	if (is_embedding_subwindows()) {
 		for (const SubWindowEntry &entry : gui.sub_windows) {
 			if (entry.window) {
-				callable_mp(this, &Viewport::_sub_window_update).call_deferred(entry.window);
+				callable_mp(this, &Viewport::_sub_window_update_by_id).call_deferred(entry.window->get_instance_id());
 			}
 		}
 	}
 	_update_canvas_items(this);
+}
+
+void Viewport::_sub_window_update_by_id(ObjectID p_window_id) {
+	if (Window *window = Object::cast_to<Window>(ObjectDB::get_instance(p_window_id))) {
+		_sub_window_update(window);
+	}
 }
 
 void Viewport::_update_canvas_items(Node *p_node) {
@@ -515,7 +521,11 @@ void Viewport::canvas_parent_mark_dirty(Node *p_node) {
 }
 
 void Viewport::_process_dirty_canvas_parent_orders() {
-	for (const ObjectID &id : gui.canvas_parents_with_dirty_order) {
+	// Taken out first: a draw-order update may mark a parent again, which
+	// then queues a pass of its own instead of changing the set being walked.
+	const HashSet<ObjectID> dirty = gui.canvas_parents_with_dirty_order;
+	gui.canvas_parents_with_dirty_order.clear();
+	for (const ObjectID &id : dirty) {
 		Node *parent_node = Object::cast_to<Node>(ObjectDB::get_instance(id));
 		if (!parent_node) {
 			continue; // Freed since it was marked.
@@ -528,7 +538,6 @@ void Viewport::_process_dirty_canvas_parent_orders() {
 			}
 		}
 	}
-	gui.canvas_parents_with_dirty_order.clear();
 }
 
 Viewport::Viewport() {
