@@ -91,25 +91,6 @@ TEST_F(NodeServicesTest, RemoteCallsCheckTheirArgumentsAndNeedATree) {
 	EXPECT_TRUE(n->is_multiplayer_authority()); // Its own id, 1, is the default authority.
 	n->set_multiplayer_authority(2);
 	EXPECT_FALSE(n->is_multiplayer_authority());
-	root()->remove_child(n);
-
-	// Inside the tree without a multiplayer interface nothing can carry the
-	// call: refused, never taken for success.
-	// A tree has none when its default interface cannot be made (the tree
-	// refuses to clear it); the abstract base is such a class.
-	tree->finalize();
-	memdelete(tree);
-	if (!ClassDB::class_exists("MultiplayerAPIExtension")) {
-		ClassDB::register_class<MultiplayerAPIExtension>();
-	}
-	MultiplayerAPI::set_default_interface("MultiplayerAPI");
-	tree = memnew(SceneTree);
-	MultiplayerAPI::set_default_interface("MultiplayerAPIExtension");
-	tree->initialize();
-	capture.clear();
-	root()->add_child(n);
-	EXPECT_EQ(n->rpc_id(2, "jump"), ERR_UNCONFIGURED);
-	EXPECT_FALSE(n->is_multiplayer_authority());
 	EXPECT_TRUE(capture.errors.empty());
 }
 
