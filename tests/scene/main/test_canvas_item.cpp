@@ -285,15 +285,18 @@ TEST_F(CanvasItemTest, VisibilityPropagatesThroughVisibleCanvasItems) {
 }
 
 TEST_F(CanvasItemTest, AnItemUnderAWindowFollowsTheWindowAndOneUnderALayerFollowsTheLayer) {
-	root()->set_visible(false);
+	// The main window cannot be hidden: a window below it stands in.
+	Window *win = memnew(Window);
+	win->set_visible(false);
+	root()->add_child(win);
 	Node *plain = memnew(Node);
 	Item *w = make("W");
 	plain->add_child(w);
-	root()->add_child(plain);
+	win->add_child(plain);
 	EXPECT_FALSE(w->is_visible_in_tree());
 	EXPECT_EQ(w->count(CanvasItem::NOTIFICATION_VISIBILITY_CHANGED), 0);
 
-	root()->set_visible(true);
+	win->set_visible(true);
 	EXPECT_TRUE(w->is_visible_in_tree());
 	EXPECT_EQ(w->count(CanvasItem::NOTIFICATION_VISIBILITY_CHANGED), 1);
 	flush();
@@ -312,11 +315,11 @@ TEST_F(CanvasItemTest, AnItemUnderAWindowFollowsTheWindowAndOneUnderALayerFollow
 	EXPECT_EQ(rs->calls_for("canvas_item_set_visible", l->get_canvas_item()).back()[1], Variant(false));
 
 	// Leaving disconnects the window: hiding it later reaches nothing.
-	root()->remove_child(plain);
+	win->remove_child(plain);
 	const size_t before = w->notes.size();
-	root()->set_visible(false);
+	win->set_visible(false);
 	EXPECT_EQ(w->notes.size(), before);
-	root()->set_visible(true);
+	win->set_visible(true);
 	memdelete(plain);
 }
 

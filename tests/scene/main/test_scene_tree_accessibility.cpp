@@ -124,6 +124,7 @@ TEST_F(SceneTreeAccessibilityTest, SupportAndActivityFollowModeFeatureAndScreenR
 TEST_F(SceneTreeAccessibilityTest, EachWindowUpdateNotifiesItsOwnVisibleNodes) {
 	IdWindow *other = memnew(IdWindow);
 	other->id = 7;
+	server->reply("create_sub_window", 7);
 	root()->add_child(other);
 	AccessibleProbe *in_root = accessible("InRoot", root());
 	AccessibleProbe *in_other = accessible("InOther", other);
@@ -134,14 +135,14 @@ TEST_F(SceneTreeAccessibilityTest, EachWindowUpdateNotifiesItsOwnVisibleNodes) {
 	}
 	memdelete(doomed); // Its id is dropped without a word.
 
-	server->update_windows = { -1 }; // The root's window only.
+	server->update_windows = { 0 }; // The root's window only.
 	TreeProbe::clear();
 	tree->force_accessibility_update();
 	tree->process(0.016);
 	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "InRoot:accessibility" }));
 
 	// The other window's node waited for its own window's update.
-	server->update_windows = { 7, -1 };
+	server->update_windows = { 7, 0 };
 	TreeProbe::clear();
 	tree->force_accessibility_update();
 	tree->process(0.016);
@@ -150,13 +151,16 @@ TEST_F(SceneTreeAccessibilityTest, EachWindowUpdateNotifiesItsOwnVisibleNodes) {
 	// A node whose window is hidden is dropped.
 	tree->accessibility_notify_change(in_other);
 	other->set_visible(false);
-	tree->force_accessibility_update();
-	tree->process(0.016);
-	other->set_visible(true);
 	TreeProbe::clear();
 	tree->force_accessibility_update();
 	tree->process(0.016);
 	EXPECT_TRUE(TreeProbe::whats().empty());
+	// Shown again, the window queues its nodes anew.
+	other->set_visible(true);
+	TreeProbe::clear();
+	tree->force_accessibility_update();
+	tree->process(0.016);
+	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "InOther:accessibility" }));
 
 	// A removal report takes a pending node out.
 	tree->accessibility_notify_change(in_root);

@@ -170,10 +170,10 @@ TEST_F(ViewportTest, WindowTitleAndVisibilitySignal) {
 	w->set_title("A");
 	EXPECT_EQ(titles.count, 2);
 	EXPECT_EQ(to_std(w->get_title()), "A");
+	// Outside the tree the value is only stored.
 	w->set_visible(true);
-	EXPECT_EQ(visibility.count, 0);
 	w->set_visible(false);
-	EXPECT_EQ(visibility.count, 1);
+	EXPECT_EQ(visibility.count, 0);
 	EXPECT_FALSE(w->is_visible());
 	EXPECT_EQ(Window::get_from_id(-1), nullptr);
 	memdelete(w);
