@@ -344,8 +344,6 @@ public:
 	void show();
 	void hide();
 	bool is_visible() const { return visible; }
-	// Whether an ancestor viewport draws this window; none does yet.
-	bool is_embedded() const { return false; }
 
 	bool is_popup() const;
 	Window *get_parent_visible_window() const;
