@@ -729,7 +729,9 @@ void Viewport::_post_gui_grab_click_focus() {
 		}
 		return;
 	}
+	// The held buttons stay held: the requester receives their releases.
 	gui.mouse_capture = requester;
+	gui.held_buttons = held;
 	const Vector2 p = _gui_local_position(requester, gui.pointer_position);
 	for (const MouseButton button : buttons) {
 		if (!held.has_flag(MouseButtonMask((int64_t)mouse_button_to_mask(button)))) {
