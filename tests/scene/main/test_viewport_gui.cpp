@@ -6,6 +6,8 @@
 #include "scene/main/viewport.h"
 
 #include "core/input/input_event.h"
+#include "core/input/input_map.h"
+#include "scene/main/sub_viewport.h"
 #include "scene/gui/control_test.h"
 
 using namespace control_test;
@@ -26,7 +28,11 @@ public:
 			get_viewport()->set_input_as_handled();
 		}
 	}
-	void input_event(const Ref<InputEvent> &p_event) override { record("input"); }
+	Ref<InputEvent> last_input;
+	void input_event(const Ref<InputEvent> &p_event) override {
+		last_input = p_event;
+		record("input");
+	}
 	void shortcut_input_event(const Ref<InputEvent> &p_event) override { record("shortcut"); }
 	void unhandled_input_event(const Ref<InputEvent> &p_event) override { record("unhandled"); }
 	void unhandled_key_input_event(const Ref<InputEvent> &p_event) override { record("unhandled_key"); }
@@ -363,6 +369,95 @@ TEST_F(ViewportGuiTest, ControlsFreedInsideTheirCallbacksAreNotTouchedAgain) {
 				memdelete(p);
 			}
 		}
+	}
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(ViewportGuiTest, NestedViewportsShareTheHandledFlagAndTakeEventsIntoTheirOwnCoordinates) {
+	SubViewport *sv = memnew(SubViewport);
+	root()->add_child(sv);
+	StageNode *n = memnew(StageNode);
+	n->log = &log;
+	sv->add_child(n);
+	n->set_process_input(true);
+
+	// Without its own flag the sub-viewport reads and writes the window's.
+	sv->set_handle_input_locally(false);
+	root()->push_input(vp_key(Key::A));
+	EXPECT_FALSE(sv->is_input_handled());
+	sv->set_input_as_handled();
+	EXPECT_TRUE(root()->is_input_handled());
+	sv->push_input(vp_key(Key::A)); // Clears the window's flag too.
+	EXPECT_FALSE(root()->is_input_handled());
+	root()->set_input_as_handled();
+	EXPECT_TRUE(sv->is_input_handled());
+
+	// With its own flag they are apart.
+	sv->set_handle_input_locally(true);
+	sv->set_input_as_handled();
+	root()->push_input(vp_key(Key::A));
+	EXPECT_FALSE(root()->is_input_handled());
+	EXPECT_TRUE(sv->is_input_handled());
+
+	// Mouse events become local, position and global position alike, unless
+	// the caller says they already are; the pushed event keeps its values.
+	sv->set_global_canvas_transform(Transform2D(0, Vector2(10, 20)));
+	Ref<InputEventMouseMotion> mm = vp_mouse_motion(Vector2(15, 25));
+	sv->push_input(mm);
+	const InputEventMouse *local = Object::cast_to<InputEventMouse>(n->last_input.ptr());
+	ASSERT_NE(local, nullptr);
+	EXPECT_EQ(local->get_position(), Vector2(5, 5));
+	EXPECT_EQ(local->get_global_position(), Vector2(5, 5));
+	EXPECT_EQ(mm->get_position(), Vector2(15, 25));
+	sv->push_input(mm, true);
+	EXPECT_EQ(Object::cast_to<InputEventMouse>(n->last_input.ptr())->get_position(), Vector2(15, 25));
+
+	// Outside the tree nothing is pushed, and the refusal is reported.
+	root()->remove_child(sv);
+	capture.clear();
+	log.clear();
+	sv->push_input(vp_key(Key::A));
+	EXPECT_TRUE(log.empty());
+	EXPECT_EQ(capture.errors.size(), 1u);
+	memdelete(sv);
+}
+
+TEST_F(ViewportGuiTest, FocusActionsMoveTheFocusFromTheOwnerOrTheFirstControl) {
+	InputMap *owned_map = InputMap::get_singleton() ? nullptr : memnew(InputMap);
+	InputMap *map = InputMap::get_singleton();
+	const StringName next("ui_focus_next");
+	const bool had_action = map->has_action(next);
+	if (!had_action) {
+		map->add_action(next);
+	}
+	Ref<InputEventKey> tab = vp_key(Key::TAB);
+	map->action_add_event(next, tab);
+
+	Probe *a = make_root("a", Rect2(0, 0, 10, 10));
+	Probe *b = make_root("b", Rect2(20, 0, 10, 10));
+	a->set_focus_mode(Control::FOCUS_ALL);
+	b->set_focus_mode(Control::FOCUS_ALL);
+
+	// No owner: the search starts at the first control child of the window.
+	root()->push_input(vp_key(Key::TAB));
+	EXPECT_EQ(root()->gui_get_focus_owner(), b);
+	EXPECT_TRUE(root()->is_input_handled());
+	root()->push_input(vp_key(Key::TAB));
+	EXPECT_EQ(root()->gui_get_focus_owner(), a);
+	// A release reaches the owner but never moves the focus.
+	root()->push_input(vp_key(Key::TAB, false));
+	EXPECT_EQ(root()->gui_get_focus_owner(), a);
+	// An owner that handles the key keeps the focus.
+	a->on_gui_input = [](Probe *p, const Ref<InputEvent> &) { p->accept_event(); };
+	root()->push_input(vp_key(Key::TAB));
+	EXPECT_EQ(root()->gui_get_focus_owner(), a);
+
+	map->action_erase_event(next, tab);
+	if (!had_action) {
+		map->erase_action(next);
+	}
+	if (owned_map) {
+		memdelete(owned_map);
 	}
 	EXPECT_TRUE(capture.errors.empty());
 }
