@@ -7,6 +7,7 @@
 
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
+#include "scene/main/canvas_layer.h"
 #include "scene/main/sub_viewport.h"
 #include "scene/gui/control_test.h"
 
@@ -460,4 +461,21 @@ TEST_F(ViewportGuiTest, FocusActionsMoveTheFocusFromTheOwnerOrTheFirstControl) {
 		memdelete(owned_map);
 	}
 	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(ViewportGuiTest, RootsOnAHigherCanvasLayerAreSearchedFirst) {
+	CanvasLayer *layer = memnew(CanvasLayer);
+	layer->set_layer(1);
+	root()->add_child(layer);
+	Probe *raised = Probe::make("raised", layer);
+	raised->set_size(Vector2(50, 50));
+	Probe *later = make_root("later", Rect2(0, 0, 50, 50));
+	// Later in the tree, but on layer 0.
+	EXPECT_EQ(root()->gui_find_control(Vector2(10, 10)), raised);
+	// The layer drops below: tree order decides again.
+	layer->set_layer(-1);
+	root()->gui_set_root_order_dirty();
+	EXPECT_EQ(root()->gui_find_control(Vector2(10, 10)), later);
+	memdelete(later);
+	memdelete(layer);
 }
