@@ -206,6 +206,42 @@ void Viewport::_gui_input_event(const Ref<InputEvent> &p_event) {
 			motion->set_velocity(local.basis_xform(mm->get_velocity()));
 			motion->set_relative(local.basis_xform(mm->get_relative()));
 			const Vector2 local_pos = local.xform(mpos);
+
+			// The tooltip timer restarts over a new control or after the
+			// mouse moved away from where it started, with no button held.
+			if (motion->get_button_mask().is_empty()) {
+				bool keep = false;
+				if (gui.tooltip_window) {
+					if (gui.tooltip_target) {
+						const Vector2 target_pos = _gui_local_position(gui.tooltip_target, mpos);
+						const String text = _gui_get_tooltip(over, target_pos).strip_edges();
+						keep = text == gui.tooltip_shown_text;
+					}
+					if (!keep) {
+						_gui_cancel_tooltip();
+					}
+				}
+				if (ObjectDB::get_instance(self_id) == nullptr) {
+					return;
+				}
+				if (!keep && over->can_process()) {
+					const Vector2 anchor = over->get_screen_transform().xform(local_pos);
+					if (over != gui.tooltip_target || anchor.distance_squared_to(gui.tooltip_anchor) > 25) {
+						if (gui.tooltip_delay_timer.is_valid()) {
+							gui.tooltip_delay_timer->release_connections();
+						}
+						gui.tooltip_target = over;
+						gui.tooltip_anchor = anchor;
+						if (SceneTree *tree = get_tree()) {
+							gui.tooltip_delay_timer = tree->create_timer(gui.tooltip_delay_seconds, true, false, false);
+							gui.tooltip_delay_timer->set_ignore_time_scale(true);
+							static const StringName timeout("timeout");
+							gui.tooltip_delay_timer->connect(timeout, callable_mp(this, &Viewport::_gui_show_tooltip));
+						}
+					}
+				}
+			}
+
 			motion->set_position(local_pos);
 
 			// The cursor shape: the first control up the chain that gives

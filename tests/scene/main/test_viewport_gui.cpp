@@ -479,3 +479,36 @@ TEST_F(ViewportGuiTest, RootsOnAHigherCanvasLayerAreSearchedFirst) {
 	memdelete(later);
 	memdelete(layer);
 }
+
+TEST_F(ViewportGuiTest, PickingQueuesUnhandledPointerEventsOnlyWhileEnabled) {
+	root()->set_physics_object_picking(true);
+	EXPECT_TRUE(root()->is_in_group("_picking_viewports"));
+	root()->push_input(vp_mouse_motion(Vector2(400, 400)));
+	EXPECT_TRUE(root()->is_input_handled()); // Queued for picking.
+	root()->push_input(vp_key(Key::A));
+	EXPECT_FALSE(root()->is_input_handled()); // Keys are never queued.
+
+	root()->set_physics_object_picking(false);
+	EXPECT_FALSE(root()->is_in_group("_picking_viewports"));
+	root()->push_input(vp_mouse_motion(Vector2(400, 400)));
+	EXPECT_FALSE(root()->is_input_handled());
+}
+
+TEST_F(ViewportGuiTest, MotionOverAControlThatIsFreedLeavesNoStaleTarget) {
+	root()->notification(Node::NOTIFICATION_VP_MOUSE_ENTER);
+	Probe *a = make_root("a", Rect2(0, 0, 50, 50));
+	int motions = 0;
+	a->on_gui_input = [&motions](Probe *p, const Ref<InputEvent> &) {
+		motions++;
+		memdelete(p);
+	};
+	// The first motion makes a the tooltip target and frees it inside its
+	// callback; the next motion must not reach it.
+	root()->push_input(vp_mouse_motion(Vector2(10, 10)));
+	root()->push_input(vp_mouse_motion(Vector2(12, 10)));
+	EXPECT_EQ(motions, 1);
+	Probe *b = make_root("b", Rect2(0, 0, 50, 50));
+	root()->push_input(vp_mouse_motion(Vector2(20, 10)));
+	memdelete(b);
+	EXPECT_TRUE(capture.errors.empty());
+}
