@@ -512,3 +512,27 @@ TEST_F(ViewportGuiTest, MotionOverAControlThatIsFreedLeavesNoStaleTarget) {
 	memdelete(b);
 	EXPECT_TRUE(capture.errors.empty());
 }
+
+TEST_F(ViewportGuiTest, DisablingInputReleasesTheCaptureAndDropsLaterEvents) {
+	Probe *a = make_root("a", Rect2(0, 0, 50, 50));
+	std::vector<std::pair<int, bool>> buttons; // Device and pressed state.
+	a->on_gui_input = [&buttons](Probe *, const Ref<InputEvent> &p_event) {
+		if (const InputEventMouseButton *mb = Object::cast_to<InputEventMouseButton>(p_event.ptr())) {
+			buttons.emplace_back(mb->get_device(), mb->is_pressed());
+		}
+	};
+	root()->push_input(vp_mouse_button(MouseButton::LEFT, true, Vector2(10, 10)));
+	root()->push_input(vp_mouse_button(MouseButton::RIGHT, true, Vector2(10, 10)));
+	root()->push_input(vp_key(Key::A)); // Clears the handled flag of the presses.
+	root()->set_disable_input(true);
+	// One generated release per held button, left first.
+	ASSERT_EQ(buttons.size(), 4u);
+	EXPECT_EQ(buttons[2], std::make_pair(InputEvent::DEVICE_ID_GENERATED, false));
+	EXPECT_EQ(buttons[3], std::make_pair(InputEvent::DEVICE_ID_GENERATED, false));
+	root()->push_input(vp_mouse_button(MouseButton::LEFT, true, Vector2(10, 10)));
+	EXPECT_EQ(buttons.size(), 4u);
+	root()->set_disable_input(false);
+	root()->push_input(vp_mouse_button(MouseButton::LEFT, true, Vector2(10, 10)));
+	EXPECT_EQ(buttons.size(), 5u);
+	EXPECT_TRUE(capture.errors.empty());
+}
