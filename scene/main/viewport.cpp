@@ -324,8 +324,22 @@ bool Viewport::_set_size(const Vector2i &p_size, const Vector2 &p_size_2d_overri
 
 	emit_signal(StringName("size_changed"));
 
-	// Embedded windows are re-fitted into the new visible rectangle by the
-	// embedded-window manager once windows can be embedded.
+	// Re-fit the embedded windows into the new visible rectangle. Moving a
+	// window runs its callbacks, which may change the list: walk the ids.
+	const Vector2 visible = get_visible_rect().size;
+	const Rect2i parent_rect(Vector2i(), Vector2i(int(visible.x), int(visible.y)));
+	for (const ObjectID &id : _sub_window_ids()) {
+		Window *window = Object::cast_to<Window>(ObjectDB::get_instance(id));
+		if (!window) {
+			continue;
+		}
+		const Rect2i current(window->get_position(), window->get_size());
+		const Rect2i fitted = window->fit_rect_in_parent(current, parent_rect);
+		if (fitted != current) {
+			window->set_position(fitted.position);
+			window->set_size(fitted.size);
+		}
+	}
 	return true;
 }
 
@@ -347,13 +361,30 @@ void Viewport::update_canvas_items() {
 		return;
 	}
 	if (is_embedding_subwindows()) {
-		for (const SubWindowEntry &entry : gui.sub_windows) {
-			if (entry.window) {
-				callable_mp(this, &Viewport::_sub_window_update).call_deferred(entry.window);
+		for (const ObjectID &id : _sub_window_ids()) {
+			if (Window *window = Object::cast_to<Window>(ObjectDB::get_instance(id))) {
+				window->_update_viewport_size();
+				callable_mp(this, &Viewport::_sub_window_update_by_id).call_deferred(id);
 			}
 		}
 	}
 	_update_canvas_items(this);
+}
+
+LocalVector<ObjectID> Viewport::_sub_window_ids() const {
+	LocalVector<ObjectID> ids;
+	for (const SubWindowEntry &entry : gui.sub_windows) {
+		if (entry.window) {
+			ids.push_back(entry.window->get_instance_id());
+		}
+	}
+	return ids;
+}
+
+void Viewport::_sub_window_update_by_id(ObjectID p_window_id) {
+	if (Window *window = Object::cast_to<Window>(ObjectDB::get_instance(p_window_id))) {
+		_sub_window_update(window);
+	}
 }
 
 void Viewport::_update_canvas_items(Node *p_node) {
@@ -515,7 +546,11 @@ void Viewport::canvas_parent_mark_dirty(Node *p_node) {
 }
 
 void Viewport::_process_dirty_canvas_parent_orders() {
-	for (const ObjectID &id : gui.canvas_parents_with_dirty_order) {
+	// Taken out first: a draw-order update may mark a parent again, which
+	// then queues a pass of its own instead of changing the set being walked.
+	const HashSet<ObjectID> dirty = gui.canvas_parents_with_dirty_order;
+	gui.canvas_parents_with_dirty_order.clear();
+	for (const ObjectID &id : dirty) {
 		Node *parent_node = Object::cast_to<Node>(ObjectDB::get_instance(id));
 		if (!parent_node) {
 			continue; // Freed since it was marked.
@@ -528,7 +563,6 @@ void Viewport::_process_dirty_canvas_parent_orders() {
 			}
 		}
 	}
-	gui.canvas_parents_with_dirty_order.clear();
 }
 
 Viewport::Viewport() {

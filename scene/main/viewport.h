@@ -288,6 +288,9 @@ public:
 
 private:
 	friend class ViewportTexture;
+	// The window reads the mouse state of its own GUI record and the root's
+	// record of the window under the mouse.
+	friend class Window;
 
 	Viewport *parent = nullptr; // Not owned.
 	// Only on a tooltip popup: the viewport whose GUI made it, by id, as it
@@ -413,6 +416,12 @@ private:
 	void _update_viewport_texture_paths();
 	// Redraws the canvas items below this viewport after a resize.
 	void _update_canvas_items(Node *p_node);
+	// The deferred redraw of an embedded window, which may be freed before
+	// it runs.
+	void _sub_window_update_by_id(ObjectID p_window_id);
+	// The ids of the embedded windows, for walks whose callbacks may change
+	// the stack.
+	LocalVector<ObjectID> _sub_window_ids() const;
 
 	/* Input pipeline (viewport_input.cpp). */
 

@@ -8,23 +8,13 @@
 #include "core/templates/local_vector.h"
 #include "scene/gui/control.h"
 #include "scene/main/scene_tree.h"
-#include "scene/main/window_viewport_calls.h"
 #include "scene/resources/style_box.h"
 #include "scene/theme/theme_db.h"
 #include "scene/theme/theme_owner.h"
 #include "servers/display/display_server.h"
 #include "servers/rendering/rendering_server.h"
 
-namespace wvc = window_viewport_calls;
-
 Window *Window::focused_window = nullptr;
-
-namespace window_viewport_calls {
-ObjectID &window_under_mouse(Viewport *p_root) {
-	static ObjectID under_mouse;
-	return under_mouse;
-}
-} // namespace window_viewport_calls
 
 namespace {
 
@@ -63,7 +53,7 @@ Viewport *Window::_get_embedder() const {
 	}
 	Viewport *v = viewport_above(this);
 	while (v) {
-		if (wvc::is_embedding_subwindows(v)) {
+		if (v->is_embedding_subwindows()) {
 			return v;
 		}
 		v = viewport_above(v);
@@ -88,8 +78,8 @@ void Window::set_force_native(bool p_force_native) {
 		return;
 	}
 	force_native = p_force_native;
-	if (is_inside_tree() && wvc::is_embedding_subwindows(get_tree()->get_root())) {
-		wvc::set_embedding_subwindows(this, force_native);
+	if (is_inside_tree() && get_tree()->get_root()->is_embedding_subwindows()) {
+		set_embedding_subwindows(force_native);
 	}
 }
 
@@ -206,7 +196,7 @@ void Window::_clear_window() {
 
 	if (had_focus && transient_parent) {
 		if (transient_parent->embedder) {
-			wvc::sub_window_grab_focus(transient_parent->embedder, transient_parent);
+			transient_parent->embedder->_sub_window_grab_focus(transient_parent);
 		} else if (transient_parent->window_id != DisplayServer::INVALID_WINDOW_ID) {
 			ds->window_move_to_foreground(transient_parent->window_id);
 		}
@@ -260,7 +250,7 @@ void Window::set_title(const String &p_title) {
 void Window::_update_displayed_title() {
 	displayed_title = can_auto_translate() ? String(tr(title)) : title;
 	if (embedder) {
-		wvc::sub_window_update(embedder, this);
+		embedder->_sub_window_update(this);
 	} else if (window_id != DisplayServer::INVALID_WINDOW_ID) {
 		DisplayServer *ds = DisplayServer::get_singleton();
 		if (!ds) {
@@ -309,7 +299,7 @@ int Window::get_current_screen() const {
 void Window::set_position(const Vector2i &p_position) {
 	position = p_position;
 	if (embedder) {
-		wvc::sub_window_update(embedder, this);
+		embedder->_sub_window_update(this);
 	} else if (window_id != DisplayServer::INVALID_WINDOW_ID) {
 		DisplayServer *ds = DisplayServer::get_singleton();
 		if (!ds) {
@@ -389,7 +379,7 @@ Vector2i Window::_embedded_border_size() const {
 void Window::set_mode(Mode p_mode) {
 	mode = p_mode;
 	if (embedder) {
-		wvc::sub_window_update(embedder, this);
+		embedder->_sub_window_update(this);
 	} else if (window_id != DisplayServer::INVALID_WINDOW_ID) {
 		DisplayServer *ds = DisplayServer::get_singleton();
 		if (!ds) {
@@ -416,7 +406,7 @@ void Window::set_flag(Flags p_flag, bool p_enabled) {
 		set_transparent_background(p_enabled);
 	}
 	if (embedder) {
-		wvc::sub_window_update(embedder, this);
+		embedder->_sub_window_update(this);
 	} else if (window_id != DisplayServer::INVALID_WINDOW_ID) {
 		DisplayServer *ds = DisplayServer::get_singleton();
 		if (!ds) {
@@ -552,7 +542,7 @@ void Window::_show_embedded(Viewport *p_embedder) {
 	if (initial_position != WINDOW_INITIAL_POSITION_ABSOLUTE) {
 		position = Vector2i((p_embedder->get_visible_rect().size - Vector2(size)) * 0.5f);
 	}
-	wvc::sub_window_register(p_embedder, this);
+	p_embedder->_sub_window_register(this);
 	window_set_update_mode(this, RenderingServer::VIEWPORT_UPDATE_WHEN_PARENT_VISIBLE);
 }
 
@@ -576,7 +566,7 @@ void Window::set_visible(bool p_visible) {
 			_show_embedded(embedder_vp);
 		} else {
 			if (embedder) {
-				wvc::sub_window_remove(embedder, this);
+				embedder->_sub_window_remove(this);
 			}
 			embedder = nullptr;
 			window_set_update_mode(this, RenderingServer::VIEWPORT_UPDATE_DISABLED);
@@ -697,7 +687,7 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			if (!is_inside_tree()) {
 				return;
 			}
-			ObjectID &under_mouse = wvc::window_under_mouse(get_tree()->get_root());
+			ObjectID &under_mouse = get_tree()->get_root()->gui.window_under_mouse;
 			Window *current = Object::cast_to<Window>(ObjectDB::get_instance(under_mouse));
 			if (mouse_in_window && current == this) {
 				return;
@@ -714,7 +704,7 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			_propagate_window_notification(this, NOTIFICATION_WM_MOUSE_ENTER);
 			// The handlers may have left the tree.
 			if (is_inside_tree()) {
-				wvc::window_under_mouse(get_tree()->get_root()) = get_instance_id();
+				get_tree()->get_root()->gui.window_under_mouse = get_instance_id();
 			}
 			mouse_in_window = true;
 			if (has_ds_feature(DisplayServer::FEATURE_CURSOR_SHAPE)) {
@@ -728,7 +718,7 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			if (Input *input = Input::get_singleton()) {
 				input->flush_buffered_events();
 			}
-			ObjectID &under_mouse = wvc::window_under_mouse(get_tree()->get_root());
+			ObjectID &under_mouse = get_tree()->get_root()->gui.window_under_mouse;
 			Window *current = Object::cast_to<Window>(ObjectDB::get_instance(under_mouse));
 			if (current) {
 				mouse_in_window = false;
@@ -804,7 +794,7 @@ void Window::_window_input(const Ref<InputEvent> &p_ev) {
 				}
 			}
 		}
-		if (!wvc::is_embedding_subwindows(this)) {
+		if (!is_embedding_subwindows()) {
 			return;
 		}
 	}
@@ -817,12 +807,12 @@ void Window::_window_input(const Ref<InputEvent> &p_ev) {
 	}
 
 	if (is_inside_tree()) {
-		wvc::push_input(this, p_ev, false);
+		push_input(p_ev, false);
 	}
 }
 
 void Window::_window_input_text(const String &p_text) {
-	wvc::push_text_input(this, p_text);
+	push_text_input(p_text);
 }
 
 void Window::_window_drop_files(const Vector<String> &p_files) {
@@ -908,19 +898,19 @@ void Window::_update_mouse_over(Vector2 p_pos) {
 		_propagate_window_notification(this, NOTIFICATION_WM_MOUSE_ENTER);
 	}
 	const bool inside = get_visible_rect().has_point(p_pos);
-	const bool in_area = wvc::mouse_in_area(this);
+	const bool in_area = gui.mouse_in_area;
 	if (inside && !in_area) {
 		notification(NOTIFICATION_VP_MOUSE_ENTER);
-		wvc::viewport_update_mouse_over(this, p_pos);
+		Viewport::_update_mouse_over(p_pos);
 	} else if (inside) {
-		wvc::viewport_update_mouse_over(this, p_pos);
+		Viewport::_update_mouse_over(p_pos);
 	} else if (in_area) {
-		wvc::viewport_mouse_leave(this);
+		Viewport::_mouse_leave_viewport();
 	}
 }
 
 void Window::_mouse_leave_viewport() {
-	wvc::viewport_mouse_leave(this);
+	Viewport::_mouse_leave_viewport();
 	if (is_embedded()) {
 		mouse_in_window = false;
 		_propagate_window_notification(this, NOTIFICATION_WM_MOUSE_EXIT);
@@ -942,7 +932,7 @@ void Window::update_mouse_cursor_state() {
 	mm->set_position(pos);
 	mm->set_global_position(get_global_canvas_transform().affine_inverse().xform(pos));
 	mm->set_device(InputEvent::DEVICE_ID_GENERATED);
-	wvc::push_input(this, mm, true);
+	push_input(mm, true);
 }
 
 int32_t Window::get_window_id() const {
@@ -977,7 +967,7 @@ Transform2D Window::get_popup_base_transform_native() const {
 }
 
 Transform2D Window::get_popup_base_transform() const {
-	if (wvc::is_embedding_subwindows(this)) {
+	if (is_embedding_subwindows()) {
 		return Transform2D();
 	}
 	const Transform2D popup_base = Transform2D().translated_local(Vector2(position)) * get_final_transform();
@@ -1037,8 +1027,8 @@ void Window::_notification(int p_what) {
 
 		case NOTIFICATION_ENTER_TREE: {
 			SceneTree *tree = get_tree();
-			if (get_parent() && wvc::is_embedding_subwindows(tree->get_root())) {
-				wvc::set_embedding_subwindows(this, force_native);
+			if (get_parent() && tree->get_root()->is_embedding_subwindows()) {
+				set_embedding_subwindows(force_native);
 			}
 
 			if (Viewport *v = _get_embedder()) {
@@ -1200,7 +1190,7 @@ void Window::_notification(int p_what) {
 
 			if (is_embedded() || window_id == DisplayServer::INVALID_WINDOW_ID) {
 				if (embedder) {
-					wvc::sub_window_remove(embedder, this);
+					embedder->_sub_window_remove(this);
 					embedder = nullptr;
 					window_set_update_mode(this, RenderingServer::VIEWPORT_UPDATE_DISABLED);
 				}
@@ -1211,7 +1201,7 @@ void Window::_notification(int p_what) {
 				window_set_update_mode(this, RenderingServer::VIEWPORT_UPDATE_DISABLED);
 			}
 
-			ObjectID &under_mouse = wvc::window_under_mouse(tree->get_root());
+			ObjectID &under_mouse = tree->get_root()->gui.window_under_mouse;
 			if (under_mouse == get_instance_id()) {
 				under_mouse = ObjectID();
 			}

@@ -274,9 +274,10 @@ protected:
 public:
 	/* Answers to the viewport's virtual operations. */
 
-	void _update_mouse_over(Vector2 p_pos);
-	void _mouse_leave_viewport();
-	bool _can_consume_input_events() const;
+	using Viewport::_update_mouse_over;
+	void _update_mouse_over(Vector2 p_pos) override;
+	void _mouse_leave_viewport() override;
+	bool _can_consume_input_events() const override;
 	Transform2D get_final_transform() const override;
 	void update_mouse_cursor_state() override;
 	int32_t get_window_id() const override;

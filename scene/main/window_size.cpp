@@ -7,13 +7,10 @@
 #include "core/config/engine.h"
 #include "core/object/callable_method_pointer.h"
 #include "scene/gui/control.h"
-#include "scene/main/window_viewport_calls.h"
 #include "servers/rendering/rendering_server.h"
 
 #include <cmath>
 #include <limits>
-
-namespace wvc = window_viewport_calls;
 
 namespace {
 
@@ -141,7 +138,7 @@ void Window::_update_window_size() {
 
 	if (embedder) {
 		size = size.max(Vector2i(1, 1));
-		wvc::sub_window_update(embedder, this);
+		embedder->_sub_window_update(this);
 	} else if (window_id != DisplayServer::INVALID_WINDOW_ID && ds) {
 		if (window_id == DisplayServer::MAIN_WINDOW_ID && Engine::get_singleton() && Engine::get_singleton()->is_embedded_in_editor()) {
 			size = ds->window_get_size(DisplayServer::MAIN_WINDOW_ID);
@@ -321,7 +318,7 @@ void Window::_update_viewport_size() {
 	content_scale_transform = cs.transform;
 
 	const bool allocated = is_inside_tree() && visible && (window_id != DisplayServer::INVALID_WINDOW_ID || embedder != nullptr);
-	wvc::set_size(this, cs.final_size, cs.size_2d_override, allocated);
+	_set_size(cs.final_size, cs.size_2d_override, allocated);
 
 	RenderingServer *rs = get_viewport_rid().is_valid() ? RenderingServer::get_singleton() : nullptr;
 	if (rs) {
@@ -337,7 +334,7 @@ void Window::_update_viewport_size() {
 	if (embedder) {
 		const Vector2 embedder_scale = embedder->get_stretch_transform().get_scale();
 		const float s = MIN(embedder_scale.x, embedder_scale.y);
-		wvc::set_oversampling_override(this, s);
+		set_oversampling_override(s);
 		if (rs) {
 			Transform2D g = get_global_canvas_transform();
 			const float k = s * content_scale_factor;
@@ -347,6 +344,6 @@ void Window::_update_viewport_size() {
 			rs->viewport_set_global_canvas_transform(get_viewport_rid(), g);
 			rs->viewport_set_size(get_viewport_rid(), trunc_to_int(std::ceil(float(cs.final_size.x) * s)), trunc_to_int(std::ceil(float(cs.final_size.y) * s)));
 		}
-		wvc::sub_window_update(embedder, this);
+		embedder->_sub_window_update(this);
 	}
 }

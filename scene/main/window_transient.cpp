@@ -2,9 +2,6 @@
 
 #include "scene/main/window.h"
 
-#include "scene/main/window_viewport_calls.h"
-
-namespace wvc = window_viewport_calls;
 
 namespace {
 
@@ -143,7 +140,7 @@ void Window::set_exclusive(bool p_exclusive) {
 
 void Window::grab_focus() {
 	if (embedder) {
-		wvc::sub_window_grab_focus(embedder, this);
+		embedder->_sub_window_grab_focus(this);
 	} else if (window_id != DisplayServer::INVALID_WINDOW_ID) {
 		if (DisplayServer *ds = DisplayServer::get_singleton()) {
 			ds->window_move_to_foreground(window_id);

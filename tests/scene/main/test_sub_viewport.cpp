@@ -8,6 +8,7 @@
 #include "scene/main/window.h"
 #include "support/recording_rendering_server.h"
 #include "test_utils.h"
+#include "window_test.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,29 @@ TEST_F(SubViewportTest, ActiveWhileInTheTreeAndItsOwnSectionRoot) {
 	if (owned_queue) {
 		memdelete(owned_queue);
 	}
+}
+
+} // namespace sub_viewport_test
+
+namespace sub_viewport_test {
+
+class ViewportMousePositionTest : public WindowTest {};
+
+TEST_F(ViewportMousePositionTest, TheRootSectionAsksTheDisplayServerOthersKeepTheirPointer) {
+	features.insert(DisplayServer::FEATURE_MOUSE);
+	ds->reply("mouse_get_position", Vector2i(130, 70));
+	ASSERT_EQ(root()->get_section_root_viewport(), root());
+	const Transform2D screen = root()->get_screen_transform_internal(true);
+	EXPECT_EQ(root()->get_mouse_position(), screen.affine_inverse().xform(Vector2(130, 70)));
+
+	// A sub-viewport outside any container is a section of its own: it
+	// answers the last position its own mouse events left.
+	SubViewport *sub = memnew(SubViewport);
+	root()->add_child(sub);
+	sub->_update_mouse_over(Vector2(7, 9));
+	EXPECT_EQ(sub->get_mouse_position(), Vector2(7, 9));
+	root()->remove_child(sub);
+	memdelete(sub);
 }
 
 } // namespace sub_viewport_test
