@@ -1213,13 +1213,19 @@ Window *Node::get_window() const {
 }
 
 Window *Node::get_last_exclusive_window() const {
-	// Windows have no exclusive children yet: the node's own window.
-	return get_window();
+	Window *w = get_window();
+	while (w && w->get_exclusive_child()) {
+		w = w->get_exclusive_child();
+	}
+	return w;
 }
 
 Window *Node::get_first_non_popup_window() const {
-	// Windows are never popups yet: the node's own window.
-	return get_window();
+	Window *w = get_window();
+	while (w && w->is_popup()) {
+		w = w->get_parent_visible_window();
+	}
+	return w;
 }
 
 String Node::get_description() const {

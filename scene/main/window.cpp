@@ -733,8 +733,12 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			_propagate_window_notification(this, NOTIFICATION_WM_WINDOW_FOCUS_IN);
 			static const StringName focus_entered("focus_entered", true);
 			emit_signal(focus_entered);
+			// Outside the tree the lookup reports the missing tree; the focus
+			// state and the signal above are already done.
 			SceneTree *tree = get_tree();
-			ERR_FAIL_NULL(tree);
+			if (!tree) {
+				return;
+			}
 			if (tree->is_accessibility_enabled() && exclusive_child) {
 				Window *last = exclusive_child;
 				while (last->exclusive_child) {
@@ -862,6 +866,65 @@ void Window::_accessibility_deactivate() {
 	if (!is_embedded()) {
 		if (DisplayServer *ds = DisplayServer::get_singleton()) {
 			ds->accessibility_window_deactivation_completed(get_window_id());
+		}
+	}
+}
+
+void Window::_accessibility_update() {
+	const RID ae = get_accessibility_element();
+	ERR_FAIL_COND(ae.is_null());
+	DisplayServer *ds = DisplayServer::get_singleton();
+	if (!ds) {
+		return;
+	}
+
+	ds->accessibility_update_set_role(ae, DisplayServer::ROLE_WINDOW);
+	ds->accessibility_update_set_name(ae, accessibility_name.is_empty() ? displayed_title : accessibility_name);
+	ds->accessibility_update_set_description(ae, accessibility_description);
+	ds->accessibility_update_set_flag(ae, DisplayServer::FLAG_MODAL, exclusive);
+	ds->accessibility_update_add_action(ae, DisplayServer::ACTION_FOCUS, callable_mp(this, &Window::_accessibility_action_grab_focus));
+	ds->accessibility_update_set_flag(ae, DisplayServer::FLAG_HIDDEN, !visible);
+
+	if (is_embedded() || is_popup()) {
+		// A child area of the window or control it belongs to.
+		Transform2D parent_xform;
+		if (const Control *parent_ctrl = Object::cast_to<Control>(get_parent())) {
+			parent_xform = parent_ctrl->get_global_transform();
+		}
+		Vector2 offset = Vector2(position);
+		if (window_id != DisplayServer::INVALID_WINDOW_ID) {
+			Window *above = nullptr;
+			for (Viewport *v = viewport_above(this); v; v = viewport_above(v)) {
+				Window *w = Object::cast_to<Window>(v);
+				if (w && !w->is_popup() && (w->is_visible() || !w->get_parent())) {
+					above = w;
+					break;
+				}
+			}
+			offset = above ? Vector2(position - above->get_position()) : Vector2();
+		}
+		ds->accessibility_update_set_transform(ae, parent_xform.affine_inverse() * Transform2D().translated_local(offset));
+		ds->accessibility_update_set_bounds(ae, Rect2(Vector2(), Vector2(size)));
+
+		if (accessibility_title_element.is_null()) {
+			accessibility_title_element = ds->accessibility_create_sub_element(ae, DisplayServer::ROLE_TITLE_BAR);
+		}
+		const int title_height = get_theme_constant("title_height");
+		ds->accessibility_update_set_name(accessibility_title_element, displayed_title);
+		ds->accessibility_update_set_bounds(accessibility_title_element, Rect2(0, -title_height, size.x, title_height));
+	} else {
+		ds->accessibility_update_set_transform(ae, get_final_transform());
+		const Vector2 size_2d_override = _get_size_2d_override();
+		ds->accessibility_update_set_bounds(ae, Rect2(Vector2(), size_2d_override != Vector2() ? size_2d_override : Vector2(_get_size())));
+
+		if (live_announcement_element.is_null()) {
+			live_announcement_element = ds->accessibility_create_sub_element(ae, DisplayServer::ROLE_STATIC_TEXT);
+		}
+		if (!live_announcement.is_empty()) {
+			ds->accessibility_update_set_name(live_announcement_element, live_announcement);
+			ds->accessibility_update_set_live(live_announcement_element, DisplayServer::LIVE_ASSERTIVE);
+		} else {
+			ds->accessibility_update_set_live(live_announcement_element, DisplayServer::LIVE_OFF);
 		}
 	}
 }
@@ -1212,7 +1275,7 @@ void Window::_notification(int p_what) {
 		} break;
 
 		case NOTIFICATION_ACCESSIBILITY_UPDATE: {
-			// Described by the accessibility properties (window_layout.cpp).
+			_accessibility_update();
 		} break;
 
 		default:

@@ -220,6 +220,7 @@ private:
 	Vector2i _embedded_border_offset() const;
 	Vector2i _embedded_border_size() const;
 	void _show_embedded(Viewport *p_embedder);
+	void _accessibility_update();
 	void _accessibility_activate();
 	void _accessibility_deactivate();
 	void _accessibility_subtree_nodes(LocalVector<Node *> &r_nodes);

@@ -328,3 +328,103 @@ TEST_F(WindowTest, ForceNativeIsRefusedWhileShownAndStoredOtherwise) {
 	EXPECT_EQ(w->get_window_id(), 10);
 	EXPECT_FALSE(w->is_embedded());
 }
+
+TEST_F(WindowTest, EmbeddedOrNativeIsDecidedByTheEmbedderAndForceNative) {
+	root()->set_embedding_subwindows(true);
+	Window *w = memnew(Window);
+	w->set_initial_position(Window::WINDOW_INITIAL_POSITION_CENTER_MAIN_WINDOW_SCREEN);
+	w->set_size(Vector2i(200, 100));
+	ds->calls.clear();
+	root()->add_child(w);
+	EXPECT_TRUE(w->is_embedded());
+	EXPECT_EQ(w->get_embedder(), root());
+	EXPECT_TRUE(w->is_attached_in_viewport());
+	EXPECT_EQ(count_calls("create_sub_window"), 0u);
+	// It answers the id of the native window that shows it.
+	EXPECT_EQ(w->get_window_id(), DisplayServer::MAIN_WINDOW_ID);
+	// Centred in the embedder's visible rectangle (800 x 600).
+	EXPECT_EQ(w->get_position(), Vector2i(300, 250));
+	EXPECT_EQ(int(rs->calls_of("viewport_set_update_mode").back()[1]), int(RenderingServer::VIEWPORT_UPDATE_WHEN_PARENT_VISIBLE));
+	// Rendered at its size times the embedder's scale (1).
+	EXPECT_EQ(rs->calls_of("viewport_set_size").back()[1], Variant(200));
+	EXPECT_EQ(w->get_section_root_viewport(), root());
+	EXPECT_EQ(w->get_screen_transform_internal(true), Transform2D(1, 0, 0, 1, 300, 250));
+
+	// Hidden: the embedder lets go; the decorations add nothing.
+	w->hide();
+	EXPECT_EQ(int(rs->calls_of("viewport_set_update_mode").back()[1]), int(RenderingServer::VIEWPORT_UPDATE_DISABLED));
+	EXPECT_EQ(w->get_position_with_decorations(), w->get_position());
+	EXPECT_EQ(w->get_size_with_decorations(), w->get_size());
+
+	// Forced native: native only where the display server has sub-windows.
+	w->set_force_native(true);
+	w->show();
+	EXPECT_TRUE(w->is_embedded());
+	EXPECT_EQ(count_calls("create_sub_window"), 0u);
+	w->hide();
+	features.insert(DisplayServer::FEATURE_SUBWINDOWS);
+	w->show();
+	EXPECT_FALSE(w->is_embedded());
+	EXPECT_EQ(count_calls("create_sub_window"), 1u);
+	EXPECT_EQ(w->get_window_id(), 10);
+	// A window forced native embeds its own sub-windows.
+	EXPECT_TRUE(w->is_embedding_subwindows());
+	EXPECT_TRUE(capture.errors.empty()) << ::testing::PrintToString(capture.shown());
+}
+
+TEST_F(WindowTest, TheAccessibilityUpdateDescribesTheWindow) {
+	Window *w = add_window("W");
+	w->set_title("Tools");
+	w->set_exclusive(true);
+	ds->reply("accessibility_get_window_root", RID::from_uint64(50));
+	ds->reply("accessibility_create_sub_element", RID::from_uint64(51));
+	ds->calls.clear();
+	w->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+	ASSERT_FALSE(ds->calls_of("accessibility_update_set_role").empty());
+	EXPECT_EQ(RID(ds->calls_of("accessibility_update_set_role")[0][0]), RID::from_uint64(50));
+	EXPECT_EQ(int(ds->calls_of("accessibility_update_set_role")[0][1]), int(DisplayServer::ROLE_WINDOW));
+	EXPECT_EQ(to_std(String(ds->calls_of("accessibility_update_set_name").back()[1])), "Tools");
+	// A top-level window: its bounds are its viewport's size, and an
+	// announcement element is made once, silent while there is nothing to say.
+	EXPECT_EQ(Rect2(ds->calls_of("accessibility_update_set_bounds")[0][1]), Rect2(0, 0, 100, 100));
+	EXPECT_EQ(int(ds->calls_of("accessibility_create_sub_element")[0][1]), int(DisplayServer::ROLE_STATIC_TEXT));
+	EXPECT_EQ(int(ds->calls_of("accessibility_update_set_live").back()[1]), int(DisplayServer::LIVE_OFF));
+	w->accessibility_announcement("Saved");
+	w->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+	EXPECT_EQ(ds->calls_of("accessibility_create_sub_element").size(), 1u);
+	EXPECT_EQ(int(ds->calls_of("accessibility_update_set_live").back()[1]), int(DisplayServer::LIVE_ASSERTIVE));
+	// The modal flag follows exclusive.
+	bool modal = false;
+	for (const Array &args : ds->calls_of("accessibility_update_set_flag")) {
+		if (int(args[1]) == DisplayServer::FLAG_MODAL) {
+			modal = bool(args[2]);
+		}
+	}
+	EXPECT_TRUE(modal);
+
+	// A hidden window has no element: the update is skipped with a report.
+	w->hide();
+	capture.clear();
+	ds->calls.clear();
+	w->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+	EXPECT_GE(count_text(capture, "Condition \"ae.is_null()\" is true."), 1);
+	EXPECT_TRUE(ds->calls_of("accessibility_update_set_role").empty());
+}
+
+TEST_F(WindowTest, FocusReportedOutsideTheTreeAndAFreedFocusedWindow) {
+	register_window_test_classes();
+	Window *w = add_window("W");
+	const Callable events = callback_of("window_set_window_event_callback", w->get_window_id());
+	root()->remove_child(w);
+	WindowSignalLog log;
+	log.watch(w, "focus_entered");
+	capture.clear();
+	events.call(int(DisplayServer::WINDOW_EVENT_FOCUS_IN));
+	EXPECT_EQ(log.names, (std::vector<std::string>{ "focus_entered" }));
+	EXPECT_EQ(Window::get_focused_window(), w);
+	EXPECT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(count_text(capture, "Parameter \"data.tree\" is null."), 1);
+	// Freed, it no longer holds the focus.
+	memdelete(w);
+	EXPECT_EQ(Window::get_focused_window(), nullptr);
+}

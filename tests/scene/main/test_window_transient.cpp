@@ -133,3 +133,28 @@ TEST_F(WindowTest, FocusRequestsAndTheFocusOfAClosingDialog) {
 	EXPECT_LE(count_text(capture, "The \"move_to_foreground()\" method is deprecated, use \"grab_focus()\" instead."), 1);
 	EXPECT_EQ(int(ds->calls_of("window_move_to_foreground").back()[0]), dialog->get_window_id());
 }
+
+TEST_F(WindowTest, NodesFindTheirLastExclusiveAndFirstNonPopupWindow) {
+	Window *parent = add_window("Parent");
+	Node *n = memnew(Node);
+	parent->add_child(n);
+	Window *dialog = memnew(Window);
+	dialog->set_transient(true);
+	dialog->set_exclusive(true);
+	parent->add_child(dialog);
+	Window *inner = memnew(Window);
+	inner->set_transient(true);
+	inner->set_exclusive(true);
+	dialog->add_child(inner);
+	EXPECT_EQ(n->get_last_exclusive_window(), inner);
+
+	Window *popup = add_window("Popup", true, parent);
+	popup->set_flag(Window::FLAG_POPUP, true);
+	Node *in_popup = memnew(Node);
+	popup->add_child(in_popup);
+	ds->replies["window_get_flag"] = [popup](const Array &p_args) {
+		return Variant(int(p_args[0]) == DisplayServer::WINDOW_FLAG_POPUP && int(p_args[1]) == popup->get_window_id());
+	};
+	EXPECT_EQ(in_popup->get_first_non_popup_window(), parent);
+	EXPECT_EQ(n->get_first_non_popup_window(), parent);
+}
