@@ -10,7 +10,16 @@ uint32_t Viewport::ObjectShapePair::hash(const ObjectShapePair &p_pair) {
 }
 
 void Viewport::set_physics_object_picking(bool p_enable) {
+	static const StringName picking_group("_picking_viewports");
 	physics_object_picking = p_enable;
+	if (physics_object_picking) {
+		add_to_group(picking_group);
+	} else {
+		picking_event_queue.clear();
+		if (is_in_group(picking_group)) {
+			remove_from_group(picking_group);
+		}
+	}
 }
 
 bool Viewport::get_physics_object_picking() const {
