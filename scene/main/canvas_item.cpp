@@ -344,8 +344,10 @@ void CanvasItem::queue_redraw() {
 	if (!is_inside_tree() || redraw_queued) {
 		return;
 	}
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL(queue);
 	redraw_queued = true;
-	MessageQueue::get_singleton()->push_callable(callable_mp(this, &CanvasItem::_redraw_callback));
+	queue->push_callable(callable_mp(this, &CanvasItem::_redraw_callback));
 }
 
 void CanvasItem::_redraw_callback() {
@@ -447,7 +449,7 @@ void CanvasItem::set_as_top_level(bool p_top_level) {
 	_notify_local_transform_if_wanted();
 
 	if (get_viewport()) {
-		get_viewport()->refresh_mouse_over();
+		get_viewport()->_gui_update_mouse_over();
 	}
 	reset_physics_interpolation();
 }
@@ -916,7 +918,7 @@ void CanvasItem::set_notify_transform(bool p_enable) {
 	notify_transform = p_enable;
 	if (notify_transform && is_inside_tree()) {
 		// Cleans the cache, so that the next change reaches the enlisting step.
-		get_global_transform();
+		(void)get_global_transform();
 	}
 }
 

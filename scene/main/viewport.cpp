@@ -1,157 +1,91 @@
 #include "scene/main/viewport.h"
 
+#include "core/config/project_settings.h"
+#include "core/input/input.h"
+#include "core/input/input_event.h"
 #include "core/object/callable_method_pointer.h"
-#include "core/object/class_db_binding.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
+#include "scene/main/scene_tree.h"
+#include "scene/main/viewport_texture.h"
 #include "scene/main/window.h"
 #include "scene/resources/3d/world_3d.h"
 #include "scene/resources/texture.h"
 #include "scene/resources/world_2d.h"
+#include "servers/audio/audio_server.h"
 #include "servers/display/display_server.h"
 #include "servers/rendering/rendering_server.h"
+#include "servers/text/text_server_manager.h"
+#include "servers/xr/xr_interface.h"
+#include "servers/xr/xr_server.h"
 
-void Viewport::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("set_world_2d", "world_2d"), &Viewport::set_world_2d);
-	ClassDB::bind_method(D_METHOD("get_world_2d"), &Viewport::get_world_2d);
-	ClassDB::bind_method(D_METHOD("find_world_2d"), &Viewport::find_world_2d);
-	ClassDB::bind_method(D_METHOD("set_canvas_transform", "xform"), &Viewport::set_canvas_transform);
-	ClassDB::bind_method(D_METHOD("get_canvas_transform"), &Viewport::get_canvas_transform);
-	ClassDB::bind_method(D_METHOD("set_global_canvas_transform", "xform"), &Viewport::set_global_canvas_transform);
-	ClassDB::bind_method(D_METHOD("get_global_canvas_transform"), &Viewport::get_global_canvas_transform);
-	ClassDB::bind_method(D_METHOD("get_stretch_transform"), &Viewport::get_stretch_transform);
-	ClassDB::bind_method(D_METHOD("get_final_transform"), &Viewport::get_final_transform);
-	ClassDB::bind_method(D_METHOD("get_screen_transform"), &Viewport::get_screen_transform);
-	ClassDB::bind_method(D_METHOD("get_visible_rect"), &Viewport::get_visible_rect);
-	ClassDB::bind_method(D_METHOD("set_transparent_background", "enable"), &Viewport::set_transparent_background);
-	ClassDB::bind_method(D_METHOD("has_transparent_background"), &Viewport::has_transparent_background);
-	ClassDB::bind_method(D_METHOD("set_use_hdr_2d", "enable"), &Viewport::set_use_hdr_2d);
-	ClassDB::bind_method(D_METHOD("is_using_hdr_2d"), &Viewport::is_using_hdr_2d);
-	ClassDB::bind_method(D_METHOD("set_msaa_2d", "msaa"), &Viewport::set_msaa_2d);
-	ClassDB::bind_method(D_METHOD("get_msaa_2d"), &Viewport::get_msaa_2d);
-	ClassDB::bind_method(D_METHOD("set_msaa_3d", "msaa"), &Viewport::set_msaa_3d);
-	ClassDB::bind_method(D_METHOD("get_msaa_3d"), &Viewport::get_msaa_3d);
-	ClassDB::bind_method(D_METHOD("set_screen_space_aa", "screen_space_aa"), &Viewport::set_screen_space_aa);
-	ClassDB::bind_method(D_METHOD("get_screen_space_aa"), &Viewport::get_screen_space_aa);
-	ClassDB::bind_method(D_METHOD("set_use_taa", "enable"), &Viewport::set_use_taa);
-	ClassDB::bind_method(D_METHOD("is_using_taa"), &Viewport::is_using_taa);
-	ClassDB::bind_method(D_METHOD("set_use_debanding", "enable"), &Viewport::set_use_debanding);
-	ClassDB::bind_method(D_METHOD("is_using_debanding"), &Viewport::is_using_debanding);
-	ClassDB::bind_method(D_METHOD("set_use_occlusion_culling", "enable"), &Viewport::set_use_occlusion_culling);
-	ClassDB::bind_method(D_METHOD("is_using_occlusion_culling"), &Viewport::is_using_occlusion_culling);
-	ClassDB::bind_method(D_METHOD("get_oversampling"), &Viewport::get_oversampling);
-	ClassDB::bind_method(D_METHOD("set_physics_object_picking", "enable"), &Viewport::set_physics_object_picking);
-	ClassDB::bind_method(D_METHOD("get_physics_object_picking"), &Viewport::get_physics_object_picking);
-	ClassDB::bind_method(D_METHOD("get_viewport_rid"), &Viewport::get_viewport_rid);
-	ClassDB::bind_method(D_METHOD("get_mouse_position"), &Viewport::get_mouse_position);
-	ClassDB::bind_method(D_METHOD("update_mouse_cursor_state"), &Viewport::update_mouse_cursor_state);
-	ClassDB::bind_method(D_METHOD("set_positional_shadow_atlas_size", "size"), &Viewport::set_positional_shadow_atlas_size);
-	ClassDB::bind_method(D_METHOD("get_positional_shadow_atlas_size"), &Viewport::get_positional_shadow_atlas_size);
-	ClassDB::bind_method(D_METHOD("set_positional_shadow_atlas_16_bits", "enable"), &Viewport::set_positional_shadow_atlas_16_bits);
-	ClassDB::bind_method(D_METHOD("get_positional_shadow_atlas_16_bits"), &Viewport::get_positional_shadow_atlas_16_bits);
-	ClassDB::bind_method(D_METHOD("set_snap_2d_transforms_to_pixel", "enabled"), &Viewport::set_snap_2d_transforms_to_pixel);
-	ClassDB::bind_method(D_METHOD("is_snap_2d_transforms_to_pixel_enabled"), &Viewport::is_snap_2d_transforms_to_pixel_enabled);
-	ClassDB::bind_method(D_METHOD("set_snap_2d_vertices_to_pixel", "enabled"), &Viewport::set_snap_2d_vertices_to_pixel);
-	ClassDB::bind_method(D_METHOD("is_snap_2d_vertices_to_pixel_enabled"), &Viewport::is_snap_2d_vertices_to_pixel_enabled);
-	ClassDB::bind_method(D_METHOD("set_positional_shadow_atlas_quadrant_subdiv", "quadrant", "subdiv"), &Viewport::set_positional_shadow_atlas_quadrant_subdiv);
-	ClassDB::bind_method(D_METHOD("get_positional_shadow_atlas_quadrant_subdiv", "quadrant"), &Viewport::get_positional_shadow_atlas_quadrant_subdiv);
-	ClassDB::bind_method(D_METHOD("set_input_as_handled"), &Viewport::set_input_as_handled);
-	ClassDB::bind_method(D_METHOD("is_input_handled"), &Viewport::is_input_handled);
-	ClassDB::bind_method(D_METHOD("set_handle_input_locally", "enable"), &Viewport::set_handle_input_locally);
-	ClassDB::bind_method(D_METHOD("is_handling_input_locally"), &Viewport::is_handling_input_locally);
-	ClassDB::bind_method(D_METHOD("set_default_canvas_item_texture_filter", "mode"), &Viewport::set_default_canvas_item_texture_filter);
-	ClassDB::bind_method(D_METHOD("get_default_canvas_item_texture_filter"), &Viewport::get_default_canvas_item_texture_filter);
-	ClassDB::bind_method(D_METHOD("set_default_canvas_item_texture_repeat", "mode"), &Viewport::set_default_canvas_item_texture_repeat);
-	ClassDB::bind_method(D_METHOD("get_default_canvas_item_texture_repeat"), &Viewport::get_default_canvas_item_texture_repeat);
-	ClassDB::bind_method(D_METHOD("set_sdf_oversize", "oversize"), &Viewport::set_sdf_oversize);
-	ClassDB::bind_method(D_METHOD("get_sdf_oversize"), &Viewport::get_sdf_oversize);
-	ClassDB::bind_method(D_METHOD("set_sdf_scale", "scale"), &Viewport::set_sdf_scale);
-	ClassDB::bind_method(D_METHOD("get_sdf_scale"), &Viewport::get_sdf_scale);
-	ClassDB::bind_method(D_METHOD("set_mesh_lod_threshold", "pixels"), &Viewport::set_mesh_lod_threshold);
-	ClassDB::bind_method(D_METHOD("get_mesh_lod_threshold"), &Viewport::get_mesh_lod_threshold);
-	ClassDB::bind_method(D_METHOD("set_as_audio_listener_2d", "enable"), &Viewport::set_as_audio_listener_2d);
-	ClassDB::bind_method(D_METHOD("is_audio_listener_2d"), &Viewport::is_audio_listener_2d);
-	ClassDB::bind_method(D_METHOD("set_world_3d", "world_3d"), &Viewport::set_world_3d);
-	ClassDB::bind_method(D_METHOD("get_world_3d"), &Viewport::get_world_3d);
-	ClassDB::bind_method(D_METHOD("find_world_3d"), &Viewport::find_world_3d);
-	ClassDB::bind_method(D_METHOD("set_as_audio_listener_3d", "enable"), &Viewport::set_as_audio_listener_3d);
-	ClassDB::bind_method(D_METHOD("is_audio_listener_3d"), &Viewport::is_audio_listener_3d);
-	ClassDB::bind_method(D_METHOD("set_vrs_mode", "mode"), &Viewport::set_vrs_mode);
-	ClassDB::bind_method(D_METHOD("get_vrs_mode"), &Viewport::get_vrs_mode);
-	ClassDB::bind_method(D_METHOD("set_vrs_texture", "texture"), &Viewport::set_vrs_texture);
-	ClassDB::bind_method(D_METHOD("get_vrs_texture"), &Viewport::get_vrs_texture);
-
-	BIND_ENUM_CONSTANT(SHADOW_ATLAS_QUADRANT_SUBDIV_DISABLED);
-	BIND_ENUM_CONSTANT(SHADOW_ATLAS_QUADRANT_SUBDIV_1);
-	BIND_ENUM_CONSTANT(SHADOW_ATLAS_QUADRANT_SUBDIV_4);
-	BIND_ENUM_CONSTANT(SHADOW_ATLAS_QUADRANT_SUBDIV_16);
-	BIND_ENUM_CONSTANT(SHADOW_ATLAS_QUADRANT_SUBDIV_64);
-	BIND_ENUM_CONSTANT(SHADOW_ATLAS_QUADRANT_SUBDIV_256);
-	BIND_ENUM_CONSTANT(SHADOW_ATLAS_QUADRANT_SUBDIV_1024);
-	BIND_ENUM_CONSTANT(SHADOW_ATLAS_QUADRANT_SUBDIV_MAX);
-
-	BIND_ENUM_CONSTANT(MSAA_DISABLED);
-	BIND_ENUM_CONSTANT(MSAA_2X);
-	BIND_ENUM_CONSTANT(MSAA_4X);
-	BIND_ENUM_CONSTANT(MSAA_8X);
-	BIND_ENUM_CONSTANT(MSAA_MAX);
-
-	BIND_ENUM_CONSTANT(SCREEN_SPACE_AA_DISABLED);
-	BIND_ENUM_CONSTANT(SCREEN_SPACE_AA_FXAA);
-	BIND_ENUM_CONSTANT(SCREEN_SPACE_AA_SMAA);
-	BIND_ENUM_CONSTANT(SCREEN_SPACE_AA_MAX);
-
-	BIND_ENUM_CONSTANT(DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_NEAREST);
-	BIND_ENUM_CONSTANT(DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_LINEAR);
-	BIND_ENUM_CONSTANT(DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_LINEAR_WITH_MIPMAPS);
-	BIND_ENUM_CONSTANT(DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_NEAREST_WITH_MIPMAPS);
-	BIND_ENUM_CONSTANT(DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_MAX);
-
-	BIND_ENUM_CONSTANT(DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_DISABLED);
-	BIND_ENUM_CONSTANT(DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_ENABLED);
-	BIND_ENUM_CONSTANT(DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MIRROR);
-	BIND_ENUM_CONSTANT(DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MAX);
-
-	BIND_ENUM_CONSTANT(SDF_OVERSIZE_100_PERCENT);
-	BIND_ENUM_CONSTANT(SDF_OVERSIZE_120_PERCENT);
-	BIND_ENUM_CONSTANT(SDF_OVERSIZE_150_PERCENT);
-	BIND_ENUM_CONSTANT(SDF_OVERSIZE_200_PERCENT);
-	BIND_ENUM_CONSTANT(SDF_OVERSIZE_MAX);
-
-	BIND_ENUM_CONSTANT(SDF_SCALE_100_PERCENT);
-	BIND_ENUM_CONSTANT(SDF_SCALE_50_PERCENT);
-	BIND_ENUM_CONSTANT(SDF_SCALE_25_PERCENT);
-	BIND_ENUM_CONSTANT(SDF_SCALE_MAX);
-
-	BIND_ENUM_CONSTANT(VRS_DISABLED);
-	BIND_ENUM_CONSTANT(VRS_TEXTURE);
-	BIND_ENUM_CONSTANT(VRS_XR);
-	BIND_ENUM_CONSTANT(VRS_MAX);
-}
+Viewport::GUI::GUI() = default;
+Viewport::GUI::~GUI() = default;
 
 void Viewport::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_ENTER_TREE: {
+			_update_viewport_texture_paths();
+			RenderingServer *rs = _server();
 			Node *parent_node = get_parent();
 			parent = parent_node ? parent_node->get_viewport() : nullptr;
-			const Ref<World2D> world = find_world_2d();
-			attached_canvas = world.is_valid() ? world->get_canvas() : RID();
-			if (RenderingServer *rs = _server()) {
-				if (parent) {
-					rs->viewport_set_parent_viewport(viewport_rid, parent->viewport_rid);
-				}
+			if (parent && rs) {
+				rs->viewport_set_parent_viewport(viewport_rid, parent->viewport_rid);
+			}
+			attached_canvas = find_world_2d()->get_canvas();
+			if (rs) {
 				rs->viewport_attach_canvas(viewport_rid, attached_canvas);
 				rs->viewport_set_canvas_transform(viewport_rid, attached_canvas, canvas_transform);
-				const Ref<World3D> world_3d_found = find_world_3d();
-				rs->viewport_set_scenario(viewport_rid, world_3d_found.is_valid() ? world_3d_found->get_scenario() : RID());
+				rs->viewport_set_canvas_cull_mask(viewport_rid, canvas_cull_mask);
 			}
+			if (AudioServer *audio = AudioServer::get_singleton()) {
+				audio->call_listener_changed_callbacks();
+			}
+			if (rs) {
+				const Ref<World3D> world = find_world_3d();
+				rs->viewport_set_scenario(viewport_rid, world.is_valid() ? world->get_scenario() : RID());
+			}
+			if (AudioServer *audio = AudioServer::get_singleton()) {
+				audio->call_listener_changed_callbacks();
+			}
+			add_to_group("_viewports");
+		} break;
+		case NOTIFICATION_PATH_RENAMED: {
+			_update_viewport_texture_paths();
 		} break;
 		case NOTIFICATION_EXIT_TREE: {
-			if (RenderingServer *rs = _server()) {
+			_gui_cancel_tooltip();
+			RenderingServer *rs = _server();
+			if (rs) {
 				rs->viewport_set_scenario(viewport_rid, RID());
 				rs->viewport_remove_canvas(viewport_rid, attached_canvas);
+			}
+			remove_from_group("_viewports");
+			set_physics_process_internal(false);
+			if (rs) {
 				rs->viewport_set_active(viewport_rid, false);
 				rs->viewport_set_parent_viewport(viewport_rid, RID());
+			}
+			// Outside the tree there is no parent viewport; the pointer would
+			// outlive the parent, which may be freed while this one is kept.
+			parent = nullptr;
+		} break;
+		case NOTIFICATION_WM_WINDOW_FOCUS_OUT: {
+			_gui_cancel_tooltip();
+			_drop_physics_mouseover(false);
+			_drop_mouse_focus();
+		} break;
+		case NOTIFICATION_VP_MOUSE_ENTER: {
+			gui.mouse_in_area = true;
+		} break;
+		case NOTIFICATION_VP_MOUSE_EXIT: {
+			gui.mouse_in_area = false;
+			_drop_physics_mouseover(false);
+		} break;
+		case NOTIFICATION_PREDELETE: {
+			if (Viewport *owner = Object::cast_to<Viewport>(ObjectDB::get_instance(tooltip_owner))) {
+				owner->gui.tooltip_window = nullptr;
+				owner->gui.tooltip_text_label = nullptr;
 			}
 		} break;
 		default:
@@ -164,14 +98,31 @@ RenderingServer *Viewport::_server() const {
 }
 
 void Viewport::_propagate_world_2d_changed(Node *p_node) {
-	for (Node *child : p_node->iterate_children()) {
-		if (Viewport *vp = Object::cast_to<Viewport>(child); vp && vp->world_2d.is_valid()) {
+	// Iterative: the depth of the tree comes from the scene.
+	LocalVector<Node *> stack;
+	for (int i = p_node->get_child_count(true) - 1; i >= 0; i--) {
+		stack.push_back(p_node->get_child(i, true));
+	}
+	while (!stack.is_empty()) {
+		Node *node = stack[stack.size() - 1];
+		stack.resize(stack.size() - 1);
+		if (Viewport *vp = Object::cast_to<Viewport>(node); vp && vp->world_2d.is_valid()) {
 			continue; // Draws in a world of its own.
 		}
-		if (CanvasItem *item = Object::cast_to<CanvasItem>(child)) {
+		if (CanvasItem *item = Object::cast_to<CanvasItem>(node)) {
 			item->notification(CanvasItem::NOTIFICATION_WORLD_2D_CHANGED);
 		}
-		_propagate_world_2d_changed(child);
+		for (int i = node->get_child_count(true) - 1; i >= 0; i--) {
+			stack.push_back(node->get_child(i, true));
+		}
+	}
+}
+
+void Viewport::_update_viewport_texture_paths() {
+	for (ViewportTexture *texture : bound_textures) {
+		if (Node *scene = texture->get_local_scene()) {
+			texture->viewport_path = scene->get_path_to(this);
+		}
 	}
 }
 
@@ -185,13 +136,13 @@ void Viewport::update_mouse_cursor_state() {
 	}
 }
 
-int32_t Viewport::get_window_id() const {
-	return DisplayServer::INVALID_WINDOW_ID;
-}
-
 Transform2D Viewport::get_screen_transform_internal(bool p_absolute_position) const {
 	(void)p_absolute_position;
 	return get_final_transform();
+}
+
+Ref<ViewportTexture> Viewport::get_texture() const {
+	return own_texture;
 }
 
 Viewport *Viewport::get_parent_viewport() const {
@@ -230,6 +181,9 @@ void Viewport::set_world_2d(const Ref<World2D> &p_world_2d) {
 		world_2d.instantiate();
 	}
 	world_2d->insert_viewport(this);
+	if (AudioServer *audio = AudioServer::get_singleton()) {
+		audio->call_listener_changed_callbacks();
+	}
 	if (is_inside_tree()) {
 		attached_canvas = find_world_2d()->get_canvas();
 		if (rs) {
@@ -251,19 +205,11 @@ Ref<World2D> Viewport::find_world_2d() const {
 	return Ref<World2D>();
 }
 
-void Viewport::set_world_3d(const Ref<World3D> &p_world_3d) {
-	if (world_3d == p_world_3d) {
-		return;
-	}
-	world_3d = p_world_3d;
-}
-
-Ref<World3D> Viewport::get_world_3d() const {
-	return world_3d;
-}
-
 Ref<World3D> Viewport::find_world_3d() const {
 	for (const Viewport *vp = this; vp; vp = vp->parent) {
+		if (vp->own_world_3d.is_valid()) {
+			return vp->own_world_3d;
+		}
 		if (vp->world_3d.is_valid()) {
 			return vp->world_3d;
 		}
@@ -273,14 +219,20 @@ Ref<World3D> Viewport::find_world_3d() const {
 
 void Viewport::set_canvas_transform(const Transform2D &p_transform) {
 	canvas_transform = p_transform;
+	if (RenderingServer *rs = _server()) {
+		rs->viewport_set_canvas_transform(viewport_rid, find_world_2d()->get_canvas(), canvas_transform);
+	}
 }
 
 void Viewport::set_global_canvas_transform(const Transform2D &p_transform) {
 	global_canvas_transform = p_transform;
+	if (RenderingServer *rs = _server()) {
+		rs->viewport_set_global_canvas_transform(viewport_rid, stretch_transform * global_canvas_transform);
+	}
 }
 
 Transform2D Viewport::get_screen_transform() const {
-	return get_screen_transform_internal();
+	return get_screen_transform_internal(false);
 }
 
 Rect2 Viewport::get_visible_rect() const {
@@ -296,91 +248,177 @@ Rect2 Viewport::get_visible_rect() const {
 	return Rect2(Point2(), r);
 }
 
-Vector2 Viewport::get_mouse_position() const {
-	DisplayServer *ds = DisplayServer::get_singleton();
-	if (!ds || !ds->has_feature(DisplayServer::FEATURE_MOUSE)) {
-		return Vector2();
+void Viewport::set_use_oversampling(bool p_oversampling) {
+	if (use_oversampling == p_oversampling) {
+		return;
 	}
-	const Transform2D xform = get_screen_transform_internal(true);
-	if (xform.determinant() == 0) {
-		return Vector2();
+	use_oversampling = p_oversampling;
+	_set_size(_get_size(), size_2d_override, storage_allocated);
+}
+
+void Viewport::set_oversampling_override(float p_oversampling) {
+	if (oversampling_override == p_oversampling) {
+		return;
 	}
-	const Point2i pos = ds->mouse_get_position();
-	return xform.affine_inverse().xform(Vector2(pos.x, pos.y));
+	oversampling_override = p_oversampling;
+	_set_size(_get_size(), size_2d_override, storage_allocated);
+}
+
+bool Viewport::_set_size(const Vector2i &p_size, const Vector2 &p_size_2d_override, bool p_allocated) {
+	Transform2D new_stretch;
+	float new_oversampling = 1.0f;
+	if (is_size_2d_override_stretch_enabled() && p_size_2d_override.x > 0 && p_size_2d_override.y > 0) {
+		const Vector2 scale = Vector2(p_size.x, p_size.y) / p_size_2d_override;
+		new_stretch.scale(scale);
+		if (use_oversampling) {
+			new_oversampling = oversampling_override > 0 ? oversampling_override : MAX(scale.x, scale.y);
+		}
+	} else if (use_oversampling && oversampling_override > 0) {
+		new_oversampling = oversampling_override;
+	}
+
+	const Vector2i new_size = Vector2i(MAX(2, p_size.x), MAX(2, p_size.y));
+	if (new_size == size && p_allocated == storage_allocated && new_stretch == stretch_transform && p_size_2d_override == size_2d_override && new_oversampling == oversampling) {
+		return false;
+	}
+
+	if (new_oversampling != oversampling) {
+		if (TextServerManager *tsm = TextServerManager::get_singleton()) {
+			if (Ref<TextServer> ts = tsm->get_primary_interface(); ts.is_valid()) {
+				ts->reference_oversampling_level(new_oversampling);
+				ts->unreference_oversampling_level(oversampling);
+			}
+		}
+	}
+
+	size = new_size;
+	storage_allocated = p_allocated;
+	size_2d_override = p_size_2d_override;
+	stretch_transform = new_stretch;
+	oversampling = new_oversampling;
+
+	if (RenderingServer *rs = _server()) {
+		if (!use_xr) {
+			if (storage_allocated) {
+				rs->viewport_set_size(viewport_rid, size.x, size.y);
+			} else {
+				rs->viewport_set_size(viewport_rid, 0, 0);
+			}
+		}
+		rs->viewport_set_global_canvas_transform(viewport_rid, stretch_transform * global_canvas_transform);
+	}
+
+	update_canvas_items();
+
+	// A "changed" listener may free textures of this set: walk a copy and
+	// re-check membership.
+	LocalVector<ViewportTexture *> textures;
+	for (ViewportTexture *texture : bound_textures) {
+		textures.push_back(texture);
+	}
+	for (ViewportTexture *texture : textures) {
+		if (bound_textures.has(texture)) {
+			texture->emit_changed();
+		}
+	}
+
+	emit_signal(StringName("size_changed"));
+
+	// Embedded windows are re-fitted into the new visible rectangle by the
+	// embedded-window manager once windows can be embedded.
+	return true;
+}
+
+Vector2i Viewport::_get_size() const {
+	if (use_xr) {
+		if (XRServer *xr = XRServer::get_singleton()) {
+			if (Ref<XRInterface> xr_interface = xr->get_primary_interface(); xr_interface.is_valid()) {
+				const Size2 target = xr_interface->get_render_target_size();
+				return Vector2i(int(target.x), int(target.y));
+			}
+		}
+		return Vector2i();
+	}
+	return size;
+}
+
+void Viewport::update_canvas_items() {
+	if (!is_inside_tree()) {
+		return;
+	}
+	if (is_embedding_subwindows()) {
+		for (const SubWindowEntry &entry : gui.sub_windows) {
+			if (entry.window) {
+				callable_mp(this, &Viewport::_sub_window_update).call_deferred(entry.window);
+			}
+		}
+	}
+	_update_canvas_items(this);
+}
+
+void Viewport::_update_canvas_items(Node *p_node) {
+	// Iterative: the depth of the tree comes from the scene.
+	LocalVector<Node *> stack;
+	stack.push_back(p_node);
+	while (!stack.is_empty()) {
+		Node *node = stack[stack.size() - 1];
+		stack.resize(stack.size() - 1);
+		if (node != this) {
+			if (Window *w = Object::cast_to<Window>(node); w && (!w->is_inside_tree() || !w->is_embedded())) {
+				continue; // A native window redraws its own content.
+			}
+			if (CanvasItem *item = Object::cast_to<CanvasItem>(node)) {
+				item->queue_redraw();
+			}
+		}
+		for (int i = node->get_child_count(true) - 1; i >= 0; i--) {
+			stack.push_back(node->get_child(i, true));
+		}
+	}
 }
 
 void Viewport::set_transparent_background(bool p_enable) {
 	transparent_bg = p_enable;
+	if (RenderingServer *rs = _server()) {
+		rs->viewport_set_transparent_background(viewport_rid, p_enable);
+	}
 }
 
 void Viewport::set_use_hdr_2d(bool p_enable) {
 	use_hdr_2d = p_enable;
-}
-
-void Viewport::set_msaa_2d(MSAA p_msaa) {
-	ERR_FAIL_INDEX(p_msaa, MSAA_MAX);
-	msaa_2d = p_msaa;
-}
-
-void Viewport::set_msaa_3d(MSAA p_msaa) {
-	ERR_FAIL_INDEX(p_msaa, MSAA_MAX);
-	msaa_3d = p_msaa;
-}
-
-void Viewport::set_screen_space_aa(ScreenSpaceAA p_screen_space_aa) {
-	ERR_FAIL_INDEX(p_screen_space_aa, SCREEN_SPACE_AA_MAX);
-	screen_space_aa = p_screen_space_aa;
-}
-
-void Viewport::set_use_taa(bool p_use_taa) {
-	use_taa = p_use_taa;
-}
-
-void Viewport::set_use_debanding(bool p_use_debanding) {
-	use_debanding = p_use_debanding;
-}
-
-void Viewport::set_use_occlusion_culling(bool p_use_occlusion_culling) {
-	use_occlusion_culling = p_use_occlusion_culling;
-}
-
-void Viewport::set_mesh_lod_threshold(float p_pixels) {
-	mesh_lod_threshold = p_pixels;
-}
-
-void Viewport::set_snap_2d_transforms_to_pixel(bool p_enable) {
-	snap_2d_transforms_to_pixel = p_enable;
-}
-
-void Viewport::set_snap_2d_vertices_to_pixel(bool p_enable) {
-	snap_2d_vertices_to_pixel = p_enable;
-}
-
-void Viewport::set_vrs_mode(VRSMode p_vrs_mode) {
-	ERR_FAIL_INDEX(p_vrs_mode, VRS_MAX);
-	vrs_mode = p_vrs_mode;
-}
-
-void Viewport::set_vrs_texture(const Ref<Texture2D> &p_texture) {
-	vrs_texture = p_texture;
-}
-
-Ref<Texture2D> Viewport::get_vrs_texture() const {
-	return vrs_texture;
+	if (RenderingServer *rs = _server()) {
+		rs->viewport_set_use_hdr_2d(viewport_rid, p_enable);
+	}
 }
 
 void Viewport::set_positional_shadow_atlas_size(int p_size) {
 	positional_shadow_atlas_size = p_size;
+	if (RenderingServer *rs = _server()) {
+		rs->viewport_set_positional_shadow_atlas_size(viewport_rid, p_size, positional_shadow_atlas_16_bits);
+	}
 }
 
 void Viewport::set_positional_shadow_atlas_16_bits(bool p_16_bits) {
+	if (positional_shadow_atlas_16_bits == p_16_bits) {
+		return;
+	}
 	positional_shadow_atlas_16_bits = p_16_bits;
+	if (RenderingServer *rs = _server()) {
+		rs->viewport_set_positional_shadow_atlas_size(viewport_rid, positional_shadow_atlas_size, positional_shadow_atlas_16_bits);
+	}
 }
 
 void Viewport::set_positional_shadow_atlas_quadrant_subdiv(int p_quadrant, PositionalShadowAtlasQuadrantSubdiv p_subdiv) {
 	ERR_FAIL_INDEX(p_quadrant, 4);
 	ERR_FAIL_INDEX(p_subdiv, SHADOW_ATLAS_QUADRANT_SUBDIV_MAX);
+	if (positional_shadow_atlas_quadrant_subdiv[p_quadrant] == p_subdiv) {
+		return;
+	}
 	positional_shadow_atlas_quadrant_subdiv[p_quadrant] = p_subdiv;
+	static const int subdiv_counts[SHADOW_ATLAS_QUADRANT_SUBDIV_MAX] = { 0, 1, 4, 16, 64, 256, 1024 };
+	if (RenderingServer *rs = _server()) {
+		rs->viewport_set_positional_shadow_atlas_quadrant_subdivision(viewport_rid, p_quadrant, subdiv_counts[p_subdiv]);
+	}
 }
 
 Viewport::PositionalShadowAtlasQuadrantSubdiv Viewport::get_positional_shadow_atlas_quadrant_subdiv(int p_quadrant) const {
@@ -388,74 +426,101 @@ Viewport::PositionalShadowAtlasQuadrantSubdiv Viewport::get_positional_shadow_at
 	return positional_shadow_atlas_quadrant_subdiv[p_quadrant];
 }
 
-void Viewport::set_sdf_oversize(SDFOversize p_sdf_oversize) {
-	ERR_FAIL_INDEX(p_sdf_oversize, SDF_OVERSIZE_MAX);
-	sdf_oversize = p_sdf_oversize;
-}
-
-void Viewport::set_sdf_scale(SDFScale p_sdf_scale) {
-	ERR_FAIL_INDEX(p_sdf_scale, SDF_SCALE_MAX);
-	sdf_scale = p_sdf_scale;
-}
-
-void Viewport::set_physics_object_picking(bool p_enable) {
-	physics_object_picking = p_enable;
-}
-
-void Viewport::set_as_audio_listener_2d(bool p_enable) {
-	audio_listener_2d_enabled = p_enable;
-}
-
-void Viewport::set_as_audio_listener_3d(bool p_enable) {
-	audio_listener_3d_enabled = p_enable;
-}
-
 void Viewport::set_default_canvas_item_texture_filter(DefaultCanvasItemTextureFilter p_filter) {
 	ERR_FAIL_INDEX(p_filter, DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_MAX);
+	if (default_canvas_item_texture_filter == p_filter) {
+		return;
+	}
 	default_canvas_item_texture_filter = p_filter;
+	static const RenderingServer::CanvasItemTextureFilter server_filters[DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_MAX] = {
+		RenderingServer::CANVAS_ITEM_TEXTURE_FILTER_NEAREST,
+		RenderingServer::CANVAS_ITEM_TEXTURE_FILTER_LINEAR,
+		RenderingServer::CANVAS_ITEM_TEXTURE_FILTER_LINEAR_WITH_MIPMAPS,
+		RenderingServer::CANVAS_ITEM_TEXTURE_FILTER_NEAREST_WITH_MIPMAPS,
+	};
+	if (RenderingServer *rs = _server()) {
+		rs->viewport_set_default_canvas_item_texture_filter(viewport_rid, server_filters[p_filter]);
+	}
 }
 
 void Viewport::set_default_canvas_item_texture_repeat(DefaultCanvasItemTextureRepeat p_repeat) {
 	ERR_FAIL_INDEX(p_repeat, DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MAX);
-	default_canvas_item_texture_repeat = p_repeat;
-}
-
-void Viewport::set_input_as_handled() {
-	if (handle_input_locally) {
-		input_handled_flag = true;
+	if (default_canvas_item_texture_repeat == p_repeat) {
 		return;
 	}
-	Viewport *vp = this;
-	while (vp->parent && !vp->handle_input_locally) {
-		vp = vp->parent;
+	default_canvas_item_texture_repeat = p_repeat;
+	static const RenderingServer::CanvasItemTextureRepeat server_repeats[DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MAX] = {
+		RenderingServer::CANVAS_ITEM_TEXTURE_REPEAT_DISABLED,
+		RenderingServer::CANVAS_ITEM_TEXTURE_REPEAT_ENABLED,
+		RenderingServer::CANVAS_ITEM_TEXTURE_REPEAT_MIRROR,
+	};
+	if (RenderingServer *rs = _server()) {
+		rs->viewport_set_default_canvas_item_texture_repeat(viewport_rid, server_repeats[p_repeat]);
 	}
-	vp->input_handled_flag = true;
 }
 
-bool Viewport::is_input_handled() const {
-	const Viewport *vp = this;
-	while (vp->parent && !vp->handle_input_locally) {
-		vp = vp->parent;
+Vector2 Viewport::get_mouse_position() const {
+	const SceneTree *tree = get_tree();
+	const Viewport *section_root = get_section_root_viewport();
+	if (!tree || !section_root || section_root != static_cast<const Viewport *>(tree->get_root())) {
+		return gui.pointer_position;
 	}
-	return vp->input_handled_flag;
+	DisplayServer *ds = DisplayServer::get_singleton();
+	if (ds && ds->has_feature(DisplayServer::FEATURE_MOUSE)) {
+		const Transform2D xform = get_screen_transform_internal(true);
+		if (xform.determinant() == 0) {
+			return Vector2();
+		}
+		const Point2i pos = ds->mouse_get_position();
+		return xform.affine_inverse().xform(Vector2(pos.x, pos.y));
+	}
+	const Input *input = Input::get_singleton();
+	const Vector2 pos = input ? input->get_mouse_position() : Vector2();
+	return get_screen_transform_internal(false).affine_inverse().xform(pos);
+}
+
+void Viewport::warp_mouse(const Vector2 &p_position) {
+	const Vector2 screen_pos = get_screen_transform_internal(false).xform(p_position);
+	if (Input *input = Input::get_singleton()) {
+		input->warp_mouse(screen_pos);
+	}
+}
+
+Vector2 Viewport::wrap_mouse_in_rect(const Vector2 &p_relative, const Rect2 &p_rect) {
+	const Vector2 mouse = get_mouse_position();
+	const Vector2 d = mouse - p_rect.position;
+	const Vector2 w = Vector2(Math::fposmod(d.x, p_rect.size.x), Math::fposmod(d.y, p_rect.size.y));
+	if (w != d) {
+		warp_mouse(p_rect.position + w);
+	}
+	const Vector2 s = Vector2(p_relative.x >= 0 ? p_rect.size.x / 2 : -p_rect.size.x / 2, p_relative.y >= 0 ? p_rect.size.y / 2 : -p_rect.size.y / 2);
+	return Vector2(Math::fmod(p_relative.x + s.x, p_rect.size.x) - s.x, Math::fmod(p_relative.y + s.y, p_rect.size.y) - s.y);
+}
+
+void Viewport::_canvas_layer_add(CanvasLayer *p_canvas_layer) {
+	canvas_layers.insert(p_canvas_layer);
+}
+
+void Viewport::_canvas_layer_remove(CanvasLayer *p_canvas_layer) {
+	canvas_layers.erase(p_canvas_layer);
 }
 
 void Viewport::canvas_parent_mark_dirty(Node *p_node) {
 	ERR_FAIL_NULL(p_node);
-	const bool was_empty = canvas_parents_with_dirty_order.is_empty();
-	canvas_parents_with_dirty_order.insert(p_node->get_instance_id());
+	const bool was_empty = gui.canvas_parents_with_dirty_order.is_empty();
+	gui.canvas_parents_with_dirty_order.insert(p_node->get_instance_id());
 	if (was_empty) {
 		callable_mp(this, &Viewport::_process_dirty_canvas_parent_orders).call_deferred();
 	}
 }
 
 void Viewport::_process_dirty_canvas_parent_orders() {
-	for (const ObjectID &id : canvas_parents_with_dirty_order) {
-		Node *parent = Object::cast_to<Node>(ObjectDB::get_instance(id));
-		if (!parent) {
+	for (const ObjectID &id : gui.canvas_parents_with_dirty_order) {
+		Node *parent_node = Object::cast_to<Node>(ObjectDB::get_instance(id));
+		if (!parent_node) {
 			continue; // Freed since it was marked.
 		}
-		for (Node *child : parent->iterate_children()) {
+		for (Node *child : parent_node->iterate_children()) {
 			if (CanvasItem *item = Object::cast_to<CanvasItem>(child)) {
 				item->update_draw_order();
 			} else if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(child)) {
@@ -463,18 +528,114 @@ void Viewport::_process_dirty_canvas_parent_orders() {
 			}
 		}
 	}
-	canvas_parents_with_dirty_order.clear();
+	gui.canvas_parents_with_dirty_order.clear();
 }
 
 Viewport::Viewport() {
-	if (RenderingServer *rs = RenderingServer::get_singleton()) {
-		viewport_rid = rs->viewport_create();
-	}
 	world_2d.instantiate();
 	world_2d->insert_viewport(this);
+
+	RenderingServer *rs = RenderingServer::get_singleton();
+	if (rs) {
+		viewport_rid = rs->viewport_create();
+		render_target_texture = rs->viewport_get_texture(viewport_rid);
+	}
+
+	own_texture.instantiate();
+	own_texture->vp = this;
+	bound_textures.insert(own_texture.ptr());
+	if (rs) {
+		own_texture->proxy = rs->texture_proxy_create(render_target_texture);
+	}
+
+	canvas_layers.insert(nullptr);
+
+	if (rs) {
+		rs->viewport_set_positional_shadow_atlas_size(viewport_rid, positional_shadow_atlas_size, positional_shadow_atlas_16_bits);
+	}
+	set_positional_shadow_atlas_quadrant_subdiv(0, SHADOW_ATLAS_QUADRANT_SUBDIV_4);
+	set_positional_shadow_atlas_quadrant_subdiv(1, SHADOW_ATLAS_QUADRANT_SUBDIV_4);
+	set_positional_shadow_atlas_quadrant_subdiv(2, SHADOW_ATLAS_QUADRANT_SUBDIV_16);
+	set_positional_shadow_atlas_quadrant_subdiv(3, SHADOW_ATLAS_QUADRANT_SUBDIV_64);
+	if (rs) {
+		rs->viewport_set_mesh_lod_threshold(viewport_rid, mesh_lod_threshold);
+	}
+
+	const String id = String::num_uint64(uint64_t(get_instance_id()));
+	input_group = StringName("_vp_input" + id);
+	shortcut_input_group = StringName("_vp_shortcut_input" + id);
+	unhandled_input_group = StringName("_vp_unhandled_input" + id);
+	unhandled_key_input_group = StringName("_vp_unhandled_key_input" + id);
+
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings) {
+		if (settings->has_setting("gui/timers/tooltip_delay_sec")) {
+			gui.tooltip_delay_seconds = double(GLOBAL_GET("gui/timers/tooltip_delay_sec"));
+		}
+		// Each value is sent when it differs from the default; the scale
+		// always.
+		if (settings->has_setting("rendering/scaling_3d/mode")) {
+			const Scaling3DMode mode = Scaling3DMode(int(GLOBAL_GET("rendering/scaling_3d/mode")));
+			if (mode != scaling_3d_mode) {
+				scaling_3d_mode = mode;
+				if (rs) {
+					rs->viewport_set_scaling_3d_mode(viewport_rid, RenderingServer::ViewportScaling3DMode(mode));
+				}
+			}
+		}
+		if (settings->has_setting("rendering/scaling_3d/scale")) {
+			scaling_3d_scale = CLAMP(float(GLOBAL_GET("rendering/scaling_3d/scale")), 0.1f, 2.0f);
+		}
+		if (rs) {
+			rs->viewport_set_scaling_3d_scale(viewport_rid, scaling_3d_scale);
+		}
+		if (settings->has_setting("rendering/scaling_3d/fsr_sharpness")) {
+			const float sharpness = float(GLOBAL_GET("rendering/scaling_3d/fsr_sharpness"));
+			if (sharpness != fsr_sharpness) {
+				fsr_sharpness = sharpness < 0.0f ? 0.0f : sharpness;
+				if (rs) {
+					rs->viewport_set_fsr_sharpness(viewport_rid, fsr_sharpness);
+				}
+			}
+		}
+		if (settings->has_setting("rendering/textures/default_filters/texture_mipmap_bias")) {
+			const float bias = float(GLOBAL_GET("rendering/textures/default_filters/texture_mipmap_bias"));
+			if (bias != texture_mipmap_bias) {
+				texture_mipmap_bias = bias;
+				if (rs) {
+					rs->viewport_set_texture_mipmap_bias(viewport_rid, bias);
+				}
+			}
+		}
+		if (settings->has_setting("rendering/textures/default_filters/anisotropic_filtering_level")) {
+			const AnisotropicFiltering level = AnisotropicFiltering(int(GLOBAL_GET("rendering/textures/default_filters/anisotropic_filtering_level")));
+			if (level != anisotropic_filtering_level) {
+				anisotropic_filtering_level = level;
+				if (rs) {
+					rs->viewport_set_anisotropic_filtering_level(viewport_rid, RenderingServer::ViewportAnisotropicFiltering(level));
+				}
+			}
+		}
+	} else if (rs) {
+		rs->viewport_set_scaling_3d_scale(viewport_rid, scaling_3d_scale);
+	}
+
+	if (rs) {
+		rs->viewport_set_sdf_oversize_and_scale(viewport_rid, RenderingServer::ViewportSDFOversize(sdf_oversize), RenderingServer::ViewportSDFScale(sdf_scale));
+	}
+
+	set_physics_interpolation_mode(PHYSICS_INTERPOLATION_MODE_ON);
+
+	if (settings) {
+		settings->connect(StringName("settings_changed"), callable_mp(this, &Viewport::_on_settings_changed));
+	}
 }
 
 Viewport::~Viewport() {
+	for (ViewportTexture *texture : bound_textures) {
+		texture->vp = nullptr;
+	}
+	bound_textures.clear();
 	if (world_2d.is_valid()) {
 		world_2d->erase_viewport(this);
 	}

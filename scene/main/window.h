@@ -54,6 +54,8 @@ public:
 	Vector2i get_min_size() const { return min_size; }
 	void set_visible(bool p_visible);
 	bool is_visible() const { return visible; }
+	// Whether an ancestor viewport draws this window; none does yet.
+	bool is_embedded() const { return false; }
 
 	/* The window's own theme and its theme owner (window_theme.cpp). */
 	void set_theme(const Ref<Theme> &p_theme);

@@ -115,7 +115,7 @@ public:
 			on_draw(this);
 		}
 		if (p_what == NOTIFICATION_PROCESS && move_on_process) {
-			get_global_transform(); // Clean, so that the move enlists the item.
+			(void)get_global_transform(); // Clean, so that the move enlists the item.
 			set_position(xform.get_origin() + Vector2(1, 0));
 		}
 	}
@@ -684,7 +684,7 @@ TEST_F(CanvasItemTest, TransformNotificationsAreSentOncePerFlushToItemsThatAskFo
 	EXPECT_FALSE(CanvasItemTestAccess::dirty(c));
 	p->set_position(Vector2(1, 0));
 	p->set_position(Vector2(2, 0));
-	c->get_global_transform();
+	(void)c->get_global_transform();
 	p->set_position(Vector2(3, 0));
 	EXPECT_TRUE(CanvasItemTestAccess::linked(c));
 	EXPECT_FALSE(CanvasItemTestAccess::linked(quiet));
@@ -693,7 +693,7 @@ TEST_F(CanvasItemTest, TransformNotificationsAreSentOncePerFlushToItemsThatAskFo
 	EXPECT_EQ(quiet->count(CanvasItem::NOTIFICATION_TRANSFORM_CHANGED), 1);
 
 	// Forcing sends at once; the flush then has nothing for the item.
-	c->get_global_transform();
+	(void)c->get_global_transform();
 	p->set_position(Vector2(4, 0));
 	c->force_update_transform();
 	EXPECT_EQ(c->count(CanvasItem::NOTIFICATION_TRANSFORM_CHANGED), 3);
@@ -703,7 +703,7 @@ TEST_F(CanvasItemTest, TransformNotificationsAreSentOncePerFlushToItemsThatAskFo
 	EXPECT_EQ(c->count(CanvasItem::NOTIFICATION_TRANSFORM_CHANGED), 3);
 
 	// Leaving unlinks.
-	c->get_global_transform();
+	(void)c->get_global_transform();
 	p->set_position(Vector2(5, 0));
 	EXPECT_TRUE(CanvasItemTestAccess::linked(c));
 	p->remove_child(c);
