@@ -26,7 +26,7 @@ void Control::_viewport_control_hidden() {}
 
 void Control::_viewport_update_mouse_over() {
 	if (Viewport *vp = get_viewport()) {
-		vp->refresh_mouse_over();
+		vp->_gui_update_mouse_over();
 	}
 }
 
