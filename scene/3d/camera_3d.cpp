@@ -473,6 +473,9 @@ Vector3 Camera3D::project_local_ray_normal(const Vector2 &p_pos) const {
 
 Vector3 Camera3D::project_ray_normal(const Vector2 &p_pos) const {
 	const Vector3 ray = project_local_ray_normal(p_pos);
+	if (!is_inside_tree()) {
+		return ray; // Reported by the local query.
+	}
 	return get_camera_transform().basis.xform(ray).normalized();
 }
 
