@@ -38,6 +38,7 @@ public:
 
 	// Drops the binding to the viewport; the proxy shows a placeholder.
 	void reset_local_to_scene();
+	void _on_local_scene_reset() override { reset_local_to_scene(); }
 	void setup_local_to_scene() override;
 	void _setup_local_to_scene(Node *p_loc_scene);
 

@@ -6,6 +6,7 @@
 #include "scene/main/canvas_item.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/viewport.h"
+#include "scene/main/viewport_texture.h"
 #include "scene/main/window.h"
 #include "scene/resources/3d/world_3d.h"
 #include "scene/resources/environment.h"
@@ -41,6 +42,26 @@ public:
 	}
 };
 
+// The least concrete viewport, with the size update open to the tests.
+class CoreProbeViewport : public Viewport {
+	OVCLASS(CoreProbeViewport, Viewport);
+
+public:
+	int32_t get_window_id() const override { return -1; }
+	bool set_size_for_test(const Vector2i &p_size, const Vector2 &p_override, bool p_allocated) { return _set_size(p_size, p_override, p_allocated); }
+};
+
+// The names of the viewport and texture operations among the recorded calls.
+std::vector<std::string> viewport_calls(const RecordingRenderingServer *p_rs) {
+	std::vector<std::string> names;
+	for (const RecordingRenderingServer::Call &call : p_rs->op_calls) {
+		if (call.name.rfind("viewport_", 0) == 0 || call.name.rfind("texture_", 0) == 0 || call.name == "free_rid") {
+			names.push_back(call.name);
+		}
+	}
+	return names;
+}
+
 class ViewportTest : public ::testing::Test {
 protected:
 	ErrorCapture capture;
@@ -50,7 +71,11 @@ protected:
 		Node::_init_node_hrcr_count();
 		rs = memnew(RecordingRenderingServer);
 	}
-	void TearDown() override { memdelete(rs); }
+	void TearDown() override {
+		if (rs) {
+			memdelete(rs);
+		}
+	}
 };
 
 TEST_F(ViewportTest, ANewViewportHasItsDefaultsAndServerObjects) {
@@ -190,6 +215,215 @@ TEST_F(ViewportTest, ANewWorld2DMovesTheCanvasAndTellsTheItemsDrawnInIt) {
 	if (owned_queue) {
 		memdelete(owned_queue);
 	}
+}
+
+TEST_F(ViewportTest, CreationAndTeardownCallTheServerInOrder) {
+	rs->reply("viewport_create", RID::from_uint64(40));
+	rs->reply("viewport_get_texture", RID::from_uint64(41));
+	rs->reply("texture_proxy_create", RID::from_uint64(42));
+	CoreProbeViewport *vp = memnew(CoreProbeViewport);
+	const std::vector<std::string> expected = {
+		"viewport_create",
+		"viewport_get_texture",
+		"texture_proxy_create",
+		"viewport_set_positional_shadow_atlas_size",
+		"viewport_set_positional_shadow_atlas_quadrant_subdivision",
+		"viewport_set_positional_shadow_atlas_quadrant_subdivision",
+		"viewport_set_positional_shadow_atlas_quadrant_subdivision",
+		"viewport_set_positional_shadow_atlas_quadrant_subdivision",
+		"viewport_set_mesh_lod_threshold",
+		"viewport_set_scaling_3d_scale",
+		"viewport_set_sdf_oversize_and_scale",
+	};
+	EXPECT_EQ(viewport_calls(rs), expected);
+	EXPECT_EQ(RID(rs->calls_of("texture_proxy_create")[0][0]), RID::from_uint64(41));
+	EXPECT_EQ(int(rs->calls_of("viewport_set_positional_shadow_atlas_size")[0][1]), 2048);
+	EXPECT_TRUE(bool(rs->calls_of("viewport_set_positional_shadow_atlas_size")[0][2]));
+	const std::vector<Array> quadrants = rs->calls_of("viewport_set_positional_shadow_atlas_quadrant_subdivision");
+	const int counts[4] = { 4, 4, 16, 64 };
+	for (int q = 0; q < 4; q++) {
+		EXPECT_EQ(int(quadrants[q][1]), q);
+		EXPECT_EQ(int(quadrants[q][2]), counts[q]);
+	}
+	const Array sdf = rs->calls_of("viewport_set_sdf_oversize_and_scale")[0];
+	EXPECT_EQ(int(sdf[1]), 1);
+	EXPECT_EQ(int(sdf[2]), 1);
+	EXPECT_EQ(vp->get_texture()->get_rid(), RID::from_uint64(42));
+	EXPECT_EQ(vp->get_texture()->get_viewport(), vp);
+	EXPECT_EQ(vp->get_physics_interpolation_mode(), Node::PHYSICS_INTERPOLATION_MODE_ON);
+
+	// A texture kept past the viewport forgets it; the viewport and the
+	// texture's proxy are freed once each.
+	Ref<ViewportTexture> kept = vp->get_texture();
+	rs->op_calls.clear();
+	memdelete(vp);
+	EXPECT_EQ(kept->get_viewport(), nullptr);
+	kept.unref();
+	int viewport_frees = 0;
+	int proxy_frees = 0;
+	for (const Array &args : rs->calls_of("free_rid")) {
+		viewport_frees += RID(args[0]) == RID::from_uint64(40);
+		proxy_frees += RID(args[0]) == RID::from_uint64(42);
+	}
+	EXPECT_EQ(viewport_frees, 1);
+	EXPECT_EQ(proxy_frees, 1);
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(ViewportTest, TeardownAfterTheServerIsGoneReportsAndGoesOn) {
+	rs->reply("viewport_create", RID::from_uint64(45));
+	CoreProbeViewport *vp = memnew(CoreProbeViewport);
+	memdelete(rs);
+	rs = nullptr;
+	memdelete(vp);
+	bool from_destructor = false;
+	for (const CapturedError &error : capture.errors) {
+		from_destructor |= error.function == "~Viewport" && error.error == "Parameter \"RenderingServer::get_singleton()\" is null.";
+	}
+	EXPECT_TRUE(from_destructor);
+}
+
+TEST_F(ViewportTest, SizeUpdateStretchesAndOversamplesAsAsked) {
+	struct Case {
+		Vector2i size;
+		Vector2 override_size;
+		bool use_oversampling;
+		float oversampling_override;
+		Vector2i stored;
+		Vector2 stretch;
+		float oversampling;
+	};
+	const Case cases[] = {
+		{ Vector2i(1, 0), Vector2(), true, 0.0f, Vector2i(2, 2), Vector2(1, 1), 1.0f },
+		{ Vector2i(1280, 720), Vector2(320, 180), true, 0.0f, Vector2i(1280, 720), Vector2(4, 4), 4.0f },
+		{ Vector2i(1280, 720), Vector2(320, 180), true, 2.5f, Vector2i(1280, 720), Vector2(4, 4), 2.5f },
+		{ Vector2i(1280, 720), Vector2(320, 180), false, 2.5f, Vector2i(1280, 720), Vector2(4, 4), 1.0f },
+		{ Vector2i(100, 100), Vector2(), true, 3.0f, Vector2i(100, 100), Vector2(1, 1), 3.0f },
+		{ Vector2i(100, 100), Vector2(0, 300), true, 0.0f, Vector2i(100, 100), Vector2(1, 1), 1.0f },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(to_std(String(c.size) + " " + String(c.override_size)));
+		rs->reply("viewport_create", RID::from_uint64(50));
+		CoreProbeViewport *vp = memnew(CoreProbeViewport);
+		vp->set_use_oversampling(c.use_oversampling);
+		vp->set_oversampling_override(c.oversampling_override);
+		SignalCounter sizes;
+		SignalCounter texture_changes;
+		vp->connect("size_changed", callable_mp(&sizes, &SignalCounter::bump));
+		vp->get_texture()->connect_changed(callable_mp(&texture_changes, &SignalCounter::bump));
+		rs->op_calls.clear();
+
+		EXPECT_TRUE(vp->set_size_for_test(c.size, c.override_size, true));
+		EXPECT_EQ(vp->get_visible_rect().size, c.override_size == Vector2() ? Vector2(c.stored.x, c.stored.y) : c.override_size);
+		EXPECT_EQ(vp->get_stretch_transform(), Transform2D().scaled(c.stretch));
+		EXPECT_EQ(vp->get_oversampling(), c.oversampling);
+		EXPECT_EQ(sizes.count, 1);
+		EXPECT_EQ(texture_changes.count, 1);
+		ASSERT_EQ(rs->calls_of("viewport_set_size").size(), 1u);
+		EXPECT_EQ(int(rs->calls_of("viewport_set_size")[0][1]), c.stored.x);
+		EXPECT_EQ(int(rs->calls_of("viewport_set_size")[0][2]), c.stored.y);
+		ASSERT_EQ(rs->calls_of("viewport_set_global_canvas_transform").size(), 1u);
+		EXPECT_EQ(Transform2D(rs->calls_of("viewport_set_global_canvas_transform")[0][1]), Transform2D().scaled(c.stretch));
+
+		// The same arguments again change nothing and cost nothing.
+		rs->op_calls.clear();
+		EXPECT_FALSE(vp->set_size_for_test(c.size, c.override_size, true));
+		EXPECT_EQ(sizes.count, 1);
+		EXPECT_TRUE(rs->op_calls.empty());
+
+		// Without storage the server gets an empty viewport.
+		EXPECT_TRUE(vp->set_size_for_test(c.size, c.override_size, false));
+		EXPECT_EQ(int(rs->calls_of("viewport_set_size")[0][1]), 0);
+		EXPECT_EQ(int(rs->calls_of("viewport_set_size")[0][2]), 0);
+		memdelete(vp);
+	}
+}
+
+TEST_F(ViewportTest, SettersSendTheServerValues) {
+	rs->reply("viewport_create", RID::from_uint64(46));
+	CoreProbeViewport *vp = memnew(CoreProbeViewport);
+	rs->op_calls.clear();
+	// Filter and repeat are sent as the server's own numbers.
+	vp->set_default_canvas_item_texture_filter(Viewport::DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_LINEAR_WITH_MIPMAPS);
+	vp->set_default_canvas_item_texture_filter(Viewport::DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_LINEAR_WITH_MIPMAPS);
+	vp->set_default_canvas_item_texture_filter(Viewport::DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_NEAREST);
+	vp->set_default_canvas_item_texture_repeat(Viewport::DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MIRROR);
+	const std::vector<Array> filters = rs->calls_of("viewport_set_default_canvas_item_texture_filter");
+	ASSERT_EQ(filters.size(), 2u);
+	EXPECT_EQ(int(filters[0][1]), int(RenderingServer::CANVAS_ITEM_TEXTURE_FILTER_LINEAR_WITH_MIPMAPS));
+	EXPECT_EQ(int(filters[1][1]), int(RenderingServer::CANVAS_ITEM_TEXTURE_FILTER_NEAREST));
+	EXPECT_EQ(int(rs->calls_of("viewport_set_default_canvas_item_texture_repeat")[0][1]), int(RenderingServer::CANVAS_ITEM_TEXTURE_REPEAT_MIRROR));
+
+	vp->set_positional_shadow_atlas_quadrant_subdiv(1, Viewport::SHADOW_ATLAS_QUADRANT_SUBDIV_256);
+	vp->set_positional_shadow_atlas_quadrant_subdiv(4, Viewport::SHADOW_ATLAS_QUADRANT_SUBDIV_1);
+	vp->set_positional_shadow_atlas_quadrant_subdiv(0, Viewport::SHADOW_ATLAS_QUADRANT_SUBDIV_MAX);
+	const std::vector<Array> quadrants = rs->calls_of("viewport_set_positional_shadow_atlas_quadrant_subdivision");
+	ASSERT_EQ(quadrants.size(), 1u);
+	EXPECT_EQ(int(quadrants[0][2]), 256);
+	EXPECT_EQ(count_text(capture, "Index p_quadrant = 4 is out of bounds (4 = 4)."), 1);
+	EXPECT_EQ(count_text(capture, "Index p_subdiv = 7 is out of bounds (SHADOW_ATLAS_QUADRANT_SUBDIV_MAX = 7)."), 1);
+
+	// The 16-bit switch has a change test; the atlas size has none.
+	vp->set_positional_shadow_atlas_16_bits(true);
+	vp->set_positional_shadow_atlas_size(2048);
+	vp->set_positional_shadow_atlas_16_bits(false);
+	const std::vector<Array> atlas = rs->calls_of("viewport_set_positional_shadow_atlas_size");
+	ASSERT_EQ(atlas.size(), 2u);
+	EXPECT_FALSE(bool(atlas[1][2]));
+
+	vp->set_canvas_transform(Transform2D().translated(Vector2(3, 4)));
+	ASSERT_EQ(rs->calls_of("viewport_set_canvas_transform").size(), 1u);
+	EXPECT_EQ(RID(rs->calls_of("viewport_set_canvas_transform")[0][1]), vp->get_world_2d()->get_canvas());
+	memdelete(vp);
+}
+
+TEST_F(ViewportTest, EnteringAndLeavingTheTreeLinkTheServerViewport) {
+	MessageQueue *owned_queue = MessageQueue::get_main_singleton() ? nullptr : memnew(MessageQueue);
+	SceneTree *tree = memnew(SceneTree);
+	tree->initialize();
+	Window *root = tree->get_root();
+	Ref<World3D> world;
+	world.instantiate();
+	root->set_world_3d(world);
+	rs->reply("viewport_create", RID::from_uint64(47));
+	CoreProbeViewport *vp = memnew(CoreProbeViewport);
+	rs->op_calls.clear();
+	root->add_child(vp);
+	EXPECT_EQ(viewport_calls(rs), (std::vector<std::string>{ "viewport_set_parent_viewport", "viewport_attach_canvas", "viewport_set_canvas_transform", "viewport_set_canvas_cull_mask", "viewport_set_scenario" }));
+	EXPECT_EQ(RID(rs->calls_of("viewport_set_parent_viewport")[0][1]), root->get_viewport_rid());
+	EXPECT_EQ(RID(rs->calls_of("viewport_attach_canvas")[0][1]), vp->get_world_2d()->get_canvas());
+	EXPECT_EQ(int64_t(rs->calls_of("viewport_set_canvas_cull_mask")[0][1]), int64_t(0xffffffff));
+	EXPECT_EQ(RID(rs->calls_of("viewport_set_scenario")[0][1]), world->get_scenario());
+	EXPECT_TRUE(vp->is_in_group("_viewports"));
+	EXPECT_EQ(vp->find_world_3d(), world);
+
+	rs->op_calls.clear();
+	root->remove_child(vp);
+	EXPECT_EQ(viewport_calls(rs), (std::vector<std::string>{ "viewport_set_scenario", "viewport_remove_canvas", "viewport_set_active", "viewport_set_parent_viewport" }));
+	EXPECT_EQ(RID(rs->calls_of("viewport_set_scenario")[0][1]), RID());
+	EXPECT_EQ(RID(rs->calls_of("viewport_set_parent_viewport")[0][1]), RID());
+	EXPECT_FALSE(vp->is_in_group("_viewports"));
+
+	// Out of the tree the viewport no longer reaches its former parent, which
+	// may be freed meanwhile.
+	tree->finalize();
+	memdelete(tree);
+	EXPECT_EQ(vp->find_world_3d(), Ref<World3D>());
+	vp->set_canvas_transform(Transform2D());
+	memdelete(vp);
+	MessageQueue::get_main_singleton()->flush();
+	if (owned_queue) {
+		memdelete(owned_queue);
+	}
+}
+
+TEST_F(ViewportTest, WrappingTheMouseFoldsTheMotionIntoTheRectangle) {
+	CoreProbeViewport *vp = memnew(CoreProbeViewport);
+	vp->_update_mouse_over(Vector2(10, 10));
+	EXPECT_EQ(vp->get_mouse_position(), Vector2(10, 10));
+	EXPECT_EQ(vp->wrap_mouse_in_rect(Vector2(30, -30), Rect2(0, 0, 40, 40)), Vector2(-10, 10));
+	EXPECT_EQ(vp->wrap_mouse_in_rect(Vector2(0, 50), Rect2(0, 0, 40, 40)), Vector2(0, 10));
+	memdelete(vp);
 }
 
 } // namespace viewport_test
