@@ -6,7 +6,9 @@
 
 #include "scene/main/viewport.h"
 
+#include "scene/main/window.h"
 #include "scene/resources/texture.h"
+#include "servers/display/display_server.h"
 #include "servers/rendering/storage/texture_storage.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/rendering_server_globals.h"
@@ -387,4 +389,50 @@ int Viewport::get_render_info(RenderInfoType p_type, RenderInfo p_info) {
 	RenderingServer *rs = _server();
 	ERR_FAIL_NULL_V(rs, 0);
 	return rs->viewport_get_render_info(viewport_rid, RenderingServer::ViewportRenderInfoType(p_type), RenderingServer::ViewportRenderInfo(p_info));
+}
+
+void Viewport::set_embedding_subwindows(bool p_embed) {
+	if (gui.embed_subwindows == p_embed) {
+		return;
+	}
+	if (!is_inside_tree()) {
+		gui.embed_subwindows = p_embed;
+		return;
+	}
+	bool refused = false;
+	if (gui.embed_subwindows) {
+		// Stopping: only while no sub-window is embedded here.
+		refused = !gui.sub_windows.is_empty();
+	} else {
+		// Starting: refused while a window below this viewport is shown,
+		// embedded in an enclosing viewport or as a native window. The walk
+		// goes on to the outermost viewport.
+		for (Viewport *vp = this; vp != nullptr;) {
+			if (vp->gui.embed_subwindows) {
+				for (const SubWindowEntry &entry : vp->gui.sub_windows) {
+					if (entry.window && is_ancestor_of(entry.window)) {
+						refused = true;
+					}
+				}
+			}
+			Node *parent_node = vp->get_parent();
+			vp = parent_node ? parent_node->get_viewport() : nullptr;
+		}
+		if (!refused) {
+			if (DisplayServer *ds = DisplayServer::get_singleton()) {
+				for (const DisplayServer::WindowID id : ds->get_window_list()) {
+					Window *window = Object::cast_to<Window>(ObjectDB::get_instance(ds->window_get_attached_instance_id(id)));
+					if (window && is_ancestor_of(window)) {
+						refused = true;
+						break;
+					}
+				}
+			}
+		}
+	}
+	if (refused) {
+		WARN_PRINT("Can't change \"gui_embed_subwindows\" while a child window is displayed. Consider hiding all child windows before changing this value.");
+		return;
+	}
+	gui.embed_subwindows = p_embed;
 }

@@ -1,9 +1,12 @@
 // The viewport's rendering settings: what reaches the rendering server, the
 // change tests, clamps, range checks and the translated shading modes.
 
+#include "scene/3d/node_3d_test.h"
+#include "scene/main/sub_viewport.h"
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
 #include "scene/resources/texture.h"
+#include "support/recording_display_server.h"
 #include "support/recording_rendering_server.h"
 #include "test_utils.h"
 
@@ -168,6 +171,42 @@ TEST_F(ViewportRenderSettingsTest, LeavingXrGivesTheSizeBackAndSwitchingItOnSend
 	EXPECT_EQ(int(sizes[0][2]), 0);
 	EXPECT_EQ(count("viewport_get_render_target"), 1u);
 	EXPECT_FALSE(w->is_using_xr());
+}
+
+class EmbeddingSwitchTest : public Node3DFixture {};
+
+TEST_F(EmbeddingSwitchTest, RefusedWhileAWindowBelowIsShownNatively) {
+	SubViewport *vp = memnew(SubViewport);
+	// Outside the tree the switch always changes.
+	vp->set_embedding_subwindows(true);
+	vp->set_embedding_subwindows(false);
+	EXPECT_FALSE(vp->is_embedding_subwindows());
+	root()->add_child(vp);
+	Window *child = memnew(Window);
+	vp->add_child(child);
+
+	RecordingDisplayServer *ds = memnew(RecordingDisplayServer);
+	PackedInt32Array ids;
+	ids.push_back(7);
+	ds->reply("get_window_list", ids);
+	ds->reply("window_get_attached_instance_id", int64_t(uint64_t(child->get_instance_id())));
+	capture.clear();
+	vp->set_embedding_subwindows(true);
+	EXPECT_FALSE(vp->is_embedding_subwindows());
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].type, ERROR_TYPE_WARNING);
+	EXPECT_EQ(capture.errors[0].error, "Can't change \"gui_embed_subwindows\" while a child window is displayed. Consider hiding all child windows before changing this value.");
+
+	// A native window that is not below this viewport does not block it.
+	ds->reply("window_get_attached_instance_id", int64_t(uint64_t(root()->get_instance_id())));
+	capture.clear();
+	vp->set_embedding_subwindows(true);
+	EXPECT_TRUE(vp->is_embedding_subwindows());
+	// With no embedded window, stopping is allowed.
+	vp->set_embedding_subwindows(false);
+	EXPECT_FALSE(vp->is_embedding_subwindows());
+	EXPECT_TRUE(capture.errors.empty());
+	memdelete(ds);
 }
 
 } // namespace viewport_render_settings_test
