@@ -120,13 +120,15 @@ protected:
 	TypedArray<Plane> _get_frustum_bind() const;
 
 	void on_physics_interpolated_changed() override;
-	void fti_update_servers_xform() override;
-	void fti_update_servers_property() override;
-	void fti_pump_property() override;
 
 	Projection _get_camera_projection(real_t p_near) const;
 
 public:
+	// Interpolation hooks, called by SceneTreeFTI.
+	void fti_update_servers_xform() override;
+	void fti_update_servers_property() override;
+	void fti_pump_property() override;
+
 	virtual Transform3D _get_adjusted_camera_transform(const Transform3D &p_transform) const;
 	virtual void _request_camera_update();
 	virtual Transform3D get_camera_transform() const;

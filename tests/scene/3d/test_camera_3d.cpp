@@ -394,3 +394,57 @@ TEST_F(Camera3DTest, NearPlanePointsAndThePyramidShape) {
 }
 
 } // namespace camera_3d_test
+
+namespace camera_3d_test {
+
+TEST_F(Camera3DTest, InterpolationMovesEveryFlaggedProjectionValue) {
+	Camera3D *c = make<Camera3D>("Cam", vp);
+	c->fti_pump_property();
+	// Nothing flagged: nothing sent.
+	rs->op_calls.clear();
+	c->fti_update_servers_property();
+	EXPECT_TRUE(rs->calls_of("camera_set_perspective").empty());
+	// Near and fov changed in the same tick both move halfway.
+	c->set_fov(95.0f);
+	c->set_near(1.05f);
+	Engine::get_singleton()->physics_interpolation_fraction.set(0.5);
+	rs->op_calls.clear();
+	c->fti_update_servers_property();
+	const std::vector<Array> sent = rs->calls_of("camera_set_perspective");
+	ASSERT_EQ(sent.size(), 1u);
+	EXPECT_FLOAT_EQ(float(sent[0][1]), 85.0f);
+	EXPECT_FLOAT_EQ(float(sent[0][2]), 0.55f);
+	EXPECT_FLOAT_EQ(float(sent[0][3]), 4000.0f);
+	// Getters and queries keep using the current values.
+	EXPECT_EQ(c->get_fov(), 95.0f);
+	// After the pump the flags are clear again.
+	c->fti_pump_property();
+	rs->op_calls.clear();
+	c->fti_update_servers_property();
+	EXPECT_TRUE(rs->calls_of("camera_set_perspective").empty());
+}
+
+TEST_F(Camera3DTest, DopplerTrackingFollowsTheNodeOrigin) {
+	Engine *engine = Engine::get_singleton();
+	const uint64_t saved_frames = engine->physics_frames.get();
+	Camera3D *c = make<Camera3D>("Cam", vp);
+	engine->physics_frames.set(100);
+	c->set_doppler_tracking(Camera3D::DOPPLER_TRACKING_PHYSICS_STEP);
+	const int tps = engine->get_physics_ticks_in_effect();
+	for (int i = 1; i <= 3; i++) {
+		engine->physics_frames.set(100 + i);
+		c->set_position(Vector3(0.5f * i, 0, 0));
+		tree->flush_transform_changes();
+	}
+	EXPECT_TRUE(vectors_near(c->get_doppler_tracked_velocity(), Vector3(0.5f * tps, 0, 0), 1e-3f));
+	// Older than 0.2 s: no velocity.
+	engine->physics_frames.set(103 + uint64_t(tps) / 5 + 1);
+	EXPECT_EQ(c->get_doppler_tracked_velocity(), Vector3());
+	// Disabled: nothing, whatever the history.
+	engine->physics_frames.set(103);
+	c->set_doppler_tracking(Camera3D::DOPPLER_TRACKING_DISABLED);
+	EXPECT_EQ(c->get_doppler_tracked_velocity(), Vector3());
+	engine->physics_frames.set(saved_frames);
+}
+
+} // namespace camera_3d_test
