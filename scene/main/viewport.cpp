@@ -518,7 +518,11 @@ void Viewport::canvas_parent_mark_dirty(Node *p_node) {
 }
 
 void Viewport::_process_dirty_canvas_parent_orders() {
-	for (const ObjectID &id : gui.canvas_parents_with_dirty_order) {
+	// Taken out first: a draw-order update may mark a parent again, which
+	// then queues a pass of its own instead of changing the set being walked.
+	const HashSet<ObjectID> dirty = gui.canvas_parents_with_dirty_order;
+	gui.canvas_parents_with_dirty_order.clear();
+	for (const ObjectID &id : dirty) {
 		Node *parent_node = Object::cast_to<Node>(ObjectDB::get_instance(id));
 		if (!parent_node) {
 			continue; // Freed since it was marked.
@@ -531,7 +535,6 @@ void Viewport::_process_dirty_canvas_parent_orders() {
 			}
 		}
 	}
-	gui.canvas_parents_with_dirty_order.clear();
 }
 
 Viewport::Viewport() {

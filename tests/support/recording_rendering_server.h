@@ -73,7 +73,12 @@ public:
 			args.push_back(arg);
 		}
 		op_calls.push_back({ p_name, args });
-		if constexpr (!std::is_void_v<R>) {
+		if constexpr (std::is_void_v<R>) {
+			// A reply to an operation without a result runs as a hook.
+			if (const std::function<Variant(const Array &)> *hook = replies.getptr(p_name)) {
+				(*hook)(args);
+			}
+		} else {
 			if (const std::function<Variant(const Array &)> *answer = replies.getptr(p_name)) {
 				if constexpr (std::is_constructible_v<Variant, const R &> || std::is_enum_v<R> || RecordingRenderingServerIsRef<R>::value) {
 					return VariantCaster<R>::cast((*answer)(args));

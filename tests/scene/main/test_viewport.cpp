@@ -417,6 +417,60 @@ TEST_F(ViewportTest, EnteringAndLeavingTheTreeLinkTheServerViewport) {
 	}
 }
 
+TEST_F(ViewportTest, DrawOrderMarksAreCoalescedAndAMarkDuringThePassIsKept) {
+	MessageQueue *owned_queue = MessageQueue::get_main_singleton() ? nullptr : memnew(MessageQueue);
+	SceneTree *tree = memnew(SceneTree);
+	tree->initialize();
+	Window *root = tree->get_root();
+	WorldProbeItem *first = memnew(WorldProbeItem);
+	WorldProbeItem *second = memnew(WorldProbeItem);
+	root->add_child(first);
+	root->add_child(second);
+	first->add_child(memnew(WorldProbeItem));
+	first->add_child(memnew(WorldProbeItem));
+	second->add_child(memnew(WorldProbeItem));
+	MessageQueue::get_main_singleton()->flush();
+	rs->op_calls.clear();
+
+	root->canvas_parent_mark_dirty(first);
+	root->canvas_parent_mark_dirty(first);
+	root->canvas_parent_mark_dirty(first);
+	MessageQueue::get_main_singleton()->flush();
+	EXPECT_EQ(rs->calls_of("canvas_item_set_draw_index").size(), 2u);
+
+	// A draw-index update that marks another parent while the pass runs:
+	// that parent still gets its own pass.
+	rs->op_calls.clear();
+	bool marked = false;
+	rs->replies["canvas_item_set_draw_index"] = [&](const Array &) {
+		if (!marked) {
+			marked = true;
+			root->canvas_parent_mark_dirty(second);
+		}
+		return Variant();
+	};
+	root->canvas_parent_mark_dirty(first);
+	MessageQueue::get_main_singleton()->flush();
+	MessageQueue::get_main_singleton()->flush();
+	EXPECT_EQ(rs->calls_of("canvas_item_set_draw_index").size(), 3u);
+	rs->replies.erase("canvas_item_set_draw_index");
+
+	// A parent freed after its mark is skipped.
+	rs->op_calls.clear();
+	root->canvas_parent_mark_dirty(second);
+	root->remove_child(second);
+	memdelete(second);
+	MessageQueue::get_main_singleton()->flush();
+	EXPECT_TRUE(rs->calls_of("canvas_item_set_draw_index").empty());
+
+	tree->finalize();
+	memdelete(tree);
+	MessageQueue::get_main_singleton()->flush();
+	if (owned_queue) {
+		memdelete(owned_queue);
+	}
+}
+
 TEST_F(ViewportTest, WrappingTheMouseFoldsTheMotionIntoTheRectangle) {
 	CoreProbeViewport *vp = memnew(CoreProbeViewport);
 	vp->_update_mouse_over(Vector2(10, 10));
