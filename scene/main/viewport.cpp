@@ -50,6 +50,9 @@ void Viewport::_notification(int p_what) {
 			}
 			add_to_group("_viewports");
 		} break;
+		case NOTIFICATION_READY: {
+			_world_3d_ready();
+		} break;
 		case NOTIFICATION_PATH_RENAMED: {
 			_update_viewport_texture_paths();
 		} break;

@@ -467,6 +467,12 @@ private:
 	void _own_world_3d_changed();
 	void _propagate_enter_world_3d(Node *p_node);
 	void _propagate_exit_world_3d(Node *p_node);
+	void _propagate_world_3d_notification(Node *p_node, int p_what);
+	// Sends the scenario of find_world_3d() to the server viewport.
+	void _push_scenario();
+	// At ready: the first registered camera in tree order becomes current
+	// when none is.
+	void _world_3d_ready();
 
 protected:
 	void _notification(int p_what);

@@ -51,10 +51,6 @@ bool Viewport::is_embedding_subwindows() const {
 	return gui.embed_subwindows;
 }
 
-void Viewport::set_embedding_subwindows(bool p_embed) {
-	gui.embed_subwindows = p_embed;
-}
-
 TypedArray<Window> Viewport::get_embedded_subwindows() const {
 	TypedArray<Window> windows;
 	for (const SubWindowEntry &entry : gui.sub_windows) {

@@ -6,8 +6,10 @@
 // attributes, the compositor and the camera set come later.
 
 #include "core/io/resource.h"
+#include "core/templates/hash_set.h"
 #include "core/templates/rid.h"
 
+class Camera3D;
 class Environment;
 
 class World3D : public Resource {
@@ -16,6 +18,8 @@ class World3D : public Resource {
 	RID scenario;
 	Ref<Environment> environment;
 	Ref<Environment> fallback_environment;
+	// The cameras current in a viewport that shows this world.
+	HashSet<Camera3D *> cameras;
 
 protected:
 	static void _bind_methods();
@@ -28,6 +32,12 @@ public:
 	Ref<Environment> get_environment() const;
 	void set_fallback_environment(const Ref<Environment> &p_environment);
 	Ref<Environment> get_fallback_environment() const;
+
+	// Called by a camera that becomes current, or stops being current, in a
+	// viewport that shows this world.
+	void _register_camera(Camera3D *p_camera) { cameras.insert(p_camera); }
+	void _remove_camera(Camera3D *p_camera) { cameras.erase(p_camera); }
+	const HashSet<Camera3D *> &get_cameras() const { return cameras; }
 
 	World3D();
 	~World3D() override;
