@@ -10,6 +10,7 @@
 // pass stamps. Both stop when the target leaves the open list and return the
 // path as a vertex list; one iteration runs the same eight queries on each.
 
+#include "bench/bench_main.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/object/class_db.h"
@@ -298,14 +299,12 @@ int main(int argc, char **argv) {
 		return 1;
 	}
 
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 
 	memdelete(astar3d);
 	memdelete(grid);
 	ObjectDB::cleanup();
 	Variant::unregister_types();
 	StringName::cleanup();
-	return 0;
+	return result;
 }

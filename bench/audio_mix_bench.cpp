@@ -4,6 +4,7 @@
 // "realtime" is the real-time factor: seconds of audio mixed per wall second.
 
 #include "core/variant/dictionary.h" // before the stream header, which uses it
+#include "bench/bench_main.h"
 #include "servers/audio/audio_driver_dummy.h"
 #include "servers/audio/audio_server.h"
 #include "servers/audio/audio_stream.h"
@@ -104,11 +105,8 @@ BENCHMARK(BM_MixStep)
 
 int main(int argc, char **argv) {
 	std::thread([] {}).join();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
+	int result = 0;
 	{
 		OS *os = memnew(OS);
 		ProjectSettings *settings = memnew(ProjectSettings);
@@ -121,20 +119,10 @@ int main(int argc, char **argv) {
 			tone_table.push_back(AudioFrame(sinf(phase) * 0.3f, cosf(phase) * 0.3f));
 		}
 
-		benchmark::Initialize(&argc, argv);
-		if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-			return 1;
-		}
-		benchmark::RunSpecifiedBenchmarks();
-		benchmark::Shutdown();
+		result = bench_main::run_benchmarks(argc, argv);
 
 		memdelete(settings);
 		memdelete(os);
 	}
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

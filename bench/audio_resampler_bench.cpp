@@ -22,6 +22,7 @@
 // ratio: BM_EngineResampledPlayback BM_PeerSoxrQuick
 // ratio: BM_EngineResampledPlayback BM_PeerSoxrLow
 
+#include "bench/bench_main.h"
 #include "core/object/object.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
@@ -253,17 +254,10 @@ BENCHMARK(BM_PeerSoxrQuick)->Apply(resampler_args);
 BENCHMARK(BM_PeerSoxrLow)->Apply(resampler_args);
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	bench_main::CoreScope core(bench_main::CoreClasses::NONE);
+	const int result = bench_main::run_benchmarks(argc, argv);
 	if (AudioServer::get_singleton() != nullptr) {
 		memdelete(AudioServer::get_singleton());
 	}
-	ObjectDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

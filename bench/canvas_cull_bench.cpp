@@ -5,6 +5,7 @@
 // least any cull must do; the canvas cull does that plus modulation, clips,
 // notifier, group and repeat bookkeeping.
 
+#include "bench/bench_main.h"
 #include "core/math/random_pcg.h"
 #include "core/object/object.h"
 #include "core/os/os.h"
@@ -184,21 +185,12 @@ BENCHMARK(BM_CanvasRecordRects)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
 	std::thread([] {}).join();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
+	bench_main::CoreScope core(bench_main::CoreClasses::NONE);
+	int result = 0;
 	{
 		OS *os = memnew(OS);
-		benchmark::Initialize(&argc, argv);
-		if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-			return 1;
-		}
-		benchmark::RunSpecifiedBenchmarks();
-		benchmark::Shutdown();
+		result = bench_main::run_benchmarks(argc, argv);
 		memdelete(os);
 	}
-	ObjectDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -10,6 +10,7 @@
 // redraw is a new one), and a plain per-item command vector that is cleared
 // and refilled, the least any retained drawing must do.
 
+#include "bench/bench_main.h"
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
@@ -179,11 +180,7 @@ BENCHMARK(BM_PlainCommandListRedraw)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
 	Thread::claim_main_thread();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
 	ProjectSettings *settings = memnew(ProjectSettings);
 	MessageQueue *messages = MessageQueue::get_main_singleton() ? nullptr : memnew(MessageQueue);
 	WorkerThreadPool *pool = memnew(WorkerThreadPool);
@@ -196,12 +193,7 @@ int main(int argc, char **argv) {
 	tree = memnew(SceneTree);
 	tree->initialize();
 
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 
 	tree->finalize();
 	memdelete(tree);
@@ -213,10 +205,5 @@ int main(int argc, char **argv) {
 		memdelete(messages);
 	}
 	memdelete(settings);
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -14,6 +14,7 @@
 // ratio: BM_DictionaryInsertString BM_StdMapInsertString
 // ratio: BM_DictionaryLookupString BM_StdMapLookupString
 
+#include "bench/bench_main.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
 #include "core/variant/array.h"
@@ -349,11 +350,5 @@ int main(int argc, char **argv) {
 	StringName::setup();
 	// Sorting compares through the operator table.
 	Variant::register_types();
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	return bench_main::run_benchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // evaluation, so its parse cost is measured as setting the text and
 // evaluating once; ours is measured both as the parse alone and the same way.
 
+#include "bench/bench_main.h"
 #include "core/math/expression.h"
 #include "core/object/class_db.h"
 #include "core/string/string_name.h"
@@ -132,19 +133,7 @@ BENCHMARK(BM_MuParserParseAndFirstEval)->DenseRange(0, 4);
 } // namespace
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
 	ClassDB::register_class<Expression>();
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return bench_main::run_benchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // URLs in one run, which also reuses its connection. A server thread in this
 // program answers every request with the same small body.
 
+#include "bench/bench_main.h"
 #include "core/io/http_client.h"
 #include "core/object/object.h"
 #include "core/os/os.h"
@@ -184,9 +185,7 @@ BENCHMARK(BM_CurlToolKeepAlive)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond
 } // namespace
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
+	bench_main::CoreScope core(bench_main::CoreClasses::NONE);
 	OS *os = memnew(OS);
 	NetSocketUnix::register_factory();
 
@@ -196,17 +195,12 @@ int main(int argc, char **argv) {
 		result = 1;
 	} else {
 		std::thread server(accept_loop);
-		benchmark::Initialize(&argc, argv);
-		benchmark::RunSpecifiedBenchmarks();
-		benchmark::Shutdown();
+		result = bench_main::run_benchmarks(argc, argv);
 		stopping = true;
 		server.join();
 		::close(listen_fd);
 	}
 
 	memdelete(os);
-	ObjectDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
 	return result;
 }

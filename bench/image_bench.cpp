@@ -10,6 +10,7 @@
 // identical pixels. Trilinear has no libvips counterpart: it is paired with
 // the linear kernel, which it uses between two mipmap levels.
 
+#include "bench/bench_main.h"
 #include "core/io/image.h"
 #include "core/object/class_db_binding.h"
 #include "core/string/string_name.h"
@@ -222,25 +223,11 @@ BENCHMARK(BM_VipsRotate90)->Unit(UNIT)->UseRealTime();
 
 int main(int argc, char **argv) {
 	std::thread([] {}).join();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
 	ClassDB::register_class<Resource>();
 	ClassDB::register_class<Image>();
 
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -7,6 +7,7 @@
 //
 // No outside library does the same work; the figures stand alone.
 
+#include "bench/bench_main.h"
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/input/input.h"
@@ -107,11 +108,7 @@ BENCHMARK(BM_AccumulatedMotionBurst);
 } // namespace
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
 	ClassDB::register_class<Resource>();
 	ClassDB::register_abstract_class<InputEvent>();
 	ClassDB::register_abstract_class<InputEventFromWindow>();
@@ -134,19 +131,12 @@ int main(int argc, char **argv) {
 	input = memnew(Input);
 	input->set_event_dispatcher(count_dispatch);
 
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 
 	memdelete(input);
 	memdelete(map);
 	memdelete(engine);
 	memdelete(settings);
 	memdelete(os);
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

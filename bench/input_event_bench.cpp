@@ -4,6 +4,7 @@
 //
 // No outside library does the same work; the figures stand alone.
 
+#include "bench/bench_main.h"
 #include "core/input/input_event.h"
 #include "core/object/class_db.h"
 #include "core/string/string_name.h"
@@ -138,11 +139,7 @@ BENCHMARK(BM_KeyAsText);
 } // namespace
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
 	ClassDB::register_class<Resource>();
 	ClassDB::register_abstract_class<InputEvent>();
 	ClassDB::register_abstract_class<InputEventFromWindow>();
@@ -154,14 +151,7 @@ int main(int argc, char **argv) {
 	ClassDB::register_class<InputEventJoypadMotion>();
 	ClassDB::register_class<InputEventScreenDrag>();
 
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -6,6 +6,7 @@
 //
 // No outside library does the same work; the figures stand alone.
 
+#include "bench/bench_main.h"
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
 #include "core/object/class_db.h"
@@ -81,11 +82,7 @@ BENCHMARK(BM_IsActionPressed)->Arg(0)->Arg(1);
 } // namespace
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
 	ClassDB::register_class<Resource>();
 	ClassDB::register_abstract_class<InputEvent>();
 	ClassDB::register_abstract_class<InputEventFromWindow>();
@@ -101,15 +98,8 @@ int main(int argc, char **argv) {
 	map = memnew(InputMap);
 	fill_map();
 
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 
 	memdelete(map);
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

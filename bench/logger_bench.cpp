@@ -2,6 +2,7 @@
 // UTF-8 decode, colour-code removal, locked write, flush when asked), with
 // and without the flush of every plain line, beside fprintf to a stdio file.
 
+#include "bench/bench_main.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/rotated_file_logger.h"
@@ -69,9 +70,7 @@ BENCHMARK(BM_StdioFprintf)->Arg(0)->Arg(1);
 } // namespace
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
+	bench_main::CoreScope core(bench_main::CoreClasses::NONE);
 	for (int i = 0; i < FileAccess::ACCESS_NAMED_PIPE; i++) {
 		FileAccess::create_func[i] = FileAccess::_create_builtin<FileAccessUnix>;
 	}
@@ -87,15 +86,9 @@ int main(int argc, char **argv) {
 	folder = tmpl;
 	file_logger = memnew(RotatedFileLogger(String::utf8((folder + "/logs/bench.log").c_str()), 1));
 
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 
 	memdelete(file_logger);
 	std::system(("rm -rf '" + folder + "'").c_str());
-
-	ObjectDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -1,6 +1,7 @@
 // The node tree: adding and removing many children, resolving deep paths, and
 // sending a notification through a large tree.
 
+#include "bench/bench_main.h"
 #include "core/object/class_db_binding.h"
 #include "core/os/thread.h"
 #include "scene/main/node.h"
@@ -121,26 +122,12 @@ BENCHMARK(BM_PropagateNotification)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
 	Thread::claim_main_thread();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
 	Node::_init_node_hrcr_count();
 	tree = memnew(SceneTree);
 	tree->initialize();
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 	tree->finalize();
 	memdelete(tree);
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -1,6 +1,7 @@
 // Cost of calling a bound native method through each MethodBind call path,
 // against a direct virtual call and std::function in the same binary.
 
+#include "bench/bench_main.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/method_bind_families.h"
 
@@ -277,14 +278,6 @@ BENCHMARK(BM_ClassDBSetGetProperty)->Arg(1)->Arg(8);
 } // namespace
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	ObjectDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	bench_main::CoreScope core(bench_main::CoreClasses::NONE);
+	return bench_main::run_benchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Signal emission against libsigc++, and the cost of creating objects and of
 // copying counted references against std::shared_ptr.
 
+#include "bench/bench_main.h"
 #include "core/object/class_db_binding.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
@@ -183,11 +184,7 @@ int main(int argc, char **argv) {
 	// without atomics while a process has never had a second thread, which no
 	// engine process is.
 	std::thread([] {}).join();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
 	ClassDB::register_class<SignalTarget>();
 	ClassDB::register_class<SignalSource>();
 	Ref<RefCounted> ref;
@@ -195,17 +192,7 @@ int main(int argc, char **argv) {
 	shared_ref = &ref;
 	std::shared_ptr<PlainCounted> ptr = std::make_shared<PlainCounted>();
 	shared_ptr = &ptr;
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 	ref.unref();
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -2,6 +2,7 @@
 // mounted pack serves, then one read of the whole file) beside plain POSIX
 // open and read of the same bytes from a loose file.
 
+#include "bench/bench_main.h"
 #include "core/config/project_settings.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_pack.h"
@@ -98,9 +99,7 @@ BENCHMARK(BM_PosixRead)->Arg(SMALL)->Arg(LARGE);
 } // namespace
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
+	bench_main::CoreScope core(bench_main::CoreClasses::NONE);
 	for (int i = 0; i < FileAccess::ACCESS_NAMED_PIPE; i++) {
 		FileAccess::create_func[i] = FileAccess::_create_builtin<FileAccessUnix>;
 	}
@@ -128,17 +127,11 @@ int main(int argc, char **argv) {
 			fprintf(stderr, "Cannot write and mount the benchmark pack.\n");
 			result = 1;
 		} else {
-			benchmark::Initialize(&argc, argv);
-			benchmark::RunSpecifiedBenchmarks();
-			benchmark::Shutdown();
+			result = bench_main::run_benchmarks(argc, argv);
 		}
 		memdelete(packs);
 		memdelete(settings);
 	}
 	std::system(("rm -rf '" + folder + "'").c_str());
-
-	ObjectDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
 	return result;
 }

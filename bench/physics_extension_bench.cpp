@@ -5,6 +5,7 @@
 // data), beside the same operation overridden in C++ and called as a direct
 // virtual call. Every road runs the same body, kept out of line.
 
+#include "bench/bench_main.h"
 #include "servers/physics_2d/physics_server_2d_extension.h"
 
 #include "core/config/project_settings.h"
@@ -156,11 +157,8 @@ BENCHMARK(BM_NativeRoadWithCallData);
 
 int main(int argc, char **argv) {
 	std::thread([] {}).join();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
+	int result = 0;
 	{
 		OS *os = memnew(OS);
 		ProjectSettings *settings = memnew(ProjectSettings);
@@ -169,20 +167,10 @@ int main(int argc, char **argv) {
 		native_plain = register_native("BenchNativePhysics2D", false);
 		native_data = register_native("BenchNativeDataPhysics2D", true);
 
-		benchmark::Initialize(&argc, argv);
-		if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-			return 1;
-		}
-		benchmark::RunSpecifiedBenchmarks();
-		benchmark::Shutdown();
+		result = bench_main::run_benchmarks(argc, argv);
 
 		memdelete(settings);
 		memdelete(os);
 	}
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -4,6 +4,7 @@
 // store as the plain baseline. Writes are measured alone, and so is the
 // construction of a store with its built-in defaults (a start-up cost).
 
+#include "bench/bench_main.h"
 #include "core/config/project_settings.h"
 
 #include "core/object/class_db.h"
@@ -119,11 +120,8 @@ BENCHMARK(BM_ConstructWithDefaults);
 
 int main(int argc, char **argv) {
 	std::thread([] {}).join();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
+	int result = 0;
 	{
 		OS *os = memnew(OS);
 		make_store();
@@ -133,22 +131,12 @@ int main(int argc, char **argv) {
 		}
 		read_name = StringName("bench/s100");
 
-		benchmark::Initialize(&argc, argv);
-		if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-			return 1;
-		}
-		benchmark::RunSpecifiedBenchmarks();
-		benchmark::Shutdown();
+		result = bench_main::run_benchmarks(argc, argv);
 
 		read_name = StringName();
 		delete plain;
 		memdelete(settings);
 		memdelete(os);
 	}
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -3,6 +3,7 @@
 // rotation per vertex for the normal and tangent) and plain. There is no
 // peer library for this format; the figures stand alone.
 
+#include "bench/bench_main.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "servers/rendering/rendering_server.h"
@@ -94,29 +95,17 @@ BENCHMARK(BM_SurfaceDecode)->ArgName("compressed")->Arg(1)->Arg(0)->Unit(benchma
 
 int main(int argc, char **argv) {
 	std::thread([] {}).join();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
+	bench_main::CoreScope core(bench_main::CoreClasses::OBJECT);
+	int result = 0;
 	{
 		OS *os = memnew(OS);
 		ClassDB::register_abstract_class<RenderingServer>();
 		bench_server = memnew(RecordingRenderingServer);
 
-		benchmark::Initialize(&argc, argv);
-		if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-			return 1;
-		}
-		benchmark::RunSpecifiedBenchmarks();
-		benchmark::Shutdown();
+		result = bench_main::run_benchmarks(argc, argv);
 
 		memdelete(bench_server);
 		memdelete(os);
 	}
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

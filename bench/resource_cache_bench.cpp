@@ -3,6 +3,7 @@
 // std::recursive_mutex, from 1 to 8 threads; and the cost of a deep copy of a
 // resource with built-in sub-resources.
 
+#include "bench/bench_main.h"
 #include "core/io/resource.h"
 #include "core/object/class_db_binding.h"
 #include "core/string/string_name.h"
@@ -99,11 +100,7 @@ BENCHMARK(BM_DuplicateDeep_SubResources)->Arg(16)->Arg(256);
 
 int main(int argc, char **argv) {
 	std::thread([] {}).join();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
 	ClassDB::register_class<Resource>();
 	ClassDB::register_class<BenchHolder>();
 
@@ -128,18 +125,8 @@ int main(int argc, char **argv) {
 	peer_mutex = &mutex;
 	peer_paths = &plain_paths;
 
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 
 	resources.clear();
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -10,6 +10,7 @@
 // visible geometry to paged lists that are merged page by page after the
 // threads finish. The brute-force loop only tests boxes and appends indices.
 
+#include "bench/bench_main.h"
 #include "core/math/random_pcg.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
@@ -279,26 +280,13 @@ BENCHMARK(BM_Peer_BruteForceCull)->SCENE_CULL_ARGS;
 } // namespace
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
+	bench_main::CoreScope core(bench_main::CoreClasses::OBJECT);
 	WorkerThreadPool *pool = memnew(WorkerThreadPool(true));
 	pool->init((int)std::thread::hardware_concurrency());
 	bench_storages = memnew(BenchStorages);
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 	bench_scenes.clear();
 	memdelete(bench_storages);
 	memdelete(pool);
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -3,6 +3,7 @@
 // beside a plain loop of virtual calls over the same objects doing the same
 // work.
 
+#include "bench/bench_main.h"
 #include "core/object/class_db_binding.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
@@ -102,31 +103,17 @@ BENCHMARK(BM_VirtualLoop)->Args({ 10000, 0 })->Args({ 100000, 0 })->Args({ 10000
 
 int main(int argc, char **argv) {
 	Thread::claim_main_thread();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
 	Node::_init_node_hrcr_count();
 	MessageQueue *queue = memnew(MessageQueue);
 	WorkerThreadPool *pool = memnew(WorkerThreadPool);
 	pool->init(4);
 	tree = memnew(SceneTree);
 	tree->initialize();
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 	tree->finalize();
 	memdelete(tree);
 	memdelete(pool);
 	memdelete(queue);
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -2,6 +2,7 @@
 // quarks and interned strings (one global table under one lock, like ours) and
 // a std::mutex + std::unordered_set interner.
 
+#include "bench/bench_main.h"
 #include "core/string/string_name.h"
 
 #include <benchmark/benchmark.h>
@@ -200,14 +201,9 @@ int main(int argc, char **argv) {
 		shared_texts.push_back(std::make_shared<const std::string>(existing_texts.back()));
 	}
 
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 
 	existing_names.clear();
 	StringName::cleanup();
-	return 0;
+	return result;
 }

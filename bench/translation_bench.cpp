@@ -8,6 +8,7 @@
 // Keys are interned names for the server, as objects hand them to it, and C
 // strings for gettext.
 
+#include "bench/bench_main.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
@@ -303,11 +304,7 @@ bool check_peers() {
 
 int main(int argc, char **argv) {
 	std::thread([] {}).join();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
+	bench_main::CoreScope core;
 
 	char dir_template[] = "/tmp/orvex_translation_bench_XXXXXX";
 	const char *dir = mkdtemp(dir_template);
@@ -323,12 +320,7 @@ int main(int argc, char **argv) {
 			bind_textdomain_codeset(DOMAIN, "UTF-8");
 			make_server();
 			if (check_peers()) {
-				benchmark::Initialize(&argc, argv);
-				if (!benchmark::ReportUnrecognizedArguments(argc, argv)) {
-					benchmark::RunSpecifiedBenchmarks();
-					result = 0;
-				}
-				benchmark::Shutdown();
+				result = bench_main::run_benchmarks(argc, argv);
 			}
 		} else {
 			fprintf(stderr, "msgfmt could not compile the catalog\n");
@@ -352,10 +344,5 @@ int main(int argc, char **argv) {
 		unlink((std::string(dir) + "/orvexbench.po").c_str());
 		rmdir(dir);
 	}
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
 	return result;
 }

@@ -3,6 +3,7 @@
 // value type built on std::variant that stores the same payloads the way
 // standard C++ would: inline, boxed on the heap, or behind std::shared_ptr.
 
+#include "bench/bench_main.h"
 #include "core/math/basis.h"
 #include "core/math/transform_3d.h"
 #include "core/math/vector3.h"
@@ -187,12 +188,7 @@ int main(int argc, char **argv) {
 	// engine process is.
 	std::thread([] {}).join();
 	StringName::setup();
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 	StringName::cleanup();
-	return 0;
+	return result;
 }

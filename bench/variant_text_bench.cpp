@@ -2,6 +2,7 @@
 // content (nlohmann-json and RapidJSON), and the reading of float lists
 // against std::from_chars.
 
+#include "bench/bench_main.h"
 #include "core/object/object.h"
 #include "core/string/string_name.h"
 #include "core/variant/array.h"
@@ -186,14 +187,6 @@ BENCHMARK(BM_FromCharsList<double>)->Arg(100000);
 } // namespace
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	bench_main::CoreScope core(bench_main::CoreClasses::NONE);
+	return bench_main::run_benchmarks(argc, argv);
 }

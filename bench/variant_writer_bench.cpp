@@ -2,6 +2,7 @@
 // arrays and dictionaries) beside nlohmann-json's dump of the same content,
 // and single floats beside std::to_chars's shortest form.
 
+#include "bench/bench_main.h"
 #include "core/string/string_name.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -187,13 +188,8 @@ BENCHMARK(BM_Writer_PackedFloat32);
 int main(int argc, char **argv) {
 	StringName::setup();
 	Variant::register_types();
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
+	const int result = bench_main::run_benchmarks(argc, argv);
 	Variant::unregister_types();
 	StringName::cleanup();
-	return 0;
+	return result;
 }

@@ -7,6 +7,7 @@
 // short loop of a few hundred nanoseconds per index. The plain pool claims
 // chunks of 256 indices; oneTBB splits the range as it sees fit.
 
+#include "bench/bench_main.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/worker_thread_pool.h"
@@ -188,20 +189,6 @@ BENCHMARK(BM_Peer_TBB_ParallelFor<true>)->Name("BM_Peer_TBB_ParallelFor_Work")->
 } // namespace
 
 int main(int argc, char **argv) {
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	bench_main::CoreScope core(bench_main::CoreClasses::OBJECT);
+	return bench_main::run_benchmarks(argc, argv);
 }

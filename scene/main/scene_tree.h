@@ -220,6 +220,8 @@ private:
 	void _sort_group(Group &p_group);
 	void _begin_group_call();
 	void _end_group_call();
+	struct GroupWalk;
+	Vector<Node *> _sorted_group_members(const StringName &p_group);
 
 	// Scene change and deletion.
 	void _flush_delete_queue();

@@ -70,6 +70,46 @@ static bool _left_during_calls(const Mutex &p_lock, const HashSet<Node *> &p_rem
 	return !p_removed.is_empty() && p_removed.has(p_node);
 }
 
+// A copy of the group's members in tree order; empty when there are none.
+Vector<Node *> SceneTree::_sorted_group_members(const StringName &p_group) {
+	MutexLock lock(tree_lock);
+	HashMap<StringName, Group>::Iterator E = group_table.find(p_group);
+	if (!E || E->value.nodes.is_empty()) {
+		return Vector<Node *>();
+	}
+	_sort_group(E->value);
+	return E->value.nodes;
+}
+
+// One group call over a copy of the members, last first when reversed:
+// `next()` skips the members that left the tree meanwhile.
+struct SceneTree::GroupWalk {
+	SceneTree *tree;
+	const Vector<Node *> &nodes;
+	const bool reverse;
+	int index = 0;
+
+	GroupWalk(SceneTree *p_tree, const Vector<Node *> &p_nodes, bool p_reverse) :
+			tree(p_tree), nodes(p_nodes), reverse(p_reverse) {
+		tree->_begin_group_call();
+	}
+	~GroupWalk() {
+		tree->_end_group_call();
+	}
+
+	Node *next() {
+		const int count = nodes.size();
+		while (index < count) {
+			Node *node = nodes[reverse ? count - 1 - index : index];
+			index++;
+			if (!_left_during_calls(tree->tree_lock, tree->nodes_removed_during_calls, node)) {
+				return node;
+			}
+		}
+		return nullptr;
+	}
+};
+
 void SceneTree::call_group_flagsp(uint32_t p_call_flags, const StringName &p_group, const StringName &p_function, const Variant **p_args, int p_argcount) {
 	Vector<Node *> nodes;
 	{
@@ -100,15 +140,9 @@ void SceneTree::call_group_flagsp(uint32_t p_call_flags, const StringName &p_gro
 		nodes = E->value.nodes;
 	}
 
-	_begin_group_call();
-
-	const int count = nodes.size();
 	const bool reverse = p_call_flags & GROUP_CALL_REVERSE;
-	for (int k = 0; k < count; k++) {
-		Node *node = nodes[reverse ? count - 1 - k : k];
-		if (_left_during_calls(tree_lock, nodes_removed_during_calls, node)) {
-			continue;
-		}
+	GroupWalk walk(this, nodes, reverse);
+	while (Node *node = walk.next()) {
 		if (p_call_flags & GROUP_CALL_DEFERRED) {
 			CallQueue *queue = MessageQueue::get_singleton();
 			ERR_CONTINUE(queue == nullptr);
@@ -121,31 +155,17 @@ void SceneTree::call_group_flagsp(uint32_t p_call_flags, const StringName &p_gro
 			}
 		}
 	}
-
-	_end_group_call();
 }
 
 void SceneTree::notify_group_flags(uint32_t p_call_flags, const StringName &p_group, int p_notification) {
-	Vector<Node *> nodes;
-	{
-		MutexLock lock(tree_lock);
-		HashMap<StringName, Group>::Iterator E = group_table.find(p_group);
-		if (!E || E->value.nodes.is_empty()) {
-			return;
-		}
-		_sort_group(E->value);
-		nodes = E->value.nodes;
+	const Vector<Node *> nodes = _sorted_group_members(p_group);
+	if (nodes.is_empty()) {
+		return;
 	}
 
-	_begin_group_call();
-
-	const int count = nodes.size();
 	const bool reverse = p_call_flags & GROUP_CALL_REVERSE;
-	for (int k = 0; k < count; k++) {
-		Node *node = nodes[reverse ? count - 1 - k : k];
-		if (_left_during_calls(tree_lock, nodes_removed_during_calls, node)) {
-			continue;
-		}
+	GroupWalk walk(this, nodes, reverse);
+	while (Node *node = walk.next()) {
 		if (p_call_flags & GROUP_CALL_DEFERRED) {
 			CallQueue *queue = MessageQueue::get_singleton();
 			ERR_CONTINUE(queue == nullptr);
@@ -154,31 +174,17 @@ void SceneTree::notify_group_flags(uint32_t p_call_flags, const StringName &p_gr
 			node->notification(p_notification, reverse);
 		}
 	}
-
-	_end_group_call();
 }
 
 void SceneTree::set_group_flags(uint32_t p_call_flags, const StringName &p_group, const String &p_name, const Variant &p_value) {
-	Vector<Node *> nodes;
-	{
-		MutexLock lock(tree_lock);
-		HashMap<StringName, Group>::Iterator E = group_table.find(p_group);
-		if (!E || E->value.nodes.is_empty()) {
-			return;
-		}
-		_sort_group(E->value);
-		nodes = E->value.nodes;
+	const Vector<Node *> nodes = _sorted_group_members(p_group);
+	if (nodes.is_empty()) {
+		return;
 	}
 
-	_begin_group_call();
-
-	const int count = nodes.size();
 	const bool reverse = p_call_flags & GROUP_CALL_REVERSE;
-	for (int k = 0; k < count; k++) {
-		Node *node = nodes[reverse ? count - 1 - k : k];
-		if (_left_during_calls(tree_lock, nodes_removed_during_calls, node)) {
-			continue;
-		}
+	GroupWalk walk(this, nodes, reverse);
+	while (Node *node = walk.next()) {
 		if (p_call_flags & GROUP_CALL_DEFERRED) {
 			CallQueue *queue = MessageQueue::get_singleton();
 			ERR_CONTINUE(queue == nullptr);
@@ -187,8 +193,6 @@ void SceneTree::set_group_flags(uint32_t p_call_flags, const StringName &p_group
 			node->set(p_name, p_value);
 		}
 	}
-
-	_end_group_call();
 }
 
 void SceneTree::notify_group(const StringName &p_group, int p_notification) {
@@ -322,27 +326,17 @@ void SceneTree::flush_unique_group_calls() {
 }
 
 void SceneTree::call_input_groups(const StringName &p_group, CallInputType p_call_type, const Ref<InputEvent> &p_input, Viewport *p_viewport) {
-	Vector<Node *> nodes;
-	{
-		MutexLock lock(tree_lock);
-		HashMap<StringName, Group>::Iterator E = group_table.find(p_group);
-		if (!E || E->value.nodes.is_empty()) {
-			return;
-		}
-		_sort_group(E->value);
-		nodes = E->value.nodes;
+	const Vector<Node *> nodes = _sorted_group_members(p_group);
+	if (nodes.is_empty()) {
+		return;
 	}
 
-	_begin_group_call();
-
 	// Deepest and latest nodes first.
-	for (int i = nodes.size() - 1; i >= 0; i--) {
-		if (p_viewport && p_viewport->is_input_handled()) {
+	GroupWalk walk(this, nodes, true);
+	while (!(p_viewport && p_viewport->is_input_handled())) {
+		Node *node = walk.next();
+		if (node == nullptr) {
 			break;
-		}
-		Node *node = nodes[i];
-		if (_left_during_calls(tree_lock, nodes_removed_during_calls, node)) {
-			continue;
 		}
 		if (!node->can_process()) {
 			continue;
@@ -362,6 +356,4 @@ void SceneTree::call_input_groups(const StringName &p_group, CallInputType p_cal
 				break;
 		}
 	}
-
-	_end_group_call();
 }

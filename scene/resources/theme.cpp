@@ -417,166 +417,88 @@ bool Theme::has_theme_item(DataType p_data_type, const StringName &p_name, const
 	}
 }
 
+namespace {
+
+// The per-kind operations that have the same shape for every kind, so the
+// by-data-type calls pick them from one table instead of a switch each.
+struct ThemeKindOps {
+	void (Theme::*rename)(const StringName &, const StringName &, const StringName &);
+	void (Theme::*clear)(const StringName &, const StringName &);
+	Vector<String> (Theme::*list)(const String &) const;
+	Vector<String> (Theme::*type_list)() const;
+	void (Theme::*add_type)(const StringName &);
+	void (Theme::*remove_type)(const StringName &);
+	void (Theme::*rename_type)(const StringName &, const StringName &);
+};
+
+using ThemeListByString = Vector<String> (Theme::*)(const String &) const;
+
+#define THEME_KIND_OPS(m_kind)                                                       \
+	ThemeKindOps {                                                                   \
+		&Theme::rename_##m_kind, &Theme::clear_##m_kind,                             \
+				static_cast<ThemeListByString>(&Theme::get_##m_kind##_list),         \
+				&Theme::get_##m_kind##_type_list, &Theme::add_##m_kind##_type,       \
+				&Theme::remove_##m_kind##_type, &Theme::rename_##m_kind##_type       \
+	}
+
+// Indexed by Theme::DataType.
+const ThemeKindOps theme_kind_ops[Theme::DATA_TYPE_MAX] = {
+	THEME_KIND_OPS(color),
+	THEME_KIND_OPS(constant),
+	THEME_KIND_OPS(font),
+	THEME_KIND_OPS(font_size),
+	THEME_KIND_OPS(icon),
+	THEME_KIND_OPS(stylebox),
+};
+
+#undef THEME_KIND_OPS
+
+const ThemeKindOps *_theme_kind_ops(Theme::DataType p_data_type) {
+	if (p_data_type < 0 || p_data_type >= Theme::DATA_TYPE_MAX) {
+		return nullptr;
+	}
+	return &theme_kind_ops[p_data_type];
+}
+
+} // namespace
+
 void Theme::rename_theme_item(DataType p_data_type, const StringName &p_old_name, const StringName &p_name, const StringName &p_theme_type) {
-	switch (p_data_type) {
-		case DATA_TYPE_COLOR:
-			rename_color(p_old_name, p_name, p_theme_type);
-			break;
-		case DATA_TYPE_CONSTANT:
-			rename_constant(p_old_name, p_name, p_theme_type);
-			break;
-		case DATA_TYPE_FONT:
-			rename_font(p_old_name, p_name, p_theme_type);
-			break;
-		case DATA_TYPE_FONT_SIZE:
-			rename_font_size(p_old_name, p_name, p_theme_type);
-			break;
-		case DATA_TYPE_ICON:
-			rename_icon(p_old_name, p_name, p_theme_type);
-			break;
-		case DATA_TYPE_STYLEBOX:
-			rename_stylebox(p_old_name, p_name, p_theme_type);
-			break;
-		default:
-			break;
+	if (const ThemeKindOps *ops = _theme_kind_ops(p_data_type)) {
+		(this->*ops->rename)(p_old_name, p_name, p_theme_type);
 	}
 }
 
 void Theme::clear_theme_item(DataType p_data_type, const StringName &p_name, const StringName &p_theme_type) {
-	switch (p_data_type) {
-		case DATA_TYPE_COLOR:
-			clear_color(p_name, p_theme_type);
-			break;
-		case DATA_TYPE_CONSTANT:
-			clear_constant(p_name, p_theme_type);
-			break;
-		case DATA_TYPE_FONT:
-			clear_font(p_name, p_theme_type);
-			break;
-		case DATA_TYPE_FONT_SIZE:
-			clear_font_size(p_name, p_theme_type);
-			break;
-		case DATA_TYPE_ICON:
-			clear_icon(p_name, p_theme_type);
-			break;
-		case DATA_TYPE_STYLEBOX:
-			clear_stylebox(p_name, p_theme_type);
-			break;
-		default:
-			break;
+	if (const ThemeKindOps *ops = _theme_kind_ops(p_data_type)) {
+		(this->*ops->clear)(p_name, p_theme_type);
 	}
 }
 
 Vector<String> Theme::get_theme_item_list(DataType p_data_type, const String &p_theme_type) const {
-	switch (p_data_type) {
-		case DATA_TYPE_COLOR:
-			return get_color_list(p_theme_type);
-		case DATA_TYPE_CONSTANT:
-			return get_constant_list(p_theme_type);
-		case DATA_TYPE_FONT:
-			return get_font_list(p_theme_type);
-		case DATA_TYPE_FONT_SIZE:
-			return get_font_size_list(p_theme_type);
-		case DATA_TYPE_ICON:
-			return get_icon_list(p_theme_type);
-		case DATA_TYPE_STYLEBOX:
-			return get_stylebox_list(p_theme_type);
-		default:
-			return Vector<String>();
-	}
+	const ThemeKindOps *ops = _theme_kind_ops(p_data_type);
+	return ops ? (this->*ops->list)(p_theme_type) : Vector<String>();
 }
 
 Vector<String> Theme::get_theme_item_type_list(DataType p_data_type) const {
-	switch (p_data_type) {
-		case DATA_TYPE_COLOR:
-			return get_color_type_list();
-		case DATA_TYPE_CONSTANT:
-			return get_constant_type_list();
-		case DATA_TYPE_FONT:
-			return get_font_type_list();
-		case DATA_TYPE_FONT_SIZE:
-			return get_font_size_type_list();
-		case DATA_TYPE_ICON:
-			return get_icon_type_list();
-		case DATA_TYPE_STYLEBOX:
-			return get_stylebox_type_list();
-		default:
-			return Vector<String>();
-	}
+	const ThemeKindOps *ops = _theme_kind_ops(p_data_type);
+	return ops ? (this->*ops->type_list)() : Vector<String>();
 }
 
 void Theme::add_theme_item_type(DataType p_data_type, const StringName &p_theme_type) {
-	switch (p_data_type) {
-		case DATA_TYPE_COLOR:
-			add_color_type(p_theme_type);
-			break;
-		case DATA_TYPE_CONSTANT:
-			add_constant_type(p_theme_type);
-			break;
-		case DATA_TYPE_FONT:
-			add_font_type(p_theme_type);
-			break;
-		case DATA_TYPE_FONT_SIZE:
-			add_font_size_type(p_theme_type);
-			break;
-		case DATA_TYPE_ICON:
-			add_icon_type(p_theme_type);
-			break;
-		case DATA_TYPE_STYLEBOX:
-			add_stylebox_type(p_theme_type);
-			break;
-		default:
-			break;
+	if (const ThemeKindOps *ops = _theme_kind_ops(p_data_type)) {
+		(this->*ops->add_type)(p_theme_type);
 	}
 }
 
 void Theme::remove_theme_item_type(DataType p_data_type, const StringName &p_theme_type) {
-	switch (p_data_type) {
-		case DATA_TYPE_COLOR:
-			remove_color_type(p_theme_type);
-			break;
-		case DATA_TYPE_CONSTANT:
-			remove_constant_type(p_theme_type);
-			break;
-		case DATA_TYPE_FONT:
-			remove_font_type(p_theme_type);
-			break;
-		case DATA_TYPE_FONT_SIZE:
-			remove_font_size_type(p_theme_type);
-			break;
-		case DATA_TYPE_ICON:
-			remove_icon_type(p_theme_type);
-			break;
-		case DATA_TYPE_STYLEBOX:
-			remove_stylebox_type(p_theme_type);
-			break;
-		default:
-			break;
+	if (const ThemeKindOps *ops = _theme_kind_ops(p_data_type)) {
+		(this->*ops->remove_type)(p_theme_type);
 	}
 }
 
 void Theme::rename_theme_item_type(DataType p_data_type, const StringName &p_old_theme_type, const StringName &p_theme_type) {
-	switch (p_data_type) {
-		case DATA_TYPE_COLOR:
-			rename_color_type(p_old_theme_type, p_theme_type);
-			break;
-		case DATA_TYPE_CONSTANT:
-			rename_constant_type(p_old_theme_type, p_theme_type);
-			break;
-		case DATA_TYPE_FONT:
-			rename_font_type(p_old_theme_type, p_theme_type);
-			break;
-		case DATA_TYPE_FONT_SIZE:
-			rename_font_size_type(p_old_theme_type, p_theme_type);
-			break;
-		case DATA_TYPE_ICON:
-			rename_icon_type(p_old_theme_type, p_theme_type);
-			break;
-		case DATA_TYPE_STYLEBOX:
-			rename_stylebox_type(p_old_theme_type, p_theme_type);
-			break;
-		default:
-			break;
+	if (const ThemeKindOps *ops = _theme_kind_ops(p_data_type)) {
+		(this->*ops->rename_type)(p_old_theme_type, p_theme_type);
 	}
 }
 

@@ -293,6 +293,43 @@ TEST_F(ThemeTest, ByDataTypeDispatch) {
 	EXPECT_TRUE(theme->has_theme_item(Theme::DATA_TYPE_FONT, "font", "Other"));
 }
 
+// Every by-data-type operation reaches the kind it names and no other.
+TEST_F(ThemeTest, ByDataTypeOperationsReachTheirOwnKind) {
+	const Variant values[Theme::DATA_TYPE_MAX] = {
+		Color(1, 0, 0), 3, Variant(theme_test_new<Font>().ptr()), 12, Variant(theme_test_new<ThemeTestTexture>().ptr()), Variant(theme_test_new<StyleBox>().ptr())
+	};
+	for (int i = 0; i < Theme::DATA_TYPE_MAX; i++) {
+		SCOPED_TRACE(i);
+		const Theme::DataType kind = Theme::DataType(i);
+		Ref<Theme> t = theme_test_new<Theme>();
+		t->set_theme_item(kind, "a", "T", values[i]);
+		t->add_theme_item_type(kind, "U");
+		t->rename_theme_item(kind, "a", "b", "T");
+		t->rename_theme_item_type(kind, "U", "V");
+		const std::vector<std::string> none;
+		const std::vector<std::string> items = { "b" };
+		const std::vector<std::string> types = { "T", "V" };
+		for (int j = 0; j < Theme::DATA_TYPE_MAX; j++) {
+			const Theme::DataType other = Theme::DataType(j);
+			EXPECT_EQ(strings(t->get_theme_item_list(other, "T")), i == j ? items : none);
+			EXPECT_EQ(strings(t->get_theme_item_type_list(other)), i == j ? types : none);
+		}
+		t->remove_theme_item_type(kind, "V");
+		t->clear_theme_item(kind, "b", "T");
+		EXPECT_EQ(strings(t->get_theme_item_type_list(kind)), std::vector<std::string>{ "T" });
+		EXPECT_TRUE(t->get_theme_item_list(kind, "T").is_empty());
+		// Out of range: nothing happens.
+		t->rename_theme_item(Theme::DATA_TYPE_MAX, "a", "b", "T");
+		t->clear_theme_item(Theme::DATA_TYPE_MAX, "a", "T");
+		t->add_theme_item_type(Theme::DATA_TYPE_MAX, "W");
+		t->remove_theme_item_type(Theme::DATA_TYPE_MAX, "T");
+		t->rename_theme_item_type(Theme::DATA_TYPE_MAX, "T", "W");
+		EXPECT_TRUE(t->get_theme_item_type_list(Theme::DATA_TYPE_MAX).is_empty());
+		EXPECT_EQ(strings(t->get_theme_item_type_list(kind)), std::vector<std::string>{ "T" });
+	}
+	EXPECT_TRUE(capture.errors.empty());
+}
+
 TEST_F(ThemeTest, VariationMarkingAndLists) {
 	struct Refusal {
 		const char *type;
