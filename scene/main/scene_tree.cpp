@@ -11,6 +11,7 @@
 #include "scene/main/node.h"
 #include "scene/main/window.h"
 #include "servers/display/display_server.h"
+#include "servers/rendering/rendering_server.h"
 
 #include <algorithm>
 
@@ -337,6 +338,9 @@ void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 		return;
 	}
 	physics_interpolation_active = p_enabled;
+	if (RenderingServer *rs = RenderingServer::get_singleton()) {
+		rs->set_physics_interpolation_enabled(p_enabled);
+	}
 	if (fti_traversal) {
 		fti_traversal->set_enabled(root, p_enabled);
 	}
@@ -385,6 +389,9 @@ void SceneTree::before_physics_step() {
 	flush_transform_changes();
 	if (fti_traversal) {
 		fti_traversal->physics_tick_prepare();
+	}
+	if (RenderingServer *rs = RenderingServer::get_singleton()) {
+		rs->interpolation_tick();
 	}
 }
 
@@ -482,6 +489,11 @@ bool SceneTree::process(double p_time) {
 
 	if (fti_traversal) {
 		fti_traversal->frame_pass(root, false);
+	}
+	if (physics_interpolation_active) {
+		if (RenderingServer *rs = RenderingServer::get_singleton()) {
+			rs->interpolation_pre_draw(true);
+		}
 	}
 
 	return quit_requested.load();

@@ -472,21 +472,21 @@ uint64_t RenderingServerDefault::own_get_frame_timing_frame() const {
 // so they never run beside a frame on the pump task; each still takes effect
 // before the next frame the main thread queues.
 
-void RenderingServerDefault::set_physics_interpolation_enabled(bool p_enabled) {
+void RenderingServerDefault::own_set_physics_interpolation_enabled(bool p_enabled) {
 	_on_server([p_enabled]() {
 		RenderingServerGlobals::canvas->set_physics_interpolation_enabled(p_enabled);
 		RenderingServerGlobals::scene->set_physics_interpolation_enabled(p_enabled);
 	});
 }
 
-void RenderingServerDefault::interpolation_tick() {
+void RenderingServerDefault::own_interpolation_tick() {
 	_on_server([]() {
 		RenderingServerGlobals::canvas->tick();
 		RenderingServerGlobals::scene->tick();
 	});
 }
 
-void RenderingServerDefault::interpolation_pre_draw(bool p_will_draw) {
+void RenderingServerDefault::own_interpolation_pre_draw(bool p_will_draw) {
 	_on_server([p_will_draw]() {
 		RenderingServerGlobals::scene->update_interpolation_frame(p_will_draw);
 	});

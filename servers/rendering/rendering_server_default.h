@@ -145,9 +145,9 @@ public:
 	void finish();
 
 	// Calls of the main loop and the engine that the table does not hold.
-	void set_physics_interpolation_enabled(bool p_enabled);
-	void interpolation_tick();
-	void interpolation_pre_draw(bool p_will_draw);
+	void own_set_physics_interpolation_enabled(bool p_enabled);
+	void own_interpolation_tick();
+	void own_interpolation_pre_draw(bool p_will_draw);
 	void set_debug_probe_selection(const Vector3 &p_from, const Vector3 &p_direction);
 	void set_window_vsync_mode(DisplayServer::VSyncMode p_vsync_mode, DisplayServer::WindowID p_window);
 	bool is_low_end_renderer() const;

@@ -4,6 +4,7 @@
 #include "scene_tree_test.h"
 
 #include "scene/3d/node_3d.h"
+#include "support/recording_rendering_server.h"
 
 #include <thread>
 
@@ -146,13 +147,29 @@ TEST_F(SceneTreeTest, InterpolationHooksWaitForTheSwitch) {
 	tree->after_physics_step();
 	EXPECT_TRUE(TreeProbe::whats().empty()); // Switched off: nothing at all.
 
+	// The renderer is told of the switch, ticks before each physics step and
+	// updates before each drawn frame, only while the switch is on.
+	RecordingRenderingServer *server = memnew(RecordingRenderingServer);
 	tree->set_physics_interpolation_enabled(true);
 	TreeProbe::clear();
 	tree->before_physics_step();
 	EXPECT_EQ(TreeProbe::whats(), (std::vector<std::string>{ "A:transform_changed" }));
+	tree->process(0.0);
 	tree->set_physics_interpolation_enabled(false);
+	tree->before_physics_step();
+	tree->process(0.0);
 	EXPECT_FALSE(SceneTree::is_physics_interpolation_enabled());
 	EXPECT_FALSE(SceneTree::is_physics_interpolation_requested());
+
+	const std::vector<Array> switches = server->calls_of("set_physics_interpolation_enabled");
+	ASSERT_EQ(switches.size(), 2u);
+	EXPECT_EQ(bool(switches[0][0]), true);
+	EXPECT_EQ(bool(switches[1][0]), false);
+	EXPECT_EQ(server->calls_of("interpolation_tick").size(), 1u);
+	const std::vector<Array> pre_draws = server->calls_of("interpolation_pre_draw");
+	ASSERT_EQ(pre_draws.size(), 1u);
+	EXPECT_EQ(bool(pre_draws[0][0]), true);
+	memdelete(server);
 }
 
 TEST_F(SceneTreeTest, TransformFlushNotifiesNewestFirstAndAgainWhenRelinked) {
