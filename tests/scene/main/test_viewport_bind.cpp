@@ -9,6 +9,7 @@
 #include "scene/main/sub_viewport.h"
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
+#include "scene/resources/world_2d.h"
 #include "support/recording_rendering_server.h"
 #include "test_utils.h"
 
@@ -448,12 +449,36 @@ TEST_F(ViewportBindTest, CallsByNameOnANewSubViewport) {
 	EXPECT_EQ(sub->get_positional_shadow_atlas_quadrant_subdiv(1), Viewport::SHADOW_ATLAS_QUADRANT_SUBDIV_256);
 	EXPECT_EQ(sub->get_positional_shadow_atlas_quadrant_subdiv(0), Viewport::SHADOW_ATLAS_QUADRANT_SUBDIV_4);
 
-	// A few plain properties with their defaults.
-	EXPECT_EQ(sub->get("canvas_cull_mask"), Variant((int64_t)4294967295LL));
-	EXPECT_EQ(sub->get("handle_input_locally"), Variant(true));
-	EXPECT_EQ(sub->get("gui_drag_threshold"), Variant(10));
-	EXPECT_EQ(sub->get("canvas_item_default_texture_filter"), Variant(1));
-	EXPECT_EQ(sub->get("positional_shadow_atlas_16_bits"), Variant(true));
+	// The published defaults of a new viewport, read by property name (those
+	// taken from project settings are left out).
+	const struct {
+		const char *name;
+		Variant value;
+	} defaults[] = {
+		{ "disable_3d", false }, { "use_xr", false }, { "own_world_3d", false }, { "world_3d", Variant((Object *)nullptr) },
+		{ "transparent_bg", false }, { "handle_input_locally", true }, { "snap_2d_transforms_to_pixel", false },
+		{ "snap_2d_vertices_to_pixel", false }, { "msaa_2d", 0 }, { "msaa_3d", 0 }, { "screen_space_aa", 0 },
+		{ "use_taa", false }, { "use_debanding", false }, { "use_occlusion_culling", false },
+		{ "mesh_lod_threshold", 1.0 }, { "debug_draw", 0 }, { "use_hdr_2d", false }, { "vrs_mode", 0 },
+		{ "vrs_update_mode", 1 }, { "vrs_texture", Variant((Object *)nullptr) }, { "canvas_item_default_texture_filter", 1 },
+		{ "canvas_item_default_texture_repeat", 0 }, { "audio_listener_enable_2d", false },
+		{ "audio_listener_enable_3d", false }, { "physics_object_picking", false },
+		{ "physics_object_picking_sort", false }, { "physics_object_picking_first_only", false },
+		{ "gui_disable_input", false }, { "gui_snap_controls_to_pixels", true }, { "gui_embed_subwindows", false },
+		{ "gui_drag_threshold", 10 }, { "sdf_oversize", 1 }, { "sdf_scale", 1 },
+		{ "positional_shadow_atlas_size", 2048 }, { "positional_shadow_atlas_16_bits", true },
+		{ "canvas_transform", Transform2D() }, { "global_canvas_transform", Transform2D() },
+		{ "canvas_cull_mask", (int64_t)4294967295LL }, { "oversampling", true }, { "oversampling_override", 0.0 },
+	};
+	for (const auto &d : defaults) {
+		SCOPED_TRACE(d.name);
+		bool valid = false;
+		const Variant value = sub->get(d.name, &valid);
+		EXPECT_TRUE(valid);
+		EXPECT_EQ(value, d.value);
+	}
+	// The 2D world is a fresh one of the viewport's own.
+	EXPECT_NE(Object::cast_to<World2D>(sub->get("world_2d").operator Object *()), nullptr);
 
 	// Nothing embedded: an empty array typed with Window.
 	const Variant windows = sub->call("get_embedded_subwindows");
