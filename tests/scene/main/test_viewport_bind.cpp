@@ -495,4 +495,30 @@ TEST_F(ViewportBindTest, CallsByNameOnANewSubViewport) {
 	EXPECT_TRUE(capture.errors.empty());
 }
 
+// A sub-viewport with its own final transform and cursor update.
+class BindOverridingViewport : public SubViewport {
+	OVCLASS(BindOverridingViewport, SubViewport);
+
+public:
+	int cursor_updates = 0;
+	Transform2D get_final_transform() const override { return Transform2D(0.0, Vector2(7, 8)); }
+	void update_mouse_cursor_state() override { cursor_updates++; }
+};
+
+// The two virtual operations reach a subclass's override through the binding;
+// the others run the viewport's own code.
+TEST_F(ViewportBindTest, VirtualOperationsReachTheOverride) {
+	RecordingRenderingServer server;
+	BindOverridingViewport *sub = memnew(BindOverridingViewport);
+	Callable::CallError error;
+	const Variant xform = ClassDB::get_method("Viewport", "get_final_transform")->call(sub, nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(xform, Variant(Transform2D(0.0, Vector2(7, 8))));
+	ClassDB::get_method("Viewport", "update_mouse_cursor_state")->call(sub, nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(sub->cursor_updates, 1);
+	memdelete(sub);
+	EXPECT_TRUE(capture.errors.empty());
+}
+
 } // namespace viewport_bind_test
