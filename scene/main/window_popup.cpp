@@ -174,7 +174,12 @@ void Window::_popup_base(const Rect2i &p_screen_rect) {
 
 	if (p_screen_rect != Rect2i()) {
 		set_position(p_screen_rect.position);
-		if (fit && ds) {
+		if (embedded) {
+			// An embedded popup is capped by the area of its embedder, not by
+			// a screen it is not drawn on.
+			const Vector2i usable = rect_to_int(_get_embedder()->get_visible_rect()).size;
+			set_size(Vector2i(MIN(p_screen_rect.size.x, usable.x), MIN(p_screen_rect.size.y, usable.y)));
+		} else if (fit && ds) {
 			const int screen = ds->get_screen_from_rect(Rect2(p_screen_rect));
 			const Vector2i usable = ds->screen_get_usable_rect(screen).size;
 			set_size(Vector2i(MIN(p_screen_rect.size.x, usable.x), MIN(p_screen_rect.size.y, usable.y)));
