@@ -90,6 +90,12 @@ TEST_F(WindowPopupTest, HooksRunInOrderAndTheAdjustedRectangleWins) {
 	EXPECT_EQ(w->get_position(), Vector2i(10, 20));
 	EXPECT_EQ(w->get_size(), Vector2i(300, 150));
 
+	// A position with a zero size still applies the size, then the position.
+	w->hide();
+	w->popup(Rect2i(10, 10, 0, 0));
+	EXPECT_EQ(w->get_position(), Vector2i(10, 10));
+	EXPECT_NE(w->get_size(), Vector2i(300, 150));
+
 	// The subclass's rectangle replaces the requested one.
 	w->hide();
 	w->adjust = Rect2i(40, 50, 60, 70);
@@ -180,6 +186,13 @@ TEST_F(WindowPopupTest, NativePopupsCentreOnTheWholeScreenAndComeBackFromOutside
 	EXPECT_EQ(w->get_position(), Vector2i(480, 270));
 	w->hide();
 	EXPECT_TRUE(capture.errors.empty()) << ::testing::PrintToString(capture.shown());
+
+	// Relative to the parent visible window, the root here.
+	root()->set_position(Vector2i(100, 50));
+	w->popup_on_parent(Rect2i(10, 20, 200, 100));
+	EXPECT_EQ(w->get_position(), Vector2i(110, 70));
+	EXPECT_EQ(w->get_size(), Vector2i(200, 100));
+	w->hide();
 
 	// A request larger than the screen is capped by its usable area.
 	w->popup(Rect2i(0, 0, 4000, 4000));
