@@ -18,6 +18,15 @@ bool rect_holds(const Rect2i &p_rect, const Vector2i &p_point) {
 			p_point.x < p_rect.position.x + p_rect.size.x && p_point.y < p_rect.position.y + p_rect.size.y;
 }
 
+// Truncates a float size toward zero, holding each component inside the
+// integer range (a script's ratio may be huge).
+Vector2i size_to_int(const Vector2 &p_size) {
+	const auto component = [](real_t p_v) {
+		return int32_t(CLAMP(double(p_v), double(INT32_MIN), double(INT32_MAX)));
+	};
+	return Vector2i(component(p_size.x), component(p_size.y));
+}
+
 } // namespace
 
 void Window::popup(const Rect2i &p_screen_rect) {
@@ -100,6 +109,7 @@ void Window::popup_centered_ratio(float p_ratio) {
 	ERR_FAIL_COND(!is_inside_tree());
 	ERR_FAIL_COND_MSG(window_id == DisplayServer::MAIN_WINDOW_ID, "Can't popup the main window.");
 	ERR_FAIL_COND_MSG(p_ratio <= 0.0 || p_ratio > 1.0, "Ratio must be between 0.0 and 1.0!");
+	ERR_FAIL_COND_MSG(Math::is_nan(p_ratio), "Ratio must be between 0.0 and 1.0!");
 
 	const Rect2 parent_area = _centered_parent_area();
 	Rect2i rect;
@@ -117,7 +127,9 @@ void Window::popup_centered_clamped(const Vector2i &p_size, float p_fallback_rat
 	const Vector2i expected = (p_size.x != 0 || p_size.y != 0) ? p_size : size;
 	const Rect2 parent_area = _centered_parent_area();
 
-	const Vector2i ratio_size = Vector2i(parent_area.size * p_fallback_ratio);
+	// A ratio that is not a number would make an undefined size.
+	ERR_FAIL_COND_MSG(Math::is_nan(p_fallback_ratio), "Fallback ratio must be a number.");
+	const Vector2i ratio_size = size_to_int(parent_area.size * p_fallback_ratio);
 	Rect2i rect;
 	rect.size = _clamp_window_size(Vector2i(MIN(expected.x, ratio_size.x), MIN(expected.y, ratio_size.y)));
 	if (parent_area != Rect2()) {

@@ -4,6 +4,7 @@
 
 #include "window_test.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,8 +153,22 @@ TEST_F(WindowPopupTest, RefusedCentredPopupsShowNothing) {
 		EXPECT_EQ(capture.errors[0].error, "Condition \"p_ratio <= 0.0 || p_ratio > 1.0\" is true.");
 		EXPECT_EQ(capture.errors[0].message, "Ratio must be between 0.0 and 1.0!");
 	}
+	// Not a number: refused like an out-of-range ratio; the clamped form's
+	// fallback ratio likewise.
+	capture.clear();
+	w->popup_centered_ratio(NAN);
+	w->popup_centered_clamped(Vector2i(100, 100), NAN);
+	EXPECT_EQ(capture.shown(), (std::vector<std::string>{ "Ratio must be between 0.0 and 1.0!", "Fallback ratio must be a number." }));
 	EXPECT_TRUE(w->steps.empty());
 	EXPECT_FALSE(w->is_visible());
+
+	// A huge fallback ratio leaves the requested size in charge.
+	capture.clear();
+	w->popup_centered_clamped(Vector2i(300, 200), 1e30f);
+	EXPECT_TRUE(w->is_visible());
+	EXPECT_EQ(w->get_size(), Vector2i(300, 200));
+	EXPECT_EQ(w->get_position(), Vector2i(250, 200));
+	EXPECT_TRUE(capture.errors.empty()) << ::testing::PrintToString(capture.shown());
 
 	// Outside the tree, and the main window.
 	Window *loose = memnew(Window);
