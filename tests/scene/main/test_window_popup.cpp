@@ -397,3 +397,37 @@ TEST_F(WindowPopupTest, ResizeAndFocusAskTheNativeWindow) {
 	ds->reply("window_get_active_popup", -1);
 	EXPECT_TRUE(w->has_focus_or_active_popup());
 }
+
+// Counts the focus-out notifications that reach it.
+class FocusOutProbeWindow : public Window {
+	OVCLASS(FocusOutProbeWindow, Window);
+
+public:
+	int focus_outs = 0;
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_WM_WINDOW_FOCUS_OUT) {
+			focus_outs++;
+		}
+	}
+};
+
+TEST_F(WindowPopupTest, ANativePopupTakesTheFocusFromEveryViewportLater) {
+	FocusOutProbeWindow *other = memnew(FocusOutProbeWindow);
+	other->set_visible(false);
+	root()->add_child(other);
+	Window *w = add_window("Popup", false);
+
+	// A plain window: no focus-out.
+	w->popup();
+	MessageQueue::get_main_singleton()->flush();
+	EXPECT_EQ(other->focus_outs, 0);
+	w->hide();
+
+	// A native popup: every viewport hears it, deferred.
+	w->set_flag(Window::FLAG_POPUP, true);
+	ds->replies["window_get_flag"] = [](const Array &p_args) { return Variant(int(p_args[0]) == DisplayServer::WINDOW_FLAG_POPUP); };
+	w->popup();
+	EXPECT_EQ(other->focus_outs, 0);
+	MessageQueue::get_main_singleton()->flush();
+	EXPECT_EQ(other->focus_outs, 1);
+}
