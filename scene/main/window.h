@@ -413,6 +413,14 @@ public:
 
 	/* Popups and placement (window_popup.cpp). */
 
+private:
+	// The area the centred popups centre on; empty when there is none.
+	Rect2 _centered_parent_area() const;
+	// The tail of the centred popups, from the signal to _popup_base.
+	void _popup_centered_at(const Rect2 &p_parent_area, Rect2i p_rect);
+
+public:
+
 	void popup(const Rect2i &p_screen_rect = Rect2i());
 	void popup_on_parent(const Rect2i &p_parent_rect);
 	void popup_centered(const Vector2i &p_minsize = Vector2i());
@@ -503,9 +511,9 @@ public:
 	void set_use_font_oversampling(bool p_oversampling);
 	bool is_using_font_oversampling() const;
 	void set_accessibility_name(const String &p_name);
-	String get_accessibility_name() const { return accessibility_name; }
+	String get_accessibility_name() const;
 	void set_accessibility_description(const String &p_description);
-	String get_accessibility_description() const { return accessibility_description; }
+	String get_accessibility_description() const;
 	void accessibility_announcement(const String &p_announcement);
 	void set_unparent_when_invisible(bool p_unparent);
 
