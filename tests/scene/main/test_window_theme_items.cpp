@@ -352,6 +352,37 @@ TEST_F(WindowThemeItemsTest, ThemeCacheFollowsTheRefresh) {
 	EXPECT_TRUE(capture.errors.empty());
 }
 
+TEST_F(WindowThemeItemsTest, OwnerThemesAnswerThroughWindowsButNotPlainNodes) {
+	CountingThemeWindow *outer = add_window();
+	Ref<Theme> own = theme_test_new<Theme>();
+	own->set_constant("title_height", "Window", 21);
+	outer->set_theme(own);
+
+	CountingThemeWindow *direct = memnew(CountingThemeWindow);
+	outer->add_child(direct);
+	Node *plain = memnew(Node);
+	outer->add_child(plain);
+	CountingThemeWindow *behind_plain = memnew(CountingThemeWindow);
+	plain->add_child(behind_plain);
+	flush();
+
+	EXPECT_EQ(outer->get_theme_constant("title_height"), 21);
+	EXPECT_EQ(direct->get_theme_constant("title_height"), 21);
+	EXPECT_EQ(direct->get_theme_cache().title_height, 21);
+	// The plain node ends the owner chain: the context's theme answers.
+	EXPECT_EQ(behind_plain->get_theme_constant("title_height"), 7);
+
+	// Setting the same theme again changes nothing; clearing it returns the
+	// subtree to the context.
+	direct->theme_changed = 0;
+	outer->set_theme(own);
+	EXPECT_EQ(direct->theme_changed, 0);
+	outer->set_theme(Ref<Theme>());
+	EXPECT_EQ(direct->get_theme_constant("title_height"), 7);
+	EXPECT_EQ(direct->get_theme_cache().title_height, 7);
+	EXPECT_TRUE(capture.errors.empty());
+}
+
 TEST_F(WindowThemeItemsTest, EarlyLookupsWarnOncePerMethod) {
 	// Built without the post-initialisation step, as a constructor would see it.
 	Window *first = new ("") Window;
