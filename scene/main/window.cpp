@@ -1284,98 +1284,6 @@ void Window::_notification(int p_what) {
 }
 
 /*************************************************************************/
-/* Registration                                                          */
-/*************************************************************************/
-
-void Window::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("set_title", "title"), &Window::set_title);
-	ClassDB::bind_method(D_METHOD("get_title"), &Window::get_title);
-	ClassDB::bind_method(D_METHOD("get_window_id"), &Window::get_window_id);
-	ClassDB::bind_method(D_METHOD("set_initial_position", "initial_position"), &Window::set_initial_position);
-	ClassDB::bind_method(D_METHOD("get_initial_position"), &Window::get_initial_position);
-	ClassDB::bind_method(D_METHOD("set_current_screen", "index"), &Window::set_current_screen);
-	ClassDB::bind_method(D_METHOD("get_current_screen"), &Window::get_current_screen);
-	ClassDB::bind_method(D_METHOD("set_position", "position"), &Window::set_position);
-	ClassDB::bind_method(D_METHOD("get_position"), &Window::get_position);
-	ClassDB::bind_method(D_METHOD("move_to_center"), &Window::move_to_center);
-	ClassDB::bind_method(D_METHOD("set_size", "size"), &Window::set_size);
-	ClassDB::bind_method(D_METHOD("get_size"), &Window::get_size);
-	ClassDB::bind_method(D_METHOD("reset_size"), &Window::reset_size);
-	ClassDB::bind_method(D_METHOD("get_position_with_decorations"), &Window::get_position_with_decorations);
-	ClassDB::bind_method(D_METHOD("get_size_with_decorations"), &Window::get_size_with_decorations);
-	ClassDB::bind_method(D_METHOD("set_max_size", "max_size"), &Window::set_max_size);
-	ClassDB::bind_method(D_METHOD("get_max_size"), &Window::get_max_size);
-	ClassDB::bind_method(D_METHOD("set_min_size", "min_size"), &Window::set_min_size);
-	ClassDB::bind_method(D_METHOD("get_min_size"), &Window::get_min_size);
-	ClassDB::bind_method(D_METHOD("set_mode", "mode"), &Window::set_mode);
-	ClassDB::bind_method(D_METHOD("get_mode"), &Window::get_mode);
-	ClassDB::bind_method(D_METHOD("set_flag", "flag", "enabled"), &Window::set_flag);
-	ClassDB::bind_method(D_METHOD("get_flag", "flag"), &Window::get_flag);
-	ClassDB::bind_method(D_METHOD("is_maximize_allowed"), &Window::is_maximize_allowed);
-	ClassDB::bind_method(D_METHOD("request_attention"), &Window::request_attention);
-	ClassDB::bind_method(D_METHOD("move_to_foreground"), &Window::move_to_foreground);
-	ClassDB::bind_method(D_METHOD("set_visible", "visible"), &Window::set_visible);
-	ClassDB::bind_method(D_METHOD("is_visible"), &Window::is_visible);
-	ClassDB::bind_method(D_METHOD("hide"), &Window::hide);
-	ClassDB::bind_method(D_METHOD("show"), &Window::show);
-	ClassDB::bind_method(D_METHOD("set_transient", "transient"), &Window::set_transient);
-	ClassDB::bind_method(D_METHOD("is_transient"), &Window::is_transient);
-	ClassDB::bind_method(D_METHOD("set_transient_to_focused", "enable"), &Window::set_transient_to_focused);
-	ClassDB::bind_method(D_METHOD("is_transient_to_focused"), &Window::is_transient_to_focused);
-	ClassDB::bind_method(D_METHOD("set_exclusive", "exclusive"), &Window::set_exclusive);
-	ClassDB::bind_method(D_METHOD("is_exclusive"), &Window::is_exclusive);
-	ClassDB::bind_method(D_METHOD("set_unparent_when_invisible", "unparent"), &Window::set_unparent_when_invisible);
-	ClassDB::bind_method(D_METHOD("can_draw"), &Window::can_draw);
-	ClassDB::bind_method(D_METHOD("has_focus"), &Window::has_focus);
-	ClassDB::bind_method(D_METHOD("grab_focus"), &Window::grab_focus);
-	ClassDB::bind_method(D_METHOD("set_ime_active", "active"), &Window::set_ime_active);
-	ClassDB::bind_method(D_METHOD("set_ime_position", "position"), &Window::set_ime_position);
-	ClassDB::bind_method(D_METHOD("is_embedded"), &Window::is_embedded);
-	ClassDB::bind_method(D_METHOD("set_content_scale_size", "size"), &Window::set_content_scale_size);
-	ClassDB::bind_method(D_METHOD("get_content_scale_size"), &Window::get_content_scale_size);
-	ClassDB::bind_method(D_METHOD("set_content_scale_mode", "mode"), &Window::set_content_scale_mode);
-	ClassDB::bind_method(D_METHOD("get_content_scale_mode"), &Window::get_content_scale_mode);
-	ClassDB::bind_method(D_METHOD("set_content_scale_aspect", "aspect"), &Window::set_content_scale_aspect);
-	ClassDB::bind_method(D_METHOD("get_content_scale_aspect"), &Window::get_content_scale_aspect);
-	ClassDB::bind_method(D_METHOD("set_content_scale_stretch", "stretch"), &Window::set_content_scale_stretch);
-	ClassDB::bind_method(D_METHOD("get_content_scale_stretch"), &Window::get_content_scale_stretch);
-	ClassDB::bind_method(D_METHOD("set_keep_title_visible", "title_visible"), &Window::set_keep_title_visible);
-	ClassDB::bind_method(D_METHOD("get_keep_title_visible"), &Window::get_keep_title_visible);
-	ClassDB::bind_method(D_METHOD("set_content_scale_factor", "factor"), &Window::set_content_scale_factor);
-	ClassDB::bind_method(D_METHOD("get_content_scale_factor"), &Window::get_content_scale_factor);
-	ClassDB::bind_method(D_METHOD("set_mouse_passthrough_polygon", "polygon"), &Window::set_mouse_passthrough_polygon);
-	ClassDB::bind_method(D_METHOD("get_mouse_passthrough_polygon"), &Window::get_mouse_passthrough_polygon);
-	ClassDB::bind_method(D_METHOD("set_wrap_controls", "enable"), &Window::set_wrap_controls);
-	ClassDB::bind_method(D_METHOD("is_wrapping_controls"), &Window::is_wrapping_controls);
-	ClassDB::bind_method(D_METHOD("child_controls_changed"), &Window::child_controls_changed);
-	ClassDB::bind_method(D_METHOD("get_contents_minimum_size"), &Window::get_contents_minimum_size);
-	ClassDB::bind_method(D_METHOD("set_force_native", "force_native"), &Window::set_force_native);
-	ClassDB::bind_method(D_METHOD("get_force_native"), &Window::get_force_native);
-	ClassDB::bind_method(D_METHOD("set_nonclient_area", "area"), &Window::set_nonclient_area);
-	ClassDB::bind_method(D_METHOD("get_nonclient_area"), &Window::get_nonclient_area);
-
-	ClassDB::bind_static_method("Window", D_METHOD("get_focused_window"), &Window::get_focused_window);
-
-	OVVIRTUAL_BIND(_get_contents_minimum_size);
-
-	ADD_SIGNAL(MethodInfo("window_input", PropertyInfo(Variant::OBJECT, "event", PROPERTY_HINT_RESOURCE_TYPE, "InputEvent")));
-	ADD_SIGNAL(MethodInfo("nonclient_window_input", PropertyInfo(Variant::OBJECT, "event", PROPERTY_HINT_RESOURCE_TYPE, "InputEvent")));
-	ADD_SIGNAL(MethodInfo("files_dropped", PropertyInfo(Variant::PACKED_STRING_ARRAY, "files")));
-	ADD_SIGNAL(MethodInfo("mouse_entered"));
-	ADD_SIGNAL(MethodInfo("mouse_exited"));
-	ADD_SIGNAL(MethodInfo("focus_entered"));
-	ADD_SIGNAL(MethodInfo("focus_exited"));
-	ADD_SIGNAL(MethodInfo("close_requested"));
-	ADD_SIGNAL(MethodInfo("go_back_requested"));
-	ADD_SIGNAL(MethodInfo("visibility_changed"));
-	ADD_SIGNAL(MethodInfo("about_to_popup"));
-	ADD_SIGNAL(MethodInfo("theme_changed"));
-	ADD_SIGNAL(MethodInfo("dpi_changed"));
-	ADD_SIGNAL(MethodInfo("titlebar_changed"));
-	ADD_SIGNAL(MethodInfo("title_changed"));
-}
-
-/*************************************************************************/
 /* Object-model hooks                                                    */
 /*************************************************************************/
 
@@ -1406,5 +1314,6 @@ Window::~Window() {
 		_detach_from_transient_parent();
 	}
 	_clear_transient_children();
+	_disconnect_theme_overrides();
 	memdelete(theme_owner);
 }

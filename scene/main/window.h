@@ -28,6 +28,7 @@ class Font;
 class InputEvent;
 class StyleBox;
 class Texture2D;
+class ThemeDB;
 class ThemeOwner;
 
 class Window : public Viewport {
@@ -247,6 +248,10 @@ private:
 	void _on_own_theme_changed();
 	void _theme_changed();
 	void _notify_theme_override_changed();
+	// Disconnects the "changed" signals of the overriding resources.
+	void _disconnect_theme_overrides();
+	// Binds the theme items of the window's cache unless the database has them.
+	static void _bind_theme_items(ThemeDB *p_db);
 	void _update_embedded_window();
 
 protected:
