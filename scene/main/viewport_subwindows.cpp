@@ -146,7 +146,10 @@ void Viewport::_sub_window_grab_focus(Window *p_window) {
 			previous->_event_callback(DisplayServer::WINDOW_EVENT_FOCUS_OUT);
 		}
 		Window *window = _window_from_id(window_id);
-		index = window ? _sub_window_find(window) : -1;
+		if (!window) {
+			return; // Freed by the focus callbacks.
+		}
+		index = _sub_window_find(window);
 		ERR_FAIL_COND(index == -1);
 		const SubWindowEntry entry = gui.sub_windows[index];
 		gui.sub_windows.remove_at(index);
@@ -170,14 +173,22 @@ void Viewport::_sub_window_grab_focus(Window *p_window) {
 		this_window->_event_callback(DisplayServer::WINDOW_EVENT_FOCUS_OUT);
 	}
 
+	// A window freed by these callbacks is gone without a report; one that
+	// still exists but left the stack is reported.
 	Window *window = _window_from_id(window_id);
-	index = window ? _sub_window_find(window) : -1;
+	if (!window) {
+		return;
+	}
+	index = _sub_window_find(window);
 	ERR_FAIL_COND(index == -1);
 	gui.focused_embedded_window = window;
 	window->_event_callback(DisplayServer::WINDOW_EVENT_FOCUS_IN);
 
 	window = _window_from_id(window_id);
-	index = window ? _sub_window_find(window) : -1;
+	if (!window) {
+		return;
+	}
+	index = _sub_window_find(window);
 	ERR_FAIL_COND(index == -1);
 	const SubWindowEntry entry = gui.sub_windows[index];
 	gui.sub_windows.remove_at(index);
