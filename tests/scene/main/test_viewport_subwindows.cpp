@@ -264,6 +264,13 @@ TEST_F(SubWindowTest, TitleBarDragMovesTheWindowAndSwallowsKeys) {
 	// The drag is over: the motion no longer moves the window.
 	push(sw_motion(Vector2(300, 300)));
 	EXPECT_EQ(w->get_position(), Vector2i(130, 110));
+
+	// The embedder losing the native focus ends a drag whose release it
+	// may never see.
+	EXPECT_TRUE(push(sw_button(true, Vector2(150, 100))));
+	send_event(root(), DisplayServer::WINDOW_EVENT_FOCUS_OUT);
+	push(sw_motion(Vector2(400, 400)));
+	EXPECT_EQ(w->get_position(), Vector2i(130, 110));
 }
 
 TEST_F(SubWindowTest, BorderResizesRespectMinimumAndMaximumSizes) {
