@@ -469,3 +469,17 @@ TEST_F(SubWindowTest, AWindowHiddenOrFreedInsideItsCallbacksLeavesNoTrace) {
 	b->disconnect("focus_entered", callable_mp(&freer, &SubWindowFreer::free_victim));
 	EXPECT_TRUE(capture.errors.empty()) << ::testing::PrintToString(capture.shown());
 }
+
+TEST_F(SubWindowTest, AWindowShownDuringADragGoesBelowTheDraggedOne) {
+	Window *a = embed("A", Rect2i(100, 100, 200, 150));
+	decorate(a, 20, 5);
+	EXPECT_TRUE(push(sw_button(true, Vector2(150, 90))));
+	Window *b = embed("B", Rect2i(400, 100, 100, 100));
+	EXPECT_EQ(stack(), (std::vector<Window *>{ b, a }));
+	EXPECT_TRUE(a->has_focus());
+	EXPECT_FALSE(b->has_focus());
+	// The drag goes on with the window it started on.
+	EXPECT_TRUE(push(sw_motion(Vector2(160, 95))));
+	EXPECT_EQ(a->get_position(), Vector2i(110, 105));
+	EXPECT_TRUE(push(sw_button(false, Vector2(160, 95))));
+}
