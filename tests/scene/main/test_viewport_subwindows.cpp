@@ -483,3 +483,17 @@ TEST_F(SubWindowTest, AWindowShownDuringADragGoesBelowTheDraggedOne) {
 	EXPECT_EQ(a->get_position(), Vector2i(110, 105));
 	EXPECT_TRUE(push(sw_button(false, Vector2(160, 95))));
 }
+
+TEST_F(SubWindowTest, AnExclusiveChildShownBeforeItsParentEndsDirectlyAboveIt) {
+	Window *a = embed("A", Rect2i(100, 100, 200, 150), false);
+	Window *other = embed("Other", Rect2i(400, 100, 100, 100));
+	Window *child = memnew(Window);
+	child->set_name("Child");
+	child->set_transient(true);
+	child->set_exclusive(true);
+	a->add_child(child);
+	ASSERT_EQ(a->get_exclusive_child(), child);
+	ASSERT_EQ(stack(), (std::vector<Window *>{ other, child }));
+	a->show();
+	EXPECT_EQ(stack(), (std::vector<Window *>{ other, a, child }));
+}
