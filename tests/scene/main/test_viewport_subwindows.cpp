@@ -497,3 +497,18 @@ TEST_F(SubWindowTest, AnExclusiveChildShownBeforeItsParentEndsDirectlyAboveIt) {
 	a->show();
 	EXPECT_EQ(stack(), (std::vector<Window *>{ other, a, child }));
 }
+
+TEST_F(SubWindowTest, RemovalWithoutARenderingServerStillLetsTheWindowGo) {
+	Window *w = embed("W", Rect2i(100, 100, 200, 150));
+	ASSERT_EQ(stack().size(), 1u);
+	memdelete(rs);
+	rs = nullptr;
+	capture.clear();
+	root()->_sub_window_remove(w);
+	EXPECT_EQ(count_text(capture, "Parameter \"RenderingServer::get_singleton()\" is null."), 1);
+	// No stale entry keeps a pointer to the window.
+	EXPECT_TRUE(stack().empty());
+	EXPECT_FALSE(w->has_focus());
+	rs = memnew(RecordingRenderingServer);
+	memdelete(w);
+}
