@@ -4,6 +4,7 @@
 #include "core/input/input_event.h"
 #include "scene/gui/control.h"
 #include "scene/resources/atlas_texture.h"
+#include "scene/resources/style_box.h"
 #include "window_test.h"
 
 Ref<InputEventMouseButton> sw_button(bool p_pressed, const Vector2 &p_pos) {
@@ -52,6 +53,15 @@ public:
 			memdelete(w);
 		}
 	}
+};
+
+// Records where it is drawn.
+class SubWindowBorder : public StyleBox {
+	OVCLASS(SubWindowBorder, StyleBox);
+
+public:
+	mutable std::vector<Rect2> drawn;
+	void draw(RID p_canvas_item, const Rect2 &p_rect) const override { drawn.push_back(p_rect); }
 };
 
 class SubWindowTest : public WindowTest {
@@ -511,4 +521,26 @@ TEST_F(SubWindowTest, RemovalWithoutARenderingServerStillLetsTheWindowGo) {
 	EXPECT_FALSE(w->has_focus());
 	rs = memnew(RecordingRenderingServer);
 	memdelete(w);
+}
+
+TEST_F(SubWindowTest, BordersFollowTheFocus) {
+	Ref<SubWindowBorder> focused_border;
+	focused_border.instantiate();
+	Ref<SubWindowBorder> unfocused_border;
+	unfocused_border.instantiate();
+	Window *a = embed("A", Rect2i(100, 100, 200, 150));
+	Window *b = embed("B", Rect2i(400, 100, 100, 100));
+	for (Window *w : { a, b }) {
+		theme_of(w).embedded_border = focused_border;
+		theme_of(w).embedded_unfocused_border = unfocused_border;
+	}
+	// Taking the focus redraws the window losing it, then the one taking it.
+	root()->_sub_window_grab_focus(a);
+	EXPECT_EQ(unfocused_border->drawn, (std::vector<Rect2>{ Rect2(400, 100, 100, 100) }));
+	EXPECT_EQ(focused_border->drawn, (std::vector<Rect2>{ Rect2(100, 100, 200, 150) }));
+	// A borderless window draws no border.
+	b->set_flag(Window::FLAG_BORDERLESS, true);
+	unfocused_border->drawn.clear();
+	root()->_sub_window_update(b);
+	EXPECT_TRUE(unfocused_border->drawn.empty());
 }
