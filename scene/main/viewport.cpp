@@ -74,6 +74,16 @@ void Viewport::_notification(int p_what) {
 			parent = nullptr;
 		} break;
 		case NOTIFICATION_WM_WINDOW_FOCUS_OUT: {
+			// A drag of an embedded window ends with the focus: its button
+			// release may go to another native window and never arrive here.
+			if (gui.window_drag_mode != DRAG_NONE) {
+				Window *dragged = gui.currently_dragged_subwindow;
+				gui.window_drag_mode = DRAG_NONE;
+				gui.currently_dragged_subwindow = nullptr;
+				if (dragged) {
+					_sub_window_update(dragged);
+				}
+			}
 			_gui_cancel_tooltip();
 			_drop_physics_mouseover(false);
 			_drop_mouse_focus();

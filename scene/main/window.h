@@ -124,6 +124,10 @@ public:
 	};
 
 private:
+	// The embedder drives an embedded window's callbacks (focus, input,
+	// rectangle changes, close requests).
+	friend class Viewport;
+
 	DisplayServer::WindowID window_id = DisplayServer::INVALID_WINDOW_ID;
 	bool postinitialized = false;
 
