@@ -189,6 +189,11 @@ void Viewport::_gui_input_event(const Ref<InputEvent> &p_event) {
 		const Vector2 mpos = mm->get_position();
 		Viewport *root = get_section_root_viewport();
 
+		_gui_drag_detect(mm);
+		if (ObjectDB::get_instance(self_id) == nullptr) {
+			return;
+		}
+
 		Control *over = gui.mouse_capture;
 		if (over == nullptr && gui.mouse_in_area) {
 			over = gui_find_control(mpos);
@@ -268,6 +273,8 @@ void Viewport::_gui_input_event(const Ref<InputEvent> &p_event) {
 				}
 			}
 		}
+
+		_gui_drag_motion(mpos, shape);
 
 		DisplayServer *ds = DisplayServer::get_singleton();
 		if (ds && ds->has_feature(DisplayServer::FEATURE_CURSOR_SHAPE) && (gui.dragging || ((root == nullptr || !root->gui.global_dragging) && !over_is_container))) {
