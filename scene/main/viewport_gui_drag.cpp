@@ -221,6 +221,7 @@ void Viewport::gui_perform_drop_at(const Vector2 &p_pos, Control *p_control) {
 	gui.dragging = false;
 	gui.drag_description = String();
 	if (root) {
+		root->gui.drag_description = String();
 		root->gui.global_dragging = false;
 	}
 	gui.drop_target = nullptr;
@@ -279,8 +280,13 @@ void Viewport::gui_cancel_drag() {
 	}
 }
 
+// The description is read from the section root, so it is stored there as
+// well: set and get agree in every viewport of the section.
 void Viewport::gui_set_drag_description(const String &p_description) {
 	gui.drag_description = p_description;
+	if (Viewport *root = get_section_root_viewport()) {
+		root->gui.drag_description = p_description;
+	}
 }
 
 String Viewport::gui_get_drag_description() const {

@@ -27,10 +27,12 @@ public:
 	Variant get_drag_data(const Point2 &p_point) override {
 		offers_asked++;
 		asked_at.push_back(p_point);
+		// The callback may free this control.
+		const Variant out = offer;
 		if (on_get_drag_data) {
 			on_get_drag_data(this);
 		}
-		return offer;
+		return out;
 	}
 	bool can_drop_data(const Point2 &p_point, const Variant &p_data) const override { return accepts; }
 	void drop_data(const Point2 &p_point, const Variant &p_data) override { dropped.push_back({ p_point, p_data }); }
@@ -310,5 +312,38 @@ TEST_F(ViewportGuiDragTest, DragNotificationsSkipFreeStandingSubViewportsAndDesc
 	EXPECT_EQ(root()->gui_get_drag_description(), String("Drag-and-drop data"));
 	EXPECT_EQ(source->count(Node::NOTIFICATION_DRAG_END), 1);
 	EXPECT_EQ(inside->count(Node::NOTIFICATION_DRAG_END), 0);
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(ViewportGuiDragTest, DescriptionSetInAnyViewportOfTheSectionReadsBackEverywhere) {
+	DndProbe *source = DndProbe::make("source", root(), Rect2(0, 0, 40, 40));
+	Window *inner = memnew(Window);
+	root()->add_child(inner);
+	ASSERT_EQ(inner->get_section_root_viewport(), root());
+
+	source->force_drag(1, nullptr);
+	EXPECT_TRUE(inner->gui_is_dragging());
+	inner->gui_set_drag_description("Card");
+	EXPECT_EQ(inner->gui_get_drag_description(), String("Card"));
+	EXPECT_EQ(root()->gui_get_drag_description(), String("Card"));
+	// The drop clears it for the whole section.
+	root()->gui_cancel_drag();
+	EXPECT_EQ(inner->gui_get_drag_description(), String("Drag-and-drop data"));
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(ViewportGuiDragTest, ControlFreedInsideItsDragCallbackEndsTheSearch) {
+	DndProbe *outer = DndProbe::make("outer", root(), Rect2(0, 0, 200, 200));
+	DndProbe *inner = DndProbe::make("inner", outer, Rect2(10, 10, 100, 100));
+	inner->set_mouse_filter(Control::MOUSE_FILTER_PASS);
+	outer->offer = "outer";
+	inner->on_get_drag_data = [](DndProbe *p_self) { memdelete(p_self); };
+
+	press_and_move(Vector2(30, 30), { Vector2(20, 0) });
+	EXPECT_EQ(outer->offers_asked, 0);
+	EXPECT_FALSE(root()->gui_is_dragging());
+	// Later input finds no stale capture.
+	root()->push_input(dnd_left_motion(Vector2(60, 30), Vector2(10, 0)));
+	release(Vector2(60, 30));
 	EXPECT_TRUE(capture.errors.empty());
 }
