@@ -347,3 +347,18 @@ TEST_F(ViewportGuiDragTest, ControlFreedInsideItsDragCallbackEndsTheSearch) {
 	release(Vector2(60, 30));
 	EXPECT_TRUE(capture.errors.empty());
 }
+
+TEST_F(ViewportGuiDragTest, PreviewFollowsTheMouseWhileTheDragRuns) {
+	DndProbe *source = DndProbe::make("source", root(), Rect2(0, 0, 40, 40));
+	Control *preview = memnew(Control);
+	source->force_drag(1, preview);
+	Ref<InputEventMouseMotion> mm;
+	mm.instantiate();
+	mm->set_position(Vector2(70, 80));
+	mm->set_global_position(Vector2(70, 80));
+	root()->push_input(mm);
+	EXPECT_EQ(preview->get_position(), Vector2(70, 80));
+	EXPECT_TRUE(root()->gui_is_dragging());
+	root()->gui_cancel_drag();
+	EXPECT_TRUE(capture.errors.empty());
+}
