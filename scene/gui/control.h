@@ -412,6 +412,8 @@ public:
 	void force_drag(const Variant &p_data, Control *p_control);
 	void set_drag_preview(Control *p_control);
 	bool is_drag_successful() const;
+	void accessibility_drag();
+	void accessibility_drop();
 
 	/* Inherited slots. */
 	void reparent(Node *p_parent, bool p_keep_global_transform = true) override;

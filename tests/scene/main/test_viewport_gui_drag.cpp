@@ -5,6 +5,7 @@
 #include "scene/main/viewport.h"
 
 #include "core/input/input_event.h"
+#include "core/input/input_map.h"
 #include "scene/gui/control_test.h"
 #include "scene/main/sub_viewport.h"
 
@@ -360,5 +361,59 @@ TEST_F(ViewportGuiDragTest, PreviewFollowsTheMouseWhileTheDragRuns) {
 	EXPECT_EQ(preview->get_position(), Vector2(70, 80));
 	EXPECT_TRUE(root()->gui_is_dragging());
 	root()->gui_cancel_drag();
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(ViewportGuiDragTest, KeyboardDragStartsOnTheFocusOwnerAndDropsOnTheNext) {
+	InputMap *owned_map = InputMap::get_singleton() ? nullptr : memnew(InputMap);
+	InputMap *map = InputMap::get_singleton();
+	const StringName action("ui_accessibility_drag_and_drop");
+	const bool had_action = map->has_action(action);
+	if (!had_action) {
+		map->add_action(action);
+	}
+	Ref<InputEventKey> key;
+	key.instantiate();
+	key->set_keycode(Key::F6);
+	key->set_pressed(true);
+	map->action_add_event(action, key);
+	auto press_f6 = []() {
+		Ref<InputEventKey> k;
+		k.instantiate();
+		k->set_keycode(Key::F6);
+		k->set_pressed(true);
+		return k;
+	};
+
+	DndProbe *source = DndProbe::make("source", root(), Rect2(0, 0, 40, 40));
+	DndProbe *target = DndProbe::make("target", root(), Rect2(100, 0, 40, 40));
+	source->set_focus_mode(Control::FOCUS_ALL);
+	target->set_focus_mode(Control::FOCUS_ALL);
+	target->accepts = true;
+
+	// A control that offers nothing leaves no drag behind.
+	source->grab_focus();
+	root()->push_input(press_f6());
+	EXPECT_EQ(source->offers_asked, 1);
+	EXPECT_FALSE(root()->gui_is_dragging());
+
+	source->offer = "keyboard";
+	root()->push_input(press_f6());
+	EXPECT_TRUE(root()->gui_is_dragging());
+	EXPECT_EQ(root()->gui_get_focus_owner(), source);
+	target->grab_focus();
+	root()->push_input(press_f6());
+	EXPECT_FALSE(root()->gui_is_dragging());
+	EXPECT_TRUE(root()->gui_is_drag_successful());
+	ASSERT_EQ(target->dropped.size(), 1u);
+	EXPECT_EQ(target->dropped[0].second, Variant("keyboard"));
+
+	map->action_erase_event(action, key);
+	if (!had_action) {
+		map->erase_action(action);
+	}
+	if (owned_map) {
+		memdelete(owned_map);
+	}
 	EXPECT_TRUE(capture.errors.empty());
 }
