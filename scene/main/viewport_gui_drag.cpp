@@ -180,7 +180,13 @@ bool Viewport::_gui_drop(Control *p_at_control, const Vector2 &p_at_pos, bool p_
 	Vector2 pos = p_at_pos;
 	while (ci) {
 		if (Control *control = Object::cast_to<Control>(ci)) {
-			if (control->can_drop_data(pos, data)) {
+			const ObjectID control_id = control->get_instance_id();
+			const bool accepts = control->can_drop_data(pos, data);
+			// The check is script code: a control it freed ends the walk.
+			if (ObjectDB::get_instance(control_id) == nullptr) {
+				return false;
+			}
+			if (accepts) {
 				if (!p_just_check) {
 					control->drop_data(pos, data);
 				}

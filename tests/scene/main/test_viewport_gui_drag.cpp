@@ -35,7 +35,15 @@ public:
 		}
 		return out;
 	}
-	bool can_drop_data(const Point2 &p_point, const Variant &p_data) const override { return accepts; }
+	std::function<void(const DndProbe *)> on_can_drop_data;
+
+	bool can_drop_data(const Point2 &p_point, const Variant &p_data) const override {
+		const bool out = accepts;
+		if (on_can_drop_data) {
+			on_can_drop_data(this);
+		}
+		return out;
+	}
 	void drop_data(const Point2 &p_point, const Variant &p_data) override { dropped.push_back({ p_point, p_data }); }
 
 	static DndProbe *make(const char *p_name, Node *p_parent, const Rect2 &p_rect) {
@@ -415,5 +423,22 @@ TEST_F(ViewportGuiDragTest, KeyboardDragStartsOnTheFocusOwnerAndDropsOnTheNext) 
 	if (owned_map) {
 		memdelete(owned_map);
 	}
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(ViewportGuiDragTest, TargetFreedInsideItsDropCheckEndsTheDropUnsuccessfully) {
+	DndProbe *source = DndProbe::make("source", root(), Rect2(0, 0, 40, 40));
+	DndProbe *outer = DndProbe::make("outer", root(), Rect2(100, 0, 200, 200));
+	DndProbe *inner = DndProbe::make("inner", outer, Rect2(20, 30, 100, 100));
+	inner->set_mouse_filter(Control::MOUSE_FILTER_PASS);
+	outer->accepts = true;
+	inner->on_can_drop_data = [](const DndProbe *p_self) { memdelete(const_cast<DndProbe *>(p_self)); };
+
+	source->force_drag(3, nullptr);
+	root()->gui_perform_drop_at(Vector2(5, 6), inner);
+	EXPECT_FALSE(root()->gui_is_dragging());
+	EXPECT_FALSE(root()->gui_is_drag_successful());
+	EXPECT_TRUE(outer->dropped.empty());
+	EXPECT_EQ(outer->get_child_count(), 0);
 	EXPECT_TRUE(capture.errors.empty());
 }
