@@ -408,6 +408,13 @@ public:
 	virtual Control *make_custom_tooltip(const String &p_text) const;
 	virtual String accessibility_get_contextual_info() const;
 
+	/* Drag and drop started from script (control_drag.cpp). */
+	void force_drag(const Variant &p_data, Control *p_control);
+	void set_drag_preview(Control *p_control);
+	bool is_drag_successful() const;
+	void accessibility_drag();
+	void accessibility_drop();
+
 	/* Inherited slots. */
 	void reparent(Node *p_parent, bool p_keep_global_transform = true) override;
 	Transform2D get_transform() const override;

@@ -134,13 +134,16 @@ void Control::_viewport_show_tooltip() {
 void Control::_viewport_cancel_tooltip() {}
 
 bool Control::_viewport_is_dragging() const {
-	return false;
+	const Viewport *vp = get_viewport();
+	return vp && vp->gui_is_dragging();
 }
 
 Variant Control::_viewport_drag_data() const {
-	return Variant();
+	const Viewport *vp = get_viewport();
+	return vp ? vp->gui_get_drag_data() : Variant();
 }
 
 String Control::_viewport_drag_description() const {
-	return String();
+	const Viewport *vp = get_viewport();
+	return vp ? vp->gui_get_drag_description() : String();
 }

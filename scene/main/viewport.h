@@ -40,6 +40,7 @@ class CanvasLayer;
 class CollisionObject3D;
 class Control;
 class InputEvent;
+class InputEventMouseMotion;
 class Label;
 class RenderingServer;
 class SceneTreeTimer;
@@ -440,6 +441,8 @@ private:
 	/* Drag and drop (viewport_gui_drag.cpp). */
 
 	bool _gui_drop(Control *p_at_control, const Vector2 &p_at_pos, bool p_just_check);
+	void _gui_drag_detect(const InputEventMouseMotion *p_motion);
+	void _gui_drag_motion(const Vector2 &p_mpos, int &r_shape);
 
 	/* Mouse-over tracking (viewport_gui_hover.cpp). */
 

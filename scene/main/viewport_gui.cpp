@@ -189,6 +189,11 @@ void Viewport::_gui_input_event(const Ref<InputEvent> &p_event) {
 		const Vector2 mpos = mm->get_position();
 		Viewport *root = get_section_root_viewport();
 
+		_gui_drag_detect(mm);
+		if (ObjectDB::get_instance(self_id) == nullptr) {
+			return;
+		}
+
 		Control *over = gui.mouse_capture;
 		if (over == nullptr && gui.mouse_in_area) {
 			over = gui_find_control(mpos);
@@ -268,6 +273,8 @@ void Viewport::_gui_input_event(const Ref<InputEvent> &p_event) {
 				}
 			}
 		}
+
+		_gui_drag_motion(mpos, shape);
 
 		DisplayServer *ds = DisplayServer::get_singleton();
 		if (ds && ds->has_feature(DisplayServer::FEATURE_CURSOR_SHAPE) && (gui.dragging || ((root == nullptr || !root->gui.global_dragging) && !over_is_container))) {
@@ -429,8 +436,21 @@ void Viewport::_gui_input_event(const Ref<InputEvent> &p_event) {
 		attempted = true;
 	}
 	if (_gui_action_matches(p_event, ui_accessibility_drag_and_drop)) {
-		// Drag and drop by keyboard belongs to the control's accessibility
-		// actions, which are not built yet; the focus does not move.
+		// Drag and drop by keyboard; the focus does not move.
+		const Viewport *section_root = get_section_root_viewport();
+		const ObjectID from_id = from->get_instance_id();
+		if (section_root && section_root->gui.global_dragging) {
+			from->accessibility_drop();
+		} else {
+			from->accessibility_drag();
+		}
+		if (ObjectDB::get_instance(self_id) == nullptr) {
+			return;
+		}
+		from = _gui_control_from_id(from_id);
+		if (from == nullptr) {
+			return;
+		}
 	}
 	if (_gui_action_matches(p_event, ui_up)) {
 		next = from->_get_focus_neighbor(SIDE_TOP);
