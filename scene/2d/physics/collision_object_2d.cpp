@@ -31,3 +31,7 @@ void CollisionObject2D::_bind_methods() {
 	ADD_SIGNAL(MethodInfo("mouse_shape_entered", PropertyInfo(Variant::INT, "shape_idx")));
 	ADD_SIGNAL(MethodInfo("mouse_shape_exited", PropertyInfo(Variant::INT, "shape_idx")));
 }
+
+CollisionObject2D::CollisionObject2D() {
+	_add_known_base(KNOWN_BASE_COLLISION_OBJECT_2D);
+}

@@ -25,4 +25,6 @@ public:
 	virtual void _mouse_shape_enter(int p_shape);
 	virtual void _mouse_shape_exit(int p_shape);
 	virtual void _input_event_call(Viewport *p_viewport, const Ref<InputEvent> &p_input_event, int p_shape);
+
+	CollisionObject2D();
 };

@@ -32,3 +32,7 @@ void CollisionObject3D::_bind_methods() {
 	ADD_SIGNAL(MethodInfo("mouse_entered"));
 	ADD_SIGNAL(MethodInfo("mouse_exited"));
 }
+
+CollisionObject3D::CollisionObject3D() {
+	_add_known_base(KNOWN_BASE_COLLISION_OBJECT_3D);
+}

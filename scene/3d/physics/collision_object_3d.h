@@ -25,4 +25,6 @@ public:
 	virtual void _mouse_enter();
 	virtual void _mouse_exit();
 	virtual void _input_event_call(Camera3D *p_camera, const Ref<InputEvent> &p_input_event, const Vector3 &p_position, const Vector3 &p_normal, int p_shape);
+
+	CollisionObject3D();
 };
