@@ -322,8 +322,9 @@ void Viewport::_process_picking() {
 		}
 
 		if (pos == last_pos) {
+			// The camera may have been freed by a callback since the last ray.
 			CollisionObject3D *co = Object::cast_to<CollisionObject3D>(ObjectDB::get_instance(last_id));
-			if (co != nullptr && has_last_object) {
+			if (co != nullptr && has_last_object && camera != nullptr) {
 				_collision_object_3d_input_event(co, camera, ev, result.position, result.normal, result.shape);
 				co = Object::cast_to<CollisionObject3D>(ObjectDB::get_instance(last_id));
 				if (co != nullptr && co->get_capture_input_on_drag() && _is_left_button(ev, true)) {
