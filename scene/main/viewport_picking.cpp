@@ -144,7 +144,11 @@ void Viewport::_process_picking() {
 		}
 	}
 
+	const ObjectID self_id = get_instance_id();
 	_drop_physics_mouseover(true);
+	if (ObjectDB::get_instance(self_id) == nullptr) {
+		return;
+	}
 
 	Vector2 last_pos(1e20, 1e20);
 	ObjectID last_id;
@@ -187,7 +191,6 @@ void Viewport::_process_picking() {
 		}
 	}
 
-	const ObjectID self_id = get_instance_id();
 	while (!picking_event_queue.is_empty()) {
 		input_handled_flag = false;
 		if (!handle_input_locally) {
@@ -263,6 +266,9 @@ void Viewport::_process_picking() {
 						if (!f) {
 							picking_hover_2d.insert(co_id, frame);
 							co->_mouse_enter();
+							if (ObjectDB::get_instance(self_id) == nullptr) {
+								return;
+							}
 						} else {
 							f->value = frame;
 							if (passive) {
@@ -278,6 +284,9 @@ void Viewport::_process_picking() {
 						if (!sf) {
 							picking_hover_2d_shapes.insert(pair, frame);
 							co->_mouse_shape_enter(res[i].shape);
+							if (ObjectDB::get_instance(self_id) == nullptr) {
+								return;
+							}
 						} else {
 							sf->value = frame;
 						}
@@ -299,6 +308,9 @@ void Viewport::_process_picking() {
 			}
 			if (is_mouse) {
 				_cleanup_mouseover_colliders(false, false, frame);
+				if (ObjectDB::get_instance(self_id) == nullptr) {
+					return;
+				}
 			}
 		}
 
@@ -371,13 +383,21 @@ void Viewport::_process_picking() {
 				}
 
 				if (is_mouse && new_collider != picking_hover_3d) {
-					if (CollisionObject3D *previous = Object::cast_to<CollisionObject3D>(ObjectDB::get_instance(picking_hover_3d))) {
+					// Stored before the callbacks, which may free this viewport.
+					const ObjectID previous_id = picking_hover_3d;
+					picking_hover_3d = new_collider;
+					if (CollisionObject3D *previous = Object::cast_to<CollisionObject3D>(ObjectDB::get_instance(previous_id))) {
 						previous->_mouse_exit();
+						if (ObjectDB::get_instance(self_id) == nullptr) {
+							return;
+						}
 					}
 					if (CollisionObject3D *entered = Object::cast_to<CollisionObject3D>(ObjectDB::get_instance(new_collider))) {
 						entered->_mouse_enter();
+						if (ObjectDB::get_instance(self_id) == nullptr) {
+							return;
+						}
 					}
-					picking_hover_3d = new_collider;
 				}
 
 				const ObjectID target_id = picking_capture_3d.is_valid() ? picking_capture_3d : new_collider;
@@ -400,14 +420,15 @@ void Viewport::_drop_physics_mouseover(bool p_paused_only) {
 	if (co == nullptr) {
 		return;
 	}
-	if (co->is_inside_tree()) {
-		if (p_paused_only && co->can_process()) {
-			return;
-		}
-		co->_mouse_exit();
+	if (co->is_inside_tree() && p_paused_only && co->can_process()) {
+		return;
 	}
+	// Cleared before the callback, which may free this viewport.
 	picking_hover_3d = ObjectID();
 	picking_capture_3d = ObjectID();
+	if (co->is_inside_tree()) {
+		co->_mouse_exit();
+	}
 }
 
 void Viewport::_cleanup_mouseover_colliders(bool p_clean_all_frames, bool p_paused_only, uint64_t p_frame_reference) {

@@ -9,6 +9,7 @@
 #include "scene/3d/camera_3d.h"
 #include "scene/3d/physics/collision_object_3d.h"
 #include "scene/main/canvas_layer.h"
+#include "scene/main/sub_viewport.h"
 #include "scene/main/viewport.h"
 #include "support/recording_physics_server_2d.h"
 #include "support/recording_physics_server_3d.h"
@@ -367,6 +368,48 @@ TEST_F(ViewportPickingTest, AThreeDimensionalObjectFreedInItsCallbackLosesItsCap
 	w->push_input(motion(Vector2(9, 9)));
 	w->_process_picking();
 	EXPECT_TRUE(pick_log.empty());
+	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(ViewportPickingTest, AStillMouseOverAStillThreeDimensionalObjectCostsOneRayAndNoCallbacks) {
+	Window *w = picking_root();
+	Camera3D *camera = make<Camera3D>("Camera", root());
+	camera->make_current();
+	PickObject3D *box = make<PickObject3D>("Box", root());
+	space3d->hit = box;
+	w->_process_picking();
+	EXPECT_EQ(pick_log, std::vector<std::string>({ "Box:enter", "Box:motion" }));
+	pick_log.clear();
+	w->_process_picking();
+	w->_process_picking();
+	EXPECT_EQ(space3d->rays, 3);
+	EXPECT_TRUE(pick_log.empty());
+	// Once the object moves, the passive motion reaches it again.
+	box->set_position(Vector3(1, 0, 0));
+	w->_process_picking();
+	EXPECT_EQ(pick_log, std::vector<std::string>({ "Box:motion" }));
+
+	// The mouse leaving the viewport ends the hover of both dimensions.
+	PickObject2D *area = object_2d("Area");
+	space2d->hits = { area };
+	w->_process_picking();
+	pick_log.clear();
+	w->notification(Node::NOTIFICATION_VP_MOUSE_EXIT);
+	EXPECT_EQ(pick_log, std::vector<std::string>({ "Area:exit", "Area:shape_exit0", "Box:exit" }));
+}
+
+TEST_F(ViewportPickingTest, AViewportFreedInsideAnInputCallbackEndsItsPass) {
+	SubViewport *vp = make<SubViewport>("Sub", root());
+	vp->set_physics_object_picking(true);
+	vp->notification(Node::NOTIFICATION_VP_MOUSE_ENTER);
+	PickObject2D *first = make<PickObject2D>("First", vp);
+	PickObject2D *second = make<PickObject2D>("Second", vp);
+	first->on_event = [vp](PickObject2D *) { memdelete(vp); };
+	space2d->hits = { first, second };
+	vp->push_input(left(true));
+	vp->push_input(left(false));
+	vp->_process_picking();
+	EXPECT_EQ(pick_log, std::vector<std::string>({ "First:enter", "First:shape_enter0", "First:button0" }));
 	EXPECT_TRUE(capture.errors.empty());
 }
 
