@@ -11,6 +11,8 @@
 #include "scene/main/canvas_layer.h"
 #include "scene/main/sub_viewport.h"
 #include "scene/main/viewport.h"
+#include "scene/resources/3d/world_3d.h"
+#include "scene/resources/world_2d.h"
 #include "support/recording_physics_server_2d.h"
 #include "support/recording_physics_server_3d.h"
 #include "support/recording_rendering_server.h"
@@ -411,6 +413,29 @@ TEST_F(ViewportPickingTest, AViewportFreedInsideAnInputCallbackEndsItsPass) {
 	vp->_process_picking();
 	EXPECT_EQ(pick_log, std::vector<std::string>({ "First:enter", "First:shape_enter0", "First:button0" }));
 	EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST_F(ViewportPickingTest, WorldsMakeAndFreeTheirPhysicsSpaces) {
+	const RID space_2d = RID::from_uint64(4242);
+	const RID space_3d = RID::from_uint64(4343);
+	ps2d->replies["space_create"] = Variant(space_2d);
+	ps3d->replies["space_create"] = Variant(space_3d);
+	{
+		Ref<World2D> world_2d = memnew(World2D);
+		Ref<World3D> world_3d = memnew(World3D);
+		EXPECT_EQ(world_2d->get_space(), space_2d);
+		EXPECT_EQ(world_3d->get_space(), space_3d);
+	}
+	bool freed_2d = false;
+	for (const RecordingPhysicsServer2D::Call &call : ps2d->calls) {
+		freed_2d = freed_2d || (call.name == "free_rid" && RID(call.args[0]) == space_2d);
+	}
+	bool freed_3d = false;
+	for (const RecordingPhysicsServer3D::Call &call : ps3d->calls) {
+		freed_3d = freed_3d || (call.name == "free_rid" && RID(call.args[0]) == space_3d);
+	}
+	EXPECT_TRUE(freed_2d);
+	EXPECT_TRUE(freed_3d);
 }
 
 } // namespace viewport_picking_test
