@@ -1,5 +1,7 @@
 #include "scene/resources/world_2d.h"
 
+#include "servers/physics_2d/physics_server_2d.h"
+
 #include "core/object/class_db_binding.h"
 #include "servers/rendering/rendering_server.h"
 
@@ -15,9 +17,15 @@ World2D::World2D() {
 	if (RenderingServer *rs = RenderingServer::get_singleton()) {
 		canvas = rs->canvas_create();
 	}
+	if (PhysicsServer2D *ps = PhysicsServer2D::get_singleton()) {
+		space = ps->space_create();
+	}
 }
 
 World2D::~World2D() {
+	if (space.is_valid() && PhysicsServer2D::get_singleton()) {
+		PhysicsServer2D::get_singleton()->free_rid(space);
+	}
 	if (canvas.is_valid()) {
 		RenderingServer *rs = RenderingServer::get_singleton();
 		ERR_FAIL_NULL(RenderingServer::get_singleton());

@@ -1,5 +1,7 @@
 #include "scene/resources/3d/world_3d.h"
 
+#include "servers/physics_3d/physics_server_3d.h"
+
 #include "core/object/class_db_binding.h"
 #include "scene/resources/environment.h"
 #include "servers/rendering/rendering_server.h"
@@ -51,9 +53,15 @@ World3D::World3D() {
 	if (RenderingServer *rs = RenderingServer::get_singleton()) {
 		scenario = rs->scenario_create();
 	}
+	if (PhysicsServer3D *ps = PhysicsServer3D::get_singleton()) {
+		space = ps->space_create();
+	}
 }
 
 World3D::~World3D() {
+	if (space.is_valid() && PhysicsServer3D::get_singleton()) {
+		PhysicsServer3D::get_singleton()->free_rid(space);
+	}
 	if (scenario.is_valid()) {
 		RenderingServer *rs = RenderingServer::get_singleton();
 		ERR_FAIL_NULL(RenderingServer::get_singleton());

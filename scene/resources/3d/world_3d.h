@@ -2,7 +2,7 @@
 
 // The set of server objects in which the 3D nodes of one or more viewports are
 // drawn together. Only the scenario and its environment and fallback
-// environment exist so far; the physics space, the navigation map, the camera
+// environment and the physics space exist so far; the navigation map, the camera
 // attributes, the compositor and the camera set come later.
 
 #include "core/io/resource.h"
@@ -16,6 +16,7 @@ class World3D : public Resource {
 	OVCLASS(World3D, Resource);
 
 	RID scenario;
+	RID space;
 	Ref<Environment> environment;
 	Ref<Environment> fallback_environment;
 	// The cameras current in a viewport that shows this world.
@@ -27,6 +28,8 @@ protected:
 public:
 	// The rendering scenario, made by the constructor.
 	RID get_scenario() const { return scenario; }
+	// The physics space, made by the constructor when a 3D physics server exists.
+	RID get_space() const { return space; }
 
 	void set_environment(const Ref<Environment> &p_environment);
 	Ref<Environment> get_environment() const;
