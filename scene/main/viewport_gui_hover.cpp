@@ -10,6 +10,7 @@
 #include "scene/gui/control.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
+#include "servers/display/display_server.h"
 
 namespace {
 
@@ -65,9 +66,16 @@ void Viewport::_update_mouse_over(const Ref<InputEvent> &p_event) {
 	}
 	if (mm->get_window_id() == w->get_window_id()) {
 		w->_update_mouse_over(mm->get_position());
+		return;
 	}
-	// An event of another native window: the display server gives no global
-	// mouse position, so the hover of the window under the mouse stays as it is.
+	// An event of another native window: the pointer is taken from the
+	// display server into the window's coordinates.
+	DisplayServer *ds = DisplayServer::get_singleton();
+	if (ds == nullptr) {
+		return;
+	}
+	const Vector2i p = ds->mouse_get_position() - w->get_position();
+	w->_update_mouse_over(w->get_final_transform().affine_inverse().xform(Vector2(p)));
 }
 
 void Viewport::_update_mouse_over(Vector2 p_pos) {
