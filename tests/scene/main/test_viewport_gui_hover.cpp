@@ -226,3 +226,21 @@ TEST_F(ViewportHoverTest, ScriptNotificationsWarnWhenRepeated) {
 	root()->notify_mouse_exited();
 	EXPECT_EQ(count_text(capture, "The Viewport was previously notified that the mouse has left its area. There is no need to notify it at this time."), 1);
 }
+
+TEST_F(ViewportHoverTest, FilterChangedDuringNotificationsRebuildsAtTheNextFrame) {
+	HoverProbe *outer = probe("outer", root(), Rect2(0, 0, 100, 100));
+	HoverProbe *inner = probe("inner", outer, Rect2(0, 0, 50, 50));
+	inner->on_event = [](HoverProbe *p, const char *p_what) {
+		if (std::string(p_what) == "enter_self") {
+			p->on_event = nullptr;
+			p->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
+		}
+	};
+	move(Vector2(10, 10));
+	EXPECT_EQ(take(), (std::vector<std::string>{ "outer:enter", "outer:mouse_entered", "inner:enter", "inner:mouse_entered", "inner:enter_self" }));
+	tree->process(0.0);
+	EXPECT_EQ(take(), (std::vector<std::string>{ "inner:exit_self", "inner:exit", "inner:mouse_exited" }));
+	tree->process(0.0);
+	EXPECT_TRUE(take().empty()) << "the rebuild runs once";
+	(void)outer;
+}
