@@ -99,8 +99,12 @@ void Viewport::_update_mouse_over(Vector2 p_pos) {
 			if (!hover_rect_has(outer, p_pos)) {
 				continue;
 			}
+			const ObjectID sw_id = sw->get_instance_id();
 			if (gui.hovered_id.is_valid()) {
 				_drop_mouse_over(nullptr);
+				if (ObjectDB::get_instance(sw_id) == nullptr) {
+					return; // An exit handler freed the window.
+				}
 			} else if (gui.hovered_subwindow == nullptr) {
 				_drop_physics_mouseover(false);
 			}
@@ -172,8 +176,8 @@ void Viewport::_update_mouse_over(Vector2 p_pos) {
 		_drop_physics_mouseover(false);
 	}
 
-	if (over == nullptr) {
-		return;
+	if (over == nullptr || ObjectDB::get_instance(over_id) == nullptr) {
+		return; // Nothing is under the mouse, or an exit handler freed it.
 	}
 	gui.hovered_id = over_id;
 	gui.sending_hover_notifications = true;
@@ -190,22 +194,16 @@ void Viewport::_update_mouse_over(Vector2 p_pos) {
 }
 
 void Viewport::_drop_mouse_over_deferred(uint64_t p_until_id) {
-	Control *until = nullptr;
-	if (p_until_id != 0) {
-		until = hover_control_from_id(ObjectID(p_until_id));
-		if (until == nullptr) {
-			// The ancestor was freed meanwhile: its entry can no longer be found,
-			// so the whole chain is left, as with an absent "until".
-		}
-	}
-	_drop_mouse_over(until);
+	// An ancestor freed meanwhile has no entry left: the whole chain is left.
+	_drop_mouse_over(p_until_id != 0 ? hover_control_from_id(ObjectID(p_until_id)) : nullptr);
 }
 
 void Viewport::_drop_mouse_over(Control *p_until_control) {
+	// By id: the notifications below may free the "until" control.
+	const ObjectID until_id = p_until_control ? p_until_control->get_instance_id() : ObjectID();
 	if (gui.sending_hover_notifications) {
 		// Never nested: the leave runs after the current batch.
-		const uint64_t until_id = p_until_control ? uint64_t(p_until_control->get_instance_id()) : 0;
-		callable_mp(this, &Viewport::_drop_mouse_over_deferred).call_deferred(until_id);
+		callable_mp(this, &Viewport::_drop_mouse_over_deferred).call_deferred(uint64_t(until_id));
 		return;
 	}
 	_gui_cancel_tooltip();
@@ -226,8 +224,8 @@ void Viewport::_drop_mouse_over(Control *p_until_control) {
 	gui.hovered_id = ObjectID();
 
 	int64_t from = 0;
-	if (p_until_control) {
-		from = hover_chain_index(gui.hover_chain, p_until_control->get_instance_id()) + 1;
+	if (until_id.is_valid()) {
+		from = hover_chain_index(gui.hover_chain, until_id) + 1;
 	}
 	for (int64_t i = int64_t(gui.hover_chain.size()) - 1; i >= from; i--) {
 		// Handlers may shorten the chain through a nested leave; re-check.

@@ -244,3 +244,29 @@ TEST_F(ViewportHoverTest, FilterChangedDuringNotificationsRebuildsAtTheNextFrame
 	EXPECT_TRUE(take().empty()) << "the rebuild runs once";
 	(void)outer;
 }
+
+TEST_F(ViewportHoverTest, ExitHandlerFreeingTheCommonAncestorAndTheNewControl) {
+	// Moving between two children of one panel keeps the panel entered; the
+	// old child's exit handler frees the panel, with the new control in it.
+	HoverProbe *panel = probe("panel", root(), Rect2(0, 0, 200, 100));
+	HoverProbe *left = probe("left", panel, Rect2(0, 0, 50, 50));
+	probe("right", panel, Rect2(100, 0, 50, 50));
+	const ObjectID panel_id = panel->get_instance_id();
+	move(Vector2(10, 10));
+	left->on_event = [panel](HoverProbe *p, const char *p_what) {
+		if (std::string(p_what) == "exit_self") {
+			p->on_event = nullptr;
+			memdelete(panel);
+		}
+	};
+	take();
+	move(Vector2(110, 10));
+	flush();
+	EXPECT_EQ(ObjectDB::get_instance(panel_id), nullptr);
+	EXPECT_EQ(root()->gui_get_hovered_control(), nullptr);
+	HoverProbe *fresh = probe("fresh", root(), Rect2(300, 300, 10, 10));
+	take();
+	move(Vector2(305, 305));
+	EXPECT_EQ(take(), (std::vector<std::string>{ "fresh:enter", "fresh:mouse_entered", "fresh:enter_self" }));
+	(void)fresh;
+}
