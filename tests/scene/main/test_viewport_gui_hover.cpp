@@ -22,7 +22,9 @@ public:
 	void record(const char *p_what) {
 		log->push_back(to_std(String(get_name())) + ":" + p_what);
 		if (on_event) {
-			on_event(this, p_what); // May free this control.
+			// A copy: the handler may clear on_event or free this control.
+			const std::function<void(HoverProbe *, const char *)> handler = on_event;
+			handler(this, p_what);
 		}
 	}
 	void _notification(int p_what) {
