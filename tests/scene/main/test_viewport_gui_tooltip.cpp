@@ -214,3 +214,24 @@ TEST_F(ViewportTooltipTest, ShowingAgainReplacesThePopupAndTheOwnerTakesItAlong)
 	advance(0.0);
 	move(Vector2(20, 20));
 }
+
+TEST_F(ViewportTooltipTest, MouseEnteringABuiltInTooltipRemovesItButNotACustomOne) {
+	Probe *plain = make_root("plain", Rect2(0, 0, 50, 50));
+	plain->set_tooltip_text("  text  ");
+	move(Vector2(10, 10));
+	root()->show_tooltip(plain);
+	Window *popup = tooltip_popup(plain);
+	ASSERT_NE(popup, nullptr);
+	popup->emit_signal(StringName("mouse_entered"));
+	advance(0.0);
+	EXPECT_EQ(tooltip_popup(plain), nullptr);
+
+	CustomTipControl *custom = tip_control(Rect2(100, 0, 50, 50), Size2(10, 10));
+	move(Vector2(110, 10));
+	root()->show_tooltip(custom);
+	popup = tooltip_popup(custom);
+	ASSERT_NE(popup, nullptr);
+	popup->emit_signal(StringName("mouse_entered"));
+	advance(0.0);
+	EXPECT_EQ(tooltip_popup(custom), popup);
+}
