@@ -405,6 +405,9 @@ public:
 	virtual CursorShape get_cursor_shape(const Point2 &p_pos = Point2()) const;
 	virtual bool is_layout_rtl() const;
 	virtual String get_tooltip(const Point2 &p_pos) const;
+	// The tooltip text (control_tooltip.cpp; the least the viewport's tooltips need).
+	void set_tooltip_text(const String &p_text);
+	String get_tooltip_text() const;
 	virtual Control *make_custom_tooltip(const String &p_text) const;
 	virtual String accessibility_get_contextual_info() const;
 

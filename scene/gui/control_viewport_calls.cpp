@@ -128,10 +128,16 @@ bool Control::_window_wraps_controls(const Window *p_window) {
 void Control::_window_child_controls_changed(Window *p_window) {}
 
 void Control::_viewport_show_tooltip() {
-	ERR_PRINT("Tooltips are not available: the viewport keeps no tooltip record.");
+	if (Viewport *vp = get_viewport()) {
+		vp->show_tooltip(this);
+	}
 }
 
-void Control::_viewport_cancel_tooltip() {}
+void Control::_viewport_cancel_tooltip() {
+	if (Viewport *vp = get_viewport()) {
+		vp->cancel_tooltip();
+	}
+}
 
 bool Control::_viewport_is_dragging() const {
 	const Viewport *vp = get_viewport();

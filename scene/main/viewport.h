@@ -447,6 +447,8 @@ private:
 	/* Mouse-over tracking (viewport_gui_hover.cpp). */
 
 	void _drop_mouse_over(Control *p_until_control = nullptr);
+	// The deferred form: the "until" control by id, as it may be freed first.
+	void _drop_mouse_over_deferred(uint64_t p_until_id);
 
 	/* Tooltips (viewport_gui_tooltip.cpp). */
 
