@@ -5,6 +5,7 @@
 #include "scene/gui/control.h"
 #include "scene/resources/atlas_texture.h"
 #include "scene/resources/style_box.h"
+#include "scene/theme/theme_db.h"
 #include "window_test.h"
 
 Ref<InputEventMouseButton> sw_button(bool p_pressed, const Vector2 &p_pos) {
@@ -66,7 +67,11 @@ public:
 
 class SubWindowTest : public WindowTest {
 protected:
+	// The engine always has a theme database; windows look their theme up in it.
+	ThemeDB *theme_db = nullptr;
+
 	void SetUp() override {
+		theme_db = memnew(ThemeDB);
 		WindowTest::SetUp();
 		uint64_t next_rid = 5000;
 		rs->replies["canvas_create"] = [next_rid](const Array &) mutable { return Variant(RID::from_uint64(next_rid++)); };
@@ -117,6 +122,7 @@ protected:
 			backdrop->disconnect("gui_input", callable_mp(&backdrop_log, &SubWindowInputLog::on_input));
 		}
 		WindowTest::TearDown();
+		memdelete(theme_db);
 	}
 	// Whether the event stayed with the window manager or an embedded window
 	// (with a backdrop: did not reach the root's controls).
