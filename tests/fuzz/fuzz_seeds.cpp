@@ -246,6 +246,7 @@ void seeds_resource_binary() {
 			const String path = fuzz::scratch_dir() + "/seed.res";
 			if (saver->save(item.res, path, flags) == OK) {
 				write_seed("resource_binary", std::string(item.name) + (flags ? "-compressed" : ""), read_file(path));
+				write_seed("resource_binary_rewrite", std::string(item.name) + (flags ? "-compressed" : ""), read_file(path));
 			}
 		}
 	}
