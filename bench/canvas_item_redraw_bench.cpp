@@ -11,16 +11,13 @@
 // and refilled, the least any retained drawing must do.
 
 #include "bench/bench_main.h"
-#include "core/config/project_settings.h"
+#include "bench/bench_scene.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
-#include "core/object/worker_thread_pool.h"
 #include "core/os/thread.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
-#include "servers/rendering/dummy/rasterizer_dummy.h"
-#include "servers/rendering/rendering_server_default.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -181,29 +178,9 @@ BENCHMARK(BM_PlainCommandListRedraw)->Arg(10000)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
 	Thread::claim_main_thread();
 	bench_main::CoreScope core;
-	ProjectSettings *settings = memnew(ProjectSettings);
-	MessageQueue *messages = MessageQueue::get_main_singleton() ? nullptr : memnew(MessageQueue);
-	WorkerThreadPool *pool = memnew(WorkerThreadPool);
-	pool->init(2, 0.3f);
-	ClassDB::register_abstract_class<RenderingServer>();
-	RasterizerDummy::make_current();
-	RenderingServerDefault *rs = memnew(RenderingServerDefault(false));
-	rs->init();
-	Node::_init_node_hrcr_count();
-	tree = memnew(SceneTree);
-	tree->initialize();
-
+	bench_main::SceneScope scene;
+	tree = scene.tree;
 	const int result = bench_main::run_benchmarks(argc, argv);
-
-	tree->finalize();
-	memdelete(tree);
-	MessageQueue::get_main_singleton()->flush();
-	rs->finish();
-	memdelete(rs);
-	memdelete(pool);
-	if (messages) {
-		memdelete(messages);
-	}
-	memdelete(settings);
+	tree = nullptr;
 	return result;
 }

@@ -8,17 +8,15 @@
 // a std::vector tree of the same shape, which finds the same leaf for each
 // motion and calls one handler on it.
 
-#include "core/config/project_settings.h"
+#include "bench/bench_main.h"
+#include "bench/bench_scene.h"
 #include "core/input/input_event.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
-#include "core/object/worker_thread_pool.h"
 #include "core/os/thread.h"
 #include "scene/gui/control.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
-#include "servers/rendering/dummy/rasterizer_dummy.h"
-#include "servers/rendering/rendering_server_default.h"
 
 #include <benchmark/benchmark.h>
 
@@ -153,44 +151,10 @@ BENCHMARK(BM_PlainTreeHitTestMotion)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
 	Thread::claim_main_thread();
-	StringName::setup();
-	Variant::register_types();
-	ObjectDB::setup();
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
-	ProjectSettings *settings = memnew(ProjectSettings);
-	MessageQueue *messages = MessageQueue::get_main_singleton() ? nullptr : memnew(MessageQueue);
-	WorkerThreadPool *pool = memnew(WorkerThreadPool);
-	pool->init(2, 0.3f);
-	ClassDB::register_abstract_class<RenderingServer>();
-	RasterizerDummy::make_current();
-	RenderingServerDefault *rs = memnew(RenderingServerDefault(false));
-	rs->init();
-	Node::_init_node_hrcr_count();
-	tree = memnew(SceneTree);
-	tree->initialize();
-
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-		return 1;
-	}
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-
-	tree->finalize();
-	memdelete(tree);
-	MessageQueue::get_main_singleton()->flush();
-	rs->finish();
-	memdelete(rs);
-	memdelete(pool);
-	if (messages) {
-		memdelete(messages);
-	}
-	memdelete(settings);
-	ClassDB::cleanup_defaults();
-	ObjectDB::cleanup();
-	ClassDB::cleanup();
-	Variant::unregister_types();
-	StringName::cleanup();
-	return 0;
+	bench_main::CoreScope core;
+	bench_main::SceneScope scene;
+	tree = scene.tree;
+	const int result = bench_main::run_benchmarks(argc, argv);
+	tree = nullptr;
+	return result;
 }
