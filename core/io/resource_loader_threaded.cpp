@@ -111,7 +111,7 @@ thread_local bool start_separate_task = false;
 
 WorkerThreadPool::TaskID _caller_task_id() {
 	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
-	return pool ? pool->get_caller_task_id() : WorkerThreadPool::INVALID_TASK_ID;
+	return pool ? pool->get_caller_task_id() : WorkerThreadPool::TaskID(WorkerThreadPool::INVALID_TASK_ID);
 }
 
 void _delay_usec(uint32_t p_usec) {

@@ -78,7 +78,7 @@ TEST_F(EncryptedFile, LayoutMatchesOpenSSL) {
 	for (int i = 0; i < 16; i++) {
 		iv.write[i] = uint8_t(0xF0 - i);
 	}
-	for (const std::string content : { std::string(), std::string(16, 'x'), std::string("seventeen bytes!!"), std::string(1000, 'q') }) {
+	for (const std::string &content : { std::string(), std::string(16, 'x'), std::string("seventeen bytes!!"), std::string(1000, 'q') }) {
 		SCOPED_TRACE(content.size());
 		ASSERT_EQ(write(path("f.ovec"), content, key, iv), OK);
 		const std::vector<uint8_t> bytes = raw(path("f.ovec"));

@@ -148,7 +148,7 @@ TEST_F(AStarTest, MissingIdsAreReportedWithTheirTexts) {
 		const char *error;
 		const char *message;
 	} cases[] = {
-		{ [&] { a->get_point_position(9); }, "get_point_position", "Condition \"!point_entry\" is true. Returning: Vector3()", "Can't get point's position. Point with id: 9 doesn't exist." },
+		{ [&] { (void)a->get_point_position(9); }, "get_point_position", "Condition \"!point_entry\" is true. Returning: Vector3()", "Can't get point's position. Point with id: 9 doesn't exist." },
 		{ [&] { a->set_point_position(9, Vector3()); }, "set_point_position", "Condition \"!point_entry\" is true.", "Can't set point's position. Point with id: 9 doesn't exist." },
 		{ [&] { a->get_point_weight_scale(9); }, "get_point_weight_scale", "Condition \"!point_entry\" is true. Returning: 0", "Can't get point's weight scale. Point with id: 9 doesn't exist." },
 		{ [&] { a->remove_point(9); }, "remove_point", "Condition \"!point_entry\" is true.", "Can't remove point. Point with id: 9 doesn't exist." },

@@ -13,6 +13,7 @@
 #include "scene/main/window.h"
 #include "scene/resources/font.h"
 #include "scene/resources/texture.h"
+#include "support/bind_table.h"
 #include "support/recording_rendering_server.h"
 #include "test_utils.h"
 
@@ -24,26 +25,9 @@
 
 namespace canvas_item_bind_test {
 
-// One argument: its value type and, for objects and enumerations, the class
-// or enumeration that qualifies it.
-struct Arg {
-	Variant::Type type;
-	const char *qualifier = nullptr;
-	Arg(Variant::Type p_type, const char *p_qualifier = nullptr) :
-			type(p_type), qualifier(p_qualifier) {}
-};
-
-// The result of a method that returns nothing.
-constexpr Variant::Type NONE = Variant::VARIANT_MAX;
-
-struct Row {
-	const char *name;
-	std::vector<Arg> args;
-	Variant::Type result;
-	bool is_const;
-	std::vector<Variant> defaults;
-	const char *result_class = nullptr;
-};
+using bind_table::Arg;
+using bind_table::NONE;
+using Row = bind_table::MethodRow;
 
 constexpr Variant::Type B = Variant::BOOL;
 constexpr Variant::Type I = Variant::INT;
@@ -193,40 +177,8 @@ std::vector<Row> compatibility_rows() {
 	};
 }
 
-// Compares one binding with its row: arguments, result, const flag and the
-// default values with their script types.
 void expect_bind_matches(MethodBind *p_bind, const Row &p_row) {
-	ASSERT_NE(p_bind, nullptr);
-	EXPECT_EQ(to_std(String(p_bind->get_name())), p_row.name);
-	ASSERT_EQ(p_bind->get_argument_count(), (int)p_row.args.size());
-	for (size_t i = 0; i < p_row.args.size(); i++) {
-		SCOPED_TRACE("argument " + std::to_string(i));
-		const PropertyInfo info = p_bind->get_argument_info((int)i);
-		EXPECT_EQ(info.type, p_row.args[i].type);
-		if (p_row.args[i].qualifier) {
-			EXPECT_EQ(to_std(String(info.class_name)), p_row.args[i].qualifier);
-			if (info.type == Variant::OBJECT) {
-				// Objects are described as resources of the named class.
-				EXPECT_EQ(info.hint, PROPERTY_HINT_RESOURCE_TYPE);
-				EXPECT_EQ(to_std(info.hint_string), p_row.args[i].qualifier);
-			}
-		}
-	}
-	EXPECT_EQ(p_bind->has_return(), p_row.result != NONE);
-	if (p_row.result != NONE) {
-		EXPECT_EQ(p_bind->get_argument_type(-1), p_row.result);
-		if (p_row.result_class) {
-			EXPECT_EQ(to_std(String(p_bind->get_return_info().class_name)), p_row.result_class);
-		}
-	}
-	EXPECT_EQ(p_bind->is_const(), p_row.is_const);
-	const Vector<Variant> &defaults = p_bind->get_default_arguments();
-	ASSERT_EQ(defaults.size(), (int64_t)p_row.defaults.size());
-	for (int64_t i = 0; i < defaults.size(); i++) {
-		SCOPED_TRACE("default " + std::to_string(i));
-		EXPECT_EQ(defaults[i].get_type(), p_row.defaults[i].get_type());
-		EXPECT_EQ(defaults[i], p_row.defaults[i]);
-	}
+	bind_table::expect_method(p_bind, p_row, bind_table::OBJECTS_AS_RESOURCES);
 }
 
 class CanvasItemBindTest : public ::testing::Test {
@@ -331,22 +283,7 @@ TEST_F(CanvasItemBindTest, MethodsMatchTheTableInOrder) {
 	const std::vector<Row> rows = bound_rows();
 	ASSERT_EQ(rows.size(), 92u);
 
-	List<MethodInfo> methods;
-	ClassDB::get_method_list("CanvasItem", &methods, true);
-	std::vector<std::string> names;
-	for (const MethodInfo &info : methods) {
-		names.push_back(to_std(String(info.name)));
-	}
-	std::vector<std::string> expected;
-	for (const Row &row : rows) {
-		expected.push_back(row.name);
-	}
-	EXPECT_EQ(names, expected);
-
-	for (const Row &row : rows) {
-		SCOPED_TRACE(row.name);
-		expect_bind_matches(ClassDB::get_method("CanvasItem", row.name), row);
-	}
+	bind_table::expect_methods("CanvasItem", rows, bind_table::OBJECTS_AS_RESOURCES);
 	EXPECT_TRUE(capture.errors.empty());
 }
 
@@ -380,15 +317,7 @@ TEST_F(CanvasItemBindTest, OlderSignaturesResolveByTheirHash) {
 }
 
 TEST_F(CanvasItemBindTest, PropertiesGroupsAndClassDefault) {
-	struct PropertyRow {
-		const char *name; // A group when usage is PROPERTY_USAGE_GROUP.
-		Variant::Type type;
-		PropertyHint hint;
-		const char *hint_string;
-		const char *setter;
-		const char *getter;
-		uint32_t usage = PROPERTY_USAGE_DEFAULT;
-	};
+	using bind_table::PropertyRow;
 	const char *filters = "Inherit,Nearest,Linear,Nearest Mipmap,Linear Mipmap,Nearest Mipmap Anisotropic,Linear Mipmap Anisotropic";
 	const PropertyRow rows[] = {
 		{ "Visibility", Variant::NIL, PROPERTY_HINT_NONE, "", "", "", PROPERTY_USAGE_GROUP },
@@ -417,25 +346,7 @@ TEST_F(CanvasItemBindTest, PropertiesGroupsAndClassDefault) {
 	EXPECT_EQ(PROPERTY_HINT_LAYERS_2D_RENDER, 7);
 	EXPECT_EQ(PROPERTY_HINT_RESOURCE_TYPE, 17);
 
-	List<PropertyInfo> list;
-	ClassDB::get_property_list("CanvasItem", &list, true);
-	ASSERT_EQ(list.size(), (int)std::size(rows));
-	int i = 0;
-	for (const PropertyInfo &info : list) {
-		const PropertyRow &row = rows[i++];
-		SCOPED_TRACE(row.name);
-		EXPECT_EQ(to_std(info.name), row.name);
-		EXPECT_EQ(info.usage, row.usage);
-		if (row.usage == PROPERTY_USAGE_GROUP) {
-			EXPECT_EQ(to_std(info.hint_string), row.hint_string);
-			continue;
-		}
-		EXPECT_EQ(info.type, row.type);
-		EXPECT_EQ(info.hint, row.hint);
-		EXPECT_EQ(to_std(info.hint_string), row.hint_string);
-		EXPECT_EQ(to_std(String(ClassDB::get_property_setter("CanvasItem", row.name))), row.setter);
-		EXPECT_EQ(to_std(String(ClassDB::get_property_getter("CanvasItem", row.name))), row.getter);
-	}
+	bind_table::expect_properties("CanvasItem", rows);
 
 	// The inherited interpolation mode defaults to "inherit" for canvas items.
 	bool valid = false;

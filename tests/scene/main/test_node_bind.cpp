@@ -7,6 +7,7 @@
 #include "core/object/class_db_binding.h"
 #include "core/object/method_bind.h"
 #include "scene/main/node.h"
+#include "support/bind_table.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -180,17 +181,11 @@ TEST_F(NodeBindTest, MethodsFollowTheTableInOrder) {
 	const std::vector<BoundMethodRow> &table = node_method_table();
 	ASSERT_EQ(table.size(), 121u);
 
-	List<MethodInfo> methods;
-	ClassDB::get_method_list("Node", &methods, true);
-	std::vector<std::string> names;
-	for (const MethodInfo &mi : methods) {
-		names.push_back(to_std(mi.name));
-	}
 	std::vector<std::string> expected;
 	for (const BoundMethodRow &row : table) {
 		expected.push_back(row.name);
 	}
-	EXPECT_EQ(names, expected);
+	EXPECT_EQ(bind_table::own_method_names("Node"), expected);
 
 	for (const BoundMethodRow &row : table) {
 		MethodBind *mb = bound(row.name);

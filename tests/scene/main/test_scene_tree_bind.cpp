@@ -4,6 +4,7 @@
 
 #include "node_services_test.h"
 #include "scene/animation/tween.h"
+#include "support/bind_table.h"
 
 #include <string>
 #include <vector>
@@ -113,17 +114,11 @@ protected:
 
 TEST_F(SceneTreeBindTest, MethodsInRegistrationOrderWithTheirShapes) {
 	const std::vector<SceneTreeBoundRow> &rows = scene_tree_bound_rows();
-	List<MethodInfo> methods;
-	ClassDB::get_method_list("SceneTree", &methods, true);
-	std::vector<std::string> names;
-	for (const MethodInfo &info : methods) {
-		names.push_back(to_std(info.name));
-	}
 	std::vector<std::string> expected;
 	for (const SceneTreeBoundRow &row : rows) {
 		expected.push_back(row.name);
 	}
-	EXPECT_EQ(names, expected);
+	EXPECT_EQ(bind_table::own_method_names("SceneTree"), expected);
 
 	for (const SceneTreeBoundRow &row : rows) {
 		SCOPED_TRACE(row.name);

@@ -125,8 +125,8 @@ TEST_F(SubViewportTest, ActiveWhileInTheTreeAndItsOwnSectionRoot) {
 	// Without a container the screen transform is the final transform, with
 	// one warning per run at most.
 	capture.clear();
-	inner->get_screen_transform();
-	outer->get_screen_transform();
+	(void)inner->get_screen_transform();
+	(void)outer->get_screen_transform();
 	EXPECT_EQ(inner->get_screen_transform(), inner->get_final_transform());
 	EXPECT_LE(count_text(capture, "SubViewport is not a child of a SubViewportContainer. get_screen_transform doesn't return the actual screen position."), 1);
 	EXPECT_EQ(inner->get_popup_base_transform(), inner->get_final_transform());

@@ -10,6 +10,7 @@
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
 #include "scene/resources/world_2d.h"
+#include "support/bind_table.h"
 #include "support/recording_rendering_server.h"
 #include "test_utils.h"
 
@@ -219,17 +220,11 @@ TEST_F(ViewportBindTest, MethodsMatchTheTableInOrder) {
 	const std::vector<MethodRow> rows = method_rows();
 	ASSERT_EQ(rows.size(), 132u);
 
-	List<MethodInfo> methods;
-	ClassDB::get_method_list("Viewport", &methods, true);
-	std::vector<std::string> names;
-	for (const MethodInfo &info : methods) {
-		names.push_back(to_std(String(info.name)));
-	}
 	std::vector<std::string> expected;
 	for (const MethodRow &row : rows) {
 		expected.push_back(row.name);
 	}
-	EXPECT_EQ(names, expected);
+	EXPECT_EQ(bind_table::own_method_names("Viewport"), expected);
 
 	for (const MethodRow &row : rows) {
 		SCOPED_TRACE(row.name);
@@ -261,16 +256,7 @@ TEST_F(ViewportBindTest, MethodsMatchTheTableInOrder) {
 }
 
 TEST_F(ViewportBindTest, PropertiesAndGroupsInOrder) {
-	struct PropertyRow {
-		const char *name; // A group when usage is PROPERTY_USAGE_GROUP; its prefix is the hint string.
-		Variant::Type type;
-		PropertyHint hint;
-		String hint_string;
-		const char *setter;
-		const char *getter;
-		uint32_t usage = PROPERTY_USAGE_DEFAULT;
-		int index = -1;
-	};
+	using bind_table::PropertyRow;
 	const Variant::Type N = Variant::NIL, BO = Variant::BOOL, IN = Variant::INT, FL = Variant::FLOAT, OB = Variant::OBJECT, TR = Variant::TRANSFORM2D;
 	const PropertyHint H0 = PROPERTY_HINT_NONE, HE = PROPERTY_HINT_ENUM, HR = PROPERTY_HINT_RANGE, HT = PROPERTY_HINT_RESOURCE_TYPE;
 	const uint32_t G = PROPERTY_USAGE_GROUP, U0 = PROPERTY_USAGE_NONE, UD = PROPERTY_USAGE_DEFAULT;
@@ -343,28 +329,7 @@ TEST_F(ViewportBindTest, PropertiesAndGroupsInOrder) {
 	// 50 properties and 9 group markers.
 	ASSERT_EQ(std::size(rows), 59u);
 
-	List<PropertyInfo> list;
-	ClassDB::get_property_list("Viewport", &list, true);
-	ASSERT_EQ(list.size(), (int)std::size(rows));
-	int i = 0;
-	for (const PropertyInfo &info : list) {
-		const PropertyRow &row = rows[i++];
-		SCOPED_TRACE(row.name);
-		EXPECT_EQ(to_std(info.name), row.name);
-		EXPECT_EQ(info.usage, row.usage);
-		EXPECT_EQ(info.type, row.type);
-		EXPECT_EQ(info.hint_string, row.hint_string);
-		if (row.usage == G) {
-			continue;
-		}
-		EXPECT_EQ(info.hint, row.hint);
-		EXPECT_EQ(to_std(String(ClassDB::get_property_setter("Viewport", row.name))), row.setter);
-		EXPECT_EQ(to_std(String(ClassDB::get_property_getter("Viewport", row.name))), row.getter);
-		ClassDB::Locker::Lock lock(ClassDB::Locker::STATE_READ);
-		const ClassDB::PropertyAccessor *accessor = ClassDB::classes.getptr("Viewport")->property_accessors.getptr(row.name);
-		ASSERT_NE(accessor, nullptr);
-		EXPECT_EQ(accessor->index, row.index);
-	}
+	bind_table::expect_properties("Viewport", rows);
 }
 
 TEST_F(ViewportBindTest, SignalsAndEnumerations) {

@@ -147,7 +147,7 @@ TEST_F(ViewportGuiTest, PipelineRunsItsStagesInOrderAndStopsWhereTheEventIsHandl
 
 TEST_F(ViewportGuiTest, MouseCaptureHoldsUntilEveryButtonIsReleased) {
 	Probe *a = logged_root("a", Rect2(0, 0, 50, 50));
-	Probe *b = logged_root("b", Rect2(100, 0, 50, 50));
+	logged_root("b", Rect2(100, 0, 50, 50));
 	std::vector<Vector2> a_positions;
 	a->on_gui_input = [&](Probe *, const Ref<InputEvent> &p_event) {
 		log.push_back("gui:a");

@@ -10,6 +10,7 @@
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
 #include "scene/theme/theme_db.h"
+#include "support/bind_table.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +20,9 @@
 
 namespace window_bind_test {
 
-struct Arg {
-	Variant::Type type;
-	const char *qualifier = nullptr;
-	Arg(Variant::Type p_type, const char *p_qualifier = nullptr) :
-			type(p_type), qualifier(p_qualifier) {}
-};
-
-constexpr Variant::Type NONE = Variant::VARIANT_MAX;
-
-struct Row {
-	const char *name;
-	std::vector<Arg> args;
-	Variant::Type result;
-	bool is_const;
-	std::vector<Variant> defaults;
-	const char *result_class = nullptr;
-};
+using bind_table::Arg;
+using bind_table::NONE;
+using Row = bind_table::MethodRow;
 
 constexpr Variant::Type B = Variant::BOOL;
 constexpr Variant::Type I = Variant::INT;
@@ -198,34 +185,6 @@ std::vector<Row> window_rows() {
 	};
 }
 
-void expect_window_bind(MethodBind *p_bind, const Row &p_row) {
-	ASSERT_NE(p_bind, nullptr);
-	ASSERT_EQ(p_bind->get_argument_count(), (int)p_row.args.size());
-	for (size_t i = 0; i < p_row.args.size(); i++) {
-		SCOPED_TRACE("argument " + std::to_string(i));
-		const PropertyInfo info = p_bind->get_argument_info((int)i);
-		EXPECT_EQ(info.type, p_row.args[i].type);
-		if (p_row.args[i].qualifier) {
-			EXPECT_EQ(to_std(String(info.class_name)), p_row.args[i].qualifier);
-		}
-	}
-	EXPECT_EQ(p_bind->has_return(), p_row.result != NONE);
-	if (p_row.result != NONE) {
-		EXPECT_EQ(p_bind->get_argument_type(-1), p_row.result);
-		if (p_row.result_class) {
-			EXPECT_EQ(to_std(String(p_bind->get_return_info().class_name)), p_row.result_class);
-		}
-	}
-	EXPECT_EQ(p_bind->is_const(), p_row.is_const);
-	const Vector<Variant> &defaults = p_bind->get_default_arguments();
-	ASSERT_EQ(defaults.size(), (int64_t)p_row.defaults.size());
-	for (int64_t i = 0; i < defaults.size(); i++) {
-		SCOPED_TRACE("default " + std::to_string(i));
-		EXPECT_EQ(defaults[i].get_type(), p_row.defaults[i].get_type());
-		EXPECT_EQ(defaults[i], p_row.defaults[i]);
-	}
-}
-
 class WindowBindTest : public ::testing::Test {
 protected:
 	ErrorCapture capture;
@@ -239,37 +198,14 @@ TEST_F(WindowBindTest, MethodsMatchTheTableInOrder) {
 	const std::vector<Row> rows = window_rows();
 	ASSERT_EQ(rows.size(), 128u);
 
-	List<MethodInfo> methods;
-	ClassDB::get_method_list("Window", &methods, true);
-	std::vector<std::string> names;
-	for (const MethodInfo &info : methods) {
-		names.push_back(to_std(String(info.name)));
-	}
-	std::vector<std::string> expected;
-	for (const Row &row : rows) {
-		expected.push_back(row.name);
-	}
-	EXPECT_EQ(names, expected);
-
-	for (const Row &row : rows) {
-		SCOPED_TRACE(row.name);
-		expect_window_bind(ClassDB::get_method("Window", row.name), row);
-	}
+	bind_table::expect_methods("Window", rows);
 	EXPECT_TRUE(ClassDB::get_method("Window", "get_focused_window")->is_static());
 	EXPECT_TRUE(capture.errors.empty());
 }
 
 TEST_F(WindowBindTest, PropertiesAndGroupsInOrder) {
-	struct PropertyRow {
-		const char *name; // A group when usage is PROPERTY_USAGE_GROUP.
-		Variant::Type type;
-		PropertyHint hint;
-		const char *hint_string;
-		const char *setter;
-		const char *getter;
-		int index = -1;
-		uint32_t usage = PROPERTY_USAGE_DEFAULT;
-	};
+	using bind_table::PropertyRow;
+	const uint32_t UD = PROPERTY_USAGE_DEFAULT;
 	const uint32_t GROUP = PROPERTY_USAGE_GROUP;
 	const PropertyHint NO = PROPERTY_HINT_NONE;
 	const PropertyRow rows[] = {
@@ -281,63 +217,46 @@ TEST_F(WindowBindTest, PropertiesAndGroupsInOrder) {
 		{ "current_screen", I, PROPERTY_HINT_RANGE, "0,64,1,or_greater", "set_current_screen", "get_current_screen" },
 		{ "nonclient_area", R2I, NO, "", "set_nonclient_area", "get_nonclient_area" },
 		{ "mouse_passthrough_polygon", PV2, NO, "", "set_mouse_passthrough_polygon", "get_mouse_passthrough_polygon" },
-		{ "Flags", Variant::NIL, NO, "", "", "", -1, GROUP },
+		{ "Flags", Variant::NIL, NO, "", "", "", GROUP },
 		{ "visible", B, NO, "", "set_visible", "is_visible" },
 		{ "wrap_controls", B, NO, "", "set_wrap_controls", "is_wrapping_controls" },
 		{ "transient", B, NO, "", "set_transient", "is_transient" },
 		{ "transient_to_focused", B, NO, "", "set_transient_to_focused", "is_transient_to_focused" },
 		{ "exclusive", B, NO, "", "set_exclusive", "is_exclusive" },
-		{ "unresizable", B, NO, "", "set_flag", "get_flag", 0 },
-		{ "borderless", B, NO, "", "set_flag", "get_flag", 1 },
-		{ "always_on_top", B, NO, "", "set_flag", "get_flag", 2 },
-		{ "transparent", B, NO, "", "set_flag", "get_flag", 3 },
-		{ "unfocusable", B, NO, "", "set_flag", "get_flag", 4 },
-		{ "popup_window", B, NO, "", "set_flag", "get_flag", 5 },
-		{ "extend_to_title", B, NO, "", "set_flag", "get_flag", 6 },
-		{ "mouse_passthrough", B, NO, "", "set_flag", "get_flag", 7 },
-		{ "sharp_corners", B, NO, "", "set_flag", "get_flag", 8 },
-		{ "exclude_from_capture", B, NO, "", "set_flag", "get_flag", 9 },
-		{ "popup_wm_hint", B, NO, "", "set_flag", "get_flag", 10 },
-		{ "minimize_disabled", B, NO, "", "set_flag", "get_flag", 11 },
-		{ "maximize_disabled", B, NO, "", "set_flag", "get_flag", 12 },
+		{ "unresizable", B, NO, "", "set_flag", "get_flag", UD, 0 },
+		{ "borderless", B, NO, "", "set_flag", "get_flag", UD, 1 },
+		{ "always_on_top", B, NO, "", "set_flag", "get_flag", UD, 2 },
+		{ "transparent", B, NO, "", "set_flag", "get_flag", UD, 3 },
+		{ "unfocusable", B, NO, "", "set_flag", "get_flag", UD, 4 },
+		{ "popup_window", B, NO, "", "set_flag", "get_flag", UD, 5 },
+		{ "extend_to_title", B, NO, "", "set_flag", "get_flag", UD, 6 },
+		{ "mouse_passthrough", B, NO, "", "set_flag", "get_flag", UD, 7 },
+		{ "sharp_corners", B, NO, "", "set_flag", "get_flag", UD, 8 },
+		{ "exclude_from_capture", B, NO, "", "set_flag", "get_flag", UD, 9 },
+		{ "popup_wm_hint", B, NO, "", "set_flag", "get_flag", UD, 10 },
+		{ "minimize_disabled", B, NO, "", "set_flag", "get_flag", UD, 11 },
+		{ "maximize_disabled", B, NO, "", "set_flag", "get_flag", UD, 12 },
 		{ "force_native", B, NO, "", "set_force_native", "get_force_native" },
-		{ "Limits", Variant::NIL, NO, "", "", "", -1, GROUP },
+		{ "Limits", Variant::NIL, NO, "", "", "", GROUP },
 		{ "min_size", V2I, NO, "suffix:px", "set_min_size", "get_min_size" },
 		{ "max_size", V2I, NO, "suffix:px", "set_max_size", "get_max_size" },
 		{ "keep_title_visible", B, NO, "", "set_keep_title_visible", "get_keep_title_visible" },
-		{ "Content Scale", Variant::NIL, NO, "content_scale_", "", "", -1, GROUP },
+		{ "Content Scale", Variant::NIL, NO, "content_scale_", "", "", GROUP },
 		{ "content_scale_size", V2I, NO, "", "set_content_scale_size", "get_content_scale_size" },
 		{ "content_scale_mode", I, PROPERTY_HINT_ENUM, "Disabled,Canvas Items,Viewport", "set_content_scale_mode", "get_content_scale_mode" },
 		{ "content_scale_aspect", I, PROPERTY_HINT_ENUM, "Ignore,Keep,Keep Width,Keep Height,Expand", "set_content_scale_aspect", "get_content_scale_aspect" },
 		{ "content_scale_stretch", I, PROPERTY_HINT_ENUM, "Fractional,Integer", "set_content_scale_stretch", "get_content_scale_stretch" },
 		{ "content_scale_factor", F, PROPERTY_HINT_RANGE, "0.5,8.0,0.01", "set_content_scale_factor", "get_content_scale_factor" },
-		{ "auto_translate", B, NO, "", "set_auto_translate", "is_auto_translating", -1, PROPERTY_USAGE_NONE },
-		{ "Accessibility", Variant::NIL, NO, "accessibility_", "", "", -1, GROUP },
+		{ "auto_translate", B, NO, "", "set_auto_translate", "is_auto_translating", PROPERTY_USAGE_NONE },
+		{ "Accessibility", Variant::NIL, NO, "accessibility_", "", "", GROUP },
 		{ "accessibility_name", S, NO, "", "set_accessibility_name", "get_accessibility_name" },
 		{ "accessibility_description", S, NO, "", "set_accessibility_description", "get_accessibility_description" },
-		{ "Theme", Variant::NIL, NO, "theme_", "", "", -1, GROUP },
+		{ "Theme", Variant::NIL, NO, "theme_", "", "", GROUP },
 		{ "theme", O, PROPERTY_HINT_RESOURCE_TYPE, "Theme", "set_theme", "get_theme" },
 		{ "theme_type_variation", S, PROPERTY_HINT_ENUM_SUGGESTION, "", "set_theme_type_variation", "get_theme_type_variation" },
 	};
 
-	List<PropertyInfo> list;
-	ClassDB::get_property_list("Window", &list, true);
-	ASSERT_EQ(list.size(), (int)std::size(rows));
-	int i = 0;
-	for (const PropertyInfo &info : list) {
-		const PropertyRow &row = rows[i++];
-		SCOPED_TRACE(row.name);
-		EXPECT_EQ(to_std(info.name), row.name);
-		EXPECT_EQ(info.usage, row.usage);
-		EXPECT_EQ(to_std(info.hint_string), row.hint_string);
-		if (row.usage == PROPERTY_USAGE_GROUP) {
-			continue;
-		}
-		EXPECT_EQ(info.type, row.type);
-		EXPECT_EQ(info.hint, row.hint);
-		EXPECT_EQ(to_std(String(ClassDB::get_property_setter("Window", row.name))), row.setter);
-		EXPECT_EQ(to_std(String(ClassDB::get_property_getter("Window", row.name))), row.getter);
-	}
+	bind_table::expect_properties("Window", rows);
 }
 
 TEST_F(WindowBindTest, SignalsConstantsAndEnumerations) {
