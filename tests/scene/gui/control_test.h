@@ -10,6 +10,7 @@
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
 #include "support/recording_rendering_server.h"
+#include "support/scene_tree_fixture.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -120,37 +121,8 @@ public:
 	Transform2D get_transform() const override { return Transform2D(); }
 };
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public SceneTreeFixture<GuiRenderingServer> {
 protected:
-	ErrorCapture capture;
-	MessageQueue *owned_queue = nullptr;
-	GuiRenderingServer *rs = nullptr;
-	SceneTree *tree = nullptr;
-
-	void SetUp() override {
-		if (MessageQueue::get_main_singleton() == nullptr) {
-			owned_queue = memnew(MessageQueue);
-		}
-		Node::_init_node_hrcr_count();
-		rs = memnew(GuiRenderingServer);
-		tree = memnew(SceneTree);
-		tree->initialize();
-		capture.clear();
-	}
-	void TearDown() override {
-		flush();
-		tree->finalize();
-		memdelete(tree);
-		flush();
-		memdelete(rs);
-		if (owned_queue) {
-			memdelete(owned_queue);
-		}
-	}
-
-	Window *root() { return tree->get_root(); }
-	static void flush() { MessageQueue::get_main_singleton()->flush(); }
-
 	// A root control of the given rectangle directly under the root window.
 	Probe *make_root(const char *p_name, const Rect2 &p_rect) {
 		Probe *p = Probe::make(p_name, root());

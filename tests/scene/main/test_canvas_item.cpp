@@ -13,6 +13,7 @@
 #include "scene/resources/material.h"
 #include "scene/resources/world_2d.h"
 #include "support/recording_rendering_server.h"
+#include "support/scene_tree_fixture.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -132,36 +133,8 @@ public:
 	}
 };
 
-class CanvasItemTest : public ::testing::Test {
+class CanvasItemTest : public SceneTreeFixture<CanvasServer> {
 protected:
-	ErrorCapture capture;
-	MessageQueue *owned_queue = nullptr;
-	CanvasServer *rs = nullptr;
-	SceneTree *tree = nullptr;
-
-	void SetUp() override {
-		if (MessageQueue::get_main_singleton() == nullptr) {
-			owned_queue = memnew(MessageQueue);
-		}
-		Node::_init_node_hrcr_count();
-		rs = memnew(CanvasServer);
-		tree = memnew(SceneTree);
-		tree->initialize();
-		capture.clear();
-	}
-	void TearDown() override {
-		flush();
-		tree->finalize();
-		memdelete(tree);
-		flush();
-		memdelete(rs);
-		if (owned_queue) {
-			memdelete(owned_queue);
-		}
-	}
-
-	Window *root() { return tree->get_root(); }
-	static void flush() { MessageQueue::get_main_singleton()->flush(); }
 	RID world_canvas() { return root()->find_world_2d()->get_canvas(); }
 	static Item *make(const char *p_name) { return Item::make(p_name); }
 	static std::vector<CanvasItem *> listed(const CanvasItem *p_item) { return CanvasItemTestAccess::child_items(p_item); }

@@ -2,14 +2,15 @@
 // the transform and its parts, following the viewport, custom viewports
 // (also freed while set) and visibility passed on to canvas-item children.
 
-#include "core/object/message_queue.h"
 #include "core/object/callable_method_pointer.h"
+#include "core/object/message_queue.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
 #include "scene/resources/world_2d.h"
 #include "support/recording_rendering_server.h"
+#include "support/scene_tree_fixture.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -48,36 +49,12 @@ public:
 	void bump() { count++; }
 };
 
-class CanvasLayerTest : public ::testing::Test {
+class CanvasLayerTest : public SceneTreeFixture<LayerServer> {
 protected:
-	ErrorCapture capture;
-	MessageQueue *owned_queue = nullptr;
-	LayerServer *rs = nullptr;
-	SceneTree *tree = nullptr;
-
 	void SetUp() override {
-		if (MessageQueue::get_main_singleton() == nullptr) {
-			owned_queue = memnew(MessageQueue);
-		}
-		Node::_init_node_hrcr_count();
-		rs = memnew(LayerServer);
-		tree = memnew(SceneTree);
-		tree->initialize();
+		SceneTreeFixture::SetUp();
 		rs->forget();
-		capture.clear();
 	}
-	void TearDown() override {
-		flush();
-		tree->finalize();
-		memdelete(tree);
-		flush();
-		memdelete(rs);
-		if (owned_queue) {
-			memdelete(owned_queue);
-		}
-	}
-	Window *root() { return tree->get_root(); }
-	static void flush() { MessageQueue::get_main_singleton()->flush(); }
 	RID root_vp() { return root()->get_viewport_rid(); }
 };
 

@@ -7,6 +7,7 @@
 #include "scene/main/window.h"
 #include "scene/resources/texture.h"
 #include "support/recording_rendering_server.h"
+#include "support/scene_tree_fixture.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -54,39 +55,15 @@ public:
 	RID get_rid() const override { return RID::from_uint64(77); }
 };
 
-class ShaderGlobalsOverrideTest : public ::testing::Test {
+class ShaderGlobalsOverrideTest : public SceneTreeFixture<GlobalsServer> {
 protected:
-	ErrorCapture capture;
-	MessageQueue *owned_queue = nullptr;
-	GlobalsServer *rs = nullptr;
-	SceneTree *tree = nullptr;
-
 	void SetUp() override {
-		if (MessageQueue::get_main_singleton() == nullptr) {
-			owned_queue = memnew(MessageQueue);
-		}
-		Node::_init_node_hrcr_count();
 		if (!ClassDB::class_exists("ShaderGlobalsOverride")) {
 			ClassDB::register_class<ShaderGlobalsOverride>();
 		}
-		rs = memnew(GlobalsServer);
-		tree = memnew(SceneTree);
-		tree->initialize();
+		SceneTreeFixture::SetUp();
 		rs->forget();
-		capture.clear();
 	}
-	void TearDown() override {
-		flush();
-		tree->finalize();
-		memdelete(tree);
-		flush();
-		memdelete(rs);
-		if (owned_queue) {
-			memdelete(owned_queue);
-		}
-	}
-	Window *root() { return tree->get_root(); }
-	static void flush() { MessageQueue::get_main_singleton()->flush(); }
 };
 
 using Overrides = std::vector<std::pair<std::string, Variant>>;
