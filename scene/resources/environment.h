@@ -14,6 +14,8 @@
 #include "scene/resources/sky.h"
 #include "scene/resources/texture.h"
 
+class RenderingServer;
+
 class Environment : public Resource {
 	OVCLASS(Environment, Resource);
 
@@ -71,6 +73,8 @@ public:
 
 private:
 	RID environment;
+	// Whether the constructor made the server's environment (a server existed).
+	bool has_server_environment = false;
 
 	// Background.
 	BGMode bg_mode = BG_CLEAR_COLOR;
@@ -186,6 +190,10 @@ private:
 	float adjustment_saturation = 1.0f;
 	bool use_1d_color_correction = true;
 	Ref<Texture> adjustment_color_correction;
+
+	// The rendering server, or null: silently when this environment was made
+	// without one, after reporting it when the server went away since.
+	RenderingServer *_server() const;
 
 	// The bundles, each sent whole in one server call.
 	void _update_bg_energy();

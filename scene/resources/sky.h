@@ -8,11 +8,15 @@
 #include "core/templates/rid.h"
 #include "scene/resources/material.h"
 
+class RenderingServer;
+
 class Sky : public Resource {
 	OVCLASS(Sky, Resource);
 
 public:
-	enum RadianceSize {
+	// Signed, so that a negative size from a script reads as itself in the
+	// report that refuses it.
+	enum RadianceSize : int {
 		RADIANCE_SIZE_32,
 		RADIANCE_SIZE_64,
 		RADIANCE_SIZE_128,
@@ -23,7 +27,7 @@ public:
 		RADIANCE_SIZE_MAX
 	};
 
-	enum ProcessMode {
+	enum ProcessMode : int {
 		PROCESS_MODE_AUTOMATIC,
 		PROCESS_MODE_QUALITY,
 		PROCESS_MODE_INCREMENTAL,
@@ -32,9 +36,15 @@ public:
 
 private:
 	RID sky;
+	// Whether the constructor made the server's sky (a server existed).
+	bool has_server_sky = false;
 	ProcessMode process_mode = PROCESS_MODE_AUTOMATIC;
 	RadianceSize radiance_size = RADIANCE_SIZE_256;
 	Ref<Material> sky_material;
+
+	// The rendering server, or null after reporting that it is missing when
+	// this sky had made its server object on it.
+	RenderingServer *_server() const;
 
 protected:
 	static void _bind_methods();
