@@ -67,15 +67,9 @@ protected:
 		const auto fresh = [this](const Array &) { return Variant(RID::from_uint64(next_rid++)); };
 		rs->replies["environment_create"] = fresh;
 		rs->replies["sky_create"] = fresh;
-		if (!ClassDB::class_exists("Resource")) {
-			ClassDB::register_class<Resource>();
-		}
-		if (!ClassDB::class_exists("Sky")) {
-			ClassDB::register_class<Sky>();
-		}
-		if (!ClassDB::class_exists("Environment")) {
-			ClassDB::register_class<Environment>();
-		}
+		ClassDB::register_class<Resource>();
+		ClassDB::register_class<Sky>();
+		ClassDB::register_class<Environment>();
 	}
 	void TearDown() override {
 		if (rs) {

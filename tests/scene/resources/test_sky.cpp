@@ -27,12 +27,8 @@ protected:
 	void SetUp() override {
 		rs = memnew(RecordingRenderingServer);
 		rs->reply("sky_create", RID::from_uint64(31));
-		if (!ClassDB::class_exists("Resource")) {
-			ClassDB::register_class<Resource>();
-		}
-		if (!ClassDB::class_exists("Sky")) {
-			ClassDB::register_class<Sky>();
-		}
+		ClassDB::register_class<Resource>();
+		ClassDB::register_class<Sky>();
 	}
 	void TearDown() override {
 		if (rs) {
