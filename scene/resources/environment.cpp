@@ -1083,7 +1083,7 @@ Ref<Texture> Environment::get_adjustment_color_correction() const {
 bool Environment::_set(const StringName &p_name, const Variant &p_value) {
 	// Names of an older layout, read on load and never written back.
 	if (p_name == StringName("background_sky")) {
-		set_sky(Ref<Sky>(Object::cast_to<Sky>(p_value.operator Object *())));
+		set_sky(Ref<Sky>(Object::cast_to<Sky>(p_value.get_validated_object())));
 		return true;
 	}
 	if (p_name == StringName("background_sky_custom_fov")) {

@@ -21,7 +21,9 @@ class Environment : public Resource {
 
 public:
 	// The values are those of the rendering server's matching enumerations.
-	enum BGMode {
+	// Values outside an enumeration are stored and sent unchanged, so each
+	// is a plain int underneath and any integer is a value of it.
+	enum BGMode : int {
 		BG_CLEAR_COLOR,
 		BG_COLOR,
 		BG_SKY,
@@ -31,20 +33,20 @@ public:
 		BG_MAX
 	};
 
-	enum AmbientSource {
+	enum AmbientSource : int {
 		AMBIENT_SOURCE_BG,
 		AMBIENT_SOURCE_DISABLED,
 		AMBIENT_SOURCE_COLOR,
 		AMBIENT_SOURCE_SKY,
 	};
 
-	enum ReflectionSource {
+	enum ReflectionSource : int {
 		REFLECTION_SOURCE_BG,
 		REFLECTION_SOURCE_DISABLED,
 		REFLECTION_SOURCE_SKY,
 	};
 
-	enum ToneMapper {
+	enum ToneMapper : int {
 		TONE_MAPPER_LINEAR,
 		TONE_MAPPER_REINHARDT,
 		TONE_MAPPER_FILMIC,
@@ -52,13 +54,13 @@ public:
 		TONE_MAPPER_AGX,
 	};
 
-	enum SDFGIYScale {
+	enum SDFGIYScale : int {
 		SDFGI_Y_SCALE_50_PERCENT,
 		SDFGI_Y_SCALE_75_PERCENT,
 		SDFGI_Y_SCALE_100_PERCENT,
 	};
 
-	enum GlowBlendMode {
+	enum GlowBlendMode : int {
 		GLOW_BLEND_MODE_ADDITIVE,
 		GLOW_BLEND_MODE_SCREEN,
 		GLOW_BLEND_MODE_SOFTLIGHT,
@@ -66,7 +68,7 @@ public:
 		GLOW_BLEND_MODE_MIX,
 	};
 
-	enum FogMode {
+	enum FogMode : int {
 		FOG_MODE_EXPONENTIAL,
 		FOG_MODE_DEPTH,
 	};

@@ -269,6 +269,15 @@ TEST_F(EnvironmentTest, EachSettingReadsBackAndReachesItsPlaceInItsServerCall) {
 		EXPECT_EQ(show(sent[row.arg]), show(row.value)) << row.property;
 		EXPECT_TRUE(env->get(row.property) == row.value) << row.property;
 	}
+	// Enumerations are not range-checked here: any integer is kept and sent as it is.
+	for (const int mode : { -1, 99 }) {
+		env->set("tonemap_mode", mode);
+		EXPECT_EQ(int64_t(env->get("tonemap_mode")), mode);
+		EXPECT_EQ(int(last("environment_set_tonemap")[1]), mode);
+		env->set("fog_mode", mode);
+		EXPECT_EQ(int64_t(env->get("fog_mode")), mode);
+		EXPECT_EQ(int(last("environment_set_fog")[10]), mode);
+	}
 	// Nothing above is refused.
 	EXPECT_TRUE(capture.errors.empty());
 }
