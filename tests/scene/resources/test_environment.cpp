@@ -708,9 +708,18 @@ TEST_F(EnvironmentTest, TheRegisteredPropertyTableMethodsAndConstants) {
 		EXPECT_TRUE(ok) << c.name;
 		EXPECT_EQ(to_std(ClassDB::get_integer_constant_enum("Environment", c.name)), c.enumeration) << c.name;
 	}
+	// Registered enumeration by enumeration, in this order.
 	List<String> names;
 	ClassDB::get_integer_constant_list("Environment", &names, true);
 	EXPECT_EQ(names.size(), 29);
+	std::vector<std::string> order;
+	for (const String &name : names) {
+		const std::string enumeration = to_std(ClassDB::get_integer_constant_enum("Environment", name));
+		if (order.empty() || order.back() != enumeration) {
+			order.push_back(enumeration);
+		}
+	}
+	EXPECT_EQ(order, (std::vector<std::string>{ "BGMode", "AmbientSource", "ReflectionSource", "ToneMapper", "GlowBlendMode", "FogMode", "SDFGIYScale" }));
 }
 
 TEST_F(EnvironmentTest, TheServerObjectIsFreedAndAMissingServerIsNeverCalled) {
