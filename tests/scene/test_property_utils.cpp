@@ -116,17 +116,23 @@ public:
 class AmountNode : public Node {
 	OVCLASS(AmountNode, Node);
 	float amount = 2.5f;
+	Array targets;
 
 protected:
 	static void _bind_methods() {
 		ClassDB::bind_method(D_METHOD("set_amount", "amount"), &AmountNode::set_amount);
 		ClassDB::bind_method(D_METHOD("get_amount"), &AmountNode::get_amount);
+		ClassDB::bind_method(D_METHOD("set_targets", "targets"), &AmountNode::set_targets);
+		ClassDB::bind_method(D_METHOD("get_targets"), &AmountNode::get_targets);
 		ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "amount"), "set_amount", "get_amount");
+		ADD_PROPERTY(PropertyInfo(Variant::ARRAY, "targets"), "set_targets", "get_targets");
 	}
 
 public:
 	void set_amount(float p_amount) { amount = p_amount; }
 	float get_amount() const { return amount; }
+	void set_targets(const Array &p_targets) { targets = p_targets; }
+	Array get_targets() const { return targets; }
 };
 
 Variant as_value(Object *p_object) {
@@ -346,6 +352,129 @@ TEST_F(PropertyUtilsTest, AssigningACustomTypeScriptNeedsASavedScriptWithAnIdent
 	uids->add_id(77, "res://no_uid.tscr");
 	PropertyUtils::assign_custom_type_script(object.ptr(), unregistered);
 	EXPECT_EQ(object->get_meta("_custom_type_script"), Variant(uids->id_to_text(77)));
+}
+
+// A state of one node storing the given properties; a property whose value is
+// a NodePath or an Array is stored as a deferred node reference.
+Ref<SceneState> state_storing(std::initializer_list<std::pair<const char *, Variant>> p_properties) {
+	Ref<SceneState> state;
+	state.instantiate();
+	const int node = state->add_node(-1, -1, state->add_name("AmountNode"), state->add_name("Root"), -1, -1, 1);
+	for (const std::pair<const char *, Variant> &property : p_properties) {
+		const bool deferred = property.second.get_type() == Variant::NODE_PATH || property.second.get_type() == Variant::ARRAY;
+		state->add_node_property(node, state->add_name(property.first), state->add_value(property.second), deferred);
+	}
+	return state;
+}
+
+class PropertyUtilsSceneTest : public PropertyUtilsTest {
+protected:
+	AmountNode *node = nullptr;
+	Node *a = nullptr;
+	Node *b = nullptr;
+
+	void SetUp() override {
+		PropertyUtilsTest::SetUp();
+		node = memnew(AmountNode);
+		a = memnew(Node);
+		b = memnew(Node);
+		a->set_name("A");
+		b->set_name("B");
+		node->add_child(a);
+		node->add_child(b);
+	}
+
+	void TearDown() override {
+		memdelete(node);
+		PropertyUtilsTest::TearDown();
+	}
+
+	Variant default_from(const Vector<PackedNodeState> &p_stack, const char *p_property, bool &r_valid, bool &r_class_default) {
+		return PropertyUtils::get_property_default_value(node, p_property, &r_valid, &p_stack, false, nullptr, &r_class_default);
+	}
+};
+
+TEST_F(PropertyUtilsSceneTest, StoredValuesComeFirstInStackOrder) {
+	const Vector<PackedNodeState> stack = { { state_storing({ { "amount", 7.0 } }), 0 }, { state_storing({ { "amount", 8.0 } }), 0 } };
+	bool valid = false;
+	bool class_default = true;
+	EXPECT_EQ(default_from(stack, "amount", valid, class_default), Variant(7.0));
+	EXPECT_TRUE(valid);
+	EXPECT_FALSE(class_default);
+
+	// A state that stores nothing for it passes to the next, and then to the class.
+	const Vector<PackedNodeState> later = { { state_storing({}), 0 }, { state_storing({ { "amount", 8.0 } }), 0 } };
+	EXPECT_EQ(default_from(later, "amount", valid, class_default), Variant(8.0));
+	const Vector<PackedNodeState> none = { { state_storing({}), 0 } };
+	EXPECT_EQ(default_from(none, "amount", valid, class_default), Variant(2.5));
+	EXPECT_TRUE(class_default);
+}
+
+TEST_F(PropertyUtilsSceneTest, ScriptStoredInTheStatesGivesTheDefault) {
+	Ref<DefaultsScript> first = make_script("amount", 11.0);
+	Ref<DefaultsScript> last = make_script("amount", 12.0);
+	// The node's own script is not asked when a state stores one.
+	node->set_script(as_value(make_script("amount", 13.0).ptr()));
+	bool valid = false;
+	bool class_default = true;
+	const Vector<PackedNodeState> stack = { { state_storing({ { "script", as_value(first.ptr()) } }), 0 }, { state_storing({ { "script", as_value(last.ptr()) } }), 0 } };
+	EXPECT_EQ(default_from(stack, "amount", valid, class_default), Variant(12.0));
+	EXPECT_TRUE(valid);
+	EXPECT_FALSE(class_default);
+	const Vector<PackedNodeState> no_script = { { state_storing({}), 0 } };
+	EXPECT_EQ(default_from(no_script, "amount", valid, class_default), Variant(13.0));
+}
+
+TEST_F(PropertyUtilsSceneTest, StoredNodeReferencesStandForTheNodes) {
+	bool valid = false;
+	bool class_default = true;
+	const Vector<PackedNodeState> single = { { state_storing({ { "target", NodePath("B") } }), 0 } };
+	EXPECT_EQ(default_from(single, "target", valid, class_default), as_value(b));
+	EXPECT_TRUE(valid);
+
+	// The node's current array is copied, resized and filled; its own array is
+	// left as it was.
+	Array current;
+	current.push_back(1);
+	current.push_back(2);
+	current.push_back(3);
+	node->set_targets(current);
+	Array stored;
+	stored.push_back(NodePath("A"));
+	stored.push_back(NodePath("B"));
+	const Vector<PackedNodeState> many = { { state_storing({ { "targets", stored } }), 0 } };
+	const Variant value = default_from(many, "targets", valid, class_default);
+	ASSERT_EQ(value.get_type(), Variant::ARRAY);
+	const Array nodes = value;
+	ASSERT_EQ(nodes.size(), 2);
+	EXPECT_EQ(nodes[0], as_value(a));
+	EXPECT_EQ(nodes[1], as_value(b));
+	EXPECT_EQ(node->get_targets().size(), 3);
+	EXPECT_EQ(node->get_targets()[0], Variant(1));
+	// So the stored reference does not count as a change from the nodes.
+	EXPECT_FALSE(PropertyUtils::values_differ(node, stored, nodes));
+}
+
+TEST_F(PropertyUtilsSceneTest, UnreadableDeferredArrayIsSkippedWithAReport) {
+	Array stored;
+	stored.push_back(NodePath("A"));
+	const Vector<PackedNodeState> stack = { { state_storing({ { "missing", stored } }), 0 }, { state_storing({ { "missing", 5 } }), 0 } };
+	ErrorCapture capture;
+	bool valid = false;
+	bool class_default = true;
+	EXPECT_EQ(default_from(stack, "missing", valid, class_default), Variant(5));
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].error, "Condition \"!valid\" is true. Continuing.");
+	EXPECT_EQ(capture.errors[0].function, "get_property_default_value");
+	EXPECT_EQ(capture.errors[0].file, "scene/property_utils.cpp");
+
+	// With nothing after it, the valid flag stays set from the skipped value.
+	capture.clear();
+	const Vector<PackedNodeState> only = { stack[0] };
+	EXPECT_EQ(default_from(only, "missing", valid, class_default), Variant());
+	EXPECT_TRUE(valid);
+	EXPECT_TRUE(class_default);
+	EXPECT_EQ(capture.errors.size(), 1u);
 }
 
 } // namespace property_utils_test
