@@ -3,6 +3,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/templates/rid_owner.h"
+#include "scene/register_scene_types.h"
 #include "scene/scene_string_names.h"
 #include "test_utils.h"
 
@@ -68,6 +69,18 @@ TEST_F(SceneStringNamesTest, RecordExistsOnlyBetweenCreateAndFree) {
 	SceneStringNames::create();
 	EXPECT_NE(SceneStringNames::get_singleton(), nullptr);
 	EXPECT_EQ(SceneStringNames::get_singleton()->resized, StringName("resized"));
+}
+
+TEST(SceneStringNamesLifecycle, SceneRegistrationMakesAndShutdownFreesTheRecord) {
+	ErrorCapture capture;
+	ProjectSettings *settings = memnew(ProjectSettings);
+	ASSERT_EQ(SceneStringNames::get_singleton(), nullptr);
+	register_scene_classes();
+	ASSERT_NE(SceneStringNames::get_singleton(), nullptr);
+	EXPECT_EQ(SceneStringNames::get_singleton()->Master, StringName("Master"));
+	shutdown_scene_types();
+	EXPECT_EQ(SceneStringNames::get_singleton(), nullptr);
+	memdelete(settings);
 }
 
 TEST(SceneHeaderStatics, ValuesAtLoad) {
