@@ -8,6 +8,7 @@
 #include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
 #include "scene/main/node.h"
+#include "scene/main/viewport.h"
 #include "scene/register_scene_types.h"
 #include "scene/resources/atlas_texture.h"
 #include "scene/resources/image_texture.h"
@@ -188,6 +189,19 @@ TEST_F(ConstructionDefaultsTest, NewObjectsHoldTheirConstructionValues) {
 			memdelete(object);
 		}
 	}
+}
+
+TEST_F(ConstructionDefaultsTest, SubViewportSendsItsSizeToTheServerWhenMade) {
+	rs->op_calls.clear();
+	Object *object = ClassDB::instantiate("SubViewport");
+	Viewport *viewport = Object::cast_to<Viewport>(object);
+	ASSERT_NE(viewport, nullptr);
+	const std::vector<Array> sizes = rs->calls_of("viewport_set_size");
+	ASSERT_FALSE(sizes.empty());
+	EXPECT_EQ(RID(sizes[0][0]), viewport->get_viewport_rid());
+	EXPECT_EQ(int(sizes[0][1]), 512);
+	EXPECT_EQ(int(sizes[0][2]), 512);
+	memdelete(object);
 }
 
 } // namespace construction_defaults_test
