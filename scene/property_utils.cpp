@@ -3,13 +3,11 @@
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
+#include "core/templates/hash_set.h"
 #include "scene/main/node.h"
 
 #include <cmath>
 
-// Base-scene chains come from loaded files; a chain longer than this is taken
-// as a cycle and cut off with a report.
-static constexpr int MAX_BASE_SCENE_DEPTH = 1024;
 
 // The script a value holds, or null.
 static Ref<Script> _script_in(const Variant &p_value) {
@@ -207,13 +205,16 @@ Vector<PackedNodeState> PropertyUtils::collect_node_scene_states(const Node *p_n
 
 bool PropertyUtils::_append_inherited_states(const Ref<SceneState> &p_state, const NodePath &p_path, Vector<PackedNodeState> &r_states) {
 	Vector<PackedNodeState> inherited;
+	// Base-scene chains come from files; a scene that (indirectly) inherits
+	// itself ends the walk with a report.
+	HashSet<const SceneState *> visited;
 	Ref<SceneState> state = p_state;
-	int depth = 0;
 	while (state.is_valid()) {
-		if (depth++ >= MAX_BASE_SCENE_DEPTH) {
-			ERR_PRINT(vformat("The base scenes of \"%s\" nest deeper than %d levels; a scene may inherit itself. The deeper ones are ignored.", p_state->get_path(), MAX_BASE_SCENE_DEPTH));
+		if (visited.has(state.ptr())) {
+			ERR_PRINT(vformat("The scene \"%s\" inherits itself; its base scenes are read once.", state->get_path()));
 			break;
 		}
+		visited.insert(state.ptr());
 		const int node = state->find_node_by_path(p_path);
 		if (node >= 0) {
 			inherited.push_back({ state, node });

@@ -8,6 +8,7 @@
 #include "core/object/script_language.h"
 #include "scene/main/node.h"
 #include "scene/property_utils.h"
+#include "scene/resources/packed_scene.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -475,6 +476,29 @@ TEST_F(PropertyUtilsSceneTest, UnreadableDeferredArrayIsSkippedWithAReport) {
 	EXPECT_TRUE(valid);
 	EXPECT_TRUE(class_default);
 	EXPECT_EQ(capture.errors.size(), 1u);
+}
+
+TEST_F(PropertyUtilsSceneTest, SceneThatInheritsItselfEndsTheWalk) {
+	Ref<PackedScene> packed;
+	packed.instantiate();
+	Ref<SceneState> state = packed->get_state();
+	state->set_path("res://cycle.tscn");
+	state->add_node(-1, -1, state->add_name("AmountNode"), state->add_name("Root"), -1, -1, 1);
+	state->set_base_scene(state->add_value(as_value(packed.ptr())));
+	ASSERT_EQ(state->get_base_scene_state(), state);
+	node->set_scene_file_path("res://cycle.tscn");
+	node->set_scene_instance_state(state);
+	a->set_owner(node);
+
+	ErrorCapture capture;
+	bool by_owner = false;
+	EXPECT_TRUE(PropertyUtils::collect_node_scene_states(a, nullptr, &by_owner).is_empty());
+	EXPECT_TRUE(by_owner);
+	EXPECT_EQ(count_text(capture, "The scene \"res://cycle.tscn\" inherits itself; its base scenes are read once."), 1);
+
+	// The state holds its own scene: break the cycle so that both are freed.
+	node->set_scene_instance_state(Ref<SceneState>());
+	state->clear();
 }
 
 } // namespace property_utils_test
