@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -660,4 +662,74 @@ TEST_F(SceneInstantiation, EditStatesKeepPinsResourcesAndPlainConnections) {
 		EXPECT_EQ(connections.front()->get().flags, c.flags);
 		memdelete(n);
 	}
+}
+
+TEST_F(SceneInstantiation, NestingDeeperThanTheLimitIsRefused) {
+	// Scene k instances scene k + 1; the innermost is a lone node.
+	const auto make_chain = [](int p_length) {
+		std::vector<SceneRecipe> chain(p_length);
+		chain[p_length - 1].node("Node", "Last", -1);
+		for (int k = p_length - 2; k >= 0; k--) {
+			chain[k].node("Node", "Level", -1);
+			chain[k].instance(chain[k + 1].scene, "Inner", 0);
+		}
+		return chain;
+	};
+
+	std::vector<SceneRecipe> fits = make_chain(128);
+	Node *n = fits[0].scene->instantiate();
+	ASSERT_NE(n, nullptr);
+	Node *deepest = n;
+	int depth = 0;
+	while (deepest->get_child_count() > 0) {
+		deepest = deepest->get_child(0);
+		depth++;
+	}
+	EXPECT_EQ(depth, 127);
+	EXPECT_EQ(deepest->get_name(), StringName("Inner")); // The innermost scene under its instance name.
+	memdelete(n);
+	EXPECT_TRUE(capture.errors.empty());
+
+	std::vector<SceneRecipe> too_deep = make_chain(129);
+	const uint32_t objects_before = ObjectDB::get_object_count();
+	EXPECT_EQ(too_deep[0].scene->instantiate(), nullptr);
+	EXPECT_EQ(count_text(capture, "Scene \"\" is nested more than 128 scene instances deep."), 1);
+	EXPECT_EQ(ObjectDB::get_object_count(), objects_before);
+}
+
+TEST_F(SceneInstantiation, SeveralThreadsInstantiateOneSceneAtOnce) {
+	SceneRecipe sub = make_sub_scene("res://inst_test_threads_sub.ovscn");
+	const Ref<Resource> local = local_resource("local");
+	SceneRecipe r;
+	const int root = r.node("InstProbe", "Root", -1, 1);
+	const int a = r.node("InstProbe", "A", root, 2);
+	r.prop(a, "first", Variant(local.ptr()));
+	r.prop(a, "slot", Array{ Variant(local.ptr()) });
+	r.prop(a, "target", NodePath("../Slot/Inner"), true);
+	r.instance(sub.scene, "Slot", root, 3);
+	r.connect(a, root, "pinged", "receive", 0, 0, Vector<Variant>{ "t" });
+	const Dictionary before = r.state->get_bundled_scene();
+
+	std::atomic<int> good{ 0 };
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&]() {
+			for (int i = 0; i < 25; i++) {
+				Node *n = r.scene->instantiate();
+				if (!n) {
+					continue;
+				}
+				InstProbe *pa = Object::cast_to<InstProbe>(n->get_node_or_null(NodePath("A")));
+				if (pa && pa->first.is_valid() && pa->first != local && pa->target == n->get_node_or_null(NodePath("Slot/Inner"))) {
+					good++;
+				}
+				memdelete(n);
+			}
+		});
+	}
+	for (std::thread &t : threads) {
+		t.join();
+	}
+	EXPECT_EQ(good.load(), 100);
+	EXPECT_EQ(Variant(r.state->get_bundled_scene()), Variant(before));
 }
