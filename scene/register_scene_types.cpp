@@ -165,8 +165,11 @@ void register_scene_classes() {
 	// saver and loader, then the shader and shader-include savers and loaders
 	// once they exist.
 	// TEXT SAVER: resource_saver_text.instantiate(); ResourceSaver::add_resource_format_saver(resource_saver_text, true);
-	resource_loader_text.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_loader_text, true);
+	// Installed once: a second run keeps the formats of the first.
+	if (resource_loader_text.is_null()) {
+		resource_loader_text.instantiate();
+		ResourceLoader::add_resource_format_loader(resource_loader_text, true);
+	}
 
 	progress_hook();
 	register_positions(1, 22);
