@@ -176,6 +176,16 @@ protected:
 	void _notification(int p_what) { registration_log.push_back("leaf " + std::to_string(p_what)); }
 };
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Larger than any allocation can be.
+class RegHuge : public Object {
+	OVCLASS(RegHuge, Object);
+
+public:
+	char bytes[size_t(1) << 50];
+};
+#endif
+
 std::string mapped_class(const char *p_extension) {
 	const StringName *mapped = ClassDB::resource_base_extensions.getptr(p_extension);
 	return mapped ? to_std(*mapped) : std::string("(none)");
@@ -381,5 +391,16 @@ TEST(ClassRegistration, CreatorsWithAndWithoutPostInitialization) {
 		memdelete(now);
 	}
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// When the memory layer has no block the creator constructs nothing and
+// answers null; the memory layer has reported the failure.
+TEST(ClassRegistration, CreatorWithoutMemoryAnswersNull) {
+	ErrorCapture capture;
+	EXPECT_EQ(ClassDB::creator<RegHuge>(true), nullptr);
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].error, "Parameter \"mem\" is null.");
+}
+#endif
 
 } // namespace class_registration_test
