@@ -52,6 +52,7 @@
 #include "scene/resources/texture.h"
 #include "scene/resources/theme.h"
 #include "scene/resources/world_2d.h"
+#include "scene/scene_string_names.h"
 #include "scene/theme/theme_db.h"
 #include "servers/display/display_server.h"
 #include "servers/rendering/rendering_server.h"
@@ -155,7 +156,7 @@ void define_layer_names() {
 void register_scene_classes() {
 	measure_begin("Register Types");
 
-	// The scene string-name table is created here once its class exists.
+	SceneStringNames::create();
 	progress_hook();
 
 	Node::_init_node_hrcr_count();
@@ -269,8 +270,9 @@ void shutdown_scene_types() {
 	}
 	// Then the shader and shader-include savers and loaders, the shared
 	// materials' shaders and shader parameter names, the colour picker's and
-	// graph editor's shaders, and last the scene string-name table, as each
-	// comes to exist.
+	// graph editor's shaders, as each comes to exist; last the scene
+	// string-name table.
+	SceneStringNames::free();
 
 	measure_end("Unregister Types");
 }
