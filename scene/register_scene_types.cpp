@@ -156,7 +156,9 @@ void define_layer_names() {
 void register_scene_classes() {
 	measure_begin("Register Types");
 
-	SceneStringNames::create();
+	if (SceneStringNames::get_singleton() == nullptr) {
+		SceneStringNames::create();
+	}
 	progress_hook();
 
 	Node::_init_node_hrcr_count();
