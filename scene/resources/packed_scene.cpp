@@ -75,6 +75,24 @@ void PackedScene::renew_state() {
 }
 
 void PackedScene::reload_from_file() {
+	const String path = get_path();
+	if (!path.is_resource_file()) {
+		return;
+	}
+	// A fresh object, not the cached one (this).
+	const Ref<PackedScene> loaded = ResourceLoader::load(ResourceLoader::path_remap(path), get_class(), ResourceFormatLoader::CACHE_MODE_IGNORE);
+	if (loaded.is_null()) {
+		return;
+	}
+	const Ref<SceneState> kept = loaded->get_state();
+	loaded->renew_state();
+	// Resets this scene and copies the loaded one's stored properties, which
+	// carry its new, empty state; then the file's content is copied in.
+	copy_from(loaded);
+	state->copy_from(kept);
+	// copy_from leaves node ids out; a reloaded scene keeps the file's ids so
+	// that its nodes can still be found by id and are packed with them again.
+	state->node_ids = kept->node_ids;
 }
 
 void PackedScene::set_path(const String &p_path, bool p_take_over) {

@@ -27,6 +27,10 @@ class PackedScene;
 class SceneState : public RefCounted {
 	OVCLASS(SceneState, RefCounted);
 
+	// Reloading carries the node ids over, which copy_from leaves out.
+	friend class PackedScene;
+	friend struct SceneStateTestAccess;
+
 public:
 	enum {
 		// Index part of a node reference, of an instance and of a placeholder reference.
