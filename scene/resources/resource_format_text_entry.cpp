@@ -188,8 +188,15 @@ Error ResourceFormatLoaderText::rename_dependencies(const String &p_path, const 
 		// The reader closes the file it read before the copy takes its place.
 	}
 
-	if (err != OK || !FileAccess::exists(temp_path)) {
+	if (err != OK) {
+		// A copy cut short is of no use: the file stays as it was, alone.
+		if (FileAccess::exists(temp_path)) {
+			DirAccess::remove_absolute(temp_path);
+		}
 		return err;
+	}
+	if (!FileAccess::exists(temp_path)) {
+		return OK; // Nothing to rename: no copy was written.
 	}
 	// One rename replaces the file, so it is never missing: a failure leaves
 	// the old file whole and is reported.
