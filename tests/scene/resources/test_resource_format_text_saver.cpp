@@ -257,11 +257,14 @@ TEST_F(TextSaverFixture, SaveFlagsChangeWhatIsInlineHowPathsAreWrittenAndWhichPr
 	Ref<TextSaveBag> generated = bag();
 	generated->put("v_f", file_res);
 	holder->set_generated(generated);
-	holder->set_plain_ref(file_res);
+	Ref<TextSaveBag> other_file = bag();
+	other_file->set_path("res://dir/g.ovres");
+	holder->set_plain_ref(other_file);
+	ASSERT_EQ(DirAccess::make_dir_absolute("res://sub"), OK);
 	EXPECT_TRUE(has_line(save_text(holder, "sub/rel.ovres"), "v_f = Resource(\"res://dir/f.ovres\")"));
 	const std::string relative = save_text(holder, "sub/rel.ovres", ResourceSaver::FLAG_RELATIVE_PATHS);
 	EXPECT_TRUE(has_line(relative, "v_f = Resource(\"../dir/f.ovres\")")) << relative;
-	EXPECT_TRUE(has_line(relative, "[ext_resource type=\"TextSaveBag\" path=\"res://dir/f.ovres\" id=\"1\"]")) << relative;
+	EXPECT_TRUE(has_line(relative, "[ext_resource type=\"TextSaveBag\" path=\"res://dir/g.ovres\" id=\"1\"]")) << relative;
 
 	// Replaced sub-resource paths: only for a save inside the project.
 	Ref<TextSaveBag> sub = bag();
@@ -284,8 +287,11 @@ TEST_F(TextSaverFixture, SaveFlagsChangeWhatIsInlineHowPathsAreWrittenAndWhichPr
 }
 
 TEST_F(TextSaverFixture, DefaultsAndNullObjectsAreLeftOutUnlessStoredIfNull) {
+	// Null differs from the resources these two start with; only one is stored so.
 	Ref<TextSaveDefaults> res;
 	res.instantiate();
+	res->set_kept_ref(Ref<Resource>());
+	res->set_dropped_ref(Ref<Resource>());
 	EXPECT_EQ(save_text(res, "defaults.ovres"), "[ov_resource type=\"TextSaveDefaults\" format=3]\n\n[resource]\nkept_ref = null\n");
 	res->set_count(8);
 	Ref<TextSaveBag> sub = bag();

@@ -46,8 +46,9 @@ public:
 };
 
 // Bound properties: an integer with the default 7, an editor-only note, a
-// value the class computes (not persistent), and two object references, one
-// of them stored also when null.
+// value the class computes (not persistent), an object reference, and two
+// more that start with a resource of their own, one of them stored also when
+// null.
 class TextSaveDefaults : public Resource {
 	OVCLASS(TextSaveDefaults, Resource);
 
@@ -56,6 +57,7 @@ class TextSaveDefaults : public Resource {
 	Ref<Resource> generated;
 	Ref<Resource> plain_ref;
 	Ref<Resource> kept_ref;
+	Ref<Resource> dropped_ref;
 
 protected:
 	static void _bind_methods() {
@@ -69,11 +71,14 @@ protected:
 		ClassDB::bind_method(D_METHOD("get_plain_ref"), &TextSaveDefaults::get_plain_ref);
 		ClassDB::bind_method(D_METHOD("set_kept_ref", "ref"), &TextSaveDefaults::set_kept_ref);
 		ClassDB::bind_method(D_METHOD("get_kept_ref"), &TextSaveDefaults::get_kept_ref);
+		ClassDB::bind_method(D_METHOD("set_dropped_ref", "ref"), &TextSaveDefaults::set_dropped_ref);
+		ClassDB::bind_method(D_METHOD("get_dropped_ref"), &TextSaveDefaults::get_dropped_ref);
 		ADD_PROPERTY(PropertyInfo(Variant::INT, "count"), "set_count", "get_count");
 		ADD_PROPERTY(PropertyInfo(Variant::STRING, "__editor_note"), "set_editor_note", "get_editor_note");
 		ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "generated", PROPERTY_HINT_RESOURCE_TYPE, "Resource", PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_RESOURCE_NOT_PERSISTENT), "set_generated", "get_generated");
 		ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "plain_ref", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), "set_plain_ref", "get_plain_ref");
 		ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "kept_ref", PROPERTY_HINT_RESOURCE_TYPE, "Resource", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_STORE_IF_NULL), "set_kept_ref", "get_kept_ref");
+		ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "dropped_ref", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), "set_dropped_ref", "get_dropped_ref");
 	}
 
 public:
@@ -87,6 +92,13 @@ public:
 	Ref<Resource> get_plain_ref() const { return plain_ref; }
 	void set_kept_ref(const Ref<Resource> &p_ref) { kept_ref = p_ref; }
 	Ref<Resource> get_kept_ref() const { return kept_ref; }
+	void set_dropped_ref(const Ref<Resource> &p_ref) { dropped_ref = p_ref; }
+	Ref<Resource> get_dropped_ref() const { return dropped_ref; }
+
+	TextSaveDefaults() {
+		kept_ref.instantiate();
+		dropped_ref.instantiate();
+	}
 };
 
 // The project folder ("res://" on disk), the classes and the text saver.
