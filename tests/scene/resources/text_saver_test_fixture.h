@@ -106,6 +106,7 @@ class TextSaverFixture : public ResourceLoaderFixture {
 protected:
 	TempDir project{ "orvex-textsave" };
 	Ref<ResourceFormatSaverText> text_saver;
+	Ref<ResourceFormatLoaderText> text_loader;
 
 	void SetUp() override {
 		ResourceLoaderFixture::SetUp();
@@ -117,10 +118,14 @@ protected:
 		ASSERT_NE(settings, nullptr);
 		settings->set_resource_path(String::utf8(project.path().c_str()));
 		text_saver.instantiate();
+		text_loader.instantiate();
+		ResourceLoader::add_resource_format_loader(text_loader, true);
 	}
 
 	void TearDown() override {
 		ResourceSaver::set_get_resource_id_for_path(nullptr);
+		ResourceLoader::remove_resource_format_loader(text_loader);
+		text_loader.unref();
 		text_saver.unref();
 		ResourceLoaderFixture::TearDown();
 	}
@@ -132,6 +137,11 @@ protected:
 		Ref<TextSaveBag> res;
 		res.instantiate();
 		return res;
+	}
+
+	// Loads "res://" + p_name through the text format's entry, bypassing the resource cache.
+	Ref<Resource> load_text(const std::string &p_name, Error *r_error = nullptr) {
+		return text_loader->load(String::utf8(("res://" + p_name).c_str()), "", r_error, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
 	}
 
 	// Saves to "res://" + p_name and gives back the file's text ("" when the save fails).
