@@ -113,6 +113,10 @@ void put_every_value(const Ref<TextSaveBag> &p_bag, const Ref<Resource> &p_sub, 
 	p_bag->put("v_colors", colors);
 }
 
+bool has_line_in(const std::string &p_text, const std::string &p_line) {
+	return ("\n" + p_text).find("\n" + p_line + "\n") != std::string::npos;
+}
+
 } // namespace
 
 TEST_F(TextSaverFixture, ResourceWithEveryValueTypeWritesTheSameBytesAfterReading) {
@@ -266,4 +270,30 @@ TEST_F(TextSaverFixture, IdRewriteReplacesOnlyTheHeader) {
 	EXPECT_EQ(count_text(capture, "Condition \"error != OK\" is true. Returning: error"), 1);
 	EXPECT_EQ(read_file(disk("bad.ovres")), "[ov_resource format=9 type=\"Resource\"]\n[resource]\n");
 	EXPECT_EQ(list_dir(project.path()), before);
+}
+
+TEST_F(TextSaverFixture, QuotesAndBracketsInPathsCannotEndAFieldEarly) {
+	// Legal file names that would close the field or the tag, or inject one.
+	const char *names[] = { "a\"b.ovres", "c]d.ovres", "e\" uid=\"x.ovres" };
+	for (const char *name : names) {
+		Ref<TextSaveBag> ext = bag();
+		ext->put("v_x", 1);
+		const String path = String::utf8((std::string("res://") + name).c_str());
+		ext->set_path(path);
+		ASSERT_FALSE(save_text(ext, name).empty()) << name;
+
+		Ref<TextSaveBag> main = bag();
+		main->put("v_ext", ext);
+		const std::string text = save_text(main, "quoted.ovres");
+		EXPECT_TRUE(has_line_in(text, "[ext_resource type=\"TextSaveBag\" path=\"" + to_std(path.c_escape()) + "\" id=\"1\"]")) << text;
+
+		Error err = FAILED;
+		const Ref<Resource> loaded = load_text("quoted.ovres", &err);
+		ASSERT_EQ(err, OK) << name << "\n"
+						   << text;
+		const Ref<Resource> loaded_ext(Object::cast_to<Resource>(loaded->get("v_ext").get_validated_object()));
+		ASSERT_TRUE(loaded_ext.is_valid()) << name;
+		EXPECT_EQ(loaded_ext->get_path(), path) << name;
+		ext->set_path("");
+	}
 }
