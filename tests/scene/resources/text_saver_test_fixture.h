@@ -113,7 +113,7 @@ protected:
 		ClassDB::register_class<MissingResource>();
 		ClassDB::register_class<TextSaveBag>();
 		ClassDB::register_class<TextSaveDefaults>();
-		ClassDB::register_class<SceneState>();
+		ClassDB::register_abstract_class<SceneState>();
 		ClassDB::register_class<PackedScene>();
 		ASSERT_NE(settings, nullptr);
 		settings->set_resource_path(String::utf8(project.path().c_str()));
