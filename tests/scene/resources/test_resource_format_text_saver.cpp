@@ -466,3 +466,28 @@ TEST_F(TextSaverFixture, FailedSavesLeaveTheOldFileWhole) {
 		EXPECT_EQ(count_text(capture, "Condition \"err\" is true. Returning: ERR_CANT_OPEN"), 1);
 	}
 }
+
+TEST_F(TextSaverFixture, PlaceholdersOfMissingClassesAreWrittenUnderTheirOriginalClass) {
+	Ref<MissingResource> sub;
+	sub.instantiate();
+	sub->set_original_class("GoneClass");
+	sub->set_recording_properties(true);
+	sub->set("kept", 5);
+	Ref<MissingResource> ext;
+	ext.instantiate();
+	ext->set_original_class("GoneFileClass");
+	ext->set_path("res://gone.ovres");
+	Ref<TextSaveBag> main = bag();
+	main->put("v_sub", sub);
+	main->put("v_ext", ext);
+
+	const std::string text = save_text(main, "missing.ovres");
+	EXPECT_TRUE(std::regex_match(id_of(sub), std::regex("GoneClass_[a-y0-8]{5}"))) << id_of(sub);
+	EXPECT_TRUE(has_line(text, "[ext_resource type=\"GoneFileClass\" path=\"res://gone.ovres\" id=\"1\"]")) << text;
+	EXPECT_TRUE(has_line(text, "[sub_resource type=\"GoneClass\" id=\"" + id_of(sub) + "\"]")) << text;
+	EXPECT_TRUE(has_line(text, "kept = 5")) << text;
+
+	// As the main resource, the header names the original class too.
+	const std::string alone = save_text(sub, "gone_main.ovres");
+	EXPECT_EQ(alone.substr(0, alone.find('\n')), "[ov_resource type=\"GoneClass\" format=3]");
+}
