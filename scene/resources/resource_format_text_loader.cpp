@@ -94,6 +94,37 @@ Ref<Resource> _create_resource(const String &p_type, String &r_error_text) {
 	return Ref<Resource>(r);
 }
 
+// The field names of the scene tags, made once: every node looks up a dozen.
+struct SceneTagKeys {
+	const String name = "name";
+	const String type = "type";
+	const String parent = "parent";
+	const String parent_id_path = "parent_id_path";
+	const String owner = "owner";
+	const String owner_uid_path = "owner_uid_path";
+	const String index = "index";
+	const String unique_id = "unique_id";
+	const String node_paths = "node_paths";
+	const String groups = "groups";
+	const String instance_placeholder = "instance_placeholder";
+	const String instance = "instance";
+	const String signal = "signal";
+	const String from = "from";
+	const String to = "to";
+	const String method = "method";
+	const String flags = "flags";
+	const String from_uid_path = "from_uid_path";
+	const String to_uid_path = "to_uid_path";
+	const String unbinds = "unbinds";
+	const String binds = "binds";
+	const String path = "path";
+};
+
+const SceneTagKeys &_scene_tag_keys() {
+	static const SceneTagKeys keys;
+	return keys;
+}
+
 } // namespace
 
 ResourceLoaderText::ResourceLoaderText() :
@@ -671,45 +702,46 @@ Ref<PackedScene> ResourceLoaderText::_parse_node_tag(VariantParser::ResourcePars
 		packed_scene.instantiate();
 	}
 	Ref<SceneState> state = packed_scene->get_state();
+	const SceneTagKeys &keys = _scene_tag_keys();
 
 	while (true) {
 		if (next_tag.name == "node") {
 			HashMap<String, Variant> &fields = next_tag.fields;
 
 			int name = -1;
-			if (fields.has("name")) {
-				name = state->add_name(StringName(String(fields["name"])));
+			if (fields.has(keys.name)) {
+				name = state->add_name(StringName(String(fields[keys.name])));
 			}
 
 			int parent = -1;
-			if (fields.has("parent")) {
-				NodePath np = NodePath(String(fields["parent"]));
+			if (fields.has(keys.parent)) {
+				NodePath np = NodePath(String(fields[keys.parent]));
 				np.prepend_period();
 				PackedInt32Array id_path;
-				if (fields.has("parent_id_path")) {
-					id_path = fields["parent_id_path"];
+				if (fields.has(keys.parent_id_path)) {
+					id_path = fields[keys.parent_id_path];
 				}
 				parent = state->add_node_path(np, id_path);
 			}
 
-			const int32_t unique_id = fields.has("unique_id") ? int32_t(_int_field(fields["unique_id"])) : 0;
+			const int32_t unique_id = fields.has(keys.unique_id) ? int32_t(_int_field(fields[keys.unique_id])) : 0;
 
 			int type = SceneState::TYPE_INSTANTIATED;
-			if (fields.has("type")) {
-				type = state->add_name(StringName(String(fields["type"])));
+			if (fields.has(keys.type)) {
+				type = state->add_name(StringName(String(fields[keys.type])));
 			}
 
 			HashSet<StringName> path_properties;
-			if (fields.has("node_paths")) {
-				const PackedStringArray names = fields["node_paths"];
+			if (fields.has(keys.node_paths)) {
+				const PackedStringArray names = fields[keys.node_paths];
 				for (const String &property : names) {
 					path_properties.insert(property);
 				}
 			}
 
 			int instance = -1;
-			if (fields.has("instance")) {
-				const int value = state->add_value(fields["instance"]);
+			if (fields.has(keys.instance)) {
+				const int value = state->add_value(fields[keys.instance]);
 				if (state->get_node_count() == 0 && parent == -1) {
 					// The first node without a parent: this scene inherits that one.
 					state->set_base_scene(value);
@@ -718,8 +750,8 @@ Ref<PackedScene> ResourceLoaderText::_parse_node_tag(VariantParser::ResourcePars
 				}
 			}
 
-			if (fields.has("instance_placeholder")) {
-				const int value = state->add_value(String(fields["instance_placeholder"]));
+			if (fields.has(keys.instance_placeholder)) {
+				const int value = state->add_value(String(fields[keys.instance_placeholder]));
 				if (state->get_node_count() == 0) {
 					error = ERR_FILE_CORRUPT;
 					error_text = "Instance Placeholder can't be used for inheritance";
@@ -730,22 +762,22 @@ Ref<PackedScene> ResourceLoaderText::_parse_node_tag(VariantParser::ResourcePars
 			}
 
 			int owner = -1;
-			if (fields.has("owner")) {
+			if (fields.has(keys.owner)) {
 				PackedInt32Array id_path;
-				if (fields.has("owner_uid_path")) {
-					id_path = fields["owner_uid_path"];
+				if (fields.has(keys.owner_uid_path)) {
+					id_path = fields[keys.owner_uid_path];
 				}
-				owner = state->add_node_path(NodePath(String(fields["owner"])), id_path);
+				owner = state->add_node_path(NodePath(String(fields[keys.owner])), id_path);
 			} else if (parent != -1 && !(type == SceneState::TYPE_INSTANTIATED && instance == -1)) {
 				owner = 0; // The root.
 			}
 
-			const int index = fields.has("index") ? int(_int_field(fields["index"])) : -1;
+			const int index = fields.has(keys.index) ? int(_int_field(fields[keys.index])) : -1;
 
 			const int node_id = state->add_node(parent, owner, type, name, instance, index, unique_id);
 
-			if (fields.has("groups")) {
-				const Array groups = fields["groups"];
+			if (fields.has(keys.groups)) {
+				const Array groups = fields[keys.groups];
 				for (const Variant &group : groups) {
 					state->add_node_group(node_id, state->add_name(StringName(String(group))));
 				}
@@ -776,13 +808,13 @@ Ref<PackedScene> ResourceLoaderText::_parse_node_tag(VariantParser::ResourcePars
 		} else if (next_tag.name == "connection") {
 			HashMap<String, Variant> &fields = next_tag.fields;
 			const char *missing = nullptr;
-			if (!fields.has("from")) {
+			if (!fields.has(keys.from)) {
 				missing = "missing 'from' field from connection tag";
-			} else if (!fields.has("to")) {
+			} else if (!fields.has(keys.to)) {
 				missing = "missing 'to' field from connection tag";
-			} else if (!fields.has("signal")) {
+			} else if (!fields.has(keys.signal)) {
 				missing = "missing 'signal' field from connection tag";
-			} else if (!fields.has("method")) {
+			} else if (!fields.has(keys.method)) {
 				missing = "missing 'method' field from connection tag";
 			}
 			if (missing) {
@@ -792,24 +824,24 @@ Ref<PackedScene> ResourceLoaderText::_parse_node_tag(VariantParser::ResourcePars
 				return Ref<PackedScene>();
 			}
 
-			const NodePath from = NodePath(String(fields["from"]));
-			const NodePath to = NodePath(String(fields["to"]));
-			const StringName method = String(fields["method"]);
-			const StringName signal = String(fields["signal"]);
+			const NodePath from = NodePath(String(fields[keys.from]));
+			const NodePath to = NodePath(String(fields[keys.to]));
+			const StringName method = String(fields[keys.method]);
+			const StringName signal = String(fields[keys.signal]);
 			Array binds;
-			if (fields.has("binds")) {
-				binds = fields["binds"];
+			if (fields.has(keys.binds)) {
+				binds = fields[keys.binds];
 			}
 			PackedInt32Array from_id_path;
-			if (fields.has("from_uid_path")) {
-				from_id_path = fields["from_uid_path"];
+			if (fields.has(keys.from_uid_path)) {
+				from_id_path = fields[keys.from_uid_path];
 			}
 			PackedInt32Array to_id_path;
-			if (fields.has("to_uid_path")) {
-				to_id_path = fields["to_uid_path"];
+			if (fields.has(keys.to_uid_path)) {
+				to_id_path = fields[keys.to_uid_path];
 			}
-			const int flags = fields.has("flags") ? int(_int_field(fields["flags"])) : Object::CONNECT_PERSIST;
-			const int unbinds = fields.has("unbinds") ? int(_int_field(fields["unbinds"])) : 0;
+			const int flags = fields.has(keys.flags) ? int(_int_field(fields[keys.flags])) : Object::CONNECT_PERSIST;
+			const int unbinds = fields.has(keys.unbinds) ? int(_int_field(fields[keys.unbinds])) : 0;
 
 			Vector<int32_t> bind_ints;
 			for (const Variant &bind : binds) {
@@ -832,14 +864,14 @@ Ref<PackedScene> ResourceLoaderText::_parse_node_tag(VariantParser::ResourcePars
 				return Ref<PackedScene>();
 			}
 		} else if (next_tag.name == "editable") {
-			if (!next_tag.fields.has("path")) {
+			if (!next_tag.fields.has(keys.path)) {
 				error = ERR_FILE_CORRUPT;
 				error_text = "Missing 'path' field from editable tag";
 				_printerr();
 				return Ref<PackedScene>();
 			}
 
-			state->add_editable_instance(NodePath(String(next_tag.fields["path"])).simplified());
+			state->add_editable_instance(NodePath(String(next_tag.fields[keys.path])).simplified());
 
 			error = _parse_tag(next_tag, &parser);
 			if (error) {
