@@ -6,6 +6,7 @@
 #include "tests/scene/resources/text_saver_test_fixture.h"
 
 #include "core/io/dir_access.h"
+#include "core/math/vector4.h"
 
 #include <regex>
 
