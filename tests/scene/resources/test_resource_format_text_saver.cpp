@@ -400,6 +400,17 @@ TEST_F(TextSaverFixture, EntryRecognizesEveryResourceAndRefusesNonScenesForScene
 		EXPECT_EQ(text_saver->set_uid("res://missing.OVRES", 5), ERR_CANT_OPEN);
 		EXPECT_EQ(count_text(capture, "Method/function failed. Returning: ERR_CANT_OPEN"), 1);
 	}
+
+	// Through the resource saver, which picks the format by extension.
+	ResourceSaver::add_resource_format_saver(text_saver, true);
+	res->put("v_i", 2);
+	EXPECT_EQ(ResourceSaver::save(res, "res://via.ovres", ResourceSaver::FLAG_CHANGE_PATH), OK);
+	EXPECT_EQ(res->get_path(), "res://via.ovres");
+	EXPECT_EQ(read_file(disk("via.ovres")), "[ov_resource type=\"TextSaveBag\" format=3]\n\n[resource]\nv_i = 2\n");
+	EXPECT_EQ(ResourceSaver::save(res, "res://via.ovscn"), ERR_FILE_UNRECOGNIZED);
+	EXPECT_EQ(ResourceSaver::save(scene, "res://via.ovscn"), OK);
+	EXPECT_EQ(read_file(disk("via.ovscn")).substr(0, 20), "[ov_scene format=3]\n");
+	ResourceSaver::remove_resource_format_saver(text_saver);
 }
 
 TEST_F(TextSaverFixture, FailedSavesLeaveTheOldFileWhole) {
