@@ -122,9 +122,9 @@ void measure_end(const char *p_what) {
 }
 
 // The scene's resource formats, from registration to shutdown. The compressed
-// texture loaders, the text saver and the shader and shader-include loaders
-// and savers join here when their classes exist.
-// TEXT SAVER: Ref<ResourceFormatSaverText> resource_saver_text;
+// texture loaders and the shader and shader-include loaders and savers join
+// here when their classes exist.
+Ref<ResourceFormatSaverText> resource_saver_text;
 Ref<ResourceFormatLoaderText> resource_loader_text;
 
 // Whether dialogs put OK before Cancel, from "gui/common/swap_cancel_ok"
@@ -169,8 +169,11 @@ void register_scene_classes() {
 	// Inserted at the front, each before the ones added earlier: the text
 	// saver and loader, then the shader and shader-include savers and loaders
 	// once they exist.
-	// TEXT SAVER: resource_saver_text.instantiate(); ResourceSaver::add_resource_format_saver(resource_saver_text, true);
 	// Installed once: a second run keeps the formats of the first.
+	if (resource_saver_text.is_null()) {
+		resource_saver_text.instantiate();
+		ResourceSaver::add_resource_format_saver(resource_saver_text, true);
+	}
 	if (resource_loader_text.is_null()) {
 		resource_loader_text.instantiate();
 		ResourceLoader::add_resource_format_loader(resource_loader_text, true);
@@ -267,7 +270,10 @@ void shutdown_scene_types() {
 
 	// The compressed texture loaders (layered, 3D, 2D) are taken back first,
 	// once they exist.
-	// TEXT SAVER: ResourceSaver::remove_resource_format_saver(resource_saver_text); resource_saver_text.unref();
+	if (resource_saver_text.is_valid()) {
+		ResourceSaver::remove_resource_format_saver(resource_saver_text);
+		resource_saver_text.unref();
+	}
 	if (resource_loader_text.is_valid()) {
 		ResourceLoader::remove_resource_format_loader(resource_loader_text);
 		resource_loader_text.unref();

@@ -6,6 +6,7 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "scene/gui/control.h"
@@ -371,10 +372,17 @@ TEST_F(SceneRegistrationTest, OldClassNamesResolveToTheirCurrentClass) {
 // loader back out of the loader list and frees every object that registration
 // made, while classes and extensions stay registered.
 TEST_F(SceneRegistrationTest, PublishAndShutdown) {
-	const uint32_t objects_before = ObjectDB::get_object_count();
 	const auto extensions = []() {
 		List<String> list;
 		ResourceLoader::get_recognized_extensions_for_type("", &list);
+		return to_std_list(list);
+	};
+	Ref<Resource> resource;
+	resource.instantiate();
+	const uint32_t objects_before = ObjectDB::get_object_count();
+	const auto save_extensions = [&resource]() {
+		List<String> list;
+		ResourceSaver::get_recognized_extensions(resource, &list);
 		return to_std_list(list);
 	};
 	register_scene_classes();
@@ -385,6 +393,10 @@ TEST_F(SceneRegistrationTest, PublishAndShutdown) {
 	// The text loader is tried first.
 	EXPECT_EQ(registered[0], "ovscn");
 	EXPECT_EQ(registered[1], "ovres");
+	const std::vector<std::string> savable = save_extensions();
+	EXPECT_EQ(std::count(savable.begin(), savable.end(), "ovres"), 1);
+	ASSERT_FALSE(savable.empty());
+	EXPECT_EQ(savable[0], "ovres"); // The text saver is asked first.
 
 	publish_scene_singletons();
 	Engine *engine = Engine::get_singleton();
@@ -408,6 +420,8 @@ TEST_F(SceneRegistrationTest, PublishAndShutdown) {
 	shutdown_scene_types();
 	const std::vector<std::string> after = extensions();
 	EXPECT_EQ(std::count(after.begin(), after.end(), "ovscn"), 0);
+	const std::vector<std::string> savable_after = save_extensions();
+	EXPECT_EQ(std::count(savable_after.begin(), savable_after.end(), "ovres"), 0);
 	EXPECT_EQ(ObjectDB::get_object_count(), objects_before);
 	EXPECT_TRUE(ClassDB::class_exists("PackedScene"));
 	EXPECT_TRUE(ClassDB::is_resource_extension("scn"));
