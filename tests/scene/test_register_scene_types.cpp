@@ -17,9 +17,11 @@
 #include "scene/theme/theme_db.h"
 #include "test_utils.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <set>
+#include <cstdio>
 #include <unistd.h>
 
 namespace register_scene_types_test {
@@ -232,9 +234,8 @@ TEST(SceneClassTable, RowsMatchTheEngineClassOrder) {
 	}
 }
 
-// Runs in the child process of the test below; exits 0 when every check held.
-void register_and_check_the_table(const ErrorCapture &p_capture) {
-	dup2(2, 1); // Failures go to the stream that the parent shows.
+// The checks of the test below, run in its child process.
+void check_registered_table(const ErrorCapture &p_capture) {
 	register_scene_classes();
 	EXPECT_EQ(p_capture.texts(), std::vector<std::string>());
 
@@ -268,7 +269,21 @@ void register_and_check_the_table(const ErrorCapture &p_capture) {
 		EXPECT_NE(record->class_ptr, nullptr) << row.name;
 		EXPECT_TRUE(markers.insert(record->class_ptr).second) << row.name << " shares its marker";
 	}
-	_exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+// Runs the checks with their failures collected, writes them where the
+// parent shows them and exits 0 when there were none.
+void register_and_check_the_table(const ErrorCapture &p_capture) {
+	::testing::TestPartResultArray results;
+	{
+		::testing::ScopedFakeTestPartResultReporter reporter(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+		check_registered_table(p_capture);
+	}
+	for (int i = 0; i < results.size(); i++) {
+		const ::testing::TestPartResult &result = results.GetTestPartResult(i);
+		fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "", result.line_number(), result.message());
+	}
+	_exit(results.size() == 0 ? 0 : 1);
 }
 
 // Registration in a process of its own, so that no earlier test has touched
