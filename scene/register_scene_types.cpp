@@ -223,8 +223,8 @@ void register_scene_classes() {
 	// ParticleProcessMaterial (position 435): idle callback and shader
 	// parameter names here once it exists.
 	register_positions(436, 463);
-	// BaseMaterial3D (positions 458 to 460): idle callback and shader
-	// parameter names here once it exists.
+	// After the 3D and sky materials (positions 458 to 463): BaseMaterial3D's
+	// idle callback and shader parameter names here once it exists.
 	register_positions(464, 464);
 
 	progress_hook();
@@ -260,8 +260,11 @@ void publish_scene_singletons() {
 	measure_begin("Register Singletons");
 	ClassDB::register_class<ThemeDB>();
 	Engine *engine = Engine::get_singleton();
-	ERR_FAIL_NULL(engine);
-	engine->add_singleton(Engine::Singleton("ThemeDB", ThemeDB::get_singleton()));
+	if (engine) {
+		engine->add_singleton(Engine::Singleton("ThemeDB", ThemeDB::get_singleton()));
+	} else {
+		ERR_PRINT("No engine to publish \"ThemeDB\" to.");
+	}
 	measure_end("Register Singletons");
 }
 
