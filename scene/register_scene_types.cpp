@@ -41,6 +41,7 @@
 #include "scene/resources/atlas_texture.h"
 #include "scene/resources/environment.h"
 #include "scene/resources/font.h"
+#include "scene/resources/gradient_texture.h"
 #include "scene/resources/image_texture.h"
 #include "scene/resources/material.h"
 #include "scene/resources/mesh.h"
@@ -48,6 +49,7 @@
 #include "scene/resources/navigation_mesh.h"
 #include "scene/resources/packed_scene.h"
 #include "scene/resources/resource_format_text.h"
+#include "scene/resources/sky.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/texture.h"
 #include "scene/resources/theme.h"
@@ -120,9 +122,9 @@ void measure_end(const char *p_what) {
 }
 
 // The scene's resource formats, from registration to shutdown. The compressed
-// texture loaders, the text saver and the shader and shader-include loaders
-// and savers join here when their classes exist.
-// TEXT SAVER: Ref<ResourceFormatSaverText> resource_saver_text;
+// texture loaders and the shader and shader-include loaders and savers join
+// here when their classes exist.
+Ref<ResourceFormatSaverText> resource_saver_text;
 Ref<ResourceFormatLoaderText> resource_loader_text;
 
 // Whether dialogs put OK before Cancel, from "gui/common/swap_cancel_ok"
@@ -156,7 +158,9 @@ void define_layer_names() {
 void register_scene_classes() {
 	measure_begin("Register Types");
 
-	SceneStringNames::create();
+	if (SceneStringNames::get_singleton() == nullptr) {
+		SceneStringNames::create();
+	}
 	progress_hook();
 
 	Node::_init_node_hrcr_count();
@@ -165,9 +169,15 @@ void register_scene_classes() {
 	// Inserted at the front, each before the ones added earlier: the text
 	// saver and loader, then the shader and shader-include savers and loaders
 	// once they exist.
-	// TEXT SAVER: resource_saver_text.instantiate(); ResourceSaver::add_resource_format_saver(resource_saver_text, true);
-	resource_loader_text.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_loader_text, true);
+	// Installed once: a second run keeps the formats of the first.
+	if (resource_saver_text.is_null()) {
+		resource_saver_text.instantiate();
+		ResourceSaver::add_resource_format_saver(resource_saver_text, true);
+	}
+	if (resource_loader_text.is_null()) {
+		resource_loader_text.instantiate();
+		ResourceLoader::add_resource_format_loader(resource_loader_text, true);
+	}
 
 	progress_hook();
 	register_positions(1, 22);
@@ -213,8 +223,8 @@ void register_scene_classes() {
 	// ParticleProcessMaterial (position 435): idle callback and shader
 	// parameter names here once it exists.
 	register_positions(436, 463);
-	// BaseMaterial3D (positions 458 to 460): idle callback and shader
-	// parameter names here once it exists.
+	// After the 3D and sky materials (positions 458 to 463): BaseMaterial3D's
+	// idle callback and shader parameter names here once it exists.
 	register_positions(464, 464);
 
 	progress_hook();
@@ -250,8 +260,11 @@ void publish_scene_singletons() {
 	measure_begin("Register Singletons");
 	ClassDB::register_class<ThemeDB>();
 	Engine *engine = Engine::get_singleton();
-	ERR_FAIL_NULL(engine);
-	engine->add_singleton(Engine::Singleton("ThemeDB", ThemeDB::get_singleton()));
+	if (engine) {
+		engine->add_singleton(Engine::Singleton("ThemeDB", ThemeDB::get_singleton()));
+	} else {
+		ERR_PRINT("No engine to publish \"ThemeDB\" to.");
+	}
 	measure_end("Register Singletons");
 }
 
@@ -260,7 +273,10 @@ void shutdown_scene_types() {
 
 	// The compressed texture loaders (layered, 3D, 2D) are taken back first,
 	// once they exist.
-	// TEXT SAVER: ResourceSaver::remove_resource_format_saver(resource_saver_text); resource_saver_text.unref();
+	if (resource_saver_text.is_valid()) {
+		ResourceSaver::remove_resource_format_saver(resource_saver_text);
+		resource_saver_text.unref();
+	}
 	if (resource_loader_text.is_valid()) {
 		ResourceLoader::remove_resource_format_loader(resource_loader_text);
 		resource_loader_text.unref();

@@ -55,6 +55,14 @@ String Resource::get_base_extension() const {
 	return "res";
 }
 
+void Resource::_register_custom_data_to_classdb() {
+	_add_base_extension("res", get_class_static());
+}
+
+void Resource::_add_base_extension(const char *p_extension, const StringName &p_class) {
+	ClassDB::add_resource_base_extension(StringName(p_extension), p_class);
+}
+
 void Resource::_resource_path_changed() {
 }
 

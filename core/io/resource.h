@@ -19,6 +19,18 @@
 class Node;
 class Resource;
 
+// Declares, right after OVCLASS, the file extension under which a resource of
+// this class is saved on its own: get_base_extension answers it, and
+// registering this class or a descendant that declares none maps the extension
+// to this class in the class registry (the first class registered for an
+// extension keeps it).
+#define OVRES_BASE_EXTENSION(m_extension)                                                                  \
+public:                                                                                                  \
+	String get_base_extension() const override { return m_extension; }                                   \
+	static void _register_custom_data_to_classdb() { _add_base_extension(m_extension, get_class_static()); } \
+                                                                                                         \
+private:
+
 // Remap maps of duplication hash resources by identity.
 struct ResourceRefHasher {
 	static _FORCE_INLINE_ uint32_t hash(const Ref<Resource> &p_ref) { return hash_one_uint64((uint64_t)(uintptr_t)p_ref.ptr()); }
@@ -87,6 +99,11 @@ private:
 
 protected:
 	static void _bind_methods();
+	// The registration hook of Resource and of the classes that declare no
+	// extension of their own: maps "res" to Resource.
+	static void _register_custom_data_to_classdb();
+	// Maps an extension to the class that declares it, unless already mapped.
+	static void _add_base_extension(const char *p_extension, const StringName &p_class);
 
 	OVVIRTUAL(_setup_local_to_scene)
 	OVVIRTUAL_RC(RID, _get_rid)
@@ -98,7 +115,8 @@ protected:
 public:
 	/* Virtual operations, in slot order. */
 
-	// The class's base file extension.
+	// The class's base file extension: "res" unless the class or an ancestor
+	// below Resource declares one (OVRES_BASE_EXTENSION).
 	virtual String get_base_extension() const;
 	// Called at the end of every set_path that changed the path.
 	virtual void _resource_path_changed();

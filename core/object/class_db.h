@@ -145,9 +145,17 @@ public:
 
 	static void _add_class(const OVType &p_class, const OVType *p_inherits);
 
+	// Makes a T: its block from the memory layer (no size header; the memory
+	// layer reports a failed allocation, and the creator then answers null),
+	// its default construction, its initialisation and, when asked, its
+	// post-initialisation.
 	template <typename T>
 	static Object *creator(bool p_notify_postinitialize) {
-		Object *object = new ("") T;
+		void *memory = Memory::alloc_static_nopad(sizeof(T));
+		if (memory == nullptr) [[unlikely]] {
+			return nullptr;
+		}
+		Object *object = new (memory) T;
 		object->_initialize();
 		if (p_notify_postinitialize) {
 			object->_postinitialize();
@@ -165,8 +173,10 @@ public:
 		return T::_create_func(p_notify_postinitialize);
 	}
 
-	// Runs a class's own registration step, when it has one (every resource
-	// class maps its file extensions here).
+	// Runs a class's own registration hook, inherited from the nearest
+	// ancestor that declares one: every resource class maps the base
+	// extension of its nearest declaring ancestor here (Resource: "res");
+	// other classes have none.
 	template <typename T>
 	static void _run_custom_registration() {
 		if constexpr (requires { T::_register_custom_data_to_classdb(); }) {
@@ -177,20 +187,20 @@ public:
 	// The registration templates initialise the class (which adds it and its
 	// ancestors and binds its members) before they take the lock: class
 	// initialisation holds its own mutex and takes the registry's lock inside
-	// it, never the other way round.
+	// it, never the other way round. The record is then written and the hook
+	// run under one write hold, so readers see the record complete with its
+	// extension.
 	template <typename T>
 	static void register_class(bool p_virtual = false) {
 		T::initialize_class();
-		{
-			Locker::Lock lock(Locker::STATE_WRITE);
-			ClassRecord *t = classes.getptr(T::get_class_static());
-			ERR_FAIL_NULL(t);
-			t->creation_func = &creator<T>;
-			t->exposed = true;
-			t->is_virtual = p_virtual;
-			t->class_ptr = T::get_class_ptr_static();
-			t->api = registration_api;
-		}
+		Locker::Lock lock(Locker::STATE_WRITE);
+		ClassRecord *t = classes.getptr(T::get_class_static());
+		ERR_FAIL_NULL(t);
+		t->creation_func = &creator<T>;
+		t->exposed = true;
+		t->is_virtual = p_virtual;
+		t->class_ptr = T::get_class_ptr_static();
+		t->api = registration_api;
 		_run_custom_registration<T>();
 	}
 
@@ -213,15 +223,13 @@ public:
 	template <typename T>
 	static void register_custom_instance_class() {
 		T::initialize_class();
-		{
-			Locker::Lock lock(Locker::STATE_WRITE);
-			ClassRecord *t = classes.getptr(T::get_class_static());
-			ERR_FAIL_NULL(t);
-			t->creation_func = &_create_ptr_func<T>;
-			t->exposed = true;
-			t->class_ptr = T::get_class_ptr_static();
-			t->api = registration_api;
-		}
+		Locker::Lock lock(Locker::STATE_WRITE);
+		ClassRecord *t = classes.getptr(T::get_class_static());
+		ERR_FAIL_NULL(t);
+		t->creation_func = &_create_ptr_func<T>;
+		t->exposed = true;
+		t->class_ptr = T::get_class_ptr_static();
+		t->api = registration_api;
 		_run_custom_registration<T>();
 	}
 

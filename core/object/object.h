@@ -549,6 +549,8 @@ protected:
 public:
 	virtual const OVType &get_type_record() const { return get_ovtype_static(); }
 	virtual bool uses_signal_mutex() const { return true; }
+	// Whether post-initialisation made the signal mutex (it does for classes that use one).
+	_FORCE_INLINE_ bool has_signal_mutex() const { return _signal_mutex != nullptr; }
 	// The class under which references to this object are saved.
 	virtual String get_saved_class_name() const;
 	virtual bool is_class_ptr(void *p_ptr) const { return p_ptr == get_class_ptr_static(); }

@@ -12,6 +12,7 @@
 
 class AtlasTexture : public Texture2D {
 	OVCLASS(AtlasTexture, Texture2D);
+	OVRES_BASE_EXTENSION("atlastex");
 
 	Ref<Texture2D> atlas;
 	Rect2 region;

@@ -8,6 +8,7 @@
 
 class ImageTexture : public Texture2D {
 	OVCLASS(ImageTexture, Texture2D);
+	OVRES_BASE_EXTENSION("tex");
 
 	Ref<Image> image;
 	int width = 0;

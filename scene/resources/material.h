@@ -7,6 +7,7 @@
 
 class Material : public Resource {
 	OVCLASS(Material, Resource);
+	OVRES_BASE_EXTENSION("material");
 
 public:
 	Material();

@@ -10,6 +10,7 @@
 
 class MultiMesh : public Resource {
 	OVCLASS(MultiMesh, Resource);
+	OVRES_BASE_EXTENSION("multimesh");
 
 	RID multimesh;
 

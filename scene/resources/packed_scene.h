@@ -12,6 +12,8 @@ class Node;
 class PackedScene : public Resource {
 	OVCLASS(PackedScene, Resource);
 
+	static void _register_custom_data_to_classdb() { _add_base_extension("scn", get_class_static()); }
+
 	// Never null: made by the constructor and kept for the object's life.
 	Ref<SceneState> state;
 

@@ -212,6 +212,8 @@ class ResourceSaverText {
 
 	// Cleared when a value needs the notation of the newer format version.
 	bool use_compat = true;
+	// Set when the collection pass stopped at its depth limit: the save fails.
+	bool find_failed = false;
 
 	// Nesting limit of values and resources walked by the collection pass.
 	static constexpr int MAX_FIND_DEPTH = VariantWriter::MAX_RECURSION;

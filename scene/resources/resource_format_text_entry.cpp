@@ -7,6 +7,8 @@
 #include "core/io/dir_access.h"
 #include "core/object/class_db.h"
 
+#include <memory>
+
 namespace {
 
 String _localize(const String &p_path) {
@@ -32,7 +34,10 @@ Ref<Resource> ResourceFormatLoaderText::load(const String &p_path, const String 
 	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
 	ERR_FAIL_COND_V_MSG(err != OK, Ref<Resource>(), "Cannot open file '" + p_path + "'.");
 
-	ResourceLoaderText loader;
+	// On the heap: loads nest (a file's external resources load while it is
+	// read), and the reader holds its read-ahead buffer.
+	std::unique_ptr<ResourceLoaderText> reader = std::make_unique<ResourceLoaderText>();
+	ResourceLoaderText &loader = *reader;
 	switch (p_cache_mode) {
 		case CACHE_MODE_IGNORE:
 		case CACHE_MODE_REUSE:
@@ -188,8 +193,15 @@ Error ResourceFormatLoaderText::rename_dependencies(const String &p_path, const 
 		// The reader closes the file it read before the copy takes its place.
 	}
 
-	if (err != OK || !FileAccess::exists(temp_path)) {
+	if (err != OK) {
+		// A copy cut short is of no use: the file stays as it was, alone.
+		if (FileAccess::exists(temp_path)) {
+			DirAccess::remove_absolute(temp_path);
+		}
 		return err;
+	}
+	if (!FileAccess::exists(temp_path)) {
+		return OK; // Nothing to rename: no copy was written.
 	}
 	// One rename replaces the file, so it is never missing: a failure leaves
 	// the old file whole and is reported.

@@ -12,11 +12,15 @@
 
 class StyleBox : public Resource {
 	OVCLASS(StyleBox, Resource);
+	OVRES_BASE_EXTENSION("stylebox");
 
 protected:
 	OVVIRTUAL_C_REQUIRED(_draw, RID, Rect2)
 
 public:
+	// Every style box is saved under the base class's name.
+	String get_saved_class_name() const override { return "StyleBox"; }
+
 	// Draws the style box over p_rect into the canvas item.
 	virtual void draw(RID p_canvas_item, const Rect2 &p_rect) const;
 };

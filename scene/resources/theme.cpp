@@ -1020,7 +1020,6 @@ void Theme::_bind_methods() {
 	BIND_ENUM_CONSTANT(DATA_TYPE_STYLEBOX);
 	BIND_ENUM_CONSTANT(DATA_TYPE_MAX);
 
-	ClassDB::add_resource_base_extension("theme", get_class_static());
 }
 
 Theme::Theme() {}

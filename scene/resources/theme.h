@@ -22,6 +22,7 @@
 
 class Theme : public Resource {
 	OVCLASS(Theme, Resource);
+	OVRES_BASE_EXTENSION("theme");
 
 public:
 	enum DataType : int32_t {
@@ -90,7 +91,6 @@ public:
 	static bool is_valid_type_name(const String &p_name);
 	static bool is_valid_item_name(const String &p_name);
 
-	String get_base_extension() const override { return "theme"; }
 	void reset_state() override;
 
 	/* Theme-wide defaults. */

@@ -492,6 +492,37 @@ void seeds_text_samples() {
 	write_seed("http_client", "redirect", "\x00HTTP/1.1 301 Moved\r\nLocation: http://example.com/\r\nContent-Length: 0\r\n\r\n");
 }
 
+// Text scenes and resources, as the text format's writer lays them out.
+void seeds_resource_text() {
+	write_seed("resource_text", "resource",
+			"[ov_resource type=\"Resource\" script_class=\"Thing\" format=3 uid=\"uid://btext\"]\n\n"
+			"[ext_resource type=\"Texture2D\" uid=\"uid://cimage\" path=\"res://a.png\" id=\"1\"]\n"
+			"[ext_resource type=\"Resource\" path=\"other.ovres\" id=\"2\"]\n\n"
+			"[sub_resource type=\"Resource\" id=\"Resource_ab12c\"]\n"
+			"resource_name = \"sub\"\n\n"
+			"[resource]\n"
+			"resource_name = \"main\"\n"
+			"; a comment\n"
+			"metadata/list = [SubResource(\"Resource_ab12c\"), ExtResource(\"1\"), Vector2(1, 2), { \"k\": PackedByteArray(1, 2) }]\n");
+	write_seed("resource_text", "scene",
+			"[ov_scene format=4 uid=\"uid://dscene\"]\n\n"
+			"[ext_resource type=\"PackedScene\" path=\"res://inner.ovscn\" id=\"1_abcde\"]\n\n"
+			"[sub_resource type=\"Resource\" id=\"Resource_x\"]\n\n"
+			"[node name=\"Root\" type=\"Node\" unique_id=12]\n"
+			"metadata/res = SubResource(\"Resource_x\")\n\n"
+			"[node name=\"Child\" type=\"Node\" parent=\".\" index=\"0\" groups=[\"a\", \"b\"] node_paths=PackedStringArray(\"target\")]\n"
+			"target = NodePath(\"..\")\n\n"
+			"[node name=\"Inst\" parent=\".\" instance=ExtResource(\"1_abcde\")]\n\n"
+			"[node name=\"Ph\" parent=\".\" instance_placeholder=\"res://ph.ovscn\"]\n\n"
+			"[connection signal=\"ready\" from=\"Child\" to=\".\" method=\"_on_ready\" flags=3 from_uid_path=PackedInt32Array(1) unbinds=1 binds= [1, \"x\"]]\n\n"
+			"[editable path=\"Inst\"]\n");
+	write_seed("resource_text", "inherited",
+			"[ov_scene format=3]\n\n"
+			"[ext_resource type=\"PackedScene\" path=\"res://input.ovscn\" id=\"1\"]\n\n"
+			"[node name=\"Root\" instance=ExtResource(\"1\")]\n"
+			"[node name=\"Extra\" parent=\".\"]\n");
+}
+
 void seeds_debugger_messages() {
 	struct Message {
 		const char *name;
@@ -564,6 +595,7 @@ int main(int argc, char **argv) {
 	seeds_optimized_translation();
 	seeds_translation_po();
 	seeds_text_samples();
+	seeds_resource_text();
 	seeds_debugger_messages();
 	printf("Seeds written to %s\n", out_root.c_str());
 	return 0;
