@@ -9,7 +9,7 @@
 //
 // What exists so far: the virtual operations with their base behaviour and
 // hooks. The script registration, get_scaled_rid and create_placeholder are
-// not built yet.
+// not built yet. Of Texture3D only the type exists so far.
 
 #include "core/io/image.h"
 #include "core/io/resource.h"
@@ -52,4 +52,8 @@ public:
 	virtual bool resolve_draw_region(const Rect2 &p_rect, const Rect2 &p_src_rect, Rect2 &r_rect, Rect2 &r_src_rect) const;
 	// The texture's pixels, or null when it has none to give.
 	virtual Ref<Image> get_image() const;
+};
+
+class Texture3D : public Texture {
+	OVCLASS(Texture3D, Texture);
 };
