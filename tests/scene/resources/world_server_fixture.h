@@ -105,6 +105,15 @@ protected:
 		}
 		return out;
 	}
+	// How many calls of one operation a physics or navigation double recorded.
+	template <typename TCalls>
+	static int count_of(const TCalls &p_calls, const char *p_name) {
+		int count = 0;
+		for (const auto &call : p_calls) {
+			count += name_of(call.name) == p_name ? 1 : 0;
+		}
+		return count;
+	}
 	// The RIDs freed on the rendering server, in order.
 	std::vector<RID> rs_freed() const {
 		std::vector<RID> out;
