@@ -27,6 +27,21 @@ void CompositorEffect::_send_flag(int p_flag, bool p_set, const char *p_function
 }
 
 void CompositorEffect::invoke_render_callback(int p_effect_callback_type, RenderData *p_render_data) {
+	// The renderer calls from its own thread: the effect holds a reference to
+	// itself for the length of the call, so that the main thread dropping its
+	// last reference meanwhile frees it only afterwards. A dying effect is not
+	// called.
+	if (!reference()) {
+		return;
+	}
+	struct Release {
+		CompositorEffect *effect;
+		~Release() {
+			if (effect->unreference()) {
+				memdelete(effect);
+			}
+		}
+	} release{ this };
 	// The script's override first, then the extension's (looked up once and
 	// cached, including the finding that there is none). Neither is an error.
 	_ovvirtual__render_callback_call(p_effect_callback_type, p_render_data);

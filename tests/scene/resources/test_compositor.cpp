@@ -189,8 +189,22 @@ TEST_F(CompositorTest, TheRendererReachesTheScriptThroughTheRegisteredCallable) 
 	EXPECT_EQ(seen[1].second, nullptr);
 	EXPECT_TRUE(capture.errors.empty());
 
+	// The last reference dropped during a call frees the effect only once
+	// the call is over.
+	const ObjectID id = effect->get_instance_id();
+	bool alive_after_drop = false;
+	script->add("_render_callback", 2, [&](const Variant **) {
+		effect.unref();
+		alive_after_drop = ObjectDB::get_instance(id) != nullptr;
+		return Variant();
+	});
+	callable.call(1, data);
+	EXPECT_TRUE(alive_after_drop);
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	ASSERT_EQ(rs->calls_of("free_rid").size(), 1u);
+	EXPECT_TRUE(capture.errors.empty());
+
 	// A call that arrives after the effect is gone stops at the callable.
-	effect.unref();
 	const Variant stage = 0;
 	const Variant data_arg = data;
 	const Variant *argv[2] = { &stage, &data_arg };
