@@ -52,10 +52,9 @@ RID World2D::get_navigation_map() const {
 }
 
 PhysicsDirectSpaceState2D *World2D::get_direct_space_state() {
-	const RID space_rid = get_space();
 	PhysicsServer2D *ps = PhysicsServer2D::get_singleton();
 	ERR_FAIL_NULL_V(PhysicsServer2D::get_singleton(), nullptr);
-	return ps->space_get_direct_state(space_rid);
+	return ps->space_get_direct_state(get_space());
 }
 
 void World2D::insert_viewport(Viewport *p_viewport) {

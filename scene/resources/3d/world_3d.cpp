@@ -57,10 +57,9 @@ RID World3D::get_navigation_map() const {
 }
 
 PhysicsDirectSpaceState3D *World3D::get_direct_space_state() {
-	const RID space_rid = get_space();
 	PhysicsServer3D *ps = PhysicsServer3D::get_singleton();
 	ERR_FAIL_NULL_V(PhysicsServer3D::get_singleton(), nullptr);
-	return ps->space_get_direct_state(space_rid);
+	return ps->space_get_direct_state(get_space());
 }
 
 void World3D::set_environment(const Ref<Environment> &p_environment) {

@@ -155,6 +155,28 @@ TEST_F(World2DTest, AMissingServerIsReportedAndTheOthersStillFreeTheirObjects) {
 	}
 }
 
+TEST_F(World2DTest, WithoutPhysicsAndNavigationServersNothingIsMadeAndTheLackIsReported) {
+	memdelete(ps2d);
+	ps2d = nullptr;
+	memdelete(ns2d);
+	ns2d = nullptr;
+	Ref<World2D> world;
+	world.instantiate();
+	EXPECT_EQ(world->get_space(), RID());
+	EXPECT_EQ(world->get_direct_space_state(), nullptr);
+	EXPECT_EQ(world->get_navigation_map(), RID());
+	EXPECT_EQ(capture.texts(), (std::vector<std::string>{
+									   "Parameter \"PhysicsServer2D::get_singleton()\" is null.",
+									   "Parameter \"PhysicsServer2D::get_singleton()\" is null.",
+									   "Parameter \"NavigationServer2D::get_singleton()\" is null.",
+							   }));
+	// Only the canvas is freed, silently.
+	capture.clear();
+	world.unref();
+	EXPECT_EQ(rs->calls_of("free_rid").size(), 1u);
+	EXPECT_TRUE(capture.errors.empty());
+}
+
 TEST_F(World2DTest, ViewportsEnterAndLeaveTheWorld) {
 	Ref<World2D> world;
 	world.instantiate();

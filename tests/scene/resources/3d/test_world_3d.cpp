@@ -241,6 +241,27 @@ TEST_F(World3DTest, AMissingServerIsReportedAndTheOthersStillFreeTheirObjects) {
 	}
 }
 
+TEST_F(World3DTest, WithoutPhysicsAndNavigationServersNothingIsMadeAndTheLackIsReported) {
+	memdelete(ps3d);
+	ps3d = nullptr;
+	memdelete(ns3d);
+	ns3d = nullptr;
+	Ref<World3D> world;
+	world.instantiate();
+	EXPECT_EQ(world->get_space(), RID());
+	EXPECT_EQ(world->get_direct_space_state(), nullptr);
+	EXPECT_EQ(world->get_navigation_map(), RID());
+	EXPECT_EQ(capture.texts(), (std::vector<std::string>{
+									   "Parameter \"PhysicsServer3D::get_singleton()\" is null.",
+									   "Parameter \"PhysicsServer3D::get_singleton()\" is null.",
+									   "Parameter \"NavigationServer3D::get_singleton()\" is null.",
+							   }));
+	capture.clear();
+	world.unref();
+	EXPECT_EQ(rs->calls_of("free_rid").size(), 1u);
+	EXPECT_TRUE(capture.errors.empty());
+}
+
 TEST_F(World3DTest, CamerasEnterAndLeaveTheWorld) {
 	Ref<World3D> world;
 	world.instantiate();
