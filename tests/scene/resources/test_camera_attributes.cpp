@@ -361,6 +361,9 @@ TEST_F(CameraAttributesTest, TheServerObjectIsFreedOrItsLossReportedOnce) {
 	capture.clear();
 	kept.unref();
 	EXPECT_EQ(count_text(capture, "Parameter \"RenderingServer::get_singleton()\" is null."), 1);
+	ASSERT_FALSE(capture.errors.empty());
+	EXPECT_EQ(capture.errors.back().function, "~CameraAttributes");
+	EXPECT_EQ(capture.errors.back().file, "scene/resources/camera_attributes.cpp");
 	EXPECT_TRUE(kept_rid.is_valid());
 
 	// Made without a server, a resource keeps its values and reports nothing.

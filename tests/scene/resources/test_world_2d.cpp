@@ -143,6 +143,9 @@ TEST_F(World2DTest, AMissingServerIsReportedAndTheOthersStillFreeTheirObjects) {
 		capture.clear();
 		world.unref();
 		EXPECT_EQ(capture.texts(), std::vector<std::string>{ row.report });
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_EQ(capture.errors[0].function, "~World2D");
+		EXPECT_EQ(capture.errors[0].file, "scene/resources/world_2d.cpp");
 		if (rs) {
 			EXPECT_EQ(rs->calls_of("free_rid").size(), 1u);
 		}

@@ -229,6 +229,9 @@ TEST_F(World3DTest, AMissingServerIsReportedAndTheOthersStillFreeTheirObjects) {
 		capture.clear();
 		world.unref();
 		EXPECT_EQ(capture.texts(), std::vector<std::string>{ row.report });
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_EQ(capture.errors[0].function, "~World3D");
+		EXPECT_EQ(capture.errors[0].file, "scene/resources/3d/world_3d.cpp");
 		if (rs) {
 			EXPECT_EQ(rs->calls_of("free_rid").size(), 1u);
 		}
