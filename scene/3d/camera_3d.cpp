@@ -1,10 +1,13 @@
 #include "scene/3d/camera_3d.h"
 
 #include "core/config/engine.h"
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db_binding.h"
 #include "scene/3d/velocity_tracker_3d.h"
 #include "scene/main/viewport.h"
 #include "scene/resources/3d/world_3d.h"
+#include "scene/resources/camera_attributes.h"
+#include "scene/resources/compositor.h"
 #include "scene/resources/environment.h"
 #include "servers/physics_3d/physics_server_3d.h"
 #include "servers/rendering/rendering_server.h"
@@ -188,9 +191,60 @@ Ref<Environment> Camera3D::get_environment() const {
 	return environment;
 }
 
+void Camera3D::set_attributes(const Ref<CameraAttributes> &p_attributes) {
+	if (Object::cast_to<CameraAttributesPhysical>(attributes.ptr())) {
+		attributes->disconnect_changed(callable_mp(this, &Camera3D::_attributes_changed));
+	}
+	attributes = p_attributes;
+	if (attributes.is_valid()) {
+		if (Object::cast_to<CameraAttributesPhysical>(attributes.ptr())) {
+			attributes->connect_changed(callable_mp(this, &Camera3D::_attributes_changed));
+			_attributes_changed();
+		}
+	}
+	if (RenderingServer *rs = RenderingServer::get_singleton()) {
+		rs->camera_set_camera_attributes(camera, attributes.is_valid() ? attributes->get_rid() : RID());
+	}
+	notify_property_list_changed();
+}
+
+Ref<CameraAttributes> Camera3D::get_attributes() const {
+	return attributes;
+}
+
+void Camera3D::_attributes_changed() {
+	CameraAttributesPhysical *physical_attributes = Object::cast_to<CameraAttributesPhysical>(attributes.ptr());
+	ERR_FAIL_NULL(physical_attributes);
+	fov = physical_attributes->get_fov();
+	near = physical_attributes->get_near();
+	far = physical_attributes->get_far();
+	keep_aspect = KEEP_HEIGHT;
+	if (RenderingServer *rs = RenderingServer::get_singleton()) {
+		rs->camera_set_use_vertical_aspect(camera, false);
+	}
+	_update_camera_mode();
+}
+
+void Camera3D::set_compositor(const Ref<Compositor> &p_compositor) {
+	compositor = p_compositor;
+	if (RenderingServer *rs = RenderingServer::get_singleton()) {
+		rs->camera_set_compositor(camera, compositor.is_valid() ? compositor->get_rid() : RID());
+	}
+	_update_camera_mode();
+}
+
+Ref<Compositor> Camera3D::get_compositor() const {
+	return compositor;
+}
+
 void Camera3D::_validate_property(PropertyInfo &p_property) const {
-	// Only physical camera attributes make properties read-only; they do not
-	// exist yet.
+	// Physical attributes supply these values: they are shown read-only and
+	// not stored.
+	if (Object::cast_to<CameraAttributesPhysical>(attributes.ptr())) {
+		if (p_property.name == "near" || p_property.name == "far" || p_property.name == "fov" || p_property.name == "keep_aspect") {
+			p_property.usage = PROPERTY_USAGE_READ_ONLY | PROPERTY_USAGE_EDITOR | PROPERTY_USAGE_INTERNAL;
+		}
+	}
 }
 
 // Transform.
@@ -415,7 +469,7 @@ void Camera3D::_notification(int p_what) {
 			if (Viewport *viewport = _registered_viewport()) {
 				Ref<World3D> world = viewport->find_world_3d();
 				if (world.is_valid()) {
-					world->_register_camera(this);
+					world->insert_camera(this);
 				}
 			}
 			_update_internal_processing();
@@ -424,7 +478,7 @@ void Camera3D::_notification(int p_what) {
 			if (Viewport *viewport = _registered_viewport()) {
 				Ref<World3D> world = viewport->find_world_3d();
 				if (world.is_valid()) {
-					world->_remove_camera(this);
+					world->erase_camera(this);
 				}
 			}
 			_update_internal_processing();
@@ -627,6 +681,10 @@ void Camera3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_cull_mask"), &Camera3D::get_cull_mask);
 	ClassDB::bind_method(D_METHOD("set_environment", "env"), &Camera3D::set_environment);
 	ClassDB::bind_method(D_METHOD("get_environment"), &Camera3D::get_environment);
+	ClassDB::bind_method(D_METHOD("set_attributes", "attributes"), &Camera3D::set_attributes);
+	ClassDB::bind_method(D_METHOD("get_attributes"), &Camera3D::get_attributes);
+	ClassDB::bind_method(D_METHOD("set_compositor", "compositor"), &Camera3D::set_compositor);
+	ClassDB::bind_method(D_METHOD("get_compositor"), &Camera3D::get_compositor);
 	ClassDB::bind_method(D_METHOD("set_keep_aspect_mode", "mode"), &Camera3D::set_keep_aspect_mode);
 	ClassDB::bind_method(D_METHOD("get_keep_aspect_mode"), &Camera3D::get_keep_aspect_mode);
 	ClassDB::bind_method(D_METHOD("set_doppler_tracking", "mode"), &Camera3D::set_doppler_tracking);
@@ -641,6 +699,8 @@ void Camera3D::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "keep_aspect", PROPERTY_HINT_ENUM, "Keep Width,Keep Height"), "set_keep_aspect_mode", "get_keep_aspect_mode");
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "cull_mask", PROPERTY_HINT_LAYERS_3D_RENDER), "set_cull_mask", "get_cull_mask");
 	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "environment", PROPERTY_HINT_RESOURCE_TYPE, "Environment"), "set_environment", "get_environment");
+	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "attributes", PROPERTY_HINT_RESOURCE_TYPE, "CameraAttributesPractical,CameraAttributesPhysical"), "set_attributes", "get_attributes");
+	ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "compositor", PROPERTY_HINT_RESOURCE_TYPE, "Compositor"), "set_compositor", "get_compositor");
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "h_offset", PROPERTY_HINT_NONE, "suffix:m"), "set_h_offset", "get_h_offset");
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "v_offset", PROPERTY_HINT_NONE, "suffix:m"), "set_v_offset", "get_v_offset");
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "doppler_tracking", PROPERTY_HINT_ENUM, "Disabled,Idle,Physics"), "set_doppler_tracking", "get_doppler_tracking");

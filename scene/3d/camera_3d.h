@@ -5,15 +5,16 @@
 // environment, registers with the viewport it renders for (which picks the
 // current camera), feeds a velocity tracker for doppler effects and
 // interpolates its projection values between physics ticks. The screen
-// queries map between viewport points and the world.
-// Camera attributes and compositors do not exist yet: the camera has no
-// setters for them so far.
+// queries map between viewport points and the world. Physical camera
+// attributes drive its field of view, near and far distances.
 
 #include "core/math/projection.h"
 #include "core/math/vector2.h"
 #include "core/variant/typed_array.h"
 #include "scene/3d/node_3d.h"
 
+class CameraAttributes;
+class Compositor;
 class Environment;
 class VelocityTracker3D;
 
@@ -99,6 +100,8 @@ private:
 	RID camera;
 	uint32_t layers = 0xfffff;
 	Ref<Environment> environment;
+	Ref<CameraAttributes> attributes;
+	Ref<Compositor> compositor;
 	DopplerTracking doppler_tracking = DOPPLER_TRACKING_DISABLED;
 	Ref<VelocityTracker3D> velocity_tracker;
 
@@ -110,6 +113,8 @@ private:
 
 	Viewport *_registered_viewport() const;
 	void _update_internal_processing();
+	// Copies the field of view, near and far distances of physical attributes.
+	void _attributes_changed();
 
 protected:
 	void _update_camera();
@@ -174,6 +179,12 @@ public:
 
 	void set_environment(const Ref<Environment> &p_environment);
 	Ref<Environment> get_environment() const;
+
+	void set_attributes(const Ref<CameraAttributes> &p_attributes);
+	Ref<CameraAttributes> get_attributes() const;
+
+	void set_compositor(const Ref<Compositor> &p_compositor);
+	Ref<Compositor> get_compositor() const;
 
 	void set_keep_aspect_mode(KeepAspect p_aspect);
 	KeepAspect get_keep_aspect_mode() const { return keep_aspect; }
