@@ -16,6 +16,7 @@
 #include "scene/3d/node_3d.h"
 #include "scene/3d/physics/collision_object_3d.h"
 #include "scene/animation/tween.h"
+#include "scene/debugger/scene_debugger.h"
 #include "scene/gui/control.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
@@ -39,6 +40,10 @@
 #include "scene/resources/3d/navigation_mesh_source_geometry_data_3d.h"
 #include "scene/resources/3d/world_3d.h"
 #include "scene/resources/atlas_texture.h"
+#include "scene/resources/camera_attributes.h"
+#include "scene/resources/color_palette.h"
+#include "scene/resources/compositor.h"
+#include "scene/resources/compositor_effect.h"
 #include "scene/resources/environment.h"
 #include "scene/resources/font.h"
 #include "scene/resources/gradient_texture.h"
@@ -251,7 +256,8 @@ void register_scene_classes() {
 
 	// With a rendering server, the shared shaders of the colour picker shapes
 	// and of the graph editor's connections are made here once those controls
-	// exist; the scene debugger starts here once it exists.
+	// exist.
+	SceneDebugger::initialize();
 
 	measure_end("Register Types");
 }
@@ -270,6 +276,7 @@ void publish_scene_singletons() {
 
 void shutdown_scene_types() {
 	measure_begin("Unregister Types");
+	SceneDebugger::deinitialize();
 
 	// The compressed texture loaders (layered, 3D, 2D) are taken back first,
 	// once they exist.
