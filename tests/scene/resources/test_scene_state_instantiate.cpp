@@ -265,8 +265,9 @@ TEST_F(SceneInstantiation, NestedScenesKeepTheirOwnersAndTakeTheOuterChanges) {
 	// A node added below a node of the instance, found through a path.
 	const int extra = r.state->add_node(r.path("Twin/Other", Vector<int32_t>{ 3, 22 }), root, r.name("Node"), r.name("Extra"), -1, -1, 4);
 	r.connect(r.path("Slot/Inner", Vector<int32_t>{ 2, 21 }), root, "pinged", "receive", 0, 0, Vector<Variant>{ "main" });
+	// A stale path, found again through the ids of the instance and of its node.
+	r.connect(r.path("Renamed/Inner", Vector<int32_t>{ 2, 21 }), twin, "pinged", "receive", 0, 0, Vector<Variant>{ "recovered" });
 	r.state->add_editable_instance(NodePath("Twin"));
-	(void)twin;
 	(void)extra;
 
 	Node *n = r.scene->instantiate();
@@ -297,7 +298,7 @@ TEST_F(SceneInstantiation, NestedScenesKeepTheirOwnersAndTakeTheOuterChanges) {
 
 	// The sub-scene's own connection and the outer one both reach their targets.
 	inner_node->emit_signal("pinged", 5, 6);
-	EXPECT_EQ(inst_probe_calls, (std::vector<std::string>{ "Slot:5,6,sub", "Main:5,6,main" }));
+	EXPECT_EQ(inst_probe_calls, (std::vector<std::string>{ "Slot:5,6,sub", "Main:5,6,main", "Twin:5,6,recovered" }));
 	memdelete(n);
 }
 
@@ -361,14 +362,18 @@ TEST_F(SceneInstantiation, MovedNodesOfTheBaseAreFoundByTheirIds) {
 	// A path that no longer resolves, found again through its id path (the
 	// id of a node that only the base scene has a record of).
 	r.connect(old_again, r.path("Moved/Holder", Vector<int32_t>{ 2 }), "pinged", "receive", 0, 0, Vector<Variant>{ "x" });
+	// An id path that goes through a node that instances no scene: no node.
+	r.connect(r.path("Nope", Vector<int32_t>{ 7, 99 }), old_again, "pinged", "receive");
 
 	Node *n = r.scene->instantiate();
 	ASSERT_NE(n, nullptr);
 	EXPECT_EQ(probe(n, "Holder/Renamed")->value, 70);
 	EXPECT_EQ(probe(n, "Kept")->value, 80);
 	EXPECT_EQ(count_text(capture, "A node in the scene this one inherits from has been removed or moved, so a recovery process needs to take place. Please re-save this scene to avoid the cost of this process next time."), 1);
-	EXPECT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(count_text(capture, "Condition \"nd.instance < 0\" is true. Returning: nullptr"), 1);
+	ASSERT_EQ(capture.errors.size(), 2u);
 	EXPECT_EQ(capture.errors[0].type, ERROR_TYPE_WARNING);
+	EXPECT_EQ(capture.errors[1].function, "_recover_node_path_index");
 	probe(n, "Kept")->emit_signal("pinged", 1, 2);
 	EXPECT_EQ(inst_probe_calls, (std::vector<std::string>{ "Holder:1,2,x" }));
 	memdelete(n);
