@@ -116,6 +116,12 @@ protected:
 		capture.clear();
 	}
 
+	void TearDown() override {
+		// Process-wide switches that a test may have left on after a failure.
+		SceneState::instantiate_placeholders_immediately = false;
+		ResourceLoader::set_create_missing_resources_if_class_unavailable(false);
+	}
+
 	static InstProbe *probe(Node *p_root, const char *p_path) {
 		return Object::cast_to<InstProbe>(p_root->get_node_or_null(NodePath(p_path)));
 	}
@@ -737,4 +743,40 @@ TEST_F(SceneInstantiation, SeveralThreadsInstantiateOneSceneAtOnce) {
 	}
 	EXPECT_EQ(good.load(), 100);
 	EXPECT_EQ(Variant(r.state->get_bundled_scene()), Variant(before));
+}
+
+TEST_F(SceneInstantiation, PlaceholdersLoadAtOnceWhenAsked) {
+	SceneRecipe sub = make_sub_scene("res://inst_test_now.ovscn");
+	SceneRecipe r;
+	const int root = r.node("Node", "Root", -1);
+	const int lazy = r.state->add_node(root, root, SceneState::TYPE_INSTANTIATED, r.name("Lazy"), r.value("res://inst_test_now.ovscn") | SceneState::FLAG_INSTANCE_IS_PLACEHOLDER, -1, 0);
+	r.prop(lazy, "value", 8);
+
+	SceneState::instantiate_placeholders_immediately = true;
+	Node *n = r.scene->instantiate();
+	ASSERT_NE(n, nullptr);
+	InstProbe *loaded = probe(n, "Lazy");
+	ASSERT_NE(loaded, nullptr);
+	EXPECT_TRUE(loaded->get_scene_instance_load_placeholder());
+	EXPECT_EQ(loaded->value, 8);
+	EXPECT_EQ(loaded->get_child_count(), 2);
+	memdelete(n);
+
+	// A scene that does not load: refused, or a missing node with missing classes kept.
+	SceneRecipe broken;
+	broken.node("Node", "Root", -1);
+	broken.state->add_node(0, 0, SceneState::TYPE_INSTANTIATED, broken.name("Lazy"), broken.value("res://inst_test_absent.ovscn") | SceneState::FLAG_INSTANCE_IS_PLACEHOLDER, -1, 0);
+	EXPECT_EQ(broken.scene->instantiate(), nullptr);
+	EXPECT_EQ(count_text(capture, "Placeholder scene is missing."), 1);
+
+	ResourceLoader::set_create_missing_resources_if_class_unavailable(true);
+	n = broken.scene->instantiate();
+	ResourceLoader::set_create_missing_resources_if_class_unavailable(false);
+	SceneState::instantiate_placeholders_immediately = false;
+	ASSERT_NE(n, nullptr);
+	MissingNode *missing = Object::cast_to<MissingNode>(n->get_node_or_null(NodePath("Lazy")));
+	ASSERT_NE(missing, nullptr);
+	EXPECT_EQ(missing->get_original_scene(), "res://inst_test_absent.ovscn");
+	EXPECT_TRUE(missing->get_scene_instance_load_placeholder());
+	memdelete(n);
 }
