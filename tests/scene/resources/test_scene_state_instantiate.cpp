@@ -98,6 +98,24 @@ protected:
 	}
 };
 
+// A resource that refers to another one.
+class InstLink : public Resource {
+	OVCLASS(InstLink, Resource);
+
+public:
+	Ref<Resource> next;
+
+	void set_next(const Ref<Resource> &p_next) { next = p_next; }
+	Ref<Resource> get_next() const { return next; }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_next", "next"), &InstLink::set_next);
+		ClassDB::bind_method(D_METHOD("get_next"), &InstLink::get_next);
+		ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "next", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), "set_next", "get_next");
+	}
+};
+
 class SceneInstantiation : public ::testing::Test {
 protected:
 	ErrorCapture capture;
@@ -111,6 +129,7 @@ protected:
 		ClassDB::register_class<MissingResource>();
 		ClassDB::register_class<PackedScene>();
 		ClassDB::register_class<InstProbe>();
+		ClassDB::register_class<InstLink>();
 		Node::_init_node_hrcr_count();
 		inst_probe_calls.clear();
 		capture.clear();
@@ -779,4 +798,39 @@ TEST_F(SceneInstantiation, PlaceholdersLoadAtOnceWhenAsked) {
 	EXPECT_EQ(missing->get_original_scene(), "res://inst_test_absent.ovscn");
 	EXPECT_TRUE(missing->get_scene_instance_load_placeholder());
 	memdelete(n);
+}
+
+TEST_F(SceneInstantiation, LocalResourcesInACycleAreRemappedOnce) {
+	// Two local resources that refer to each other, given by the base scene
+	// and again by the scene that inherits it.
+	Ref<InstLink> one;
+	one.instantiate();
+	one->set_local_to_scene(true);
+	Ref<InstLink> two;
+	two.instantiate();
+	two->set_local_to_scene(true);
+	one->next = two;
+	two->next = one;
+
+	SceneRecipe base("res://inst_test_cycle_base.ovscn");
+	base.prop(base.node("InstProbe", "Base", -1), "first", Variant(one.ptr()));
+	SceneRecipe r;
+	r.state->set_base_scene(r.value(Variant(base.scene.ptr())));
+	r.prop(r.state->add_node(-1, -1, SceneState::TYPE_INSTANTIATED, r.name("Derived"), -1, -1, 0), "first", Variant(one.ptr()));
+
+	Node *n = r.scene->instantiate();
+	ASSERT_NE(n, nullptr);
+	EXPECT_TRUE(capture.errors.empty()) << capture.errors[0].error;
+	const Ref<InstLink> got_one = Ref<InstLink>(Object::cast_to<InstLink>(probe(n, ".")->first.ptr()));
+	ASSERT_TRUE(got_one.is_valid());
+	EXPECT_NE(got_one, one);
+	const Ref<InstLink> got_two = Ref<InstLink>(Object::cast_to<InstLink>(got_one->next.ptr()));
+	ASSERT_TRUE(got_two.is_valid());
+	EXPECT_NE(got_two, two);
+	EXPECT_EQ(got_two->next, got_one);
+
+	// The cycles are broken by hand so that the resources are freed.
+	got_two->next.unref();
+	memdelete(n);
+	one->next.unref();
 }
