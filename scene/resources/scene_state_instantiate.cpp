@@ -578,7 +578,16 @@ Node *SceneState::instantiate(GenEditState p_edit_state) const {
 			if (i == 0) {
 				node->_set_name_nocheck(snames[n.name]);
 			} else if (parent) {
-				parent->_add_child_nocheck(node, snames[n.name]);
+				const StringName &child_name = snames[n.name];
+				if (child_name == StringName() || parent->_get_child_by_name(child_name)) {
+					// A second child of one name, or one without a name, would
+					// break the parent's table of children by name.
+					ERR_PRINT(vformat("Invalid scene: node \"%s\" has no name or the name of a sibling; it is added under a generated name.", child_name));
+					node->_set_name_nocheck(child_name);
+					parent->add_child(node);
+				} else {
+					parent->_add_child_nocheck(node, child_name);
+				}
 				unattached = nullptr;
 				if (n.index >= 0 && n.index < parent->get_child_count(true) - 1) {
 					parent->move_child(node, n.index);

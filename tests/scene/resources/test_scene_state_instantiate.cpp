@@ -834,3 +834,34 @@ TEST_F(SceneInstantiation, LocalResourcesInACycleAreRemappedOnce) {
 	memdelete(n);
 	one->next.unref();
 }
+
+TEST_F(SceneInstantiation, SiblingsOfOneNameOrNoNameGetGeneratedNames) {
+	SceneRecipe r;
+	const int root = r.node("Node", "Root", -1);
+	r.node("Node", "Twin", root);
+	const int second = r.node("InstProbe", "Twin", root);
+	r.prop(second, "value", 2);
+	r.node("Node", "", root);
+	r.node("Node", "Below", second);
+
+	const uint32_t objects_before = ObjectDB::get_object_count();
+	Node *n = r.scene->instantiate();
+	ASSERT_NE(n, nullptr);
+	EXPECT_EQ(count_text(capture, "Invalid scene: node \"Twin\" has no name or the name of a sibling; it is added under a generated name."), 1);
+	EXPECT_EQ(count_text(capture, "Invalid scene: node \"\" has no name or the name of a sibling; it is added under a generated name."), 1);
+	ASSERT_EQ(n->get_child_count(), 3);
+	EXPECT_EQ(n->get_child(0)->get_name(), StringName("Twin"));
+	// Every child is found by its own name, and nothing is lost.
+	for (int i = 0; i < 3; i++) {
+		Node *child = n->get_child(i);
+		EXPECT_NE(child->get_name(), StringName());
+		EXPECT_EQ(n->get_node_or_null(NodePath(String(child->get_name()))), child);
+	}
+	InstProbe *renamed = Object::cast_to<InstProbe>(n->get_child(1));
+	ASSERT_NE(renamed, nullptr);
+	EXPECT_NE(renamed->get_name(), StringName("Twin"));
+	EXPECT_EQ(renamed->value, 2);
+	EXPECT_EQ(renamed->get_child_count(), 1);
+	memdelete(n);
+	EXPECT_EQ(ObjectDB::get_object_count(), objects_before);
+}
