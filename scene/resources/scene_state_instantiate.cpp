@@ -35,6 +35,10 @@ constexpr uint32_t CONNECT_FROM_INSTANCE = 32;
 // is refused rather than run the thread out of stack.
 constexpr int MAX_INSTANCE_NESTING = 128;
 
+// Local-to-scene resources reused from a node's own scene are filled
+// recursively; resources that refer to each other end at this depth.
+constexpr int MAX_RESOURCE_NESTING = 64;
+
 // The states being instantiated on this thread, outermost first.
 thread_local LocalVector<const SceneState *> instantiating_states;
 
@@ -100,8 +104,9 @@ bool contains_local_resource(const Array &p_array) {
 // The local resource of p_resource for p_for_scene: the one already made, else
 // p_fallback reused (it is the value the node had from its own scene), else a
 // new copy.
-Ref<Resource> get_remap_resource(const Ref<Resource> &p_resource, LocalResourceCache &p_cache, const Ref<Resource> &p_fallback, Node *p_for_scene) {
+Ref<Resource> get_remap_resource(const Ref<Resource> &p_resource, LocalResourceCache &p_cache, const Ref<Resource> &p_fallback, Node *p_for_scene, int p_depth = 0) {
 	ERR_FAIL_COND_V(p_resource.is_null(), Ref<Resource>());
+	ERR_FAIL_COND_V_MSG(p_depth > MAX_RESOURCE_NESTING, Ref<Resource>(), vformat("Local-to-scene resources nest more than %d levels deep under \"%s\".", MAX_RESOURCE_NESTING, p_resource->get_path()));
 
 	Resource::DuplicateRemapCacheT &remap = p_cache[p_for_scene];
 	if (const Ref<Resource> *found = remap.getptr(p_resource)) {
@@ -121,6 +126,9 @@ Ref<Resource> get_remap_resource(const Ref<Resource> &p_resource, LocalResourceC
 
 	if (reuse_fallback) {
 		Ref<Resource> local = p_fallback;
+		// Recorded before its properties are filled, so that resources that
+		// refer to each other in a cycle end instead of recursing for ever.
+		remap[p_resource] = local;
 		local->reset_state();
 		List<PropertyInfo> plist;
 		p_resource->get_property_list(&plist);
@@ -132,12 +140,10 @@ Ref<Resource> get_remap_resource(const Ref<Resource> &p_resource, LocalResourceC
 			const Ref<Resource> sub = ref_of<Resource>(value);
 			if (sub.is_valid() && sub->is_local_to_scene()) {
 				const Ref<Resource> sub_fallback = ref_of<Resource>(local->get(E.name));
-				value = Variant(get_remap_resource(sub, p_cache, sub_fallback, local->get_local_scene()).ptr());
+				value = Variant(get_remap_resource(sub, p_cache, sub_fallback, local->get_local_scene(), p_depth + 1).ptr());
 			}
 			local->set(E.name, value);
 		}
-		// Map entries stay where they are while the cache grows.
-		remap[p_resource] = local;
 		return local;
 	}
 
@@ -572,7 +578,16 @@ Node *SceneState::instantiate(GenEditState p_edit_state) const {
 			if (i == 0) {
 				node->_set_name_nocheck(snames[n.name]);
 			} else if (parent) {
-				parent->_add_child_nocheck(node, snames[n.name]);
+				const StringName &child_name = snames[n.name];
+				if (child_name == StringName() || parent->_get_child_by_name(child_name)) {
+					// A second child of one name, or one without a name, would
+					// break the parent's table of children by name.
+					ERR_PRINT(vformat("Invalid scene: node \"%s\" has no name or the name of a sibling; it is added under a generated name.", child_name));
+					node->_set_name_nocheck(child_name);
+					parent->add_child(node);
+				} else {
+					parent->_add_child_nocheck(node, child_name);
+				}
 				unattached = nullptr;
 				if (n.index >= 0 && n.index < parent->get_child_count(true) - 1) {
 					parent->move_child(node, n.index);

@@ -98,6 +98,24 @@ protected:
 	}
 };
 
+// A resource that refers to another one.
+class InstLink : public Resource {
+	OVCLASS(InstLink, Resource);
+
+public:
+	Ref<Resource> next;
+
+	void set_next(const Ref<Resource> &p_next) { next = p_next; }
+	Ref<Resource> get_next() const { return next; }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_next", "next"), &InstLink::set_next);
+		ClassDB::bind_method(D_METHOD("get_next"), &InstLink::get_next);
+		ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "next", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), "set_next", "get_next");
+	}
+};
+
 class SceneInstantiation : public ::testing::Test {
 protected:
 	ErrorCapture capture;
@@ -111,9 +129,16 @@ protected:
 		ClassDB::register_class<MissingResource>();
 		ClassDB::register_class<PackedScene>();
 		ClassDB::register_class<InstProbe>();
+		ClassDB::register_class<InstLink>();
 		Node::_init_node_hrcr_count();
 		inst_probe_calls.clear();
 		capture.clear();
+	}
+
+	void TearDown() override {
+		// Process-wide switches that a test may have left on after a failure.
+		SceneState::instantiate_placeholders_immediately = false;
+		ResourceLoader::set_create_missing_resources_if_class_unavailable(false);
 	}
 
 	static InstProbe *probe(Node *p_root, const char *p_path) {
@@ -265,8 +290,9 @@ TEST_F(SceneInstantiation, NestedScenesKeepTheirOwnersAndTakeTheOuterChanges) {
 	// A node added below a node of the instance, found through a path.
 	const int extra = r.state->add_node(r.path("Twin/Other", Vector<int32_t>{ 3, 22 }), root, r.name("Node"), r.name("Extra"), -1, -1, 4);
 	r.connect(r.path("Slot/Inner", Vector<int32_t>{ 2, 21 }), root, "pinged", "receive", 0, 0, Vector<Variant>{ "main" });
+	// A stale path, found again through the ids of the instance and of its node.
+	r.connect(r.path("Renamed/Inner", Vector<int32_t>{ 2, 21 }), twin, "pinged", "receive", 0, 0, Vector<Variant>{ "recovered" });
 	r.state->add_editable_instance(NodePath("Twin"));
-	(void)twin;
 	(void)extra;
 
 	Node *n = r.scene->instantiate();
@@ -297,7 +323,7 @@ TEST_F(SceneInstantiation, NestedScenesKeepTheirOwnersAndTakeTheOuterChanges) {
 
 	// The sub-scene's own connection and the outer one both reach their targets.
 	inner_node->emit_signal("pinged", 5, 6);
-	EXPECT_EQ(inst_probe_calls, (std::vector<std::string>{ "Slot:5,6,sub", "Main:5,6,main" }));
+	EXPECT_EQ(inst_probe_calls, (std::vector<std::string>{ "Slot:5,6,sub", "Main:5,6,main", "Twin:5,6,recovered" }));
 	memdelete(n);
 }
 
@@ -361,14 +387,18 @@ TEST_F(SceneInstantiation, MovedNodesOfTheBaseAreFoundByTheirIds) {
 	// A path that no longer resolves, found again through its id path (the
 	// id of a node that only the base scene has a record of).
 	r.connect(old_again, r.path("Moved/Holder", Vector<int32_t>{ 2 }), "pinged", "receive", 0, 0, Vector<Variant>{ "x" });
+	// An id path that goes through a node that instances no scene: no node.
+	r.connect(r.path("Nope", Vector<int32_t>{ 7, 99 }), old_again, "pinged", "receive");
 
 	Node *n = r.scene->instantiate();
 	ASSERT_NE(n, nullptr);
 	EXPECT_EQ(probe(n, "Holder/Renamed")->value, 70);
 	EXPECT_EQ(probe(n, "Kept")->value, 80);
 	EXPECT_EQ(count_text(capture, "A node in the scene this one inherits from has been removed or moved, so a recovery process needs to take place. Please re-save this scene to avoid the cost of this process next time."), 1);
-	EXPECT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(count_text(capture, "Condition \"nd.instance < 0\" is true. Returning: nullptr"), 1);
+	ASSERT_EQ(capture.errors.size(), 2u);
 	EXPECT_EQ(capture.errors[0].type, ERROR_TYPE_WARNING);
+	EXPECT_EQ(capture.errors[1].function, "_recover_node_path_index");
 	probe(n, "Kept")->emit_signal("pinged", 1, 2);
 	EXPECT_EQ(inst_probe_calls, (std::vector<std::string>{ "Holder:1,2,x" }));
 	memdelete(n);
@@ -732,4 +762,106 @@ TEST_F(SceneInstantiation, SeveralThreadsInstantiateOneSceneAtOnce) {
 	}
 	EXPECT_EQ(good.load(), 100);
 	EXPECT_EQ(Variant(r.state->get_bundled_scene()), Variant(before));
+}
+
+TEST_F(SceneInstantiation, PlaceholdersLoadAtOnceWhenAsked) {
+	SceneRecipe sub = make_sub_scene("res://inst_test_now.ovscn");
+	SceneRecipe r;
+	const int root = r.node("Node", "Root", -1);
+	const int lazy = r.state->add_node(root, root, SceneState::TYPE_INSTANTIATED, r.name("Lazy"), r.value("res://inst_test_now.ovscn") | SceneState::FLAG_INSTANCE_IS_PLACEHOLDER, -1, 0);
+	r.prop(lazy, "value", 8);
+
+	SceneState::instantiate_placeholders_immediately = true;
+	Node *n = r.scene->instantiate();
+	ASSERT_NE(n, nullptr);
+	InstProbe *loaded = probe(n, "Lazy");
+	ASSERT_NE(loaded, nullptr);
+	EXPECT_TRUE(loaded->get_scene_instance_load_placeholder());
+	EXPECT_EQ(loaded->value, 8);
+	EXPECT_EQ(loaded->get_child_count(), 2);
+	memdelete(n);
+
+	// A scene that does not load: refused, or a missing node with missing classes kept.
+	SceneRecipe broken;
+	broken.node("Node", "Root", -1);
+	broken.state->add_node(0, 0, SceneState::TYPE_INSTANTIATED, broken.name("Lazy"), broken.value("res://inst_test_absent.ovscn") | SceneState::FLAG_INSTANCE_IS_PLACEHOLDER, -1, 0);
+	EXPECT_EQ(broken.scene->instantiate(), nullptr);
+	EXPECT_EQ(count_text(capture, "Placeholder scene is missing."), 1);
+
+	ResourceLoader::set_create_missing_resources_if_class_unavailable(true);
+	n = broken.scene->instantiate();
+	ResourceLoader::set_create_missing_resources_if_class_unavailable(false);
+	SceneState::instantiate_placeholders_immediately = false;
+	ASSERT_NE(n, nullptr);
+	MissingNode *missing = Object::cast_to<MissingNode>(n->get_node_or_null(NodePath("Lazy")));
+	ASSERT_NE(missing, nullptr);
+	EXPECT_EQ(missing->get_original_scene(), "res://inst_test_absent.ovscn");
+	EXPECT_TRUE(missing->get_scene_instance_load_placeholder());
+	memdelete(n);
+}
+
+TEST_F(SceneInstantiation, LocalResourcesInACycleAreRemappedOnce) {
+	// Two local resources that refer to each other, given by the base scene
+	// and again by the scene that inherits it.
+	Ref<InstLink> one;
+	one.instantiate();
+	one->set_local_to_scene(true);
+	Ref<InstLink> two;
+	two.instantiate();
+	two->set_local_to_scene(true);
+	one->next = two;
+	two->next = one;
+
+	SceneRecipe base("res://inst_test_cycle_base.ovscn");
+	base.prop(base.node("InstProbe", "Base", -1), "first", Variant(one.ptr()));
+	SceneRecipe r;
+	r.state->set_base_scene(r.value(Variant(base.scene.ptr())));
+	r.prop(r.state->add_node(-1, -1, SceneState::TYPE_INSTANTIATED, r.name("Derived"), -1, -1, 0), "first", Variant(one.ptr()));
+
+	Node *n = r.scene->instantiate();
+	ASSERT_NE(n, nullptr);
+	EXPECT_TRUE(capture.errors.empty()) << capture.errors[0].error;
+	const Ref<InstLink> got_one = Ref<InstLink>(Object::cast_to<InstLink>(probe(n, ".")->first.ptr()));
+	ASSERT_TRUE(got_one.is_valid());
+	EXPECT_NE(got_one, one);
+	const Ref<InstLink> got_two = Ref<InstLink>(Object::cast_to<InstLink>(got_one->next.ptr()));
+	ASSERT_TRUE(got_two.is_valid());
+	EXPECT_NE(got_two, two);
+	EXPECT_EQ(got_two->next, got_one);
+
+	// The cycles are broken by hand so that the resources are freed.
+	got_two->next.unref();
+	memdelete(n);
+	one->next.unref();
+}
+
+TEST_F(SceneInstantiation, SiblingsOfOneNameOrNoNameGetGeneratedNames) {
+	SceneRecipe r;
+	const int root = r.node("Node", "Root", -1);
+	r.node("Node", "Twin", root);
+	const int second = r.node("InstProbe", "Twin", root);
+	r.prop(second, "value", 2);
+	r.node("Node", "", root);
+	r.node("Node", "Below", second);
+
+	const uint32_t objects_before = ObjectDB::get_object_count();
+	Node *n = r.scene->instantiate();
+	ASSERT_NE(n, nullptr);
+	EXPECT_EQ(count_text(capture, "Invalid scene: node \"Twin\" has no name or the name of a sibling; it is added under a generated name."), 1);
+	EXPECT_EQ(count_text(capture, "Invalid scene: node \"\" has no name or the name of a sibling; it is added under a generated name."), 1);
+	ASSERT_EQ(n->get_child_count(), 3);
+	EXPECT_EQ(n->get_child(0)->get_name(), StringName("Twin"));
+	// Every child is found by its own name, and nothing is lost.
+	for (int i = 0; i < 3; i++) {
+		Node *child = n->get_child(i);
+		EXPECT_NE(child->get_name(), StringName());
+		EXPECT_EQ(n->get_node_or_null(NodePath(String(child->get_name()))), child);
+	}
+	InstProbe *renamed = Object::cast_to<InstProbe>(n->get_child(1));
+	ASSERT_NE(renamed, nullptr);
+	EXPECT_NE(renamed->get_name(), StringName("Twin"));
+	EXPECT_EQ(renamed->value, 2);
+	EXPECT_EQ(renamed->get_child_count(), 1);
+	memdelete(n);
+	EXPECT_EQ(ObjectDB::get_object_count(), objects_before);
 }
