@@ -22,7 +22,7 @@ protected:
 
 	void SetUp() override {
 		BinaryResourceFixture::SetUp();
-		ClassDB::register_class<SceneState>();
+		ClassDB::register_abstract_class<SceneState>();
 		ClassDB::register_class<PackedScene>();
 		ClassDB::register_class<ResourceFormatLoaderText>();
 		text_loader.instantiate();
