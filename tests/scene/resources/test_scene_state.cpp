@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -651,4 +653,70 @@ TEST(SceneStateTest, ScriptBindings) {
 	EXPECT_TRUE(call_bound("SceneState", s.ptr(), "get_node_path", { 2 }) == Variant(NodePath("./Child/Leaf")));
 	EXPECT_TRUE(call_bound("SceneState", s.ptr(), "get_node_path", { 2, true }) == Variant(NodePath("./Child")));
 	EXPECT_TRUE(call_bound("SceneState", s.ptr(), "get_connection_binds", { 0 }) == Variant(Array{ 7, "seven" }));
+}
+
+// Random damage to a valid dictionary: each result is either refused with
+// the state left as it was, or accepted as a state whose every record can be
+// queried without a report and which writes itself back unchanged.
+TEST(SceneStateDictionaryTest, RandomDamageIsRefusedOrSafe) {
+	const Dictionary valid = ss_make_rich_state()->get_bundled_scene();
+	std::mt19937 rng(20261218);
+	const int32_t interesting[] = { -2, -1, 0, 1, 2, 5, 6, 7, 15, 16, 17, 0x3FFFF, 0x40000000, 0x40000001, 0x7FFFFFFF, int32_t(0x80000000), 0x00FFFFFF };
+	int accepted = 0;
+	for (int iteration = 0; iteration < 2000; iteration++) {
+		Dictionary d = valid.duplicate(true);
+		const char *key = (rng() % 2) ? "nodes" : "conns";
+		PackedInt32Array words = d[key];
+		const int damage = 1 + rng() % 3;
+		for (int k = 0; k < damage; k++) {
+			const int32_t value = (rng() % 2) ? interesting[rng() % std::size(interesting)] : int32_t(rng());
+			words.write[rng() % words.size()] = value;
+		}
+		d[key] = words;
+
+		ErrorCapture capture;
+		const Ref<SceneState> s = ss_make_rich_state();
+		s->clear();
+		s->set_bundled_scene(d);
+		if (!capture.errors.empty()) {
+			EXPECT_EQ(s->get_node_count(), 0);
+			continue;
+		}
+		accepted++;
+		for (int i = 0; i < s->get_node_count(); i++) {
+			s->get_node_type(i);
+			s->get_node_name(i);
+			s->get_node_path(i);
+			s->get_node_path(i, true);
+			s->get_node_owner_path(i);
+			s->get_node_instance(i);
+			s->get_node_instance_placeholder(i);
+			s->get_node_groups(i);
+			s->get_node_parent_id_path(i);
+			s->get_node_owner_id_path(i);
+			s->get_node_deferred_nodepath_properties(i);
+			for (int p = 0; p < s->get_node_property_count(i); p++) {
+				s->get_node_property_name(i, p);
+				s->get_node_property_value(i, p);
+			}
+		}
+		for (int c = 0; c < s->get_connection_count(); c++) {
+			s->get_connection_source(c);
+			s->get_connection_target(c);
+			s->get_connection_signal(c);
+			s->get_connection_method(c);
+			s->get_connection_binds(c);
+			s->get_connection_source_id_path(c);
+			s->get_connection_target_id_path(c);
+		}
+		EXPECT_TRUE(capture.errors.empty());
+		const Dictionary written = s->get_bundled_scene();
+		Ref<SceneState> again;
+		again.instantiate();
+		again->set_bundled_scene(written);
+		EXPECT_TRUE(again->get_bundled_scene() == written);
+	}
+	// Both outcomes occur.
+	EXPECT_GT(accepted, 0);
+	EXPECT_LT(accepted, 2000);
 }
