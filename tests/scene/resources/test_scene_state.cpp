@@ -2,6 +2,7 @@
 // (with every corrupt index refused), the builder, the queries and their
 // bindings, clear and copy.
 
+#include "core/math/vector2.h"
 #include "core/object/class_db.h"
 #include "scene/resources/packed_scene.h"
 #include "test_utils.h"
