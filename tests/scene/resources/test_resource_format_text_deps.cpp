@@ -133,6 +133,18 @@ TEST_F(TextDepsTest, RenameFailuresLeaveTheFileWhole) {
 		EXPECT_FALSE(FileAccess::exists("res://broken.ovres.depren"));
 	}
 
+	// The copy cannot be created (a folder holds its name): refused, the file whole.
+	const std::string with_ext = "[ov_resource type=\"BinaryBagResource\" format=3]\n[ext_resource type=\"Texture2D\" path=\"res://a.png\" id=\"1\"]\n[resource]\n";
+	put("blocked.ovres", with_ext);
+	ASSERT_EQ(DirAccess::make_dir_recursive_absolute(String::utf8(disk("blocked.ovres.depren").c_str())), OK);
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(text_loader->rename_dependencies("res://blocked.ovres", map), ERR_CANT_CREATE);
+		EXPECT_EQ(count_text(capture, "Cannot create file 'res://blocked.ovres.depren'."), 1);
+	}
+	EXPECT_EQ(read_file(disk("blocked.ovres")), with_ext);
+	EXPECT_TRUE(DirAccess::dir_exists_absolute(String::utf8(disk("blocked.ovres.depren").c_str())));
+
 	ErrorCapture capture;
 	EXPECT_EQ(text_loader->rename_dependencies("res://missing.ovres", map), ERR_CANT_OPEN);
 	EXPECT_EQ(count_text(capture, "Method/function failed. Returning: ERR_CANT_OPEN"), 1);

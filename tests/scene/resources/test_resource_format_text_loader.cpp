@@ -21,6 +21,23 @@ std::string text_value_of(const Variant &p_value) {
 	return to_std(text);
 }
 
+// Records the load progress each time one of its properties is set.
+class TextProgressProbe : public Resource {
+	OVCLASS(TextProgressProbe, Resource);
+
+protected:
+	bool _set(const StringName &p_name, const Variant &p_value) {
+		if (watched) {
+			seen.push_back(*watched);
+		}
+		return true;
+	}
+
+public:
+	static inline const float *watched = nullptr;
+	static inline std::vector<float> seen;
+};
+
 } // namespace
 
 class TextLoaderTest : public TextResourceFixture {};
@@ -315,17 +332,23 @@ TEST_F(TextLoaderTest, CacheModes) {
 	}
 }
 
+// Each sub-resource is a step as it is created, the scene the last one.
 TEST_F(TextLoaderTest, ProgressStepsOverTheSections) {
-	put("progress.ovres",
-			"[ov_resource type=\"BinaryBagResource\" format=3]\n\n"
-			"[sub_resource type=\"BinaryBagResource\" id=\"a\"]\n\n"
-			"[sub_resource type=\"BinaryBagResource\" id=\"b\"]\n\n"
-			"[sub_resource type=\"BinaryBagResource\" id=\"c\"]\n\n"
-			"[resource]\nv_x = 1\n");
+	ClassDB::register_class<TextProgressProbe>();
+	put("progress.ovscn",
+			"[ov_scene format=3]\n\n"
+			"[sub_resource type=\"TextProgressProbe\" id=\"a\"]\nv = 1\n\n"
+			"[sub_resource type=\"TextProgressProbe\" id=\"b\"]\nv = 1\n\n"
+			"[sub_resource type=\"TextProgressProbe\" id=\"c\"]\nv = 1\n\n"
+			"[node name=\"R\" type=\"Node\"]\n\n[node name=\"C\" type=\"Node\" parent=\".\"]\n");
 	float progress = 0;
+	TextProgressProbe::watched = &progress;
+	TextProgressProbe::seen.clear();
 	Error err = FAILED;
-	EXPECT_TRUE(text_loader->load("res://progress.ovres", "", &err, false, &progress, ResourceFormatLoader::CACHE_MODE_IGNORE).is_valid());
+	EXPECT_TRUE(text_loader->load("res://progress.ovscn", "", &err, false, &progress, ResourceFormatLoader::CACHE_MODE_IGNORE).is_valid());
+	TextProgressProbe::watched = nullptr;
 	EXPECT_EQ(err, OK);
+	EXPECT_EQ(TextProgressProbe::seen, (std::vector<float>{ 0.25f, 0.5f, 0.75f }));
 	EXPECT_EQ(progress, 1.0f);
 }
 

@@ -173,3 +173,52 @@ TEST_F(TextSceneLoaderTest, MissingResourceInANodeProperty) {
 	EXPECT_EQ(state->get_node_property_value(0, 1), Variant(2));
 	EXPECT_EQ(count_text(capture, "res://gone_user.ovscn:6 - Parse Error: [ext_resource] referenced non-existent resource at: res://gone.ovres."), 1);
 }
+
+// A text scene, with an instanced scene that is itself a text file, loads and
+// instantiates into the tree it describes.
+TEST_F(TextSceneLoaderTest, LoadedSceneInstantiates) {
+	ClassDB::register_class<Node>();
+	const std::string text =
+			"[ov_scene format=3]\n\n"
+			"[ext_resource type=\"PackedScene\" path=\"res://inner.ovscn\" id=\"1\"]\n\n"
+			"[sub_resource type=\"BinaryBagResource\" id=\"s\"]\nv_n = 1\n\n"
+			"[node name=\"Root\" type=\"Node\"]\n"
+			"metadata/res = SubResource(\"s\")\n\n"
+			"[node name=\"Child\" type=\"Node\" parent=\".\" groups=[\"g\"]]\n"
+			"metadata/count = 3\n\n"
+			"[node name=\"Inst\" parent=\".\" instance=ExtResource(\"1\")]\n\n"
+			"[node name=\"Deep\" type=\"Node\" parent=\"Child\"]\n\n"
+			"[connection signal=\"renamed\" from=\"Child\" to=\".\" method=\"propagate_notification\" binds=[7]]\n";
+	Ref<PackedScene> scene = put_and_load("tree.ovscn", text, nullptr, ResourceFormatLoader::CACHE_MODE_REUSE);
+	ASSERT_TRUE(scene.is_valid());
+	Node *root = scene->instantiate();
+	ASSERT_NE(root, nullptr);
+	EXPECT_EQ(String(root->get_name()), "Root");
+	EXPECT_EQ(root->get_scene_file_path(), "res://tree.ovscn");
+	Ref<BinaryBagResource> res = res_of(root->get_meta("res"));
+	ASSERT_TRUE(res.is_valid());
+	EXPECT_EQ(res->take("v_n"), Variant(1));
+
+	ASSERT_EQ(root->get_child_count(), 2);
+	Node *child = root->get_child(0);
+	EXPECT_EQ(String(child->get_name()), "Child");
+	EXPECT_EQ(child->get_owner(), root);
+	EXPECT_TRUE(child->is_in_group("g"));
+	EXPECT_EQ(child->get_meta("count"), Variant(3));
+	ASSERT_EQ(child->get_child_count(), 1);
+	EXPECT_EQ(String(child->get_child(0)->get_name()), "Deep");
+	EXPECT_EQ(child->get_child(0)->get_owner(), root);
+
+	Node *inst = root->get_child(1);
+	EXPECT_EQ(String(inst->get_name()), "Inst");
+	EXPECT_EQ(inst->get_scene_file_path(), "res://inner.ovscn");
+	EXPECT_EQ(inst->get_owner(), root);
+
+	List<Object::Connection> connections;
+	child->get_signal_connection_list("renamed", &connections);
+	ASSERT_EQ(connections.size(), 1);
+	EXPECT_EQ(connections.front()->get().callable.get_object(), root);
+	EXPECT_EQ(String(connections.front()->get().callable.get_method()), "propagate_notification");
+	EXPECT_TRUE(Variant(connections.front()->get().callable.get_bound_arguments()).hash_compare(Array({ 7 })));
+	memdelete(root);
+}
