@@ -4,6 +4,7 @@
 
 #include "scene/resources/resource_format_text.h"
 
+#include "scene/main/node.h"
 #include "tests/scene/resources/text_resource_test_fixture.h"
 
 #include <gtest/gtest.h>
