@@ -1,41 +1,22 @@
 #pragma once
 
-// A saved scene and its recorded state. Only what the scene tree calls exists
-// so far: a packed scene holds one state, and instantiating it asks the state
-// for its nodes. States are not filled yet (no packing, no loading), so every
-// state is empty and instantiation fails with the state's report.
+// A saved scene: a resource that holds one SceneState, keeps the state's path
+// in step with its own, stores the state through the "_bundled" property and
+// turns it into nodes.
 
 #include "core/io/resource.h"
-#include "core/object/ref_counted.h"
+#include "scene/resources/scene_state.h"
 
 class Node;
-
-class SceneState : public RefCounted {
-	OVCLASS(SceneState, RefCounted);
-
-	String path;
-
-public:
-	enum GenEditState : int32_t {
-		GEN_EDIT_STATE_DISABLED,
-		GEN_EDIT_STATE_INSTANCE,
-		GEN_EDIT_STATE_MAIN,
-		GEN_EDIT_STATE_MAIN_INHERITED,
-	};
-
-	void set_path(const String &p_path) { path = p_path; }
-	String get_path() const { return path; }
-
-	int get_node_count() const { return 0; }
-	bool can_instantiate() const { return get_node_count() > 0; }
-	// The state's nodes as a new tree, or null with a report.
-	Node *instantiate(GenEditState p_edit_state) const;
-};
 
 class PackedScene : public Resource {
 	OVCLASS(PackedScene, Resource);
 
+	// Never null: made by the constructor and kept for the object's life.
 	Ref<SceneState> state;
+
+	// Gives this object a new, empty state with the resource's path.
+	void renew_state();
 
 protected:
 	static void _bind_methods();
@@ -48,14 +29,25 @@ public:
 		GEN_EDIT_STATE_MAIN_INHERITED,
 	};
 
+	void _set_bundled_scene(const Dictionary &p_scene);
+	Dictionary _get_bundled_scene() const;
+
+	// Packs the tree under p_scene into the held state.
+	Error pack(Node *p_scene);
 	bool can_instantiate() const;
 	// The scene's nodes as a new tree outside any scene tree, owned by the
 	// caller; null with a report when the scene cannot be instantiated.
 	Node *instantiate(GenEditState p_edit_state = GEN_EDIT_STATE_DISABLED) const;
 	Ref<SceneState> get_state() const;
 
+	virtual String get_base_extension() const override;
+	virtual bool editor_can_reload_from_file() override;
+	virtual void reset_state() override;
+	virtual void reload_from_file() override;
+	virtual void set_path(const String &p_path, bool p_take_over = false) override;
+	virtual void set_path_cache(const String &p_path) override;
+
 	PackedScene();
 };
 
-VARIANT_ENUM_CAST(SceneState::GenEditState);
 VARIANT_ENUM_CAST(PackedScene::GenEditState);
