@@ -6,7 +6,7 @@
 // of an object's custom type, kept as its "uid://" text in metadata.
 
 #include "core/object/script_language.h"
-#include "scene/resources/packed_scene.h"
+#include "scene/resources/scene_state.h"
 
 class Node;
 
