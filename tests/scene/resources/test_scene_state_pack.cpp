@@ -4,6 +4,7 @@
 
 #include "core/io/resource_uid.h"
 #include "core/object/callable_method_pointer.h"
+#include "scene/main/missing_node.h"
 #include "scene/main/node.h"
 #include "scene/resources/packed_scene.h"
 #include "test_utils.h"
@@ -75,6 +76,9 @@ protected:
 	void SetUp() override {
 		if (!ClassDB::class_exists("Node")) {
 			ClassDB::register_class<Node>();
+		}
+		if (!ClassDB::class_exists("MissingNode")) {
+			ClassDB::register_class<MissingNode>();
 		}
 		if (!ClassDB::class_exists("PackProbe")) {
 			ClassDB::register_class<PackProbe>();
@@ -483,4 +487,21 @@ TEST_F(ScenePackTest, PinnedPropertiesAreStoredAtTheirDefaultsAndStalePinsArePru
 	EXPECT_EQ(Array(a->get_meta("_edit_pinned_properties_")).size(), 1);
 	EXPECT_FALSE(b->has_meta("_edit_pinned_properties_"));
 	EXPECT_TRUE(pack_stored_properties(state, 2).empty());
+}
+
+TEST_F(ScenePackTest, AMissingNodeIsStoredAsTheClassItStandsFor) {
+	PackProbe *root = make_root("Root");
+	MissingNode *lost = child<MissingNode>("Lost", root, root);
+	lost->set_original_class("VanishedWidget");
+	lost->set_recording_properties(true);
+	lost->set("speed", 3);
+	lost->set_recording_properties(false);
+
+	Ref<SceneState> state;
+	state.instantiate();
+	ASSERT_EQ(state->pack(root), OK);
+	ASSERT_EQ(state->get_node_count(), 2);
+	EXPECT_EQ(state->get_node_type(1), StringName("VanishedWidget"));
+	const std::vector<std::string> props = pack_stored_properties(state, 1);
+	EXPECT_NE(std::find(props.begin(), props.end(), "speed=3"), props.end());
 }
