@@ -505,3 +505,33 @@ TEST_F(ScenePackTest, AMissingNodeIsStoredAsTheClassItStandsFor) {
 	const std::vector<std::string> props = pack_stored_properties(state, 1);
 	EXPECT_NE(std::find(props.begin(), props.end(), "speed=3"), props.end());
 }
+
+TEST_F(ScenePackTest, ARootWithAnInheritedStateKeepsItsBaseSceneAsValueZero) {
+	Ref<PackedScene> base = cache_scene("res://pack_base.ovscn");
+	ASSERT_EQ(base->get_state()->get_path(), "res://pack_base.ovscn");
+
+	PackProbe *root = make_root("Root");
+	root->set_value(6);
+	child<Node>("First", root, root);
+	child<Node>("Second", root, root);
+	root->set_scene_inherited_state(base->get_state());
+
+	Ref<SceneState> state;
+	state.instantiate();
+	ASSERT_EQ(state->pack(root), OK);
+	const Dictionary d = state->get_bundled_scene();
+	ASSERT_TRUE(d.has("base_scene"));
+	EXPECT_EQ(int(d["base_scene"]), 0);
+	EXPECT_EQ(Array(d["variants"])[0].get_validated_object(), base.ptr());
+	EXPECT_EQ(state->get_base_scene_state(), base->get_state());
+	// Children keep their positions under a scene that inherits.
+	ASSERT_EQ(state->get_node_count(), 3);
+	EXPECT_EQ(state->get_node_index(1), 0);
+	EXPECT_EQ(state->get_node_index(2), 1);
+	// The base state was never instantiated for editing: it knows no paths,
+	// says so, and every node is packed as one that no other scene describes.
+	EXPECT_GT(count_text(capture, "This operation requires the node cache to have been built."), 0);
+	EXPECT_EQ(state->get_node_type(1), StringName("Node"));
+	EXPECT_EQ(pack_stored_properties(state, 0), (std::vector<std::string>{ "value=6" }));
+	root->set_scene_inherited_state(Ref<SceneState>());
+}
