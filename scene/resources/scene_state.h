@@ -29,6 +29,7 @@ class SceneState : public RefCounted {
 
 	// Reloading carries the node ids over, which copy_from leaves out.
 	friend class PackedScene;
+	friend struct SceneStateTestAccess;
 
 public:
 	enum {

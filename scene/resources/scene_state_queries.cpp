@@ -54,8 +54,8 @@ bool SceneState::is_node_instance_placeholder(int p_idx) const {
 String SceneState::get_node_instance_placeholder(int p_idx) const {
 	ERR_FAIL_INDEX_V(p_idx, nodes.size(), String());
 	const int32_t instance = nodes[p_idx].instance;
-	if (instance >= 0 && (instance & FLAG_INSTANCE_IS_PLACEHOLDER)) {
-		return _variant_at(instance & FLAG_MASK);
+	if (instance >= 0 && (instance & FLAG_INSTANCE_IS_PLACEHOLDER) && (instance & FLAG_MASK) < variants.size()) {
+		return variants[instance & FLAG_MASK];
 	}
 	return String();
 }
