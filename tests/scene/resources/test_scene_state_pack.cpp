@@ -35,7 +35,8 @@ public:
 	Node *get_target() const { return Object::cast_to<Node>(ObjectDB::get_instance(target)); }
 	void set_targets(const Array &p_targets) { targets = p_targets; }
 	Array get_targets() const { return targets; }
-	void set_links(const Dictionary &p_links) { links = p_links; }
+	// Keeps its typing (text keys, node values), as a typed property does.
+	void set_links(const Dictionary &p_links) { links.assign(p_links); }
 	Dictionary get_links() const { return links; }
 	void set_numbers(const Array &p_numbers) { numbers = p_numbers; }
 	Array get_numbers() const { return numbers; }
@@ -63,6 +64,11 @@ protected:
 		ADD_PROPERTY(PropertyInfo(Variant::DICTIONARY, "links", PROPERTY_HINT_TYPE_STRING, "4/0:;24/34:Node"), "set_links", "get_links");
 		ADD_PROPERTY(PropertyInfo(Variant::ARRAY, "numbers"), "set_numbers", "get_numbers");
 		ADD_SIGNAL(MethodInfo("fired", PropertyInfo(Variant::INT, "a"), PropertyInfo(Variant::INT, "b")));
+	}
+
+public:
+	PackProbe() {
+		links.set_typed(Variant::STRING, StringName(), Variant(), Variant::OBJECT, "Node", Variant());
 	}
 };
 
@@ -268,7 +274,6 @@ TEST_F(ScenePackTest, NodeReferencesBecomePathsMarkedForResolution) {
 	a->set_targets(pack_array({ b, Variant(), 5 }));
 	Dictionary links;
 	links["first"] = c;
-	links["second"] = 7;
 	a->set_links(links);
 	b->set_targets(pack_array({ 5 })); // A typed node array without nodes is still marked.
 	c->set_numbers(pack_array({ Variant(b) })); // An untyped array is never converted.
@@ -284,7 +289,7 @@ TEST_F(ScenePackTest, NodeReferencesBecomePathsMarkedForResolution) {
 		std::vector<std::string> deferred;
 	};
 	const Case cases[] = {
-		{ 1, { "target=../B", "targets=[^\"../B\", <null>, 5]", "links={ \"first\": ^\"../C\", \"second\": 7 }" }, { "target", "targets", "links" } },
+		{ 1, { "target=../B", "targets=[^\"../B\", <null>, 5]", "links={ \"first\": ^\"../C\" }" }, { "target", "targets", "links" } },
 		{ 2, { "targets=[5]" }, { "targets" } },
 		{ 3, {}, {} },
 	};
@@ -534,4 +539,131 @@ TEST_F(ScenePackTest, ARootWithAnInheritedStateKeepsItsBaseSceneAsValueZero) {
 	EXPECT_EQ(state->get_node_type(1), StringName("Node"));
 	EXPECT_EQ(pack_stored_properties(state, 0), (std::vector<std::string>{ "value=6" }));
 	root->set_scene_inherited_state(Ref<SceneState>());
+}
+
+// What a node tree says that a scene keeps: per own node (owner the root),
+// its path, class, value and persistent groups, with its owner's path.
+std::vector<std::string> pack_describe(Node *p_root) {
+	std::vector<std::string> out;
+	std::vector<Node *> stack{ p_root };
+	while (!stack.empty()) {
+		Node *n = stack.back();
+		stack.pop_back();
+		if (n == p_root || n->get_owner() == p_root) {
+			std::string line = to_std(String(p_root->get_path_to(n))) + " " + to_std(n->get_class());
+			if (PackProbe *p = Object::cast_to<PackProbe>(n)) {
+				line += " value=" + std::to_string(p->get_value());
+			}
+			List<Node::GroupInfo> groups;
+			n->get_groups(&groups);
+			for (const Node::GroupInfo &g : groups) {
+				if (g.persistent) {
+					line += " group=" + to_std(String(g.name));
+				}
+			}
+			line += " owner=" + (n->get_owner() ? to_std(String(p_root->get_path_to(n->get_owner()))) : std::string("-"));
+			out.push_back(line);
+		}
+		for (int i = n->get_child_count(true) - 1; i >= 0; i--) {
+			stack.push_back(n->get_child(i, true));
+		}
+	}
+	return out;
+}
+
+TEST_F(ScenePackTest, PackingThenInstantiatingGivesAnEqualTree) {
+	PackProbe *root = make_root("Root");
+	root->set_value(1);
+	root->add_to_group("g1", true);
+	PackProbe *a = child("A", root, root);
+	a->set_value(2);
+	a->add_to_group("ga", true);
+	a->set_unique_name_in_owner(true);
+	child<Node>("A1", a, root);
+	PackProbe *b = child("B", root, root);
+	PackProbe *c = child("C", root, root);
+	a->set_target(b);
+	a->set_targets(pack_array({ b, c }));
+	Dictionary links;
+	links["k"] = c;
+	a->set_links(links);
+	child<Node>("Loose", root, nullptr);
+	a->connect("fired", Callable(b, "receive").bindv(pack_array({ "x", "y" })).unbind(1), Object::CONNECT_PERSIST);
+	a->connect("fired", Callable(c, "receive").bindv(pack_array({ "z" })), Object::CONNECT_PERSIST);
+
+	Ref<PackedScene> scene;
+	scene.instantiate();
+	ASSERT_EQ(scene->pack(root), OK);
+	Node *copy = scene->instantiate();
+	ASSERT_NE(copy, nullptr);
+	roots.push_back(copy);
+
+	EXPECT_EQ(pack_describe(copy), pack_describe(root));
+	EXPECT_EQ(copy->get_node_or_null(NodePath("Loose")), nullptr);
+
+	PackProbe *ca = Object::cast_to<PackProbe>(copy->get_node_or_null(NodePath("A")));
+	PackProbe *cb = Object::cast_to<PackProbe>(copy->get_node_or_null(NodePath("B")));
+	PackProbe *cc = Object::cast_to<PackProbe>(copy->get_node_or_null(NodePath("C")));
+	ASSERT_TRUE(ca && cb && cc);
+	// Node references come back as the copy's own nodes.
+	EXPECT_EQ(ca->get_target(), cb);
+	ASSERT_EQ(ca->get_targets().size(), 2);
+	EXPECT_EQ(ca->get_targets()[0].get_validated_object(), cb);
+	EXPECT_EQ(ca->get_targets()[1].get_validated_object(), cc);
+	EXPECT_EQ(Dictionary(ca->get_links())["k"].get_validated_object(), cc);
+	// The unique name is registered in the copy's root.
+	EXPECT_EQ(copy->get_node_or_null(NodePath("%A")), ca);
+	// Connections with their binds and unbinds.
+	ca->emit_signal("fired", 1, 2);
+	EXPECT_EQ(cb->received, (std::vector<std::string>{ "1,x,y" }));
+	EXPECT_EQ(cc->received, (std::vector<std::string>{ "1,2,z" }));
+	// The ids travel with the nodes.
+	EXPECT_EQ(ca->get_unique_scene_id(), a->get_unique_scene_id());
+
+	// Packing the copy gives the same scene again.
+	Ref<SceneState> again;
+	again.instantiate();
+	ASSERT_EQ(again->pack(copy), OK);
+	EXPECT_EQ(Variant(again->get_bundled_scene()).hash(), Variant(scene->get_state()->get_bundled_scene()).hash());
+	EXPECT_EQ(capture.errors.size(), 0u);
+}
+
+TEST_F(ScenePackTest, ANestedInstanceComesBackFromItsOwnScene) {
+	// The sub-scene: a root with one changed child.
+	PackProbe *sub_root = make_root("Sub");
+	PackProbe *inner = child("Inner", sub_root, sub_root);
+	inner->set_value(9);
+	Ref<PackedScene> sub_scene = cache_scene("res://pack_nested_sub.ovscn");
+	ASSERT_EQ(sub_scene->pack(sub_root), OK);
+
+	PackProbe *root = make_root("Main");
+	Node *sub = sub_scene->instantiate();
+	ASSERT_NE(sub, nullptr);
+	EXPECT_EQ(sub->get_scene_file_path(), "res://pack_nested_sub.ovscn");
+	root->add_child(sub);
+	sub->set_owner(root);
+	Object::cast_to<PackProbe>(sub)->set_value(4);
+	PackProbe *after = child("After", root, root);
+	after->connect("fired", Callable(sub->get_node_or_null(NodePath("Inner")), "receive").bindv(pack_array({ "n" })), Object::CONNECT_PERSIST);
+
+	Ref<PackedScene> scene;
+	scene.instantiate();
+	ASSERT_EQ(scene->pack(root), OK);
+	// The inner node is the sub-scene's: no record of its own here.
+	EXPECT_EQ(pack_node_paths(scene->get_state()), (std::vector<std::string>{ ".", "./Sub", "./After" }));
+
+	Node *copy = scene->instantiate();
+	ASSERT_NE(copy, nullptr);
+	roots.push_back(copy);
+	PackProbe *csub = Object::cast_to<PackProbe>(copy->get_node_or_null(NodePath("Sub")));
+	PackProbe *cinner = Object::cast_to<PackProbe>(copy->get_node_or_null(NodePath("Sub/Inner")));
+	ASSERT_TRUE(csub && cinner);
+	EXPECT_EQ(csub->get_scene_file_path(), "res://pack_nested_sub.ovscn");
+	EXPECT_EQ(csub->get_value(), 4);
+	EXPECT_EQ(cinner->get_value(), 9);
+	EXPECT_EQ(cinner->get_owner(), csub);
+	EXPECT_EQ(csub->get_owner(), copy);
+	Object::cast_to<PackProbe>(copy->get_node_or_null(NodePath("After")))->emit_signal("fired", 1, 2);
+	EXPECT_EQ(cinner->received, (std::vector<std::string>{ "1,2,n" }));
+	EXPECT_EQ(capture.errors.size(), 0u);
 }
