@@ -667,3 +667,43 @@ TEST_F(ScenePackTest, ANestedInstanceComesBackFromItsOwnScene) {
 	EXPECT_EQ(cinner->received, (std::vector<std::string>{ "1,2,n" }));
 	EXPECT_EQ(capture.errors.size(), 0u);
 }
+
+TEST_F(ScenePackTest, AnInheritedSceneInstantiatedAtRunTimePacksFlat) {
+	PackProbe *base_root = make_root("Base");
+	child("Kid", base_root, base_root)->set_value(3);
+	Ref<PackedScene> base = cache_scene("res://pack_flat_base.ovscn");
+	ASSERT_EQ(base->pack(base_root), OK);
+
+	// A scene that inherits the base, changes its root and adds a node.
+	Ref<PackedScene> derived;
+	derived.instantiate();
+	Ref<SceneState> ds = derived->get_state();
+	ds->set_base_scene(ds->add_value(Variant(base.ptr())));
+	const int root_idx = ds->add_node(-1, -1, SceneState::TYPE_INSTANTIATED, ds->add_name("Base"), -1, -1, 0);
+	ds->add_node_property(root_idx, ds->add_name("value"), ds->add_value(8));
+	ds->add_node(root_idx, root_idx, ds->add_name("Node"), ds->add_name("Extra"), -1, -1, 0);
+
+	Node *live = derived->instantiate();
+	ASSERT_NE(live, nullptr);
+	roots.push_back(live);
+	EXPECT_TRUE(live->get_scene_inherited_state().is_null());
+
+	// Nothing at run time remembers the base: every node is packed as the
+	// scene's own, with its class, and the result needs no base scene.
+	Ref<PackedScene> flat;
+	flat.instantiate();
+	ASSERT_EQ(flat->pack(live), OK);
+	const Ref<SceneState> fs = flat->get_state();
+	EXPECT_FALSE(fs->get_bundled_scene().has("base_scene"));
+	EXPECT_EQ(pack_node_paths(fs), (std::vector<std::string>{ ".", "./Kid", "./Extra" }));
+	EXPECT_EQ(fs->get_node_type(0), StringName("PackProbe"));
+	EXPECT_EQ(fs->get_node_type(1), StringName("PackProbe"));
+	EXPECT_EQ(pack_stored_properties(fs, 0), (std::vector<std::string>{ "value=8" }));
+	EXPECT_EQ(pack_stored_properties(fs, 1), (std::vector<std::string>{ "value=3" }));
+
+	Node *copy = flat->instantiate();
+	ASSERT_NE(copy, nullptr);
+	roots.push_back(copy);
+	EXPECT_EQ(pack_describe(copy), pack_describe(live));
+	EXPECT_EQ(capture.errors.size(), 0u);
+}
