@@ -326,11 +326,13 @@ TEST_F(ScenePackTest, PersistentConnectionsAreStoredWithBindsUnbindsAndPlainFlag
 	a->connect("fired", Callable(root, "receive")); // Not persistent.
 	a->connect("fired", Callable(loose, "queue_free").unbind(2), Object::CONNECT_PERSIST);
 	a->connect("fired", callable_mp(b, &PackProbe::set_value), Object::CONNECT_PERSIST); // No method name to save.
+	// A node without owner is not packed, but its connections are.
+	loose->connect("renamed", Callable(b, "receive").bindv(pack_array({ 1, 2, 3 })), Object::CONNECT_PERSIST);
 
 	Ref<SceneState> state;
 	state.instantiate();
 	ASSERT_EQ(state->pack(root), OK);
-	ASSERT_EQ(state->get_connection_count(), 3);
+	ASSERT_EQ(state->get_connection_count(), 4);
 
 	struct Expect {
 		const char *source, *target, *method;
@@ -341,9 +343,10 @@ TEST_F(ScenePackTest, PersistentConnectionsAreStoredWithBindsUnbindsAndPlainFlag
 		{ "./A", "./B", "receive", Object::CONNECT_PERSIST | Object::CONNECT_DEFERRED, 1, "[\"x\", \"y\"]" },
 		{ "./A", "Loose", "queue_free", Object::CONNECT_PERSIST, 2, "[]" },
 		{ "./A", "./B", "", Object::CONNECT_PERSIST, 0, "[]" },
+		{ "Loose", "./B", "receive", Object::CONNECT_PERSIST, 0, "[1, 2, 3]" },
 	};
 	for (int i = 0; i < state->get_connection_count(); i++) {
-		EXPECT_EQ(state->get_connection_signal(i), StringName("fired"));
+		EXPECT_EQ(state->get_connection_signal(i), StringName(i < 3 ? "fired" : "renamed"));
 	}
 	// Connection order is the object model's (by callable): compare as sets.
 	for (const Expect &e : expect) {
@@ -356,8 +359,9 @@ TEST_F(ScenePackTest, PersistentConnectionsAreStoredWithBindsUnbindsAndPlainFlag
 		EXPECT_EQ(found, 1) << e.target << " " << e.method;
 	}
 
-	// The node without owner has no record: the connection reaches it by path,
-	// and since its owner chain does not reach the root, without an id path.
+	// The node without owner has no record: both connections reach it through
+	// one path entry, and since its owner chain does not reach the root,
+	// without an id path.
 	const Dictionary d = state->get_bundled_scene();
 	const Array paths = d["node_paths"];
 	const Array id_paths = d["id_paths"];
