@@ -249,8 +249,6 @@ bool holds_nodes(uint32_t p_builtin, const StringName &p_class_name) {
 } // namespace
 
 Node *SceneState::instantiate(GenEditState p_edit_state) const {
-	// Every table read below goes through these, so that the index checks
-	// name what they check.
 	const int nc = nodes.size();
 	ERR_FAIL_COND_V_MSG(nc == 0, nullptr, vformat("Failed to instantiate scene state of \"%s\", node count is 0. Make sure the PackedScene resource is valid.", path));
 
@@ -259,6 +257,7 @@ Node *SceneState::instantiate(GenEditState p_edit_state) const {
 		return nullptr;
 	}
 
+	// The index checks below name these tables' sizes in their reports.
 	const int sname_count = names.size();
 	const int prop_count = variants.size();
 	const int path_count = node_paths.size();

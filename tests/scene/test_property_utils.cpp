@@ -9,6 +9,7 @@
 #include "scene/main/node.h"
 #include "scene/property_utils.h"
 #include "scene/resources/packed_scene.h"
+#include "scene/resources/scene_recipe.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -499,6 +500,70 @@ TEST_F(PropertyUtilsSceneTest, SceneThatInheritsItselfEndsTheWalk) {
 	// The state holds its own scene: break the cycle so that both are freed.
 	node->set_scene_instance_state(Ref<SceneState>());
 	state->clear();
+}
+
+TEST_F(PropertyUtilsTest, NodeStatesListTheOwnerLevelFirstThenEachInstancedLevel) {
+	// The scene the owner is made from stores "amount" for Inst; Inst is an
+	// instance of a sub-scene that stores values for its root and its Leaf.
+	SceneRecipe sub("res://sub.tscn");
+	sub.prop(sub.node("AmountNode", "Sub"), "amount", 5.0);
+	sub.prop(sub.node("AmountNode", "Leaf"), "amount", 3.0);
+	SceneRecipe main("res://main.tscn");
+	main.node("Node", "Main");
+	main.prop(main.node("AmountNode", "Inst"), "amount", 9.0);
+	// Instantiating in an edit state builds the states' path lookups.
+	for (SceneRecipe *recipe : { &sub, &main }) {
+		Node *made = recipe->state->instantiate(SceneState::GEN_EDIT_STATE_INSTANCE);
+		ASSERT_NE(made, nullptr);
+		memdelete(made);
+	}
+
+	Node *owner = memnew(Node);
+	AmountNode *inst = memnew(AmountNode);
+	AmountNode *leaf = memnew(AmountNode);
+	Node *plain = memnew(AmountNode);
+	owner->set_name("Main");
+	inst->set_name("Inst");
+	leaf->set_name("Leaf");
+	plain->set_name("Plain");
+	owner->add_child(inst);
+	owner->add_child(plain);
+	inst->add_child(leaf);
+	inst->set_owner(owner);
+	plain->set_owner(owner);
+	leaf->set_owner(inst);
+	owner->set_scene_inherited_state(main.state);
+	inst->set_scene_file_path("res://sub.tscn");
+	inst->set_scene_instance_state(sub.state);
+
+	bool by_owner = true;
+	const Vector<PackedNodeState> inst_states = PropertyUtils::collect_node_scene_states(inst, owner, &by_owner);
+	ASSERT_EQ(inst_states.size(), 2);
+	EXPECT_EQ(inst_states[0].state, main.state);
+	EXPECT_EQ(inst_states[0].node, 1);
+	EXPECT_EQ(inst_states[1].state, sub.state);
+	EXPECT_EQ(inst_states[1].node, 0);
+	EXPECT_FALSE(by_owner);
+	// The owner's scene decides over the instanced scene's root value.
+	bool valid = false;
+	EXPECT_EQ(PropertyUtils::get_property_default_value(inst, "amount", &valid, nullptr, false, owner), Variant(9.0));
+	EXPECT_TRUE(valid);
+
+	const Vector<PackedNodeState> leaf_states = PropertyUtils::collect_node_scene_states(leaf, owner, &by_owner);
+	ASSERT_EQ(leaf_states.size(), 1);
+	EXPECT_EQ(leaf_states[0].state, sub.state);
+	EXPECT_EQ(leaf_states[0].node, 1);
+	EXPECT_TRUE(by_owner);
+	EXPECT_EQ(PropertyUtils::get_property_default_value(leaf, "amount", &valid, nullptr, false, owner), Variant(3.0));
+
+	// A node that no stored scene holds falls back to its class default.
+	EXPECT_TRUE(PropertyUtils::collect_node_scene_states(plain, owner, &by_owner).is_empty());
+	EXPECT_TRUE(by_owner);
+	bool class_default = false;
+	EXPECT_EQ(PropertyUtils::get_property_default_value(plain, "amount", &valid, nullptr, false, owner, &class_default), Variant(2.5));
+	EXPECT_TRUE(class_default);
+
+	memdelete(owner);
 }
 
 } // namespace property_utils_test

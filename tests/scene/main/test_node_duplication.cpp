@@ -233,7 +233,7 @@ TEST_F(DuplicationTest, InstancedSceneIsRecreatedFromItsFileWithWhatWasAddedToIt
 	const int scene_root = recipe.node("RecordingNode", "Scene", -1);
 	const int made = recipe.node("LinkNode", "Made", scene_root);
 	recipe.instance(sub.scene, "Sub", scene_root);
-	recipe.connect(made, scene_root, "pinged", "touch");
+	recipe.connect(made, scene_root, "pinged", "touch", 0, 1, Vector<Variant>{ 4 });
 
 	Node *holder = named("Holder", root());
 	Node *inst = recipe.scene->instantiate();
@@ -269,6 +269,9 @@ TEST_F(DuplicationTest, InstancedSceneIsRecreatedFromItsFileWithWhatWasAddedToIt
 	made_copy->get_signal_connection_list("pinged", &conns);
 	ASSERT_EQ(conns.size(), 1);
 	EXPECT_EQ(conns.front()->get().callable.get_object(), copy);
+	recorded_notifications.clear();
+	made_copy->emit_signal("pinged", 1);
+	EXPECT_EQ(recorded_notifications, (std::vector<std::string>{ "Scene:touch4" }));
 
 	// Without instantiation the same branch is copied node by node.
 	Node *plain = inst->duplicate(Node::DUPLICATE_SIGNALS | Node::DUPLICATE_GROUPS | Node::DUPLICATE_SCRIPTS);

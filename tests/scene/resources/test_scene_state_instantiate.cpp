@@ -116,6 +116,12 @@ protected:
 		capture.clear();
 	}
 
+	void TearDown() override {
+		// Process-wide switches that a test may have left on after a failure.
+		SceneState::instantiate_placeholders_immediately = false;
+		ResourceLoader::set_create_missing_resources_if_class_unavailable(false);
+	}
+
 	static InstProbe *probe(Node *p_root, const char *p_path) {
 		return Object::cast_to<InstProbe>(p_root->get_node_or_null(NodePath(p_path)));
 	}
@@ -265,8 +271,9 @@ TEST_F(SceneInstantiation, NestedScenesKeepTheirOwnersAndTakeTheOuterChanges) {
 	// A node added below a node of the instance, found through a path.
 	const int extra = r.state->add_node(r.path("Twin/Other", Vector<int32_t>{ 3, 22 }), root, r.name("Node"), r.name("Extra"), -1, -1, 4);
 	r.connect(r.path("Slot/Inner", Vector<int32_t>{ 2, 21 }), root, "pinged", "receive", 0, 0, Vector<Variant>{ "main" });
+	// A stale path, found again through the ids of the instance and of its node.
+	r.connect(r.path("Renamed/Inner", Vector<int32_t>{ 2, 21 }), twin, "pinged", "receive", 0, 0, Vector<Variant>{ "recovered" });
 	r.state->add_editable_instance(NodePath("Twin"));
-	(void)twin;
 	(void)extra;
 
 	Node *n = r.scene->instantiate();
@@ -297,7 +304,7 @@ TEST_F(SceneInstantiation, NestedScenesKeepTheirOwnersAndTakeTheOuterChanges) {
 
 	// The sub-scene's own connection and the outer one both reach their targets.
 	inner_node->emit_signal("pinged", 5, 6);
-	EXPECT_EQ(inst_probe_calls, (std::vector<std::string>{ "Slot:5,6,sub", "Main:5,6,main" }));
+	EXPECT_EQ(inst_probe_calls, (std::vector<std::string>{ "Slot:5,6,sub", "Main:5,6,main", "Twin:5,6,recovered" }));
 	memdelete(n);
 }
 
@@ -361,14 +368,18 @@ TEST_F(SceneInstantiation, MovedNodesOfTheBaseAreFoundByTheirIds) {
 	// A path that no longer resolves, found again through its id path (the
 	// id of a node that only the base scene has a record of).
 	r.connect(old_again, r.path("Moved/Holder", Vector<int32_t>{ 2 }), "pinged", "receive", 0, 0, Vector<Variant>{ "x" });
+	// An id path that goes through a node that instances no scene: no node.
+	r.connect(r.path("Nope", Vector<int32_t>{ 7, 99 }), old_again, "pinged", "receive");
 
 	Node *n = r.scene->instantiate();
 	ASSERT_NE(n, nullptr);
 	EXPECT_EQ(probe(n, "Holder/Renamed")->value, 70);
 	EXPECT_EQ(probe(n, "Kept")->value, 80);
 	EXPECT_EQ(count_text(capture, "A node in the scene this one inherits from has been removed or moved, so a recovery process needs to take place. Please re-save this scene to avoid the cost of this process next time."), 1);
-	EXPECT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(count_text(capture, "Condition \"nd.instance < 0\" is true. Returning: nullptr"), 1);
+	ASSERT_EQ(capture.errors.size(), 2u);
 	EXPECT_EQ(capture.errors[0].type, ERROR_TYPE_WARNING);
+	EXPECT_EQ(capture.errors[1].function, "_recover_node_path_index");
 	probe(n, "Kept")->emit_signal("pinged", 1, 2);
 	EXPECT_EQ(inst_probe_calls, (std::vector<std::string>{ "Holder:1,2,x" }));
 	memdelete(n);
@@ -732,4 +743,40 @@ TEST_F(SceneInstantiation, SeveralThreadsInstantiateOneSceneAtOnce) {
 	}
 	EXPECT_EQ(good.load(), 100);
 	EXPECT_EQ(Variant(r.state->get_bundled_scene()), Variant(before));
+}
+
+TEST_F(SceneInstantiation, PlaceholdersLoadAtOnceWhenAsked) {
+	SceneRecipe sub = make_sub_scene("res://inst_test_now.ovscn");
+	SceneRecipe r;
+	const int root = r.node("Node", "Root", -1);
+	const int lazy = r.state->add_node(root, root, SceneState::TYPE_INSTANTIATED, r.name("Lazy"), r.value("res://inst_test_now.ovscn") | SceneState::FLAG_INSTANCE_IS_PLACEHOLDER, -1, 0);
+	r.prop(lazy, "value", 8);
+
+	SceneState::instantiate_placeholders_immediately = true;
+	Node *n = r.scene->instantiate();
+	ASSERT_NE(n, nullptr);
+	InstProbe *loaded = probe(n, "Lazy");
+	ASSERT_NE(loaded, nullptr);
+	EXPECT_TRUE(loaded->get_scene_instance_load_placeholder());
+	EXPECT_EQ(loaded->value, 8);
+	EXPECT_EQ(loaded->get_child_count(), 2);
+	memdelete(n);
+
+	// A scene that does not load: refused, or a missing node with missing classes kept.
+	SceneRecipe broken;
+	broken.node("Node", "Root", -1);
+	broken.state->add_node(0, 0, SceneState::TYPE_INSTANTIATED, broken.name("Lazy"), broken.value("res://inst_test_absent.ovscn") | SceneState::FLAG_INSTANCE_IS_PLACEHOLDER, -1, 0);
+	EXPECT_EQ(broken.scene->instantiate(), nullptr);
+	EXPECT_EQ(count_text(capture, "Placeholder scene is missing."), 1);
+
+	ResourceLoader::set_create_missing_resources_if_class_unavailable(true);
+	n = broken.scene->instantiate();
+	ResourceLoader::set_create_missing_resources_if_class_unavailable(false);
+	SceneState::instantiate_placeholders_immediately = false;
+	ASSERT_NE(n, nullptr);
+	MissingNode *missing = Object::cast_to<MissingNode>(n->get_node_or_null(NodePath("Lazy")));
+	ASSERT_NE(missing, nullptr);
+	EXPECT_EQ(missing->get_original_scene(), "res://inst_test_absent.ovscn");
+	EXPECT_TRUE(missing->get_scene_instance_load_placeholder());
+	memdelete(n);
 }
