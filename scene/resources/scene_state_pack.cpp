@@ -385,7 +385,11 @@ Error SceneState::_pack_node(Node *p_owner, Node *p_node, int p_parent_idx, Hash
 			ResourceUID *uid = ResourceUID::get_singleton();
 			ERR_FAIL_NULL_V_MSG(uid, ERR_UNCONFIGURED, "Packing needs the unique id registry to draw node ids.");
 			do {
-				id = int32_t(uid->create_id() & 0x7FFFFFFF);
+				// A failed draw answers the same invalid id every time: without
+				// this check the loop would never end.
+				const ResourceUID::ID drawn = uid->create_id();
+				ERR_FAIL_COND_V_MSG(drawn == ResourceUID::INVALID_ID, ERR_CANT_CREATE, vformat("Could not draw a unique id for node \"%s\".", p_node->get_name()));
+				id = int32_t(drawn & 0x7FFFFFFF);
 				if (id <= 1) {
 					id = 1;
 				}

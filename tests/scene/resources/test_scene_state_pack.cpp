@@ -2,7 +2,9 @@
 // groups and connections are stored, how nodes outside the records are
 // referred to, and which unique ids the stored nodes carry.
 
+#include "core/core_globals.h"
 #include "core/io/resource_uid.h"
+#include "core/os/os.h"
 #include "core/object/callable_method_pointer.h"
 #include "scene/main/missing_node.h"
 #include "scene/main/node.h"
@@ -710,4 +712,45 @@ TEST_F(ScenePackTest, AnInheritedSceneInstantiatedAtRunTimePacksFlat) {
 	roots.push_back(copy);
 	EXPECT_EQ(pack_describe(copy), pack_describe(live));
 	EXPECT_EQ(capture.errors.size(), 0u);
+}
+
+// Drawing ids needs the operating system's entropy. Without it every draw
+// fails alike; packing reports that instead of drawing forever.
+TEST(ScenePackIdDraw, AFailedIdDrawEndsThePackWithAnError) {
+	if (OS::get_singleton() || ResourceUID::get_singleton()) {
+		GTEST_SKIP() << "needs a process state without an OS and without an id registry";
+	}
+	if (!ClassDB::class_exists("Node")) {
+		ClassDB::register_class<Node>();
+	}
+	std::vector<std::string> messages;
+	ErrorHandlerList handler;
+	handler.callback = [](void *p_userdata, const char *, const char *, int, const char *p_error, const char *p_message, bool, ErrorHandlerType) {
+		static_cast<std::vector<std::string> *>(p_userdata)->push_back(std::string(p_message && p_message[0] ? p_message : p_error));
+	};
+	handler.userdata = &messages;
+	const bool was_ready = CoreGlobals::print_ready;
+	CoreGlobals::print_ready = true;
+	add_error_handler(&handler);
+
+	ResourceUID *uids = memnew(ResourceUID);
+	Node *root = memnew(Node);
+	root->set_name("Root");
+	Node *a = memnew(Node);
+	a->set_name("A");
+	root->add_child(a);
+	a->set_owner(root);
+	Ref<SceneState> state;
+	state.instantiate();
+	const Error err = state->pack(root);
+
+	remove_error_handler(&handler);
+	CoreGlobals::print_ready = was_ready;
+	memdelete(root);
+	memdelete(uids);
+
+	EXPECT_EQ(err, ERR_CANT_CREATE);
+	EXPECT_EQ(std::count(messages.begin(), messages.end(), "Could not draw a unique id for node \"Root\"."), 1);
+	EXPECT_EQ(std::count(messages.begin(), messages.end(), "Method/function failed. Returning: err"), 1);
+	EXPECT_EQ(state->get_node_count(), 0);
 }
