@@ -27,10 +27,6 @@
 
 namespace {
 
-// The connection flag of connections that instantiation makes for the nodes of
-// instanced and inherited scenes; packing removes it. Not bound for scripts.
-constexpr uint32_t CONNECT_FROM_INSTANCE = 32;
-
 // Sub-scenes nest through PackedScene::instantiate; past this depth the call
 // is refused rather than run the thread out of stack.
 constexpr int MAX_INSTANCE_NESTING = 128;
