@@ -314,6 +314,7 @@ private:
 	void _propagate_translation_domain_dirty();
 
 	friend class SceneTree;
+	friend class SceneState; // Instantiation names, parents and owns nodes without the checks.
 	friend struct NodeTestAccess;
 
 protected:

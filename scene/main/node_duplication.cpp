@@ -2,6 +2,7 @@
 
 #include "scene/main/node.h"
 #include "scene/main/instance_placeholder.h"
+#include "scene/resources/packed_scene.h"
 
 #include "core/io/resource_loader.h"
 #include "core/object/ref_counted.h"
@@ -25,18 +26,20 @@ Node *Node::duplicate(int p_flags) const {
 
 Node *Node::_duplicate(int p_flags, HashMap<const Node *, Node *> *r_duplimap) const {
 	Node *node = nullptr;
+	bool instantiated = false;
 
 	if (const InstancePlaceholder *placeholder = Object::cast_to<InstancePlaceholder>(const_cast<Node *>(this))) {
 		InstancePlaceholder *copy = memnew(InstancePlaceholder);
 		copy->set_instance_path(placeholder->get_instance_path());
 		node = copy;
 	} else if ((p_flags & DUPLICATE_USE_INSTANTIATION) && !get_scene_file_path().is_empty()) {
-		// Recreating a node from its scene file needs a packed scene that can
-		// be instanced. No loaded resource is one yet, so such a copy fails
-		// as a file that gives no scene.
-		Ref<Resource> res = ResourceLoader::load(get_scene_file_path());
-		res.unref();
+		// The copy is a fresh instance of the node's scene file.
+		Ref<PackedScene> res = ResourceLoader::load(get_scene_file_path());
 		ERR_FAIL_COND_V(res.is_null(), nullptr);
+		node = res->instantiate(PackedScene::GEN_EDIT_STATE_DISABLED);
+		ERR_FAIL_NULL_V(node, nullptr);
+		node->set_scene_instance_load_placeholder(get_scene_instance_load_placeholder());
+		instantiated = true;
 	} else {
 		Object *obj = ClassDB::instantiate(get_class());
 		ERR_FAIL_NULL_V(obj, nullptr);
@@ -52,6 +55,41 @@ Node *Node::_duplicate(int p_flags, HashMap<const Node *, Node *> *r_duplimap) c
 		node->data.editable_instance = data.editable_instance;
 	}
 
+	// Nodes added from outside the scene below the instance's own nodes; the
+	// instance does not make them, so they are copied one by one below.
+	LocalVector<const Node *> hidden_roots;
+	if (instantiated) {
+		LocalVector<const Node *> visited;
+		HashSet<const Node *> instance_roots;
+		visited.push_back(this);
+		instance_roots.insert(this);
+		for (uint32_t v = 0; v < visited.size(); v++) {
+			const Node *current = visited[v];
+			for (int i = 0; i < current->get_child_count(); i++) {
+				const Node *child = current->get_child(i);
+				if (!instance_roots.has(child->get_owner())) {
+					const Node *child_parent = child->get_parent();
+					if (child_parent && child_parent != this && child->get_owner() != child_parent) {
+						hidden_roots.push_back(child);
+					}
+					continue;
+				}
+				visited.push_back(child);
+				if (!child->get_scene_file_path().is_empty()) {
+					instance_roots.insert(child);
+				}
+			}
+		}
+		for (const Node *E : visited) {
+			if (E->get_scene_file_path().is_empty()) {
+				continue;
+			}
+			Node *duplicated_node = node->get_node_or_null(get_path_to(E));
+			ERR_CONTINUE(!duplicated_node);
+			duplicated_node->data.editable_instance = E->data.editable_instance;
+		}
+	}
+
 	if (get_name() != StringName()) {
 		node->set_name(get_name());
 	}
@@ -64,6 +102,9 @@ Node *Node::_duplicate(int p_flags, HashMap<const Node *, Node *> *r_duplimap) c
 
 	for (int i = 0; i < get_child_count(); i++) {
 		Node *child = get_child(i);
+		if (instantiated && child->get_owner() == this) {
+			continue; // The instance made it already.
+		}
 		Node *dup = child->_duplicate(p_flags, r_duplimap);
 		if (!dup) {
 			memdelete(node);
@@ -72,6 +113,24 @@ Node *Node::_duplicate(int p_flags, HashMap<const Node *, Node *> *r_duplimap) c
 		node->add_child(dup);
 		if (i < node->get_child_count() - 1) {
 			node->move_child(dup, i);
+		}
+	}
+
+	for (const Node *E : hidden_roots) {
+		Node *parent_copy = node->get_node(get_path_to(E->get_parent()));
+		if (!parent_copy) {
+			memdelete(node);
+			return nullptr;
+		}
+		Node *dup = E->_duplicate(p_flags, r_duplimap);
+		if (!dup) {
+			memdelete(node);
+			return nullptr;
+		}
+		parent_copy->add_child(dup);
+		const int pos = E->get_index(false);
+		if (pos < parent_copy->get_child_count() - 1) {
+			parent_copy->move_child(dup, pos);
 		}
 	}
 

@@ -9,6 +9,7 @@
 #include "scene/main/window.h"
 #include "scene/resources/packed_scene.h"
 
+#include "../resources/scene_recipe.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -224,4 +225,55 @@ TEST_F(InstancePlaceholders, DuplicateIsAPlaceholderOfTheSameScene) {
 	ASSERT_NE(as_placeholder, nullptr);
 	EXPECT_EQ(as_placeholder->get_instance_path(), "res://level.tscn");
 	memdelete(copy);
+}
+
+TEST_F(InstancePlaceholders, CreatedInstanceTakesNamePlaceAuthorityAndStoredValues) {
+	// The scene: SceneRoot (PlaceholderTarget) with Inner below it.
+	SceneRecipe recipe("res://placeholder_test_scene.ovscn");
+	const int scene_root = recipe.node("PlaceholderTarget", "SceneRoot", -1);
+	recipe.node("Node", "Inner", scene_root);
+	recipe.prop(scene_root, "label", "from the scene");
+
+	placeholder->set_instance_path("res://placeholder_test_scene.ovscn");
+	placeholder->set_multiplayer_authority(5);
+	placeholder->set("label", "first");
+	placeholder->set("label", "stored");
+	placeholder->set("target", NodePath("../Other"));
+
+	// Kept: the instance takes the placeholder's index under another name.
+	ErrorCapture capture;
+	Node *kept = placeholder->create_instance(false, recipe.scene);
+	ASSERT_NE(kept, nullptr);
+	EXPECT_TRUE(capture.errors.empty());
+	EXPECT_EQ(kept->get_parent(), parent);
+	EXPECT_EQ(kept->get_index(), 0);
+	EXPECT_EQ(placeholder->get_index(), 1);
+	EXPECT_NE(kept->get_name(), StringName("Spot"));
+	EXPECT_EQ(kept->get_scene_file_path(), "res://placeholder_test_scene.ovscn");
+	PlaceholderTarget *kept_target = Object::cast_to<PlaceholderTarget>(kept);
+	ASSERT_NE(kept_target, nullptr);
+	EXPECT_EQ(kept_target->label, "stored"); // The last stored value wins.
+	EXPECT_EQ(kept_target->target, other); // Resolved against the placeholder.
+	EXPECT_EQ(kept->get_multiplayer_authority(), 5);
+	EXPECT_EQ(kept->get_node(NodePath("Inner"))->get_multiplayer_authority(), 5);
+
+	// Replaced, with the scene loaded from the instance path: the instance
+	// takes the placeholder's place and name, and the placeholder leaves at once.
+	const ObjectID placeholder_id = placeholder->get_instance_id();
+	Node *replacing = placeholder->create_instance(true);
+	ASSERT_NE(replacing, nullptr);
+	EXPECT_TRUE(capture.errors.empty());
+	EXPECT_EQ(replacing->get_name(), StringName("Spot"));
+	EXPECT_EQ(replacing->get_index(), 1);
+	EXPECT_EQ(placeholder->get_parent(), nullptr);
+	EXPECT_EQ(parent->get_child_count(), 3);
+	EXPECT_EQ(Object::cast_to<PlaceholderTarget>(replacing)->label, "stored");
+
+	// Out of the tree now: a further call fails.
+	EXPECT_EQ(placeholder->create_instance(true, recipe.scene), nullptr);
+	EXPECT_EQ(count_text(capture, "Condition \"!is_inside_tree()\" is true. Returning: nullptr"), 1);
+
+	// The placeholder is freed with the deletion queue.
+	tree->process(0.0);
+	EXPECT_EQ(ObjectDB::get_instance(placeholder_id), nullptr);
 }

@@ -1,6 +1,7 @@
 // Duplicating a branch and replacing a node.
 
 #include "node_services_test.h"
+#include "../resources/scene_recipe.h"
 
 #include "core/object/callable_method_pointer.h"
 
@@ -221,4 +222,62 @@ TEST_F(DuplicationTest, ReplacementByItselfOrAnAncestorIsRefused) {
 	EXPECT_EQ(mid->get_child_count(), 1);
 	EXPECT_EQ(top->get_child_count(), 1);
 	memdelete(top);
+}
+
+TEST_F(DuplicationTest, InstancedSceneIsRecreatedFromItsFileWithWhatWasAddedToIt) {
+	SceneRecipe sub("res://dup_test_sub.ovscn");
+	sub.node("Node", "SubRoot", -1);
+	sub.node("Node", "SubKid", 0);
+
+	SceneRecipe recipe("res://dup_test_scene.ovscn");
+	const int scene_root = recipe.node("RecordingNode", "Scene", -1);
+	const int made = recipe.node("LinkNode", "Made", scene_root);
+	recipe.instance(sub.scene, "Sub", scene_root);
+	recipe.connect(made, scene_root, "pinged", "touch", 0, 1, Vector<Variant>{ 4 });
+
+	Node *holder = named("Holder", root());
+	Node *inst = recipe.scene->instantiate();
+	ASSERT_NE(inst, nullptr);
+	holder->add_child(inst);
+	LinkNode *made_node = Object::cast_to<LinkNode>(inst->get_node(NodePath("Made")));
+	made_node->set_value(9);
+	Node *sub_node = inst->get_node(NodePath("Sub"));
+	inst->set_editable_instance(sub_node, true);
+	named("Direct", inst); // Added below the instance's root: no owner.
+	named("Added", made_node); // Added below a node of the scene.
+	named("Deeper", sub_node->get_node(NodePath("SubKid")));
+	capture.clear();
+
+	Node *copy = inst->duplicate();
+	ASSERT_NE(copy, nullptr);
+	EXPECT_TRUE(capture.errors.empty()) << capture.errors[0].error;
+	EXPECT_EQ(copy->get_scene_file_path(), "res://dup_test_scene.ovscn");
+	EXPECT_EQ(duplication_child_names(copy, false), (std::vector<std::string>{ "Made", "Sub", "Direct" }));
+	// Each node of the scene exists once, made by the instance and owned as there.
+	Node *made_copy = copy->get_node(NodePath("Made"));
+	EXPECT_EQ(made_copy->get_owner(), copy);
+	EXPECT_EQ(Object::cast_to<LinkNode>(made_copy)->get_value(), 9);
+	EXPECT_EQ(duplication_child_names(made_copy, false), (std::vector<std::string>{ "Added" }));
+	EXPECT_EQ(made_copy->get_node(NodePath("Added"))->get_owner(), nullptr);
+	Node *sub_copy = copy->get_node(NodePath("Sub"));
+	EXPECT_EQ(duplication_child_names(sub_copy, false), (std::vector<std::string>{ "SubKid" }));
+	EXPECT_EQ(duplication_child_names(sub_copy->get_node(NodePath("SubKid")), false), (std::vector<std::string>{ "Deeper" }));
+	EXPECT_TRUE(copy->is_editable_instance(sub_copy));
+
+	// The scene's own connection is there once, not copied a second time.
+	List<Object::Connection> conns;
+	made_copy->get_signal_connection_list("pinged", &conns);
+	ASSERT_EQ(conns.size(), 1);
+	EXPECT_EQ(conns.front()->get().callable.get_object(), copy);
+	recorded_notifications.clear();
+	made_copy->emit_signal("pinged", 1);
+	EXPECT_EQ(recorded_notifications, (std::vector<std::string>{ "Scene:touch4" }));
+
+	// Without instantiation the same branch is copied node by node.
+	Node *plain = inst->duplicate(Node::DUPLICATE_SIGNALS | Node::DUPLICATE_GROUPS | Node::DUPLICATE_SCRIPTS);
+	ASSERT_NE(plain, nullptr);
+	EXPECT_EQ(duplication_child_names(plain, false), (std::vector<std::string>{ "Made", "Sub", "Direct" }));
+	EXPECT_EQ(plain->get_node(NodePath("Made"))->get_owner(), nullptr);
+	memdelete(plain);
+	memdelete(copy);
 }
