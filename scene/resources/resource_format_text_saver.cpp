@@ -97,7 +97,9 @@ String _temp_path_for(const String &p_path) {
 
 void ResourceSaverText::_find_resources(const Variant &p_variant, bool p_main, int p_depth) {
 	if (p_depth > MAX_FIND_DEPTH) {
-		ERR_PRINT("Max recursion reached while collecting the resources to save.");
+		if (!find_failed) {
+			ERR_PRINT("Max recursion reached while collecting the resources to save.");
+		}
 		find_failed = true;
 		return;
 	}
