@@ -331,6 +331,9 @@ public:
 		CONNECT_ONE_SHOT = 4,
 		CONNECT_REFERENCE_COUNTED = 8,
 		CONNECT_APPEND_SOURCE_OBJECT = 16,
+		// Not bound for scripts: marks connections that scene instantiation
+		// makes for nodes of instanced scenes; packing removes it again.
+		CONNECT_FROM_INSTANCE = 32,
 	};
 
 	// One connection of a signal to a callable, as made by connect.
