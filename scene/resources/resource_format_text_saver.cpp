@@ -97,7 +97,9 @@ String _temp_path_for(const String &p_path) {
 
 void ResourceSaverText::_find_resources(const Variant &p_variant, bool p_main, int p_depth) {
 	if (p_depth > MAX_FIND_DEPTH) {
-		ERR_PRINT("Max recursion reached while collecting the resources to save.");
+		if (!find_failed) {
+			ERR_PRINT("Max recursion reached while collecting the resources to save.");
+		}
 		find_failed = true;
 		return;
 	}
@@ -264,9 +266,16 @@ Error ResourceSaverText::save(const String &p_path, const Ref<Resource> &p_resou
 	find_failed = false;
 
 	_find_resources(Variant(p_resource.ptr()), true);
+	if (find_failed) {
+		// Stopped before anything (ids, paths) was given to the resources.
+		f->close();
+		f.unref();
+		DirAccess::remove_absolute(temp_path);
+		ERR_FAIL_V_MSG(ERR_CANT_CREATE, "'" + p_path + "' holds resources or values nested too deeply to be saved; the old file is left unchanged.");
+	}
 
 	// A value the writer refuses (nested too deeply) makes the whole save fail.
-	Error write_err = find_failed ? ERR_OUT_OF_MEMORY : OK;
+	Error write_err = OK;
 	auto written = [&](const Variant &p_value) -> String {
 		String text;
 		const Error e = VariantWriter::write_to_string(p_value, text, _write_resources, this, use_compat);

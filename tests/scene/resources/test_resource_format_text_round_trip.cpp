@@ -1,10 +1,12 @@
 // Text files written, read back and written again give the same bytes, for
 // resources holding every value type, sub-resources and external resources,
 // and for scenes with instances, connections and editable instances; the id
-// rewrite keeps every byte after the header.
+// rewrite keeps every byte after the header. One scene saved in the binary
+// and in the text format instantiates to equal trees from either file.
 
 #include "tests/scene/resources/text_saver_test_fixture.h"
 
+#include "core/io/resource_format_binary.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
@@ -23,7 +25,9 @@
 #include "core/math/vector4i.h"
 #include "core/variant/typed_array.h"
 #include "core/variant/typed_dictionary.h"
+#include "scene/main/node.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -302,4 +306,185 @@ TEST_F(TextSaverFixture, QuotesAndBracketsInPathsCannotEndAFieldEarly) {
 		EXPECT_EQ(loaded_ext->get_path(), path) << name;
 		ext->set_path("");
 	}
+}
+
+namespace {
+
+// A node with stored values of its own and a signal to connect.
+class TextSaveNode : public Node {
+	OVCLASS(TextSaveNode, Node);
+
+	int value = 0;
+	Ref<Resource> res;
+	NodePath target;
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_value", "value"), &TextSaveNode::set_value);
+		ClassDB::bind_method(D_METHOD("get_value"), &TextSaveNode::get_value);
+		ClassDB::bind_method(D_METHOD("set_res", "res"), &TextSaveNode::set_res);
+		ClassDB::bind_method(D_METHOD("get_res"), &TextSaveNode::get_res);
+		ClassDB::bind_method(D_METHOD("set_target", "target"), &TextSaveNode::set_target);
+		ClassDB::bind_method(D_METHOD("get_target"), &TextSaveNode::get_target);
+		ClassDB::bind_method(D_METHOD("on_ping", "a", "b"), &TextSaveNode::on_ping);
+		ADD_PROPERTY(PropertyInfo(Variant::INT, "value"), "set_value", "get_value");
+		ADD_PROPERTY(PropertyInfo(Variant::OBJECT, "res", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), "set_res", "get_res");
+		ADD_PROPERTY(PropertyInfo(Variant::NODE_PATH, "target"), "set_target", "get_target");
+		ADD_SIGNAL(MethodInfo("pinged", PropertyInfo(Variant::INT, "a")));
+	}
+
+public:
+	Variant last_a, last_b;
+	void set_value(int p_value) { value = p_value; }
+	int get_value() const { return value; }
+	void set_res(const Ref<Resource> &p_res) { res = p_res; }
+	Ref<Resource> get_res() const { return res; }
+	void set_target(const NodePath &p_target) { target = p_target; }
+	NodePath get_target() const { return target; }
+	void on_ping(const Variant &p_a, const Variant &p_b) {
+		last_a = p_a;
+		last_b = p_b;
+	}
+};
+
+// The nodes of a tree in depth-first order, with what each one must keep.
+struct NodeFacts {
+	std::string path, cls, owner;
+	std::vector<std::string> groups;
+	int value = 0;
+	std::string res_text, target;
+	std::vector<std::string> connections;
+
+	bool operator==(const NodeFacts &p_other) const {
+		return path == p_other.path && cls == p_other.cls && owner == p_other.owner && groups == p_other.groups && value == p_other.value && res_text == p_other.res_text && target == p_other.target && connections == p_other.connections;
+	}
+};
+
+std::ostream &operator<<(std::ostream &os, const NodeFacts &p_facts) {
+	os << p_facts.path << " " << p_facts.cls << " owner=" << p_facts.owner << " value=" << p_facts.value << " res=" << p_facts.res_text << " target=" << p_facts.target << " groups=";
+	for (const std::string &g : p_facts.groups) {
+		os << g << ",";
+	}
+	for (const std::string &c : p_facts.connections) {
+		os << " [" << c << "]";
+	}
+	return os;
+}
+
+void collect_facts(Node *p_root, Node *p_node, std::vector<NodeFacts> &r_facts) {
+	NodeFacts facts;
+	facts.path = to_std(String(p_root->get_path_to(p_node)));
+	facts.cls = to_std(String(p_node->get_class_name()));
+	facts.owner = p_node->get_owner() ? to_std(String(p_root->get_path_to(p_node->get_owner()))) : "-";
+	List<Node::GroupInfo> groups;
+	p_node->get_groups(&groups);
+	for (const Node::GroupInfo &g : groups) {
+		facts.groups.push_back(to_std(String(g.name)));
+	}
+	// The text form writes a node's groups sorted; membership is what must match.
+	std::sort(facts.groups.begin(), facts.groups.end());
+	if (TextSaveNode *tn = Object::cast_to<TextSaveNode>(p_node)) {
+		facts.value = tn->get_value();
+		facts.target = to_std(String(tn->get_target()));
+		if (tn->get_res().is_valid()) {
+			facts.res_text = to_std(tn->get_res()->get("v_x").stringify());
+		}
+		List<Object::Connection> connections;
+		tn->get_signal_connection_list("pinged", &connections);
+		for (const Object::Connection &c : connections) {
+			Node *target = Object::cast_to<Node>(c.callable.get_object());
+			facts.connections.push_back(to_std(String(c.callable.get_method())) + " to " + (target ? to_std(String(p_root->get_path_to(target))) : "?") + " flags " + std::to_string(c.flags));
+		}
+	}
+	r_facts.push_back(facts);
+	for (int i = 0; i < p_node->get_child_count(); i++) {
+		collect_facts(p_root, p_node->get_child(i), r_facts);
+	}
+}
+
+} // namespace
+
+TEST_F(TextSaverFixture, BinaryAndTextFormsOfOneSceneInstantiateToEqualTrees) {
+	ClassDB::register_class<Node>();
+	ClassDB::register_class<TextSaveNode>();
+	ClassDB::add_resource_base_extension("scn", "PackedScene");
+	Ref<ResourceFormatLoaderBinary> binary_loader;
+	binary_loader.instantiate();
+	ResourceLoader::add_resource_format_loader(binary_loader);
+	Ref<ResourceFormatSaverBinary> binary_saver;
+	binary_saver.instantiate();
+
+	Ref<TextSaveBag> shared = bag();
+	shared->put("v_x", 41);
+
+	Ref<PackedScene> scene;
+	scene.instantiate();
+	Ref<SceneState> st = scene->get_state();
+	const int t_save_node = st->add_name("TextSaveNode");
+	const int root = st->add_node(-1, -1, t_save_node, st->add_name("Root"), -1, -1, 0);
+	st->add_node_property(root, st->add_name("value"), st->add_value(1));
+	st->add_node_property(root, st->add_name("res"), st->add_value(Variant(shared.ptr())));
+	const int child = st->add_node(root, root, st->add_name("Node"), st->add_name("Child"), -1, -1, 0);
+	st->add_node_group(child, st->add_name("beta"));
+	st->add_node_group(child, st->add_name("alpha"));
+	const int leaf = st->add_node(child, root, t_save_node, st->add_name("Leaf"), -1, -1, 0);
+	st->add_node_property(leaf, st->add_name("value"), st->add_value(-7));
+	st->add_node_property(leaf, st->add_name("target"), st->add_value(NodePath("../..")));
+	st->add_node_property(leaf, st->add_name("res"), st->add_value(Variant(shared.ptr())));
+	Vector<int32_t> binds;
+	binds.push_back(st->add_value("bound"));
+	st->add_connection(leaf, root, st->add_name("pinged"), st->add_name("on_ping"), Object::CONNECT_PERSIST, 0, binds);
+	st->add_connection(root, leaf, st->add_name("pinged"), st->add_name("on_ping"), Object::CONNECT_PERSIST | Object::CONNECT_DEFERRED, 0, binds);
+
+	ASSERT_EQ(binary_saver->save(scene, "res://tree.scn"), OK);
+	ASSERT_FALSE(save_text(scene, "tree.ovscn").empty());
+
+	Error err = FAILED;
+	const Ref<PackedScene> from_binary = binary_loader->load("res://tree.scn", "", &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_EQ(err, OK);
+	const Ref<PackedScene> from_text = load_text("tree.ovscn", &err);
+	ASSERT_EQ(err, OK);
+	ASSERT_TRUE(from_binary.is_valid());
+	ASSERT_TRUE(from_text.is_valid());
+
+	Node *direct = scene->instantiate();
+	Node *binary_tree = from_binary->instantiate();
+	Node *text_tree = from_text->instantiate();
+	ASSERT_NE(direct, nullptr);
+	ASSERT_NE(binary_tree, nullptr);
+	ASSERT_NE(text_tree, nullptr);
+
+	std::vector<NodeFacts> direct_facts, binary_facts, text_facts;
+	collect_facts(direct, direct, direct_facts);
+	collect_facts(binary_tree, binary_tree, binary_facts);
+	collect_facts(text_tree, text_tree, text_facts);
+
+	ASSERT_EQ(direct_facts.size(), 3u);
+	EXPECT_EQ(direct_facts[0].cls, "TextSaveNode");
+	EXPECT_EQ(direct_facts[0].value, 1);
+	EXPECT_EQ(direct_facts[0].res_text, "41");
+	EXPECT_EQ(direct_facts[1].path, "Child");
+	EXPECT_EQ(direct_facts[1].owner, ".");
+	EXPECT_EQ(direct_facts[2].target, "../..");
+	ASSERT_EQ(direct_facts[2].connections.size(), 1u);
+	EXPECT_EQ(direct_facts[2].connections[0].rfind("on_ping to . flags ", 0), 0u) << direct_facts[2].connections[0];
+	EXPECT_EQ(direct_facts[1].groups, (std::vector<std::string>{ "alpha", "beta" }));
+	EXPECT_EQ(binary_facts, direct_facts);
+	EXPECT_EQ(text_facts, direct_facts);
+
+	// One resource held by two nodes stays one resource.
+	TextSaveNode *text_root = Object::cast_to<TextSaveNode>(text_tree);
+	TextSaveNode *text_leaf = Object::cast_to<TextSaveNode>(text_tree->get_node(NodePath("Child/Leaf")));
+	ASSERT_NE(text_leaf, nullptr);
+	EXPECT_EQ(text_root->get_res(), text_leaf->get_res());
+
+	// The connections carry their bound argument.
+	text_leaf->emit_signal("pinged", 3);
+	EXPECT_EQ(text_root->last_a, Variant(3));
+	EXPECT_EQ(text_root->last_b, Variant("bound"));
+
+	memdelete(direct);
+	memdelete(binary_tree);
+	memdelete(text_tree);
+	ResourceLoader::remove_resource_format_loader(binary_loader);
 }

@@ -449,6 +449,8 @@ TEST_F(TextSaverFixture, FailedSavesLeaveTheOldFileWhole) {
 			cur = next;
 		}
 		EXPECT_EQ(text_saver->save(head, "res://keep.ovres"), ERR_CANT_CREATE);
+		EXPECT_EQ(count_text(capture, "Max recursion reached while collecting the resources to save."), 1);
+		EXPECT_EQ(id_of(head->take("v_next")), ""); // Nothing was given an id.
 		EXPECT_EQ(read_file(disk("keep.ovres")), old_text);
 		EXPECT_EQ(list_dir(project.path()), files_before);
 	}
