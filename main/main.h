@@ -102,6 +102,9 @@ public:
 	// Puts every member of the start-up state back to its value before
 	// setup (for a restart in the same process and for tests).
 	static void reset_startup_state();
+	// The first stage's common failure exit: clears the choices, prints the
+	// help when it was asked for and tears down what the stage built.
+	static void _setup_failed(const char *p_execpath);
 
 	// --- Start-up state: constant driver names --------------------------------
 
