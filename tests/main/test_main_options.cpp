@@ -327,3 +327,44 @@ TEST(MainOptions, RefusedOptions) {
 }
 
 } // namespace
+
+namespace {
+
+// "--test" before any separator is refused, as this build has no unit tests
+// inside the program.
+TEST(MainTestEntrypoint, RefusesTestRunsBeforeTheSeparator) {
+	const struct {
+		std::vector<const char *> args;
+		Error result;
+		bool tests_need_run;
+	} cases[] = {
+		{ {}, OK, false },
+		{ { "--headless", "--test", "--quit" }, FAILED, true },
+		{ { "--testing", "test" }, OK, false },
+		{ { "a", "--", "--test" }, OK, false },
+		{ { "++", "--test" }, OK, false },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[c.args.size() - 1]);
+		std::vector<std::string> storage(c.args.begin(), c.args.end());
+		std::vector<char *> argv;
+		for (std::string &arg : storage) {
+			argv.push_back(arg.data());
+		}
+		argv.push_back(nullptr);
+		ErrorCapture capture;
+		bool tests_need_run = !c.tests_need_run;
+		EXPECT_EQ(Main::test_entrypoint((int)storage.size(), argv.data(), tests_need_run), c.result);
+		EXPECT_EQ(tests_need_run, c.tests_need_run);
+		if (c.result == FAILED) {
+			ASSERT_EQ(capture.errors.size(), 2u);
+			EXPECT_EQ(capture.errors[0].error, "`--test` was specified on the command line, but this Orvex binary was compiled without support for unit tests. Aborting.\n");
+			EXPECT_EQ(capture.errors[0].function, "test_entrypoint");
+			EXPECT_EQ(capture.errors[0].file, "main/main.cpp");
+		} else {
+			EXPECT_TRUE(capture.errors.empty());
+		}
+	}
+}
+
+} // namespace
