@@ -10,6 +10,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/core_globals.h"
 #include "core/os/os.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,11 @@ SetupRun run_first_stage(const TempDir &p_dir, const std::string &p_executable, 
 			"project_settings=" + std::string(ProjectSettings::get_singleton() ? "yes" : "no"),
 			"os_args=" + std::to_string(os->get_cmdline_args().size()),
 			"cwd=" + std::string(os->get_cwd().utf8().get_data()),
+			"verbose=" + std::to_string(os->is_stdout_verbose()),
+			"delta_smoothing=" + std::to_string(os->is_delta_smoothing_enabled()),
+			"low_processor=" + std::to_string(os->is_in_low_processor_usage_mode()) + "/" + std::to_string(os->get_low_processor_usage_mode_sleep_usec()),
+			"print_line_enabled=" + std::to_string(CoreGlobals::print_line_enabled),
+			"print_error_enabled=" + std::to_string(CoreGlobals::print_error_enabled),
 		};
 		for (const std::string &line : state) {
 			record += line + "\x1e";
@@ -221,8 +227,8 @@ struct SetupLayout {
 		executable = game + "/orvex";
 		write_file(executable, "");
 	}
-	void write_project(const std::string &p_application) {
-		write_file(game + "/project.orvex", "config_version=5\n\n[application]\n\n" + p_application);
+	void write_project(const std::string &p_application, const std::string &p_more = "") {
+		write_file(game + "/project.orvex", "config_version=5\n\n[application]\n\n" + p_application + p_more);
 	}
 };
 
@@ -361,6 +367,47 @@ TEST(MainSetup, ArgumentListJoinsPlatformArgumentsAndDecodesSpaces) {
 	EXPECT_EQ(run.index_of("initialize"), 0u);
 	EXPECT_LT(cwd, begin);
 	EXPECT_LT(begin, run.index_of("set_cmdline " + layout.executable + " [ my level.tscn ] [ u 1 extra ]"));
+}
+
+// Options win over the project's settings: the settings fill only what the
+// options left open. The OS keeps what the stage applied, also after the
+// stage failed further on.
+TEST(MainSetup, OptionsWinOverProjectSettings) {
+	const struct {
+		const char *label;
+		std::string settings;
+		std::vector<std::string> args;
+		std::vector<std::string> state;
+	} cases[] = {
+		{ "defaults", "", {}, { "verbose=0", "delta_smoothing=1", "low_processor=0/6900", "print_line_enabled=1", "print_error_enabled=1" } },
+		{ "project settings", "run/low_processor_mode=true\nrun/low_processor_mode_sleep_usec=2000\nrun/delta_smoothing=false\n\n[debug]\n\nsettings/stdout/verbose_stdout=true\n",
+				{}, { "verbose=1", "delta_smoothing=0", "low_processor=1/2000" } },
+		{ "-v is kept over the setting", "\n[debug]\n\nsettings/stdout/verbose_stdout=false\n", { "-v" }, { "verbose=1" } },
+		{ "delta smoothing option", "run/delta_smoothing=true\n", { "--delta-smoothing", "disable" }, { "delta_smoothing=0" } },
+		{ "quiet keeps errors", "", { "--quiet" }, { "print_line_enabled=0", "print_error_enabled=1" } },
+		{ "output switches", "run/disable_stdout=true\nrun/disable_stderr=true\n", {}, { "print_line_enabled=0", "print_error_enabled=0" } },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.label);
+		SetupLayout layout;
+		layout.write_project("run/main_scene=\"res://main.tscn\"\n", c.settings);
+		const SetupRun run = run_first_stage(layout.dir, layout.executable, layout.start, c.args);
+		for (const std::string &line : c.state) {
+			EXPECT_TRUE(setup_has_state(run, line)) << line << " in " << ::testing::PrintToString(run.state);
+		}
+	}
+}
+
+// "--log-file" writes one log at its path, even with file logging off in the
+// project; the stage's own report of a missing main scene lands in it.
+TEST(MainSetup, LogFileOptionLogsWithFileLoggingOff) {
+	SetupLayout layout;
+	layout.write_project("config/name=\"Game\"\n", "\n[debug]\n\nfile_logging/enable_file_logging=false\nfile_logging/enable_file_logging.pc=false\n");
+	const std::string log_path = layout.dir.file("run.log");
+	const SetupRun run = run_first_stage(layout.dir, layout.executable, layout.start, { "--log-file", log_path });
+	EXPECT_EQ(run.result, ERR_INVALID_PARAMETER);
+	EXPECT_NE(read_file(log_path).find("Error: Can't run project: no main scene defined in the project."), std::string::npos);
+	EXPECT_TRUE(list_dir(layout.dir.file("user")).empty());
 }
 
 } // namespace
