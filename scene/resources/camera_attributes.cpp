@@ -1,39 +1,11 @@
 #include "scene/resources/camera_attributes.h"
 
-#include "core/config/project_settings.h"
 #include "core/object/class_db_binding.h"
-#include "core/os/mutex.h"
+#include "scene/resources/physical_light_units.h"
 #include "servers/rendering/rendering_server.h"
 
 #include <algorithm>
 #include <cmath>
-
-// "rendering/lights_and_shadows/use_physical_light_units", read again only
-// when the settings changed since the last read. One cache serves every camera
-// attributes resource; its lock is never held across a server call.
-static bool _camera_attributes_use_physical_light_units() {
-	static Mutex cache_lock;
-	static const ProjectSettings *cached_settings = nullptr;
-	static uint32_t cached_version = 0;
-	static bool cached_value = false;
-
-	ProjectSettings *settings = ProjectSettings::get_singleton();
-	if (settings == nullptr) {
-		return false;
-	}
-	MutexLock lock(cache_lock);
-	const uint32_t version = settings->get_version();
-	// The settings object is part of the key: a new one starts its count anew.
-	if (cached_settings != settings || cached_version != version) {
-		cached_settings = settings;
-		cached_version = version;
-		// The rendering server defines the setting (off by default); before it
-		// has, the units are off.
-		const StringName name = "rendering/lights_and_shadows/use_physical_light_units";
-		cached_value = settings->has_setting(name) && bool(settings->get_setting_with_override(name));
-	}
-	return cached_value;
-}
 
 /* CameraAttributes */
 
@@ -47,7 +19,7 @@ RenderingServer *CameraAttributes::_server() const {
 }
 
 void CameraAttributes::apply_exposure() {
-	const float normalization = _camera_attributes_use_physical_light_units() ? get_exposure_normalization() : 1.0f;
+	const float normalization = use_physical_light_units() ? get_exposure_normalization() : 1.0f;
 	if (RenderingServer *rs = _server()) {
 		rs->camera_attributes_set_exposure(camera_attributes, exposure_multiplier, normalization);
 	}

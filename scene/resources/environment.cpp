@@ -1,40 +1,12 @@
 #include "scene/resources/environment.h"
 
-#include "core/config/project_settings.h"
 #include "core/math/basis.h"
 #include "core/object/callable_method_pointer.h"
-#include "core/os/mutex.h"
 #include "scene/resources/gradient_texture.h"
+#include "scene/resources/physical_light_units.h"
 #include "servers/rendering/rendering_server.h"
 
 #include <cmath>
-
-// "rendering/lights_and_shadows/use_physical_light_units", read again only
-// when the settings changed since the last read. One cache serves every
-// environment; its lock is never held across a server call.
-static bool _use_physical_light_units() {
-	static Mutex cache_lock;
-	static const ProjectSettings *cached_settings = nullptr;
-	static uint32_t cached_version = 0;
-	static bool cached_value = false;
-
-	ProjectSettings *settings = ProjectSettings::get_singleton();
-	if (settings == nullptr) {
-		return false;
-	}
-	MutexLock lock(cache_lock);
-	const uint32_t version = settings->get_version();
-	// The settings object is part of the key: a new one starts its count anew.
-	if (cached_settings != settings || cached_version != version) {
-		cached_settings = settings;
-		cached_version = version;
-		// The rendering server defines the setting (off by default); before it
-		// has, the units are off.
-		const StringName name = "rendering/lights_and_shadows/use_physical_light_units";
-		cached_value = settings->has_setting(name) && bool(settings->get_setting_with_override(name));
-	}
-	return cached_value;
-}
 
 RenderingServer *Environment::_server() const {
 	RenderingServer *rs = RenderingServer::get_singleton();
@@ -52,7 +24,7 @@ RID Environment::get_rid() const {
 /* Bundles. */
 
 void Environment::_update_bg_energy() {
-	const float intensity = _use_physical_light_units() ? bg_intensity : 1.0f;
+	const float intensity = use_physical_light_units() ? bg_intensity : 1.0f;
 	if (RenderingServer *rs = _server()) {
 		rs->environment_set_bg_energy(environment, bg_energy_multiplier, intensity);
 	}
