@@ -239,6 +239,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 	// 1.
 	os->benchmark_begin_measure("Startup", "Main::Setup2");
 	Thread::claim_main_thread();
+	OS::set_thread_safe_for_nodes(true);
 	print_version_banner(false);
 
 	// 2. The servers.
