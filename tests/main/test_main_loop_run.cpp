@@ -10,6 +10,7 @@
 
 #include "core/config/engine.h"
 #include "core/os/main_loop.h"
+#include "core/object/script_language.h"
 #include "core/os/os.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
@@ -22,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +61,50 @@ public:
 	}
 };
 
+// A script that the start takes from the resource cache: whether it can be
+// instantiated, whether it is valid and its instance base type are set by
+// the test. It makes no instances.
+class StartScript : public Script {
+	OVCLASS(StartScript, Script);
+
+public:
+	bool instantiable = true;
+	bool valid = true;
+	StringName base_type = "SceneTree";
+
+	bool can_instantiate() const override { return instantiable; }
+	Ref<Script> get_base_script() const override { return Ref<Script>(); }
+	StringName get_global_name() const override { return StringName(); }
+	bool inherits_script(const Ref<Script> &p_script) const override { return p_script.ptr() == this; }
+	StringName get_instance_base_type() const override { return base_type; }
+	ScriptInstance *instance_create(Object *p_this) override { return nullptr; }
+	PlaceHolderScriptInstance *placeholder_instance_create(Object *p_this) override { return nullptr; }
+	bool instance_has(const Object *p_this) const override { return false; }
+	bool has_source_code() const override { return false; }
+	String get_source_code() const override { return String(); }
+	void set_source_code(const String &p_code) override {}
+	Error reload(bool p_keep_state) override { return OK; }
+	bool has_method(const StringName &p_method) const override { return false; }
+	bool has_static_method(const StringName &p_method) const override { return false; }
+	MethodInfo get_method_info(const StringName &p_method) const override { return MethodInfo(); }
+	bool is_tool() const override { return false; }
+	bool is_valid() const override { return valid; }
+	bool is_abstract() const override { return false; }
+	ScriptLanguage *get_language() const override { return nullptr; }
+	bool has_script_signal(const StringName &p_signal) const override { return false; }
+	void get_script_signal_list(List<MethodInfo> *r_signals) const override {}
+	bool get_property_default_value(const StringName &p_property, Variant &r_value) const override { return false; }
+	void update_exports() override {}
+	void get_script_method_list(List<MethodInfo> *p_list) const override {}
+	void get_script_property_list(List<PropertyInfo> *p_list) const override {}
+	void get_constants(HashMap<StringName, Variant> *p_constants) override {}
+	void get_members(HashSet<StringName> *p_members) override {}
+	Variant get_rpc_config() const override { return Variant(); }
+};
+
+// Kept alive in the child until it exits.
+Ref<StartScript> start_script;
+
 struct LoopRun {
 	std::map<std::string, std::string> state;
 	std::string printed;
@@ -86,7 +132,7 @@ std::string names_of_children(Node *p_node) {
 
 // Runs setup, start, the frames (at most p_max_frames) and the shutdown in a
 // child, with p_files written into the project folder beside the executable.
-LoopRun run_program(const std::map<std::string, std::string> &p_files, const std::vector<std::string> &p_args, int p_max_frames = 100) {
+LoopRun run_program(const std::map<std::string, std::string> &p_files, const std::vector<std::string> &p_args, int p_max_frames = 100, const std::function<void()> &p_before_start = nullptr) {
 	TempDir dir("orvex-main-loop");
 	const std::string game = dir.file("game");
 	mkdir(game.c_str(), 0700);
@@ -118,6 +164,9 @@ LoopRun run_program(const std::map<std::string, std::string> &p_files, const std
 		const Error err = Main::setup(executable.c_str(), (int)p_args.size(), argv.data(), true);
 		state["setup"] = std::to_string((int)err);
 		if (err == OK) {
+			if (p_before_start) {
+				p_before_start();
+			}
 			const int start = Main::start();
 			state["start"] = std::to_string(start);
 			if (start == 0 && os->main_loop) {
@@ -285,4 +334,46 @@ TEST(MainLoopRun, StretchSettingsReachTheRootWindow) {
 			{ "--headless", "--fixed-fps", "60", "--quit-after", "1" });
 	EXPECT_EQ(run["start"], "0");
 	EXPECT_EQ(run["content_scale"], "2,3,1");
+}
+
+TEST(MainLoopRun, ScriptMainLoopChecksAndFailures) {
+	struct Case {
+		const char *label;
+		bool instantiable;
+		bool valid;
+		const char *base_type;
+		bool check_only;
+		const char *start;
+		std::string report;
+		std::string alert;
+	};
+	const Case cases[] = {
+		// A script that cannot be instantiated is reported, not passed over
+		// in silence.
+		{ "not instantiable", false, true, "SceneTree", false, "1", "Can't instantiate script: res://loop.ov", "" },
+		{ "check of a valid script", true, true, "SceneTree", true, "0", "", "" },
+		{ "check of an invalid script", true, false, "SceneTree", true, "1", "", "" },
+		{ "base type that is no main loop", true, true, "Node", false, "1", "Can't load the script \"res://loop.ov\" as it doesn't inherit from SceneTree or MainLoop.", "ALERT!: Can't load the script \"res://loop.ov\" as it doesn't inherit from SceneTree or MainLoop.|" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.label);
+		std::vector<std::string> args = { "--headless", "--fixed-fps", "60", "--quit-after", "1", "--script", "res://loop.ov" };
+		if (c.check_only) {
+			args.push_back("--check-only");
+		}
+		const LoopRun run = run_program({ { "project.orvex", project_with("run/main_scene=\"res://main.ovscn\"\n") }, { "main.ovscn", HELLO_SCENE } }, args, 100, [&c]() {
+			start_script.instantiate();
+			start_script->instantiable = c.instantiable;
+			start_script->valid = c.valid;
+			start_script->base_type = c.base_type;
+			start_script->set_path("res://loop.ov");
+		});
+		EXPECT_EQ(run["start"], c.start);
+		// A check creates no main loop, so no frame runs.
+		EXPECT_EQ(run["frames"], "<none>");
+		EXPECT_EQ(run["alerts"], c.alert);
+		if (!c.report.empty()) {
+			EXPECT_TRUE(has_text(run.errors, c.report)) << run.errors;
+		}
+	}
 }
