@@ -54,11 +54,36 @@ public:
 	void set_main_loop(MainLoop *p_main_loop) override { main_loop = p_main_loop; }
 	MainLoop *get_main_loop() const override { return main_loop; }
 	void delete_main_loop() override {
+		events.push_back("delete_main_loop " + servers());
 		if (main_loop) {
 			memdelete(main_loop);
 			main_loop = nullptr;
 		}
 	}
+
+	// The shutdown's calls of the platform, each with the start-up objects
+	// that still exist at that point.
+	std::vector<std::string> events;
+	std::string servers() const {
+		std::string out;
+		out += Main::rendering_server ? "R" : "-";
+		out += Main::display_server ? "D" : "-";
+		out += Main::audio_server ? "A" : "-";
+		out += Main::physics_server_3d ? "P" : "-";
+		out += Main::message_queue ? "Q" : "-";
+		out += Main::engine ? "E" : "-";
+		return out;
+	}
+	Error create_instance(const List<String> &p_arguments, ProcessID *r_child_id = nullptr) override {
+		std::string args;
+		for (const String &arg : p_arguments) {
+			args += std::string(" ") + arg.utf8().get_data();
+		}
+		events.push_back("create_instance" + args + " " + servers());
+		return OK;
+	}
+	void finalize() override { events.push_back("finalize " + servers()); }
+	void finalize_core() override { events.push_back("finalize_core " + servers()); }
 };
 
 // A script that the start takes from the resource cache: whether it can be
@@ -200,6 +225,11 @@ LoopRun run_program(const std::map<std::string, std::string> &p_files, const std
 			alerts += alert + "|";
 		}
 		state["alerts"] = alerts;
+		std::string events;
+		for (const std::string &event : os->events) {
+			events += event + "|";
+		}
+		state["events"] = events;
 		fflush(nullptr);
 		std::string record;
 		for (const auto &entry : state) {
@@ -238,6 +268,14 @@ LoopRun run_program(const std::map<std::string, std::string> &p_files, const std
 
 std::string project_with(const std::string &p_application) {
 	return "config_version=5\n\n[application]\n\nconfig/name=\"Loop\"\n" + p_application;
+}
+
+size_t count_text(const std::string &p_text, const std::string &p_part) {
+	size_t count = 0;
+	for (size_t at = p_text.find(p_part); at != std::string::npos; at = p_text.find(p_part, at + 1)) {
+		count++;
+	}
+	return count;
 }
 
 bool has_text(const std::string &p_text, const std::string &p_part) {
@@ -376,4 +414,30 @@ TEST(MainLoopRun, ScriptMainLoopChecksAndFailures) {
 			EXPECT_TRUE(has_text(run.errors, c.report)) << run.errors;
 		}
 	}
+}
+
+TEST(MainLoopRun, ShutdownOrderAndRestart) {
+	const LoopRun run = run_program({ { "project.orvex", project_with("run/main_scene=\"res://main.ovscn\"\n") }, { "main.ovscn", HELLO_SCENE } },
+			{ "--headless", "--fixed-fps", "60", "--quit-after", "2" }, 100, []() {
+				List<String> restart_args;
+				restart_args.push_back("--again");
+				restart_args.push_back("x");
+				OS::get_singleton()->set_restart_on_exit(true, restart_args);
+			});
+	EXPECT_EQ(run["start"], "0");
+	// The main loop goes while every server is up; the OS finalises after
+	// the audio server and before the rendering and display servers; the
+	// new instance starts once the servers are gone, before the message queue
+	// and the engine; the core part of the OS finalises last.
+	EXPECT_EQ(run["events"], "delete_main_loop RDAPQE|finalize RD--QE|create_instance --again x ----QE|finalize_core ------|");
+	EXPECT_EQ(run["engine_after_cleanup"], "no");
+}
+
+TEST(MainLoopRun, ShutdownWithoutACompletedSecondStageLeavesEverything) {
+	const LoopRun run = run_program({ { "project.orvex", project_with("run/main_scene=\"res://main.ovscn\"\n") }, { "main.ovscn", HELLO_SCENE } },
+			{ "--headless" }, 100, []() { Main::_start_success = false; });
+	EXPECT_EQ(run["start"], "1");
+	EXPECT_EQ(run["events"], "");
+	EXPECT_EQ(run["engine_after_cleanup"], "yes");
+	EXPECT_EQ(count_text(run.errors, "Condition \"!_start_success\" is true."), 2u) << run.errors;
 }
