@@ -441,3 +441,18 @@ TEST(MainLoopRun, ShutdownWithoutACompletedSecondStageLeavesEverything) {
 	EXPECT_EQ(run["engine_after_cleanup"], "yes");
 	EXPECT_EQ(count_text(run.errors, "Condition \"!_start_success\" is true."), 2u) << run.errors;
 }
+
+TEST(MainLoopRun, AutoloadsLoadInProjectOrderAndSkipTheBrokenOne) {
+	const std::string autoloads = "\n[autoload]\n\nFirst=\"*res://first.ovscn\"\nBroken=\"*res://missing.ovscn\"\nThird=\"res://third.ovscn\"\n";
+	const LoopRun run = run_program({ { "project.orvex", project_with("run/main_scene=\"res://main.ovscn\"\n") + autoloads },
+											{ "main.ovscn", HELLO_SCENE },
+											{ "first.ovscn", "[ov_scene format=3]\n\n[node name=\"Root\" type=\"Node\"]\n" },
+											{ "third.ovscn", "[ov_scene format=3]\n\n[node name=\"Root\" type=\"Node2D\"]\n" } },
+			{ "--headless", "--fixed-fps", "60", "--quit-after", "1" });
+	EXPECT_EQ(run["start"], "0");
+	// The autoloads come before the main scene, named after their entries.
+	EXPECT_EQ(run["root_children"], "First,Third,Main");
+	// A scene path counts as a scene by its extension; its scene does not
+	// load, so no node results.
+	EXPECT_TRUE(has_text(run.errors, "Failed to instantiate an autoload, path is not pointing to a scene or a script: res://missing.ovscn.")) << run.errors;
+}
