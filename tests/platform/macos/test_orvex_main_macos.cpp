@@ -285,8 +285,9 @@ TEST_F(OrvexMainRun, NoPacingUtilitySleepsOnTheThreadWithoutATimer) {
 	EXPECT_FALSE(os.has_wait_timer());
 }
 
-// The real program, run as a child: Main's own stages are not built yet, so
-// every run reports that and fails; "--test" and "--embedded" stop first.
+// The real program, run as a child from the build folder, which holds no
+// project: every run reports the missing project data and fails; "--test"
+// and "--embedded" stop first.
 TEST(OrvexExecutable, ReportsWhatIsMissingAndFails) {
 	// The program lies in the build folder, above the tests' folder.
 	char self[4096];
@@ -302,11 +303,11 @@ TEST(OrvexExecutable, ReportsWhatIsMissingAndFails) {
 		std::string text;
 	};
 	const Case cases[] = {
-		{ {}, 1, "The engine's start-up stages are not part of this build yet." },
-		{ { "--headless" }, 1, "The engine's start-up stages are not part of this build yet." },
+		{ {}, 1, "Couldn't load project data at path" },
+		{ { "--headless" }, 1, "Couldn't load project data at path" },
 		{ { "--embedded" }, 1, "Embedded mode is not supported in release builds." },
 		{ { "--test" }, 1, "compiled without support for unit tests" },
-		{ { "--", "--test" }, 1, "The engine's start-up stages are not part of this build yet." },
+		{ { "--", "--test" }, 1, "Couldn't load project data at path" },
 	};
 	for (const Case &c : cases) {
 		int out[2];
