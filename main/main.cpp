@@ -59,8 +59,9 @@ void _delete_object(T *&r_object) {
 } // namespace
 
 Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_second_phase) {
-	// 1. This thread is the main thread.
+	// 1. This thread is the main thread, and may use nodes during the stage.
 	Thread::claim_main_thread();
+	OS::set_thread_safe_for_nodes(true);
 	OS *os = OS::get_singleton();
 	ERR_FAIL_NULL_V(os, ERR_UNCONFIGURED);
 	os->initialize();
@@ -249,8 +250,10 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	// 24.
 	message_queue = memnew(MessageQueue);
 
-	// 25. The main thread takes an ordinary id again.
+	// 25. The main thread takes an ordinary id again, until the second stage
+	// claims it (which may run on another thread for an embedding host).
 	Thread::release_main_thread();
+	OS::set_thread_safe_for_nodes(false);
 
 	// 26.
 	os->benchmark_end_measure("Startup", "Main::Setup");
