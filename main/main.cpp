@@ -19,6 +19,7 @@
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
 #include "main/performance.h"
+#include "modules/register_module_types.h"
 
 #include <cstring>
 
@@ -173,9 +174,10 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	}
 
 	// 15. Core singletons, core modules and extensions, resource ids.
+	// The singleton objects of the core; the core singletons that name the
+	// servers' peers (Input among them) follow in the second stage.
 	core_register_early_singletons();
-	core_register_singletons();
-	// The modules' core level is initialised here once module registration is built.
+	initialize_modules(INITIALIZATION_LEVEL_CORE);
 	core_register_extensions();
 	if (ResourceUID::get_singleton()) {
 		ResourceUID::get_singleton()->load_from_cache(true);
