@@ -29,6 +29,7 @@ typedef int64_t ProcessID;
 
 class OS {
 	static OS *singleton;
+	static inline thread_local bool _thread_safe_for_nodes = false;
 	// The time the next frame is due, in ticks; only `add_frame_delay` uses it.
 	static uint64_t target_ticks;
 
@@ -339,6 +340,11 @@ public:
 	// Makes text usable as one folder name, or as a relative path when sub-folders are allowed.
 	static String sanitize_dir_name(const String &p_name, bool p_allow_paths = false);
 	void ensure_user_data_dir();
+
+	// A per-thread mark: the calling thread may touch nodes while it is set.
+	// Start-up sets it on the main thread.
+	static void set_thread_safe_for_nodes(bool p_safe) { _thread_safe_for_nodes = p_safe; }
+	static bool is_thread_safe_for_nodes() { return _thread_safe_for_nodes; }
 	void remove_recovery_mode_lock();
 
 	// The language part of the locale ("en" of "en_US").
