@@ -1,5 +1,7 @@
 #include "main/main.h"
 
+#include "main/performance.h"
+
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_globals.h"
@@ -37,10 +39,6 @@
 #include "servers/xr/xr_interface.h"
 #include "servers/xr/xr_server.h"
 
-#if __has_include("main/performance.h")
-#include "main/performance.h"
-#define ORVEX_MAIN_CLEANUP_HAS_PERFORMANCE 1
-#endif
 
 namespace {
 
@@ -198,9 +196,7 @@ void Main::cleanup(bool p_force) {
 	_cleanup_delete(packed_data);
 	// The pack data owned its sources.
 	zip_packed_source = nullptr;
-#ifdef ORVEX_MAIN_CLEANUP_HAS_PERFORMANCE
 	_cleanup_delete(performance);
-#endif
 	_cleanup_delete(input_map);
 	_cleanup_delete(translation_server);
 	_cleanup_delete(text_server_manager);

@@ -5,6 +5,7 @@
 
 #include "main/main.h"
 #include "main/main_timer_sync.h"
+#include "main/performance.h"
 #include "test_files.h"
 
 #include "core/config/engine.h"
@@ -48,6 +49,9 @@ public:
 	// The physics step (1-based, over the whole run) that asks to quit.
 	int quit_on_physics_call = 0;
 	int physics_calls = 0;
+	// The clock the process step moves on by process_cost_usec.
+	ClockOS *clock = nullptr;
+	uint64_t process_cost_usec = 0;
 
 	void before_physics_step() override { frame_log.push_back("physics_step_begin"); }
 	bool physics_process(double p_time) override {
@@ -58,6 +62,9 @@ public:
 	void after_physics_step() override { frame_log.push_back("physics_step_end"); }
 	bool process(double p_time) override {
 		frame_log.push_back("process " + std::to_string(p_time));
+		if (clock) {
+			clock->now += process_cost_usec;
+		}
 		return false;
 	}
 };
@@ -198,19 +205,25 @@ TEST(MainIteration, StallRunsTheMaximumStepsAndShortensTheProcessStepButNotTheDr
 TEST(MainIteration, FrameRateReportPrintsFromTheFourthWindow) {
 	const std::string out = in_child([](Frame &f, std::string &r_out) {
 		Main::print_fps_requested = true;
+		Main::performance = memnew(Performance);
+		// Each frame's process step takes 1 ms of the frame's 16.667 ms.
+		f.loop->clock = f.os;
+		f.loop->process_cost_usec = 1000;
+		f.os->now = 1000;
 		std::string fps;
-		for (int i = 0; i < 300; i++) {
-			f.os->now += 16667;
+		for (int i = 0; i < 310; i++) {
+			f.os->now += 15667;
 			Main::iteration();
 			if (i == 59) {
-				fps = std::to_string(Engine::get_singleton()->get_frames_per_second());
+				fps = std::to_string(Engine::get_singleton()->get_frames_per_second()) + " " + std::to_string(Main::performance->get_monitor(Performance::TIME_PROCESS));
 			}
 		}
 		r_out = fps;
 	});
 	const std::string fps = out.substr(0, out.find('\n'));
 	const std::string printed = out.substr(out.find('\n') + 1);
-	EXPECT_EQ(fps, std::to_string(60.0));
+	// The window's frame rate and its longest process time, in seconds.
+	EXPECT_EQ(fps, std::to_string(60.0) + " " + std::to_string(0.001));
 	// Five windows closed; the first three printed nothing.
 	EXPECT_EQ(printed, "Project FPS: 60 (16.67 mspf)\nProject FPS: 60 (16.67 mspf)\n");
 }
