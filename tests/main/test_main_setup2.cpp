@@ -341,3 +341,24 @@ TEST(MainSetup2, DisplayDriverThatDoesNotKnowTheRenderingDriverIsNotUsed) {
 	EXPECT_EQ(run.count_of("Display driver beta failed, falling back to alpha."), 1u);
 	EXPECT_EQ(run.state.at("start_success"), "0");
 }
+
+TEST(MainSetup2, RequestedVSyncLineWithFrameRatePrinting) {
+	const struct {
+		std::vector<std::string> args;
+		const char *line;
+	} cases[] = {
+		{ { "--headless" }, nullptr },
+		{ { "--headless", "--print-fps" }, "Requested V-Sync mode: Enabled - FPS will likely be capped to the monitor refresh rate.\n" },
+		{ { "--headless", "--print-fps", "--disable-vsync" }, "Requested V-Sync mode: Disabled\n" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(::testing::PrintToString(c.args));
+		const StageRun run = run_both_stages(c.args);
+		ASSERT_EQ(run.result, OK);
+		if (c.line) {
+			EXPECT_NE(run.printed.find(c.line), std::string::npos) << run.printed;
+		} else {
+			EXPECT_EQ(run.printed.find("Requested V-Sync mode"), std::string::npos) << run.printed;
+		}
+	}
+}
