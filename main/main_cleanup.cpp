@@ -1,5 +1,7 @@
 #include "main/main.h"
 
+#include "main/performance.h"
+
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_globals.h"
@@ -18,6 +20,7 @@
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
 #include "drivers/register_driver_types.h"
+#include "modules/register_module_types.h"
 #include "scene/register_scene_types.h"
 #include "scene/theme/theme_db.h"
 #include "servers/audio/audio_server.h"
@@ -30,15 +33,12 @@
 #include "servers/physics_2d/physics_server_2d_manager.h"
 #include "servers/physics_3d/physics_server_3d.h"
 #include "servers/physics_3d/physics_server_3d_manager.h"
+#include "servers/register_server_types.h"
 #include "servers/rendering/rendering_server_default.h"
 #include "servers/text/text_server_manager.h"
 #include "servers/xr/xr_interface.h"
 #include "servers/xr/xr_server.h"
 
-#if __has_include("main/performance.h")
-#include "main/performance.h"
-#define ORVEX_MAIN_CLEANUP_HAS_PERFORMANCE 1
-#endif
 
 namespace {
 
@@ -135,10 +135,11 @@ void Main::cleanup(bool p_force) {
 	// 18.
 	ImageLoader::clear_format_loaders();
 
-	// 19. The scene level; modules are uninitialised here once module
-	// registration is part of the engine.
+	// 19. The scene level. Native extensions are deinitialised before the
+	// modules once their manager is part of the engine.
+	uninitialize_modules(INITIALIZATION_LEVEL_SCENE);
 
-	// 20.
+	// 20. No platform interface classes exist in this build.
 	unregister_driver_types();
 	shutdown_scene_types();
 
@@ -161,7 +162,11 @@ void Main::cleanup(bool p_force) {
 		_cleanup_delete(physics_server_2d);
 	}
 
-	// 24. 25. The server level.
+	// 24. The server level.
+	uninitialize_modules(INITIALIZATION_LEVEL_SERVERS);
+
+	// 25.
+	unregister_server_classes();
 
 	// 26.
 	EngineDebugger::shutdown();
@@ -191,9 +196,7 @@ void Main::cleanup(bool p_force) {
 	_cleanup_delete(packed_data);
 	// The pack data owned its sources.
 	zip_packed_source = nullptr;
-#ifdef ORVEX_MAIN_CLEANUP_HAS_PERFORMANCE
 	_cleanup_delete(performance);
-#endif
 	_cleanup_delete(input_map);
 	_cleanup_delete(translation_server);
 	_cleanup_delete(text_server_manager);
@@ -218,7 +221,10 @@ void Main::cleanup(bool p_force) {
 	unregister_core_driver_types();
 
 	// 34. The core level.
+	os->benchmark_begin_measure("Core", "Unregister Extensions");
 	core_unregister_extensions();
+	os->benchmark_end_measure("Core", "Unregister Extensions");
+	uninitialize_modules(INITIALIZATION_LEVEL_CORE);
 
 	// 35.
 	_cleanup_delete(engine);

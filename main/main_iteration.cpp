@@ -1,5 +1,7 @@
 #include "main/main.h"
 
+#include "main/performance.h"
+
 #include "main/main_timer_sync.h"
 
 #include "core/config/engine.h"
@@ -21,10 +23,6 @@
 #include "servers/physics_3d/physics_server_3d.h"
 #include "servers/rendering/rendering_server.h"
 
-#if __has_include("main/performance.h")
-#include "main/performance.h"
-#define ORVEX_MAIN_HAS_PERFORMANCE 1
-#endif
 
 FrameTimer Main::frame_timer;
 
@@ -250,13 +248,11 @@ bool Main::iteration() {
 			print_line(_fps_report(fps_window_frames));
 		}
 		eng->frames_per_second.set((double)fps_window_frames);
-#ifdef ORVEX_MAIN_HAS_PERFORMANCE
 		if (performance) {
 			performance->set_process_time(max_process_usec / 1000000.0);
 			performance->set_physics_process_time(max_physics_usec / 1000000.0);
 			performance->set_navigation_process_time(max_navigation_usec / 1000000.0);
 		}
-#endif
 		max_process_usec = 0;
 		max_physics_usec = 0;
 		max_navigation_usec = 0;
