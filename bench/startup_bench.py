@@ -12,7 +12,8 @@ that a drift of the machine's speed touches each alike.
 Each row prints the wall milliseconds (min, median, max) from just before
 the start to just after the child is reaped, the median CPU milliseconds
 (user + system, the kernel's accounting of the child) and the median peak
-memory. Quote the median. An engine run that exits with another code than 0
+memory (which cannot read below this script's own, about 15 MiB, since a
+child starts as a copy of it). Quote the median. An engine run that exits with another code than 0
 stops the benchmark with its output.
 
     python3 bench/startup_bench.py [--binary build/release/orvex] [--runs 20]
@@ -50,15 +51,11 @@ def lay_out_project(p_binary, p_folder):
     return exe
 
 
-def run_once(p_argv, p_cwd, p_env, p_cpu):
+def run_once(p_argv, p_cwd, p_env):
     """One run: (wall ms, cpu ms, peak KiB, exit code, output)."""
-    def pin():
-        if p_cpu is not None:
-            os.sched_setaffinity(0, {p_cpu})
-
     start = time.perf_counter_ns()
     child = subprocess.Popen(p_argv, cwd=p_cwd, env=p_env, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, preexec_fn=pin)
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     output = child.stdout.read()
     _, status, usage = os.wait4(child.pid, 0)
     wall = (time.perf_counter_ns() - start) / 1e6
@@ -89,6 +86,11 @@ def main():
     if args.runs < 1 or args.warmup < 0:
         sys.exit("startup_bench: --runs must be at least 1 and --warmup at least 0")
 
+    if args.cpu is not None:
+        # The children inherit the processor; pinning here keeps the fast
+        # spawn path, which a per-child hook would turn off.
+        os.sched_setaffinity(0, {args.cpu})
+
     env = dict(os.environ)
     # CI runs as root; the warning about it is not part of what is timed.
     env["ORVEX_SILENCE_ROOT_WARNING"] = "1"
@@ -108,7 +110,7 @@ def main():
         results = {name: [] for name, _, _ in commands}
         for i in range(args.warmup + args.runs):
             for name, argv, is_engine in commands:
-                wall, cpu, peak, code, output = run_once(argv, folder, env, args.cpu)
+                wall, cpu, peak, code, output = run_once(argv, folder, env)
                 if code != 0:
                     sys.stdout.write(output.decode("utf-8", "replace"))
                     sys.exit(f"startup_bench: '{name}' exited with {code}")

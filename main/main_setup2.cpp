@@ -1,4 +1,5 @@
 #include "main/main.h"
+#include "main/server_choice.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
@@ -49,15 +50,7 @@ Error _create_display_server() {
 	if (Main::display_driver_name.is_empty()) {
 		Main::display_driver_name = GLOBAL_GET("display/display_server/driver");
 	}
-	int display_driver_index = 0;
-	if (!Main::display_driver_name.is_empty() && Main::display_driver_name != "default") {
-		for (int i = 0; i < DisplayServer::get_create_function_count(); i++) {
-			if (Main::display_driver_name == DisplayServer::get_create_function_name(i)) {
-				display_driver_index = i;
-				break;
-			}
-		}
-	}
+	const int display_driver_index = find_display_driver_index(Main::display_driver_name);
 
 	const Color boot_bg_color = GLOBAL_DEF_BASIC("application/boot_splash/bg_color", Color(0.14, 0.14, 0.14));
 	DisplayServer::set_early_clear_color_override(true, boot_bg_color);
@@ -143,43 +136,13 @@ void _choose_tablet_driver() {
 bool _choose_text_server() {
 	TextServerManager *manager = Main::text_server_manager;
 	GLOBAL_DEF_RST("internationalization/rendering/text_driver", "");
-	String text_driver_options;
-	for (int i = 0; i < manager->get_interface_count(); i++) {
-		const String name = manager->get_interface(i)->get_name();
-		if (name == "Dummy") {
-			continue;
-		}
-		if (!text_driver_options.is_empty()) {
-			text_driver_options += ",";
-		}
-		text_driver_options += name;
-	}
-	ProjectSettings::get_singleton()->set_custom_property_info(PropertyInfo(Variant::STRING, "internationalization/rendering/text_driver", PROPERTY_HINT_ENUM, text_driver_options));
+	ProjectSettings::get_singleton()->set_custom_property_info(PropertyInfo(Variant::STRING, "internationalization/rendering/text_driver", PROPERTY_HINT_ENUM, text_driver_option_list(manager)));
 
 	if (Main::text_driver_name.is_empty()) {
 		Main::text_driver_name = GLOBAL_GET("internationalization/rendering/text_driver");
 	}
-	if (!Main::text_driver_name.is_empty()) {
-		for (int i = 0; i < manager->get_interface_count(); i++) {
-			if (manager->get_interface(i)->get_name() == Main::text_driver_name) {
-				Main::text_driver_index = i;
-				break;
-			}
-		}
-	}
 	if (Main::text_driver_index < 0) {
-		int max_features = 0;
-		for (int i = 0; i < manager->get_interface_count(); i++) {
-			const uint32_t features = uint32_t(manager->get_interface(i)->get_features());
-			int feature_count = 0;
-			for (int bit = 0; bit < 32; bit++) {
-				feature_count += (features >> bit) & 1u;
-			}
-			if (feature_count >= max_features) {
-				max_features = feature_count;
-				Main::text_driver_index = i;
-			}
-		}
+		Main::text_driver_index = choose_text_server_index(manager, Main::text_driver_name);
 	}
 	if (Main::text_driver_index < 0) {
 		return false;
@@ -276,6 +239,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 	// 1.
 	os->benchmark_begin_measure("Startup", "Main::Setup2");
 	Thread::claim_main_thread();
+	OS::set_thread_safe_for_nodes(true);
 	print_version_banner(false);
 
 	// 2. The servers.
