@@ -18,6 +18,7 @@
 #include "core/os/thread.h"
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
+#include "main/performance.h"
 #include "modules/register_module_types.h"
 
 #include <cstring>
@@ -88,7 +89,9 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	project_settings = memnew(ProjectSettings);
 	core_register_settings();
 	translation_server = memnew(TranslationServer);
-	// `Performance` is created and registered here once its class is built.
+	performance = memnew(Performance);
+	ClassDB::register_class<Performance>();
+	engine->add_singleton(Engine::Singleton("Performance", performance));
 
 	// 5.
 	_define_restart_setting("application/run/flush_stdout_on_print", false);
@@ -285,7 +288,7 @@ void Main::_setup_failed(const char *p_execpath) {
 
 	EngineDebugger::shutdown();
 
-	// `performance` is deleted first here once its class is built.
+	_delete_object(performance);
 	_delete_object(input_map);
 	_delete_object(translation_server);
 	_delete_object(project_settings);

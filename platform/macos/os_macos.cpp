@@ -297,7 +297,11 @@ void OS_MacOS_Headless::run() {
 		set_exit_code(err == ERR_HELP ? 0 : 1);
 		return;
 	}
-	if (Main::start() == 0 && main_loop) {
+	const int start_result = Main::start();
+	if (start_result != 0) {
+		// A failed start ends the program with failure.
+		set_exit_code(1);
+	} else if (main_loop) {
 		main_loop->initialize();
 		while (true) {
 			try {

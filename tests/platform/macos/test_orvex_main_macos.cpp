@@ -103,8 +103,8 @@ TEST_F(OrvexMainRun, FailedStagesSetTheExitCode) {
 	const Case cases[] = {
 		{ ERR_HELP, 0, true, 0, { "setup" } },
 		{ ERR_INVALID_PARAMETER, 0, true, 1, { "setup" } },
-		// Start failure: clean-up runs, the exit code stays.
-		{ OK, 1, true, 0, { "setup", "start", "cleanup" } },
+		// Start failure: clean-up runs and the program ends with failure.
+		{ OK, 1, true, 1, { "setup", "start", "cleanup" } },
 		{ OK, 0, false, 0, { "setup", "start", "cleanup" } },
 	};
 	for (const Case &c : cases) {
