@@ -146,7 +146,9 @@ StageRun run_both_stages(const std::vector<std::string> &p_args, const std::map<
 		if (Main::text_server_manager && Main::text_server_manager->get_primary_interface().is_valid()) {
 			state["primary_text_server"] = Main::text_server_manager->get_primary_interface()->get_name().utf8().get_data();
 		}
+		state["movie_writer"] = Main::movie_writer ? "yes" : "no";
 		if (Engine::get_singleton()) {
+			state["movie_path"] = Engine::get_singleton()->get_write_movie_path().utf8().get_data();
 			state["physics_singleton"] = Engine::get_singleton()->has_singleton("PhysicsServer3D") ? "yes" : "no";
 			state["input_singleton"] = Engine::get_singleton()->get_singleton_object("Input") == (Object *)Main::input ? "yes" : "no";
 		}
@@ -361,4 +363,14 @@ TEST(MainSetup2, RequestedVSyncLineWithFrameRatePrinting) {
 			EXPECT_EQ(run.printed.find("Requested V-Sync mode"), std::string::npos) << run.printed;
 		}
 	}
+}
+
+TEST(MainSetup2, MoviePathWithoutAWriterIsReportedAndCleared) {
+	// No movie writer handles the file: the stage reports it and goes on.
+	const StageRun run = run_both_stages({ "--headless", "--write-movie", "/nonexistent/out.xyz" });
+	ASSERT_EQ(run.result, OK) << run.errors;
+	EXPECT_EQ(run.count_of("Can't find movie writer for file type, aborting: /nonexistent/out.xyz"), 1u) << run.errors;
+	EXPECT_EQ(run.state.at("movie_writer"), "no");
+	EXPECT_EQ(run.state.at("movie_path"), "");
+	EXPECT_EQ(run.state.at("start_success"), "1");
 }
