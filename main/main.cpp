@@ -18,6 +18,7 @@
 #include "core/os/thread.h"
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
+#include "drivers/register_driver_types.h"
 #include "main/performance.h"
 #include "modules/register_module_types.h"
 
@@ -85,6 +86,8 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	// 4. The core singletons.
 	engine = memnew(Engine);
 	core_register_types();
+	// The drivers' image loader and saver come early, before any module.
+	register_core_driver_types();
 	input_map = memnew(InputMap);
 	project_settings = memnew(ProjectSettings);
 	core_register_settings();
@@ -297,6 +300,7 @@ void Main::_setup_failed(const char *p_execpath) {
 	zip_packed_source = nullptr;
 
 	core_unregister_extensions();
+	unregister_core_driver_types();
 	_delete_object(engine);
 	core_unregister_types();
 
