@@ -59,11 +59,12 @@ public:
 		resets++;
 		values.clear();
 	}
-	void put(const char *p_name, const Variant &p_value) { set(StringName(p_name), p_value); }
+	// Names are UTF-8.
+	void put(const char *p_name, const Variant &p_value) { set(StringName(String::utf8(p_name)), p_value); }
 	template <typename T>
-	void put(const char *p_name, const Ref<T> &p_value) { set(StringName(p_name), as_variant(p_value)); }
-	Variant take(const char *p_name) const { return get(StringName(p_name)); }
-	bool holds(const char *p_name) const { return values.has(StringName(p_name)); }
+	void put(const char *p_name, const Ref<T> &p_value) { set(StringName(String::utf8(p_name)), as_variant(p_value)); }
+	Variant take(const char *p_name) const { return get(StringName(String::utf8(p_name))); }
+	bool holds(const char *p_name) const { return values.has(StringName(String::utf8(p_name))); }
 };
 
 // Bound properties: an integer with the default 7, an array typed to int,

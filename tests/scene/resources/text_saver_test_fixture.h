@@ -5,44 +5,16 @@
 
 #include "core/io/missing_resource.h"
 #include "scene/resources/resource_format_text.h"
+#include "tests/core/io/binary_resource_test_fixture.h"
 #include "tests/core/io/resource_loader_test_fixture.h"
 #include "tests/test_files.h"
 
 #include <string>
 
-// Stores every property set on it whose name begins with "v_", in the order first set.
-class TextSaveBag : public Resource {
-	OVCLASS(TextSaveBag, Resource);
-
-	HashMap<StringName, Variant> values;
-
-protected:
-	bool _set(const StringName &p_name, const Variant &p_value) {
-		if (!String(p_name).begins_with("v_")) {
-			return false;
-		}
-		values[p_name] = p_value;
-		return true;
-	}
-	bool _get(const StringName &p_name, Variant &r_ret) const {
-		const Variant *v = values.getptr(p_name);
-		if (!v) {
-			return false;
-		}
-		r_ret = *v;
-		return true;
-	}
-	void _get_property_list(List<PropertyInfo> *p_list) const {
-		for (const KeyValue<StringName, Variant> &E : values) {
-			p_list->push_back(PropertyInfo(E.value.get_type(), E.key));
-		}
-	}
-
-public:
-	void put(const char *p_name, const Variant &p_value) { set(StringName(String::utf8(p_name)), p_value); }
-	template <typename T>
-	void put(const char *p_name, const Ref<T> &p_value) { put(p_name, Variant(static_cast<const Object *>(p_value.ptr()))); }
-	Variant take(const char *p_name) const { return get(StringName(String::utf8(p_name))); }
+// Stores every property set on it whose name begins with "v_", in the order
+// first set; saved under its own class name.
+class TextSaveBag : public BinaryBagResource {
+	OVCLASS(TextSaveBag, BinaryBagResource);
 };
 
 // Bound properties: an integer with the default 7, an editor-only note, a
