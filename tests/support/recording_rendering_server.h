@@ -48,6 +48,20 @@ public:
 		}
 		return out;
 	}
+	// The names of all calls, in order.
+	std::vector<std::string> op_names() const {
+		std::lock_guard<std::recursive_mutex> guard(op_lock);
+		std::vector<std::string> out;
+		for (const Call &call : op_calls) {
+			out.push_back(call.name);
+		}
+		return out;
+	}
+	// The arguments of the last call of one operation; empty when none.
+	Array last_call_of(const std::string &p_name) const {
+		const std::vector<Array> calls = calls_of(p_name);
+		return calls.empty() ? Array() : calls.back();
+	}
 
 	template <typename T>
 	static Variant _arg(const T &p_value) {

@@ -59,10 +59,7 @@ protected:
 		memdelete(rs);
 	}
 	Node *root() { return tree->get_root(); }
-	Array last(const char *p_op) const {
-		const std::vector<Array> calls = rs->calls_of(p_op);
-		return calls.empty() ? Array() : calls.back();
-	}
+	Array last(const char *p_op) const { return rs->last_call_of(p_op); }
 	uint32_t usage_of(const char *p_property) const {
 		List<PropertyInfo> list;
 		camera->get_property_list(&list);

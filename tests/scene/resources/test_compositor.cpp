@@ -44,13 +44,7 @@ protected:
 			memdelete(rs);
 		}
 	}
-	std::vector<std::string> op_names() const {
-		std::vector<std::string> out;
-		for (const RecordingRenderingServer::Call &call : rs->op_calls) {
-			out.push_back(call.name);
-		}
-		return out;
-	}
+	std::vector<std::string> op_names() const { return rs->op_names(); }
 	// The names of the properties stored with a resource.
 	static std::vector<std::string> stored(Object *p_object) {
 		List<PropertyInfo> list;

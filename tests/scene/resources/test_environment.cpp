@@ -77,17 +77,8 @@ protected:
 		}
 	}
 
-	std::vector<std::string> op_names() const {
-		std::vector<std::string> out;
-		for (const RecordingRenderingServer::Call &call : rs->op_calls) {
-			out.push_back(call.name);
-		}
-		return out;
-	}
-	Array last(const char *p_op) const {
-		const std::vector<Array> calls = rs->calls_of(p_op);
-		return calls.empty() ? Array() : calls.back();
-	}
+	std::vector<std::string> op_names() const { return rs->op_names(); }
+	Array last(const char *p_op) const { return rs->last_call_of(p_op); }
 	static std::string show(const Variant &p_value) { return to_std(p_value.stringify()); }
 };
 

@@ -35,13 +35,7 @@ protected:
 			memdelete(rs);
 		}
 	}
-	std::vector<std::string> op_names() const {
-		std::vector<std::string> out;
-		for (const RecordingRenderingServer::Call &call : rs->op_calls) {
-			out.push_back(call.name);
-		}
-		return out;
-	}
+	std::vector<std::string> op_names() const { return rs->op_names(); }
 };
 
 TEST_F(SkyTest, ANewSkyMatchesTheServerDefaultsAndSendsNothingElse) {
