@@ -80,6 +80,8 @@ public:
 	// The option text padded to 32 characters, with brackets and placeholders
 	// coloured.
 	static String format_option_column(const char *p_option);
+	// "'A', 'B' and 'C'": the list of the "Valid options are " messages.
+	static String quoted_name_list(const Vector<String> &p_names);
 	// Prints one help row; an empty option is a continuation line.
 	static void print_option_row(const char *p_option, const char *p_description, int p_availability = 2);
 	// Prints the whole help screen for the program path p_binary.

@@ -17,18 +17,6 @@
 
 namespace {
 
-// "'A', 'B' and 'C'" for the "Valid options are " messages.
-String _config_name_list(const Vector<String> &p_names) {
-	String list;
-	for (int i = 0; i < p_names.size(); i++) {
-		if (i > 0) {
-			list += (i == p_names.size() - 1) ? " and " : ", ";
-		}
-		list += "'" + p_names[i] + "'";
-	}
-	return list;
-}
-
 // The devices on which the compatibility renderer runs over ANGLE.
 Array _force_angle_devices() {
 	static const char *const devices[][2] = {
@@ -133,7 +121,7 @@ bool _check_rendering_choice(const Vector<String> &p_renderer_hints) {
 	if (!method.is_empty() && method != "forward_plus" && method != "mobile" && method != "gl_compatibility" && method != "dummy") {
 		Vector<String> valid = p_renderer_hints;
 		valid.push_back("dummy");
-		os->print("Unknown rendering method '%s', aborting.\nValid options are %s.\n", method.utf8().get_data(), _config_name_list(valid).utf8().get_data());
+		os->print("Unknown rendering method '%s', aborting.\nValid options are %s.\n", method.utf8().get_data(), Main::quoted_name_list(valid).utf8().get_data());
 		return false;
 	}
 
@@ -150,7 +138,7 @@ bool _check_rendering_choice(const Vector<String> &p_renderer_hints) {
 		}
 	}
 	if (!known_drivers.has(driver)) {
-		os->print("Unknown rendering driver '%s', aborting.\nValid options are %s.\n", driver.utf8().get_data(), _config_name_list(known_drivers).utf8().get_data());
+		os->print("Unknown rendering driver '%s', aborting.\nValid options are %s.\n", driver.utf8().get_data(), Main::quoted_name_list(known_drivers).utf8().get_data());
 		return false;
 	}
 

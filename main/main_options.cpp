@@ -13,18 +13,6 @@
 
 namespace {
 
-// "'A', 'B' and 'C'" for the "Valid options are " messages.
-String _quoted_name_list(const Vector<String> &p_names) {
-	String list;
-	for (int i = 0; i < p_names.size(); i++) {
-		if (i > 0) {
-			list += (i == p_names.size() - 1) ? " and " : ", ";
-		}
-		list += "'" + p_names[i] + "'";
-	}
-	return list;
-}
-
 Vector<String> _audio_driver_names() {
 	Vector<String> names;
 	for (int i = 0; i < AudioDriverManager::get_driver_count(); i++) {
@@ -92,7 +80,7 @@ Error Main::parse_command_line(const List<String> &p_args, List<String> &r_main_
 			OPTION_VALUE_OR_FAIL("Missing audio driver argument, aborting.\n");
 			const Vector<String> names = _audio_driver_names();
 			if (!names.has(value)) {
-				os->print("Unknown audio driver '%s', aborting.\nValid options are %s.\n", value.utf8().get_data(), _quoted_name_list(names).utf8().get_data());
+				os->print("Unknown audio driver '%s', aborting.\nValid options are %s.\n", value.utf8().get_data(), quoted_name_list(names).utf8().get_data());
 				return ERR_INVALID_PARAMETER;
 			}
 			requested_audio_driver = value;
@@ -106,7 +94,7 @@ Error Main::parse_command_line(const List<String> &p_args, List<String> &r_main_
 			OPTION_VALUE_OR_FAIL("Missing display driver argument, aborting.\n");
 			const Vector<String> names = _display_driver_names();
 			if (!names.has(value)) {
-				os->print("Unknown display driver '%s', aborting.\nValid options are %s.\n", value.utf8().get_data(), _quoted_name_list(names).utf8().get_data());
+				os->print("Unknown display driver '%s', aborting.\nValid options are %s.\n", value.utf8().get_data(), quoted_name_list(names).utf8().get_data());
 				return ERR_INVALID_PARAMETER;
 			}
 			display_driver_name = value;
@@ -333,4 +321,15 @@ Error Main::parse_command_line(const List<String> &p_args, List<String> &r_main_
 		I = N;
 	}
 	return OK;
+}
+
+String Main::quoted_name_list(const Vector<String> &p_names) {
+	String list;
+	for (int i = 0; i < p_names.size(); i++) {
+		if (i > 0) {
+			list += (i == p_names.size() - 1) ? " and " : ", ";
+		}
+		list += "'" + p_names[i] + "'";
+	}
+	return list;
 }
