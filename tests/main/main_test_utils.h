@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared helpers of the start-up tests: the display-driver registry they
-// expect, and one run of the option loop with what it printed and reported.
+// expect, one run of the option loop with what it printed and reported, and
+// the record through which a start-up run in a child process reports back.
 
 #include "main/main.h"
 #include "test_utils.h"
@@ -14,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,3 +111,68 @@ struct OptionRun {
 		XRServer::set_xr_mode(XRServer::XRMODE_DEFAULT);
 	}
 };
+
+// A child's record: the stage's result and the calls it made, separated by
+// 0x1f and ended by 0x1d, then state lines "name=value" ended by 0x1e.
+inline std::string main_test_calls_record(int p_result, const std::vector<std::string> &p_calls) {
+	std::string record = std::to_string(p_result);
+	for (const std::string &call : p_calls) {
+		record += "\x1f" + call;
+	}
+	return record + "\x1d";
+}
+
+// Writes the record for the parent and ends the child; a failed write ends it
+// with status 91.
+[[noreturn]] inline void main_test_finish_child(const std::string &p_path, const std::string &p_record) {
+	const int fd = open(p_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	if (fd < 0 || write(fd, p_record.data(), p_record.size()) != (ssize_t)p_record.size()) {
+		_exit(91);
+	}
+	close(fd);
+	_exit(0);
+}
+
+// The pieces of p_text between the separators p_separator.
+inline std::vector<std::string> main_test_split(const std::string &p_text, char p_separator) {
+	std::vector<std::string> pieces;
+	size_t start = 0;
+	while (start < p_text.size()) {
+		size_t end = p_text.find(p_separator, start);
+		if (end == std::string::npos) {
+			end = p_text.size();
+		}
+		pieces.push_back(p_text.substr(start, end - start));
+		start = end + 1;
+	}
+	return pieces;
+}
+
+// Reads the result and calls of a record; what follows them comes back in
+// r_rest. False (with a test failure) when the child wrote no record.
+inline bool main_test_read_calls(const std::string &p_record, int &r_result, std::vector<std::string> &r_calls, std::string &r_rest) {
+	const size_t calls_end = p_record.find('\x1d');
+	if (calls_end == std::string::npos) {
+		return false;
+	}
+	const std::vector<std::string> items = main_test_split(p_record.substr(0, calls_end), '\x1f');
+	if (items.empty()) {
+		return false;
+	}
+	r_result = std::stoi(items[0]);
+	r_calls.assign(items.begin() + 1, items.end());
+	r_rest = p_record.substr(calls_end + 1);
+	return true;
+}
+
+// State lines "name=value" as a map.
+inline std::map<std::string, std::string> main_test_state_map(const std::string &p_text) {
+	std::map<std::string, std::string> state;
+	for (const std::string &line : main_test_split(p_text, '\x1e')) {
+		const size_t eq = line.find('=');
+		if (eq != std::string::npos) {
+			state[line.substr(0, eq)] = line.substr(eq + 1);
+		}
+	}
+	return state;
+}

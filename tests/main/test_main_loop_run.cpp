@@ -235,12 +235,7 @@ LoopRun run_program(const std::map<std::string, std::string> &p_files, const std
 		for (const auto &entry : state) {
 			record += entry.first + "=" + entry.second + "\x1e";
 		}
-		const int fd = open(record_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		if (write(fd, record.data(), record.size()) != (ssize_t)record.size()) {
-			_exit(91);
-		}
-		close(fd);
-		_exit(0);
+		main_test_finish_child(record_path, record);
 	}
 	LoopRun run;
 	int status = 0;
@@ -249,20 +244,7 @@ LoopRun run_program(const std::map<std::string, std::string> &p_files, const std
 	run.errors = read_file(dir.file("stderr"));
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status << "; its errors:\n"
 																 << run.errors;
-	const std::string record = read_file(record_path);
-	size_t start = 0;
-	while (start < record.size()) {
-		size_t end = record.find('\x1e', start);
-		if (end == std::string::npos) {
-			end = record.size();
-		}
-		const std::string line = record.substr(start, end - start);
-		const size_t eq = line.find('=');
-		if (eq != std::string::npos) {
-			run.state[line.substr(0, eq)] = line.substr(eq + 1);
-		}
-		start = end + 1;
-	}
+	run.state = main_test_state_map(read_file(record_path));
 	return run;
 }
 

@@ -4,6 +4,7 @@
 // failure exit.
 
 #include "main/main.h"
+#include "main_test_utils.h"
 #include "test_files.h"
 #include "test_utils.h"
 #include "unix_file_access_scope.h"
@@ -103,20 +104,6 @@ struct SetupRun {
 	}
 };
 
-std::vector<std::string> setup_split_lines(const std::string &p_text) {
-	std::vector<std::string> lines;
-	size_t start = 0;
-	while (start < p_text.size()) {
-		size_t end = p_text.find('\x1e', start);
-		if (end == std::string::npos) {
-			end = p_text.size();
-		}
-		lines.push_back(p_text.substr(start, end - start));
-		start = end + 1;
-	}
-	return lines;
-}
-
 // Runs Main::setup (first stage only) in a child with the executable at
 // p_executable, started from p_starting_cwd, with p_args and the platform's
 // extra arguments p_platform_args.
@@ -151,11 +138,7 @@ SetupRun run_first_stage(const TempDir &p_dir, const std::string &p_executable, 
 		const Error err = Main::setup(p_executable.c_str(), (int)p_args.size(), argv.data(), false);
 		fflush(nullptr);
 
-		std::string record = std::to_string((int)err);
-		for (const std::string &call : os->calls) {
-			record += "\x1f" + call;
-		}
-		record += "\x1d";
+		std::string record = main_test_calls_record((int)err, os->calls);
 		const std::vector<std::string> state = {
 			"display_driver_name=" + std::string(Main::display_driver_name.utf8().get_data()),
 			"requested_audio_driver=" + std::string(Main::requested_audio_driver.utf8().get_data()),
@@ -173,41 +156,18 @@ SetupRun run_first_stage(const TempDir &p_dir, const std::string &p_executable, 
 		for (const std::string &line : state) {
 			record += line + "\x1e";
 		}
-		const int fd = open(record_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		if (write(fd, record.data(), record.size()) != (ssize_t)record.size()) {
-			_exit(91);
-		}
-		close(fd);
-		_exit(0);
+		main_test_finish_child(record_path, record);
 	}
 	SetupRun run;
 	int status = 0;
 	waitpid(pid, &status, 0);
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-	const std::string record = read_file(record_path);
-	const size_t calls_end = record.find('\x1d');
-	if (calls_end == std::string::npos) {
+	std::string rest;
+	if (!main_test_read_calls(read_file(record_path), run.result, run.calls, rest)) {
 		ADD_FAILURE() << "no record from the child";
 		return run;
 	}
-	const std::string calls = record.substr(0, calls_end);
-	size_t start = 0;
-	bool first = true;
-	while (start <= calls.size()) {
-		size_t end = calls.find('\x1f', start);
-		if (end == std::string::npos) {
-			end = calls.size();
-		}
-		const std::string item = calls.substr(start, end - start);
-		if (first) {
-			run.result = std::stoi(item);
-			first = false;
-		} else {
-			run.calls.push_back(item);
-		}
-		start = end + 1;
-	}
-	run.state = setup_split_lines(record.substr(calls_end + 1));
+	run.state = main_test_split(rest, '\x1e');
 	run.printed = read_file(stdout_path);
 	return run;
 }

@@ -126,11 +126,7 @@ StageRun run_both_stages(const std::vector<std::string> &p_args, const std::map<
 		const Error err = Main::setup(executable.c_str(), (int)p_args.size(), argv.data(), true);
 		fflush(nullptr);
 
-		std::string record = std::to_string((int)err);
-		for (const std::string &call : os->calls) {
-			record += "\x1f" + call;
-		}
-		record += "\x1d";
+		std::string record = main_test_calls_record((int)err, os->calls);
 		std::map<std::string, std::string> state;
 		state["start_success"] = Main::_start_success ? "1" : "0";
 		state["display_server"] = class_of(Main::display_server);
@@ -159,12 +155,7 @@ StageRun run_both_stages(const std::vector<std::string> &p_args, const std::map<
 		for (const auto &entry : state) {
 			record += entry.first + "=" + entry.second + "\x1e";
 		}
-		const int fd = open(record_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		if (write(fd, record.data(), record.size()) != (ssize_t)record.size()) {
-			_exit(91);
-		}
-		close(fd);
-		_exit(0);
+		main_test_finish_child(record_path, record);
 	}
 	StageRun run;
 	int status = 0;
@@ -172,42 +163,13 @@ StageRun run_both_stages(const std::vector<std::string> &p_args, const std::map<
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 	run.printed = read_file(dir.file("stdout"));
 	run.errors = read_file(dir.file("stderr"));
-	const std::string record = read_file(record_path);
-	const size_t calls_end = record.find('\x1d');
-	if (calls_end == std::string::npos) {
+	std::string rest;
+	if (!main_test_read_calls(read_file(record_path), run.result, run.calls, rest)) {
 		ADD_FAILURE() << "no record from the child; its errors:\n"
 					  << run.errors;
 		return run;
 	}
-	const std::string calls = record.substr(0, calls_end);
-	size_t start = 0;
-	bool first = true;
-	while (start <= calls.size()) {
-		size_t end = calls.find('\x1f', start);
-		if (end == std::string::npos) {
-			end = calls.size();
-		}
-		const std::string item = calls.substr(start, end - start);
-		if (first) {
-			run.result = std::stoi(item);
-			first = false;
-		} else {
-			run.calls.push_back(item);
-		}
-		start = end + 1;
-	}
-	const std::string state = record.substr(calls_end + 1);
-	start = 0;
-	while (start < state.size()) {
-		size_t end = state.find('\x1e', start);
-		if (end == std::string::npos) {
-			end = state.size();
-		}
-		const std::string line = state.substr(start, end - start);
-		const size_t eq = line.find('=');
-		run.state[line.substr(0, eq)] = line.substr(eq + 1);
-		start = end + 1;
-	}
+	run.state = main_test_state_map(rest);
 	return run;
 }
 
