@@ -16,7 +16,9 @@ class Performance : public Object {
 	OVCLASS(Performance, Object);
 
 public:
-	enum Monitor {
+	// Fixed to int so that an out-of-range value from a script is a value
+	// like any other, refused by get_monitor.
+	enum Monitor : int {
 		TIME_FPS,
 		TIME_PROCESS,
 		TIME_PHYSICS_PROCESS,
