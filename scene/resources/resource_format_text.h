@@ -134,6 +134,8 @@ private:
 
 	// "path:line - Parse Error: text." through the error printer.
 	void _printerr();
+	// Marks the file corrupt with p_text, prints it and answers the error.
+	Error _fail_corrupt(const String &p_text);
 
 	// Header-only reads shared by the three header queries; false when the
 	// header tag could not be read (reported).

@@ -292,20 +292,14 @@ Error ResourceLoaderText::get_classes_used(HashSet<StringName> *r_classes) {
 				r_ended = true;
 				return OK;
 			}
-			error = ERR_FILE_CORRUPT;
-			error_text = "Premature end of file while parsing [sub_resource]";
-			_printerr();
-			return error;
+			return _fail_corrupt("Premature end of file while parsing [sub_resource]");
 		}
 	};
 
 	while (next_tag.name == "sub_resource" || next_tag.name == "resource") {
 		if (next_tag.name == "sub_resource") {
 			if (!next_tag.fields.has("type")) {
-				error = ERR_FILE_CORRUPT;
-				error_text = "Missing 'type' in external resource tag";
-				_printerr();
-				return error;
+				return _fail_corrupt("Missing 'type' in external resource tag");
 			}
 			r_classes->insert(String(next_tag.fields["type"]));
 		}
@@ -323,10 +317,7 @@ Error ResourceLoaderText::get_classes_used(HashSet<StringName> *r_classes) {
 
 	if (next_tag.name == "node") {
 		if (!is_scene) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Unexpected 'node' tag in a resource file";
-			_printerr();
-			return error;
+			return _fail_corrupt("Unexpected 'node' tag in a resource file");
 		}
 		while (next_tag.name == "node") {
 			if (next_tag.fields.has("type")) {

@@ -156,6 +156,13 @@ void ResourceLoaderText::_printerr() {
 	ERR_PRINT(vformat("%s:%d - Parse Error: %s.", res_path, lines, error_text));
 }
 
+Error ResourceLoaderText::_fail_corrupt(const String &p_text) {
+	error = ERR_FILE_CORRUPT;
+	error_text = p_text;
+	_printerr();
+	return error;
+}
+
 void ResourceLoaderText::_set_resource_property(const Ref<Resource> &p_resource, const String &p_name, const Variant &p_value) {
 	const StringName name = p_name;
 	Variant value = p_value;
@@ -424,22 +431,13 @@ ResourceUID::ID ResourceLoaderText::read_uid(Ref<FileAccess> p_f) {
 Error ResourceLoaderText::_load_ext_resources() {
 	while (next_tag.name == "ext_resource") {
 		if (!next_tag.fields.has("path")) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Missing 'path' in external resource tag";
-			_printerr();
-			return error;
+			return _fail_corrupt("Missing 'path' in external resource tag");
 		}
 		if (!next_tag.fields.has("type")) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Missing 'type' in external resource tag";
-			_printerr();
-			return error;
+			return _fail_corrupt("Missing 'type' in external resource tag");
 		}
 		if (!next_tag.fields.has("id")) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Missing 'id' in external resource tag";
-			_printerr();
-			return error;
+			return _fail_corrupt("Missing 'id' in external resource tag");
 		}
 
 		String path = next_tag.fields["path"];
@@ -474,10 +472,7 @@ Error ResourceLoaderText::_load_ext_resources() {
 			entry.load_token = ResourceLoader::_load_start(path, type, use_sub_threads ? ResourceLoader::LOAD_THREAD_DISTRIBUTE : ResourceLoader::LOAD_THREAD_CURRENT, cache_mode_for_external);
 		}
 		if (entry.load_token.is_null() && ResourceLoader::get_abort_on_missing_resources()) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "[ext_resource] referenced non-existent resource at: " + path;
-			_printerr();
-			return error;
+			return _fail_corrupt("[ext_resource] referenced non-existent resource at: " + path);
 		}
 
 		error = _parse_tag(next_tag, &rp);
@@ -492,16 +487,10 @@ Error ResourceLoaderText::_load_ext_resources() {
 Error ResourceLoaderText::_load_sub_resources() {
 	while (next_tag.name == "sub_resource") {
 		if (!next_tag.fields.has("type")) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Missing 'type' in external resource tag";
-			_printerr();
-			return error;
+			return _fail_corrupt("Missing 'type' in external resource tag");
 		}
 		if (!next_tag.fields.has("id")) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Missing 'id' in external resource tag";
-			_printerr();
-			return error;
+			return _fail_corrupt("Missing 'id' in external resource tag");
 		}
 
 		const String type = next_tag.fields["type"];
@@ -566,10 +555,7 @@ Error ResourceLoaderText::_load_sub_resources() {
 				error = OK;
 				break;
 			} else {
-				error = ERR_FILE_CORRUPT;
-				error_text = "Premature end of file while parsing [sub_resource]";
-				_printerr();
-				return error;
+				return _fail_corrupt("Premature end of file while parsing [sub_resource]");
 			}
 		}
 	}
@@ -609,15 +595,9 @@ Error ResourceLoaderText::_load_main_resource() {
 		if (!assign.is_empty()) {
 			_set_resource_property(resource, assign, value);
 		} else if (!next_tag.name.is_empty()) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Extra tag found when parsing main resource file";
-			_printerr();
-			return error;
+			return _fail_corrupt("Extra tag found when parsing main resource file");
 		} else {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Premature end of file while parsing [sub_resource]";
-			_printerr();
-			return error;
+			return _fail_corrupt("Premature end of file while parsing [sub_resource]");
 		}
 	}
 
