@@ -225,7 +225,6 @@ class ResourceLoaderBinary {
 	String _resolve_stored_path(const String &p_path) const;
 	// Steps of load().
 	bool _take_internal_path(int p_index, bool p_main, String &r_path, String &r_id);
-	static void _match_property_container_type(const Ref<Resource> &p_res, const StringName &p_name, Variant &r_value);
 	Error _parse_object(Variant &r_v);
 
 public:

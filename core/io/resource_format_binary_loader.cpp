@@ -630,33 +630,6 @@ bool ResourceLoaderBinary::_take_internal_path(int p_index, bool p_main, String 
 	return false;
 }
 
-// A stored array or dictionary takes the element types of the property it
-// is set on, when those differ.
-void ResourceLoaderBinary::_match_property_container_type(const Ref<Resource> &p_res, const StringName &p_name, Variant &r_value) {
-	if (r_value.get_type() == Variant::ARRAY) {
-		const Array set_array = r_value;
-		bool is_get_valid = false;
-		const Variant get_value = p_res->get(p_name, &is_get_valid);
-		if (is_get_valid && get_value.get_type() == Variant::ARRAY) {
-			const Array get_array = get_value;
-			if (!set_array.is_same_typed(get_array)) {
-				r_value = Array(set_array, get_array.get_typed_builtin(), get_array.get_typed_class_name(), get_array.get_typed_script());
-			}
-		}
-	} else if (r_value.get_type() == Variant::DICTIONARY) {
-		const Dictionary set_dict = r_value;
-		bool is_get_valid = false;
-		const Variant get_value = p_res->get(p_name, &is_get_valid);
-		if (is_get_valid && get_value.get_type() == Variant::DICTIONARY) {
-			const Dictionary get_dict = get_value;
-			if (!set_dict.is_same_typed(get_dict)) {
-				r_value = Dictionary(set_dict, get_dict.get_typed_key_builtin(), get_dict.get_typed_key_class_name(), get_dict.get_typed_key_script(),
-						get_dict.get_typed_value_builtin(), get_dict.get_typed_value_class_name(), get_dict.get_typed_value_script());
-			}
-		}
-	}
-}
-
 Error ResourceLoaderBinary::load() {
 	if (error != OK) {
 		return error;
@@ -803,7 +776,7 @@ Error ResourceLoaderBinary::load() {
 				}
 			}
 
-			_match_property_container_type(res, name, value);
+			ResourceLoader::match_property_container_type(res, name, value);
 
 			if (set_valid) {
 				res->set(name, value);

@@ -393,3 +393,30 @@ void ResourceLoader::report_dependency_error(const String &p_path, const String 
 		MessageQueue::get_main_singleton()->push_callable(callable_mp_static(dep_err_notify), p_path, p_dependency, p_type);
 	}
 }
+
+// A stored array or dictionary takes the element types of the property it
+// is set on, when those differ.
+void ResourceLoader::match_property_container_type(const Ref<Resource> &p_res, const StringName &p_name, Variant &r_value) {
+	if (r_value.get_type() == Variant::ARRAY) {
+		const Array set_array = r_value;
+		bool is_get_valid = false;
+		const Variant get_value = p_res->get(p_name, &is_get_valid);
+		if (is_get_valid && get_value.get_type() == Variant::ARRAY) {
+			const Array get_array = get_value;
+			if (!set_array.is_same_typed(get_array)) {
+				r_value = Array(set_array, get_array.get_typed_builtin(), get_array.get_typed_class_name(), get_array.get_typed_script());
+			}
+		}
+	} else if (r_value.get_type() == Variant::DICTIONARY) {
+		const Dictionary set_dict = r_value;
+		bool is_get_valid = false;
+		const Variant get_value = p_res->get(p_name, &is_get_valid);
+		if (is_get_valid && get_value.get_type() == Variant::DICTIONARY) {
+			const Dictionary get_dict = get_value;
+			if (!set_dict.is_same_typed(get_dict)) {
+				r_value = Dictionary(set_dict, get_dict.get_typed_key_builtin(), get_dict.get_typed_key_class_name(), get_dict.get_typed_key_script(),
+						get_dict.get_typed_value_builtin(), get_dict.get_typed_value_class_name(), get_dict.get_typed_value_script());
+			}
+		}
+	}
+}

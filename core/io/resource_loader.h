@@ -156,6 +156,9 @@ public:
 
 	/* Load tasks */
 
+	// A stored array or dictionary about to be set on p_name of p_res takes
+	// the element types of that property, when those differ.
+	static void match_property_container_type(const Ref<Resource> &p_res, const StringName &p_name, Variant &r_value);
 	static Ref<Resource> load(const String &p_path, const String &p_type_hint = "", ResourceFormatLoader::CacheMode p_cache_mode = ResourceFormatLoader::CACHE_MODE_REUSE, Error *r_error = nullptr);
 	static Error load_threaded_request(const String &p_path, const String &p_type_hint = "", bool p_use_sub_threads = false, ResourceFormatLoader::CacheMode p_cache_mode = ResourceFormatLoader::CACHE_MODE_REUSE);
 	static ThreadLoadStatus load_threaded_get_status(const String &p_path, float *r_progress = nullptr);

@@ -166,28 +166,7 @@ Error ResourceLoaderText::_fail_corrupt(const String &p_text) {
 void ResourceLoaderText::_set_resource_property(const Ref<Resource> &p_resource, const String &p_name, const Variant &p_value) {
 	const StringName name = p_name;
 	Variant value = p_value;
-	if (value.get_type() == Variant::ARRAY) {
-		const Array set_array = value;
-		bool is_get_valid = false;
-		const Variant get_value = p_resource->get(name, &is_get_valid);
-		if (is_get_valid && get_value.get_type() == Variant::ARRAY) {
-			const Array get_array = get_value;
-			if (!set_array.is_same_typed(get_array)) {
-				value = Array(set_array, get_array.get_typed_builtin(), get_array.get_typed_class_name(), get_array.get_typed_script());
-			}
-		}
-	} else if (value.get_type() == Variant::DICTIONARY) {
-		const Dictionary set_dict = value;
-		bool is_get_valid = false;
-		const Variant get_value = p_resource->get(name, &is_get_valid);
-		if (is_get_valid && get_value.get_type() == Variant::DICTIONARY) {
-			const Dictionary get_dict = get_value;
-			if (!set_dict.is_same_typed(get_dict)) {
-				value = Dictionary(set_dict, get_dict.get_typed_key_builtin(), get_dict.get_typed_key_class_name(), get_dict.get_typed_key_script(),
-						get_dict.get_typed_value_builtin(), get_dict.get_typed_value_class_name(), get_dict.get_typed_value_script());
-			}
-		}
-	}
+	ResourceLoader::match_property_container_type(p_resource, name, value);
 	p_resource->set(name, value);
 }
 
