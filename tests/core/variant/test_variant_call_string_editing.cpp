@@ -283,6 +283,8 @@ TEST_F(StringMethodsEditing, ComparisonsLengthAndSlices) {
 			{ "hello", "substr", { 1, 2 }, "el" },
 			{ "hello", "substr", { -1, 2 }, "" },
 			{ "hello", "substr", { 5, 1 }, "" },
+			{ "hello", "substr", { 1, -2 }, "" }, // Only -1 means "to the end".
+			{ "hello", "substr", { 3, 10 }, "lo" },
 			{ "hello", "substr", { "1" }, "ello" }, // The start read from a text.
 			{ "abcdef", "substr", { 2.9 }, "cdef" }, // A float truncated toward zero.
 			{ "abcdef", "substr", { int64_t(4294967296) + 3 }, "def" }, // Only the low 32 bits count.
@@ -290,6 +292,10 @@ TEST_F(StringMethodsEditing, ComparisonsLengthAndSlices) {
 			{ "a,b,c", "get_slice", { ",", 5 }, "" },
 			{ "a,b", "get_slice", { ";", 3 }, "a,b" },
 			{ "a,b,c", "get_slicec", { 44, 2 }, "c" },
+			{ "abc", "get_slicec", { 44, 0 }, "abc" },
+			{ "abc", "get_slicec", { 44, 1 }, "" },
+			{ "a,b", "get_slice", { "", 0 }, "" },
+			{ "a,b", "get_slice", { ",", -1 }, "" },
 			{ "a,b,c", "get_slice_count", { "," }, 3 },
 			{ "abc", "get_slice_count", { "," }, 1 },
 			{ "", "get_slice_count", { "," }, 0 },
@@ -308,6 +314,9 @@ TEST_F(StringMethodsEditing, SearchAndMatching) {
 			{ "hello", "rfind", { "l", 2 }, 2 },
 			{ "hello", "rfindn", { "L" }, 3 },
 			{ "", "find", { "a" }, -1 },
+			{ "hello", "find", { "l", -10 }, -1 },
+			{ "hello", "find", { "l", 9 }, -1 },
+			{ "banana", "count", { "a", -1 }, 0 },
 			{ "banana", "count", { "a" }, 3 },
 			{ "banana", "count", { "ana" }, 1 },
 			{ "banana", "count", { "a", 2 }, 2 },
@@ -337,6 +346,7 @@ TEST_F(StringMethodsEditing, SearchAndMatching) {
 			{ "", "similarity", { "" }, 1.0 },
 			{ "a", "similarity", { "ab" }, 0.0 },
 			{ "abc", "similarity", { "abd" }, 0.5 },
+			{ "aaa", "similarity", { "aa" }, 1.0 }, // Held at 1 where repeated bigrams would pass it.
 	});
 }
 
@@ -446,6 +456,7 @@ TEST_F(StringMethodsEditing, SlicingStrippingAndPathParts) {
 			{ "a/b.tar.gz", "get_basename", {}, "a/b.tar" },
 			{ "a.b/c", "get_extension", {}, "" },
 			{ "a.b/c", "get_basename", {}, "a.b/c" },
+			{ "a.b\\c", "get_extension", {}, "" },
 			{ "file.", "get_extension", {}, "" },
 			{ "file.", "get_basename", {}, "file" },
 			{ "a", "path_join", { "b" }, "a/b" },
