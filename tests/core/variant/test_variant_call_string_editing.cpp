@@ -484,6 +484,19 @@ TEST_F(StringMethodsEditing, ResultReplacesWhatTheResultHeld) {
 	EXPECT_EQ(result.get_type(), Variant::INT);
 	EXPECT_EQ(int64_t(result), 1);
 	EXPECT_EQ(held.size(), 1); // The array itself is untouched, only released.
+
+	// A script may store the result over its receiver: `s = s.to_upper()`.
+	// The receiver's text (a StringName's too) is released only after use.
+	for (T type : { Variant::STRING, Variant::STRING_NAME }) {
+		Variant value = receiver("a unique text for aliasing", type);
+		value.callp(StringName("to_upper"), nullptr, 0, value, error);
+		EXPECT_EQ(value, Variant("A UNIQUE TEXT FOR ALIASING")) << Variant::get_type_name(type).utf8().get_data();
+		const Variant count = 2;
+		const Variant *left_args[] = { &count };
+		value = receiver("another unique text", type);
+		value.callp(StringName("left"), left_args, 1, value, error);
+		EXPECT_EQ(value, Variant("an"));
+	}
 }
 
 TEST_F(StringMethodsEditing, EmptyStringNameActsAsTheEmptyText) {
