@@ -577,6 +577,112 @@ void expect_calls(const TypeBlock &p_block, const std::vector<MathCall> &p_calls
 	}
 }
 
+// An argument given as the row declares it, as typed callers pass it: ints
+// widened or narrowed by value, bools by truth.
+Variant as_declared(const Variant &p_arg, Variant::Type p_type) {
+	if (p_arg.get_type() == p_type) {
+		return p_arg;
+	}
+	switch (p_type) {
+		case Variant::FLOAT:
+			return (double)p_arg;
+		case Variant::INT:
+			return (int64_t)p_arg;
+		case Variant::BOOL:
+			return p_arg.booleanize();
+		default:
+			ADD_FAILURE() << "no plain form of " << describe(p_arg) << " as " << Variant::get_type_name(p_type).utf8().get_data();
+			return p_arg;
+	}
+}
+
+// The validated and the pointer form of each call's row, with every argument
+// (defaults included) of its declared type and the result already of the
+// return type, give the call's result; the result keeps its type.
+void expect_direct_forms(const TypeBlock &p_block, const std::vector<MathCall> &p_calls) {
+	for (const MathCall &c : p_calls) {
+		SCOPED_TRACE(std::string(p_block.name) + "." + c.method + " on " + describe(c.self));
+		const MathRow *row = find_row(p_block, c.method);
+		ASSERT_NE(row, nullptr);
+		std::vector<Variant> args;
+		for (size_t i = 0; i < row->args.size(); i++) {
+			const size_t first_default = row->args.size() - row->defaults.size();
+			const Variant &given = i < c.args.size() ? c.args[i] : row->defaults[i - first_default];
+			args.push_back(as_declared(given, row->args[i]));
+		}
+		std::vector<const Variant *> arg_ptrs;
+		std::vector<const void *> plain_ptrs;
+		for (const Variant &arg : args) {
+			arg_ptrs.push_back(&arg);
+			plain_ptrs.push_back(VariantInternal::get_opaque_pointer(&arg));
+		}
+
+		const Variant::ValidatedBuiltInMethod validated = Variant::get_validated_builtin_method(p_block.type, c.method);
+		ASSERT_NE(validated, nullptr);
+		Variant base = c.self;
+		Variant ret;
+		VariantInternal::initialize(&ret, row->result);
+		validated(row->is_static ? nullptr : &base, arg_ptrs.data(), (int)args.size(), &ret);
+		EXPECT_TRUE(same_result(ret, c.expected)) << "validated: got " << describe(ret) << ", expected " << describe(c.expected);
+		EXPECT_EQ(base, c.self);
+
+		const Variant::PTRBuiltInMethod ptr = Variant::get_ptr_builtin_method(p_block.type, c.method);
+		ASSERT_NE(ptr, nullptr);
+		Variant plain_ret;
+		VariantInternal::initialize(&plain_ret, row->result);
+		ptr(row->is_static ? nullptr : VariantInternal::get_opaque_pointer(&base), plain_ptrs.data(), VariantInternal::get_opaque_pointer(&plain_ret), (int)args.size());
+		EXPECT_TRUE(same_result(plain_ret, c.expected)) << "pointer: got " << describe(plain_ret) << ", expected " << describe(c.expected);
+	}
+}
+
+// Integer rows at the 32-bit edges: components and results wrap or saturate,
+// and an int argument keeps its low 32 bits, in every form.
+const std::vector<MathCall> &integer_edge_calls(Variant::Type p_type) {
+	static const std::vector<MathCall> vector2i = {
+		{ Vector2i(INT32_MIN, -4), "abs", {}, Vector2i(INT32_MIN, 4) },
+		// The snapped value 2^31 saturates.
+		{ Vector2i(INT32_MAX, 0), "snappedi", { 2 }, Vector2i(INT32_MAX, 0) },
+		{ Vector2i(INT32_MIN, 9), "snapped", { Vector2i(3, 0) }, Vector2i(INT32_MIN, 9) },
+		// -2^31 - 1 keeps its low 32 bits: 2^31 - 1.
+		{ Vector2i(3, -3), "mini", { (int64_t)INT32_MIN - 1 }, Vector2i(3, -3) },
+		{ Vector2i(3, -3), "maxi", { ((int64_t)1 << 32) - 1 }, Vector2i(3, -1) },
+		// Squares are summed in 64 bits: 2^63 wraps to the lowest int.
+		{ Vector2i(INT32_MIN, INT32_MIN), "length_squared", {}, INT64_MIN },
+		{ Vector2i(INT32_MIN, INT32_MIN), "length", {}, std::sqrt(9223372036854775808.0) },
+		{ Vector2i(INT32_MAX, INT32_MAX), "distance_squared_to", { Vector2i(0, 0) }, (int64_t)2 * INT32_MAX * INT32_MAX },
+		{ Vector2i(1, 0), "aspect", {}, (double)INFINITY },
+	};
+	static const std::vector<MathCall> vector3i = {
+		{ Vector3i(INT32_MIN, 0, 1), "abs", {}, Vector3i(INT32_MIN, 0, 1) },
+		{ Vector3i(INT32_MIN, 0, 0), "snapped", { Vector3i(3, 1, 1) }, Vector3i(INT32_MIN, 0, 0) },
+		{ Vector3i(1, 7, 20), "clampi", { ((int64_t)1 << 32) + 5, ((int64_t)1 << 32) + 10 }, Vector3i(5, 7, 10) },
+		{ Vector3i(-1, 0, 1), "sign", {}, Vector3i(-1, 0, 1) },
+		{ Vector3i(INT32_MIN, INT32_MIN, INT32_MIN), "length_squared", {}, (int64_t)(3ull << 62) },
+		// The difference is formed in 32 bits before the 64-bit square.
+		{ Vector3i(INT32_MIN, 0, 0), "distance_squared_to", { Vector3i(INT32_MAX, 0, 0) }, 1 },
+		{ Vector3i(INT32_MIN, 0, 0), "distance_to", { Vector3i(INT32_MAX, 0, 0) }, 1.0 },
+	};
+	static const std::vector<MathCall> rect2i = {
+		{ Rect2i(0, 0, INT32_MAX, INT32_MAX), "get_area", {}, (int64_t)INT32_MAX * INT32_MAX },
+		{ Rect2i(INT32_MIN, 0, 1, 1), "grow", { 1 }, Rect2i(INT32_MAX, -1, 3, 3) },
+		// The side keeps its low 32 bits: 2^32 is the left side, -1 no side.
+		{ Rect2i(1, 2, 4, 6), "grow_side", { (int64_t)1 << 32, 1 }, Rect2i(0, 2, 5, 6) },
+		{ Rect2i(1, 2, 4, 6), "grow_side", { -1, 1 }, Rect2i(1, 2, 4, 6) },
+		{ Rect2i(1, 2, 4, 6), "grow", { ((int64_t)1 << 32) + 1 }, Rect2i(0, 1, 6, 8) },
+	};
+	static const std::vector<MathCall> none;
+	switch (p_type) {
+		case Variant::VECTOR2I:
+			return vector2i;
+		case Variant::VECTOR3I:
+			return vector3i;
+		case Variant::RECT2I:
+			return rect2i;
+		default:
+			return none;
+	}
+}
+
 } // namespace vec_call_test
 
 using namespace vec_call_test;
@@ -654,5 +760,106 @@ TEST(VariantCallMathVectors, EveryRowAnswersThroughTheCall) {
 			EXPECT_TRUE(covered.count(row.name)) << block.name << "." << row.name << " has no call";
 		}
 		expect_calls(block, block.calls);
+	}
+}
+
+// The validated and pointer forms of every row give what the call gives.
+TEST(VariantCallMathVectors, ValidatedAndPointerFormsMatchTheCall) {
+	for (const TypeBlock &block : blocks()) {
+		expect_direct_forms(block, block.calls);
+	}
+}
+
+TEST(VariantCallMathVectors, IntegerEdgesWrapOrSaturateInEveryForm) {
+	for (const TypeBlock &block : blocks()) {
+		expect_calls(block, integer_edge_calls(block.type));
+		expect_direct_forms(block, integer_edge_calls(block.type));
+	}
+}
+
+// A float given for an int parameter of the dynamic call saturates (NaN gives
+// 0); for the unsigned side of grow_side a negative float gives 0 too.
+TEST(VariantCallMathVectors, FloatArgumentsToIntParametersSaturate) {
+	const TypeBlock &vector3i = blocks()[5];
+	const TypeBlock &rect2 = blocks()[2];
+	const TypeBlock &rect2i = blocks()[3];
+	expect_calls(vector3i, {
+			{ Vector3i(-5, 7, 20), "clampi", { NAN, 1e300 }, Vector3i(0, 7, 20) },
+			{ Vector3i(-5, 7, 20), "clampi", { -1e300, 2.9 }, Vector3i(-5, 2, 2) },
+			{ Vector3i(4, -9, 0), "snappedi", { -3.7 }, Vector3i(3, -9, 0) },
+	});
+	expect_calls(rect2, {
+			{ Rect2(1, 2, 4, 6), "grow_side", { 2.7, 1.0 }, Rect2(1, 2, 5, 6) },
+			{ Rect2(1, 2, 4, 6), "grow_side", { NAN, 1.0 }, Rect2(0, 2, 5, 6) },
+			{ Rect2(1, 2, 4, 6), "grow_side", { -3.5, 1.0 }, Rect2(0, 2, 5, 6) },
+			{ Rect2(1, 2, 4, 6), "grow_side", { 1e300, 1.0 }, Rect2(1, 2, 4, 6) },
+	});
+	expect_calls(rect2i, {
+			{ Rect2i(1, 2, 4, 6), "grow", { 1e300 }, Rect2i(Vector2i(1, 2) - Vector2i(INT32_MAX, INT32_MAX), Vector2i(4, 6) + Vector2i(INT32_MAX, INT32_MAX) * 2) },
+	});
+}
+
+// The two static rows are reached through the type; a const call of them is
+// refused, and a static call of a value's method is refused.
+TEST(VariantCallMathVectors, StaticRowsAreCalledOnTheType) {
+	struct Case {
+		Variant::Type type;
+		const char *method;
+		Variant arg;
+		Variant expected;
+	};
+	const Case cases[] = {
+		{ Variant::VECTOR2, "from_angle", 0.0, Vector2(1, 0) },
+		{ Variant::VECTOR3, "octahedron_decode", Vector2(0.5f, 0.5f), Vector3(0, 0, 1) },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.method);
+		const Variant *args[] = { &c.arg };
+		Callable::CallError error;
+		Variant ret;
+		Variant::call_static(c.type, c.method, args, 1, ret, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+		EXPECT_TRUE(same_result(ret, c.expected)) << describe(ret);
+
+		Variant value;
+		VariantInternal::initialize(&value, c.type);
+		Variant refused = 7;
+		value.call_const(c.method, args, 1, refused, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
+		EXPECT_EQ(refused, Variant(7));
+	}
+	Callable::CallError error;
+	Variant ret;
+	Variant::call_static(Variant::VECTOR2, "angle", nullptr, 0, ret, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
+}
+
+// A dynamic call that leaves an argument without a value is refused, whether
+// or not the row has defaults; nothing runs.
+TEST(VariantCallMathVectors, TooFewArgumentsAreRefused) {
+	struct Case {
+		Variant self;
+		const char *method;
+		std::vector<Variant> args;
+	};
+	const Case cases[] = {
+		{ Vector2(1, 2), "dot", {} },
+		{ Vector3(1, 2, 3), "cubic_interpolate_in_time", { Vector3(), Vector3(), Vector3(), 0.5 } },
+		{ Rect2(0, 0, 1, 1), "intersects", {} },
+		{ Rect2i(0, 0, 1, 1), "grow_individual", { 1, 2, 3 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.method);
+		Callable::CallError error;
+		Variant ret = 7;
+		Variant self = c.self;
+		std::vector<const Variant *> ptrs;
+		for (const Variant &arg : c.args) {
+			ptrs.push_back(&arg);
+		}
+		self.callp(c.method, ptrs.data(), (int)ptrs.size(), ret, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS);
+		EXPECT_EQ(ret, Variant(7));
+		EXPECT_EQ(self, c.self);
 	}
 }
