@@ -655,3 +655,27 @@ TEST_F(VariantCallFrame, CleanUpFreesEveryTableAndLeavesQueriesSafe) {
 	s.get_method_list(&list);
 	EXPECT_EQ(list.size(), 0);
 }
+
+// With the real rows: a Callable bound to a built-in method calls it through
+// the registry and carries its argument count.
+TEST(VariantCallRegistry, CallablesOfBuiltinMethodsReachTheRegistry) {
+	Callable length = Callable::create(Variant("hello"), "length");
+	EXPECT_TRUE(length.is_valid());
+	bool valid = false;
+	EXPECT_EQ(length.get_argument_count(&valid), 0);
+	EXPECT_TRUE(valid);
+	Variant ret;
+	Callable::CallError ce;
+	length.callp(nullptr, 0, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(ret, Variant(5));
+
+	Callable substr = Callable::create(Variant("hello"), "substr");
+	EXPECT_EQ(substr.get_argument_count(&valid), 2);
+	EXPECT_EQ(substr.call(1, 3), Variant("ell"));
+	substr.callp(nullptr, 0, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS);
+	EXPECT_EQ(ce.expected, 2);
+	// The method's signature enters the callable's hash.
+	EXPECT_NE(Callable::create(Variant("hello"), "length").hash(), Callable::create(Variant("hello"), "to_upper").hash());
+}
