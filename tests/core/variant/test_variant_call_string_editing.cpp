@@ -535,7 +535,7 @@ String raw_code_point(char32_t p_code) {
 	return text;
 }
 
-TEST_F(StringMethodsEditing, CodePointsAreZeroExtendedInEveryForm) {
+TEST_F(StringMethodsEditing, CodePointsAreZeroExtendedAndReadAsScriptInts) {
 	const String text = raw_code_point(0x80000001);
 	const int64_t expected = int64_t(0x80000001);
 	for (T type : { Variant::STRING, Variant::STRING_NAME }) {
@@ -558,6 +558,13 @@ TEST_F(StringMethodsEditing, CodePointsAreZeroExtendedInEveryForm) {
 		Variant::get_ptr_builtin_method(type, StringName("unicode_at"))(plain_base, ptr_args, &plain_result, 1);
 		EXPECT_EQ(plain_result, expected);
 	}
+
+	// Code-point parameters are read as script ints (32-bit signed): a float
+	// -2.0 is the int -2, the code point 0xFFFFFFFE, not a clamped 0.
+	Variant base = raw_code_point(0xFFFFFFFE) + String("a");
+	Callable::CallError error;
+	EXPECT_EQ(call_method(base, "remove_char", { -2.0 }, error), Variant("a"));
+	EXPECT_EQ(call_method(base, "replace_char", { -2.0, 98.0 }, error), Variant("ba"));
 }
 
 /* failures of the operations behind the rows */
