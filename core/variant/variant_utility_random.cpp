@@ -1,0 +1,5 @@
+// The random-number utility functions.
+
+#include "core/variant/variant_utility.h"
+
+void register_random_utility_functions() {}
