@@ -524,6 +524,34 @@ TEST(VariantUtilityRows, RandomRangesAndDegenerateArguments) {
 	const double nan = std::numeric_limits<double>::quiet_NaN();
 	EXPECT_TRUE(std::isnan((double)ucall("randf_range", { nan, 1.0 })));
 
+	// The registry checks the count of these fixed-arity rows before any draw.
+	struct CountCase {
+		const char *name;
+		std::vector<Variant> args;
+		Callable::CallError::Error error;
+		int expected;
+	};
+	const CountCase counts[] = {
+		{ "randi_range", { 1 }, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS, 2 },
+		{ "seed", { 1, 2 }, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS, 1 },
+		{ "randi", { 1 }, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS, 0 },
+		{ "is_same", { 1 }, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS, 2 },
+	};
+	ucall("seed", { s });
+	for (const CountCase &c : counts) {
+		std::vector<const Variant *> ptrs;
+		for (const Variant &v : c.args) {
+			ptrs.push_back(&v);
+		}
+		Variant ret = "kept";
+		Callable::CallError ce;
+		Variant::call_utility_function(c.name, &ret, ptrs.data(), (int)ptrs.size(), ce);
+		EXPECT_EQ(ce.error, c.error) << c.name;
+		EXPECT_EQ(ce.expected, c.expected) << c.name;
+		EXPECT_EQ(ret, Variant("kept")) << c.name;
+	}
+	EXPECT_EQ((int64_t)ucall("randi", {}), r0);
+
 	// randomize and seed never write the result.
 	Variant kept = "kept";
 	Callable::CallError ce;
