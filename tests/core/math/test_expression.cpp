@@ -813,3 +813,32 @@ TEST_F(ExpressionTest, EvaluationDepthLimitIsExact) {
 }
 
 } // namespace
+
+// Without stand-ins the evaluator reaches the registered utility functions,
+// their count checks and, in const-calls-only mode, refuses those with effects.
+TEST(ExpressionUtilityRegistry, CallsTheRegisteredFunctions) {
+	ClassDB::register_class<Expression>();
+	Ref<Expression> expr;
+	expr.instantiate();
+	struct Case {
+		const char *text;
+		Variant expected;
+	};
+	const Case cases[] = {
+		{ "str(1, \"a\", null)", "1a<null>" },
+		{ "type_string(typeof(1.5))", "float" },
+		{ "error_string(48)", "Printer on fire" },
+		{ "type_convert(\"12\", 2) + 1", 13 },
+	};
+	for (const Case &c : cases) {
+		ASSERT_EQ(expr->parse(c.text), OK) << c.text << ": " << to_std(expr->get_error_text());
+		EXPECT_EQ(expr->execute(Array(), nullptr, false, true), c.expected) << c.text;
+		EXPECT_FALSE(expr->has_execute_failed()) << c.text << ": " << to_std(expr->get_error_text());
+	}
+	ErrorCapture capture;
+	EXPECT_EQ(expr->parse("typeof(1, 2)"), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(to_std(expr->get_error_text()), "Builtin func 'typeof' expects 1 argument(s).");
+	ASSERT_EQ(expr->parse("randi()"), OK);
+	expr->execute(Array(), nullptr, false, true);
+	EXPECT_TRUE(expr->has_execute_failed());
+}
