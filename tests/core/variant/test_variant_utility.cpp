@@ -28,7 +28,7 @@
 namespace {
 
 // Calls a registered function through the checked dynamic call.
-Variant ucall(const char *p_name, std::initializer_list<Variant> p_args, Callable::CallError *r_error = nullptr) {
+Variant util_call(const char *p_name, std::initializer_list<Variant> p_args, Callable::CallError *r_error = nullptr) {
 	std::vector<const Variant *> ptrs;
 	for (const Variant &v : p_args) {
 		ptrs.push_back(&v);
@@ -44,7 +44,7 @@ Variant ucall(const char *p_name, std::initializer_list<Variant> p_args, Callabl
 	return ret;
 }
 
-std::vector<std::string> utility_names() {
+std::vector<std::string> util_names() {
 	List<StringName> names;
 	Variant::get_utility_function_list(&names);
 	std::vector<std::string> out;
@@ -56,19 +56,19 @@ std::vector<std::string> utility_names() {
 
 /* Rows used to exercise the registry and the binding templates. */
 
-int probe_runs = 0;
+int util_probe_runs = 0;
 
-double probe_float(double x) {
-	probe_runs++;
+double util_probe_float(double x) {
+	util_probe_runs++;
 	return x * 2.0;
 }
-double probe_float2(double a, double b) {
+double util_probe_float2(double a, double b) {
 	return a - b;
 }
-int64_t probe_int2(int64_t a, int64_t b) {
+int64_t util_probe_int2(int64_t a, int64_t b) {
 	return a * 10 + b;
 }
-Variant probe_variant(const Variant &x, Callable::CallError &r_error) {
+Variant util_probe_variant(const Variant &x, Callable::CallError &r_error) {
 	if (x.get_type() == Variant::STRING) {
 		r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
 		r_error.argument = 0;
@@ -77,12 +77,12 @@ Variant probe_variant(const Variant &x, Callable::CallError &r_error) {
 	}
 	return x;
 }
-bool probe_mixed(int64_t i, double f, bool b, const String &s) {
+bool util_probe_mixed(int64_t i, double f, bool b, const String &s) {
 	return i == 3 && f == 2.5 && b && s == "ok";
 }
-int probe_vararg_seen = -1;
-String probe_vararg(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	probe_vararg_seen = p_argcount;
+int util_probe_vararg_seen = -1;
+String util_probe_vararg(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	util_probe_vararg_seen = p_argcount;
 	String s;
 	for (int i = 0; i < p_argcount; i++) {
 		s += p_args[i]->operator String();
@@ -92,12 +92,12 @@ String probe_vararg(const Variant **p_args, int p_argcount, Callable::CallError 
 
 // The counted object a value holds, as a reference of its class.
 template <typename T>
-Ref<T> as_ref(const Variant &p_value) {
+Ref<T> util_as_ref(const Variant &p_value) {
 	return Ref<T>(Object::cast_to<T>(p_value.get_validated_object()));
 }
 
 // Sorts and compares two lists of draws.
-std::vector<int64_t> sorted(std::vector<int64_t> p_values) {
+std::vector<int64_t> util_sorted(std::vector<int64_t> p_values) {
 	std::sort(p_values.begin(), p_values.end());
 	return p_values;
 }
@@ -112,15 +112,15 @@ TEST(VariantUtilityRegistry, RegistrationDropsOneUnderscoreAndRefusesDuplicatesA
 	UtilityStandIns stand_ins;
 	ErrorCapture capture;
 
-	bind_utility_function<&probe_float>("_probe", { "x" }, UTILITY_CATEGORY_MATH);
-	bind_utility_function<&probe_float>("__twice", { "x" }, UTILITY_CATEGORY_MATH);
+	bind_utility_function<&util_probe_float>("_probe", { "x" }, UTILITY_CATEGORY_MATH);
+	bind_utility_function<&util_probe_float>("__twice", { "x" }, UTILITY_CATEGORY_MATH);
 	EXPECT_TRUE(Variant::has_utility_function("probe"));
 	EXPECT_FALSE(Variant::has_utility_function("_probe"));
 	EXPECT_TRUE(Variant::has_utility_function("_twice"));
 	EXPECT_TRUE(capture.errors.empty());
 
 	// A second "probe" (even spelt "_probe") is refused; the first record stays.
-	bind_utility_function<&probe_int2>("probe", { "a", "b" }, UTILITY_CATEGORY_GENERAL);
+	bind_utility_function<&util_probe_int2>("probe", { "a", "b" }, UTILITY_CATEGORY_GENERAL);
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_EQ(capture.errors[0].error, "Condition \"utility_function_table.has(sname)\" is true.");
 	EXPECT_EQ(capture.errors[0].function, "register_utility_function");
@@ -131,22 +131,22 @@ TEST(VariantUtilityRegistry, RegistrationDropsOneUnderscoreAndRefusesDuplicatesA
 	// Argument names that do not match the declared count are refused for a
 	// fixed-arity function only; registration goes on with the next function.
 	capture.clear();
-	bind_utility_function<&probe_int2>("_short_names", { "a" }, UTILITY_CATEGORY_GENERAL);
+	bind_utility_function<&util_probe_int2>("_short_names", { "a" }, UTILITY_CATEGORY_GENERAL);
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_EQ(capture.errors[0].error, "Condition \"argnames.size() != bfi.argcount\" is true.");
 	EXPECT_EQ(capture.errors[0].message, "Wrong number of arguments binding utility function: 'short_names'.");
 	EXPECT_FALSE(Variant::has_utility_function("short_names"));
-	bind_utility_function_vararg<&probe_vararg>("join", 1, UTILITY_CATEGORY_GENERAL);
+	bind_utility_function_vararg<&util_probe_vararg>("join", 1, UTILITY_CATEGORY_GENERAL);
 	EXPECT_TRUE(Variant::has_utility_function("join"));
 	EXPECT_EQ(capture.errors.size(), 1u);
 
-	EXPECT_EQ(utility_names(), (std::vector<std::string>{ "probe", "_twice", "join" }));
+	EXPECT_EQ(util_names(), (std::vector<std::string>{ "probe", "_twice", "join" }));
 }
 
 TEST(VariantUtilityRegistry, DynamicCallChecksTheCountBeforeRunning) {
 	UtilityStandIns stand_ins;
-	bind_utility_function<&probe_float>("probe", { "x" }, UTILITY_CATEGORY_MATH);
-	bind_utility_function_vararg<&probe_vararg>("join", 1, UTILITY_CATEGORY_GENERAL);
+	bind_utility_function<&util_probe_float>("probe", { "x" }, UTILITY_CATEGORY_MATH);
+	bind_utility_function_vararg<&util_probe_vararg>("join", 1, UTILITY_CATEGORY_GENERAL);
 
 	const Variant one = 1.5;
 	const Variant *args[3] = { &one, &one, &one };
@@ -165,7 +165,7 @@ TEST(VariantUtilityRegistry, DynamicCallChecksTheCountBeforeRunning) {
 	};
 	ErrorCapture capture;
 	for (const Case &c : cases) {
-		probe_runs = 0;
+		util_probe_runs = 0;
 		Callable::CallError ce;
 		ce.argument = 77;
 		ce.expected = 55;
@@ -175,7 +175,7 @@ TEST(VariantUtilityRegistry, DynamicCallChecksTheCountBeforeRunning) {
 		EXPECT_EQ(ce.argument, c.argument) << c.name << " " << c.argcount;
 		EXPECT_EQ(ce.expected, c.expected) << c.name << " " << c.argcount;
 		EXPECT_EQ(ret, Variant("untouched"));
-		EXPECT_EQ(probe_runs, 0);
+		EXPECT_EQ(util_probe_runs, 0);
 	}
 	EXPECT_TRUE(capture.errors.empty());
 
@@ -185,15 +185,15 @@ TEST(VariantUtilityRegistry, DynamicCallChecksTheCountBeforeRunning) {
 		Variant ret;
 		Variant::call_utility_function("join", &ret, args, count, ce);
 		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
-		EXPECT_EQ(probe_vararg_seen, count);
+		EXPECT_EQ(util_probe_vararg_seen, count);
 	}
 }
 
 TEST(VariantUtilityRegistry, QueriesAndDescriptions) {
 	UtilityStandIns stand_ins;
-	bind_utility_function<&probe_float>("probe", { "angle_rad" }, UTILITY_CATEGORY_RANDOM);
-	bind_utility_function<&probe_variant>("any", { "x" }, UTILITY_CATEGORY_MATH);
-	bind_utility_function_vararg<&probe_vararg>("join", 1, UTILITY_CATEGORY_GENERAL);
+	bind_utility_function<&util_probe_float>("probe", { "angle_rad" }, UTILITY_CATEGORY_RANDOM);
+	bind_utility_function<&util_probe_variant>("any", { "x" }, UTILITY_CATEGORY_MATH);
+	bind_utility_function_vararg<&util_probe_vararg>("join", 1, UTILITY_CATEGORY_GENERAL);
 
 	EXPECT_EQ(Variant::get_utility_function_argument_type("probe", 0), Variant::FLOAT);
 	EXPECT_EQ(Variant::get_utility_function_argument_type("probe", 1), Variant::NIL);
@@ -252,11 +252,11 @@ TEST(VariantUtilityRegistry, QueriesAndDescriptions) {
 // floor and posmod hash as those functions do, whatever their names.
 TEST(VariantUtilityRegistry, SignatureHashes) {
 	UtilityStandIns stand_ins;
-	bind_utility_function<&probe_float>("sin_like", { "angle_rad" }, UTILITY_CATEGORY_MATH);
-	bind_utility_function<&probe_float>("sqrt_like", { "x" }, UTILITY_CATEGORY_GENERAL);
-	bind_utility_function<&probe_float2>("atan2_like", { "y", "x" }, UTILITY_CATEGORY_MATH);
-	bind_utility_function<&probe_variant>("floor_like", { "x" }, UTILITY_CATEGORY_MATH);
-	bind_utility_function<&probe_int2>("posmod_like", { "x", "y" }, UTILITY_CATEGORY_MATH);
+	bind_utility_function<&util_probe_float>("sin_like", { "angle_rad" }, UTILITY_CATEGORY_MATH);
+	bind_utility_function<&util_probe_float>("sqrt_like", { "x" }, UTILITY_CATEGORY_GENERAL);
+	bind_utility_function<&util_probe_float2>("atan2_like", { "y", "x" }, UTILITY_CATEGORY_MATH);
+	bind_utility_function<&util_probe_variant>("floor_like", { "x" }, UTILITY_CATEGORY_MATH);
+	bind_utility_function<&util_probe_int2>("posmod_like", { "x", "y" }, UTILITY_CATEGORY_MATH);
 	EXPECT_EQ(Variant::get_utility_function_hash("sin_like"), 2140049587u);
 	EXPECT_EQ(Variant::get_utility_function_hash("sqrt_like"), 2140049587u);
 	EXPECT_EQ(Variant::get_utility_function_hash("atan2_like"), 92296394u);
@@ -277,32 +277,32 @@ TEST(VariantUtilityRegistry, UnregisterEmptiesEverything) {
 		ErrorCapture capture;
 		EXPECT_FALSE(Variant::has_utility_function("print"));
 		EXPECT_EQ(Variant::get_utility_function_count(), 0);
-		EXPECT_TRUE(utility_names().empty());
+		EXPECT_TRUE(util_names().empty());
 		EXPECT_FALSE(Variant::is_utility_function_vararg("print"));
 		EXPECT_EQ(Variant::get_ptr_utility_function("print"), nullptr);
 		Callable::CallError ce;
-		ucall("print", { 1 }, &ce);
+		util_call("print", { 1 }, &ce);
 		EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_INVALID_METHOD);
 		EXPECT_EQ(Variant::get_utility_function_hash("print"), 0u);
 		EXPECT_EQ(capture.errors.size(), 1u);
 	}
 	// Registered again, in the same order.
 	EXPECT_TRUE(Variant::has_utility_function("print"));
-	EXPECT_EQ(utility_names().back(), "is_same");
+	EXPECT_EQ(util_names().back(), "is_same");
 }
 
 // The three call forms that the templates derive from one C++ function.
 TEST(VariantUtilityRegistry, CallFormsConvertAndPassRawValues) {
 	UtilityStandIns stand_ins;
-	bind_utility_function<&probe_mixed>("mixed", { "i", "f", "b", "s" }, UTILITY_CATEGORY_GENERAL);
-	bind_utility_function<&probe_int2>("ints", { "a", "b" }, UTILITY_CATEGORY_GENERAL);
-	bind_utility_function<&probe_variant>("any", { "x" }, UTILITY_CATEGORY_GENERAL);
-	bind_utility_function_vararg<&probe_vararg>("join", 1, UTILITY_CATEGORY_GENERAL);
+	bind_utility_function<&util_probe_mixed>("mixed", { "i", "f", "b", "s" }, UTILITY_CATEGORY_GENERAL);
+	bind_utility_function<&util_probe_int2>("ints", { "a", "b" }, UTILITY_CATEGORY_GENERAL);
+	bind_utility_function<&util_probe_variant>("any", { "x" }, UTILITY_CATEGORY_GENERAL);
+	bind_utility_function_vararg<&util_probe_vararg>("join", 1, UTILITY_CATEGORY_GENERAL);
 
 	// Checked call: each argument through the value type's conversion.
-	EXPECT_EQ(ucall("mixed", { 3.9, "2.5", 7, "ok" }), Variant(true));
-	EXPECT_EQ(ucall("mixed", { true, 2.5, true, "ok" }), Variant(false));
-	EXPECT_EQ(ucall("ints", { 1, 2 }), Variant(12));
+	EXPECT_EQ(util_call("mixed", { 3.9, "2.5", 7, "ok" }), Variant(true));
+	EXPECT_EQ(util_call("mixed", { true, 2.5, true, "ok" }), Variant(false));
+	EXPECT_EQ(util_call("ints", { 1, 2 }), Variant(12));
 
 	// Validated call on values of the declared types.
 	const Variant i = 3, f = 2.5, b = true, s = "ok";
@@ -328,7 +328,7 @@ TEST(VariantUtilityRegistry, CallFormsConvertAndPassRawValues) {
 
 	// A body that sets the error: the checked form passes it on, the other forms drop it.
 	Callable::CallError ce;
-	EXPECT_EQ(ucall("any", { "x" }, &ce), Variant("refused"));
+	EXPECT_EQ(util_call("any", { "x" }, &ce), Variant("refused"));
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_INVALID_ARGUMENT);
 	EXPECT_EQ(ce.expected, Variant::INT);
 	const Variant text = "x";
@@ -356,7 +356,7 @@ TEST(VariantUtilityRegistry, CallFormsConvertAndPassRawValues) {
 		String out = "x";
 		Variant::get_ptr_utility_function("join")(&out, vptrs.data(), count);
 		EXPECT_EQ(to_std(out), expected.substr(0, count));
-		EXPECT_EQ(probe_vararg_seen, count);
+		EXPECT_EQ(util_probe_vararg_seen, count);
 	}
 }
 
@@ -434,7 +434,7 @@ TEST(VariantUtilityRows, SignaturesOfRandomGeneralAndPrintRows) {
 	// Registration order: the math rows come first, in their order, then these.
 	const std::vector<std::string> math = { "sin", "cos", "tan", "sinh", "cosh", "tanh", "asin", "acos", "atan", "atan2", "asinh", "acosh", "atanh", "sqrt", "fmod", "fposmod", "posmod", "floor", "floorf", "floori", "ceil", "ceilf", "ceili", "round", "roundf", "roundi", "abs", "absf", "absi", "sign", "signf", "signi", "snapped", "snappedf", "snappedi", "pow", "log", "exp", "is_nan", "is_inf", "is_equal_approx", "is_zero_approx", "is_finite", "ease", "step_decimals", "lerp", "lerpf", "cubic_interpolate", "cubic_interpolate_angle", "cubic_interpolate_in_time", "cubic_interpolate_angle_in_time", "bezier_interpolate", "bezier_derivative", "angle_difference", "lerp_angle", "inverse_lerp", "remap", "smoothstep", "move_toward", "rotate_toward", "deg_to_rad", "rad_to_deg", "linear_to_db", "db_to_linear", "wrap", "wrapi", "wrapf", "max", "maxi", "maxf", "min", "mini", "minf", "clamp", "clampi", "clampf", "nearest_po2", "pingpong" };
 	ASSERT_EQ(math.size(), 78u);
-	const std::vector<std::string> names = utility_names();
+	const std::vector<std::string> names = util_names();
 	ASSERT_GE(names.size(), expected_tail.size());
 	const size_t head = names.size() - expected_tail.size();
 	EXPECT_EQ(std::vector<std::string>(names.begin() + head, names.end()), expected_tail);
@@ -443,11 +443,11 @@ TEST(VariantUtilityRows, SignaturesOfRandomGeneralAndPrintRows) {
 
 TEST(VariantUtilityRows, RandomDrawsFollowTheSeed) {
 	const int64_t s = 987654321;
-	const PackedInt64Array fresh = ucall("rand_from_seed", { s });
+	const PackedInt64Array fresh = util_call("rand_from_seed", { s });
 	ASSERT_EQ(fresh.size(), 2);
 	EXPECT_EQ(fresh[1], s);
-	ucall("seed", { s });
-	EXPECT_EQ(ucall("randi", {}), Variant(fresh[0]));
+	util_call("seed", { s });
+	EXPECT_EQ(util_call("randi", {}), Variant(fresh[0]));
 
 	// Each drawing function gives the same values after the same seed.
 	struct Draw {
@@ -462,7 +462,7 @@ TEST(VariantUtilityRows, RandomDrawsFollowTheSeed) {
 		{ "randfn", { 10.0, 2.0 } },
 	};
 	auto run = [&]() {
-		ucall("seed", { 42 });
+		util_call("seed", { 42 });
 		std::vector<Variant> out;
 		for (int k = 0; k < 50; k++) {
 			for (const Draw &d : draws) {
@@ -495,23 +495,23 @@ TEST(VariantUtilityRows, RandomDrawsFollowTheSeed) {
 
 TEST(VariantUtilityRows, RandomRangesAndDegenerateArguments) {
 	const int64_t s = 2024;
-	const int64_t r0 = ((PackedInt64Array)ucall("rand_from_seed", { s }))[0];
+	const int64_t r0 = ((PackedInt64Array)util_call("rand_from_seed", { s }))[0];
 
 	// Equal bounds make no draw: the next randi is still the seed's first draw.
-	ucall("seed", { s });
-	EXPECT_EQ(ucall("randi_range", { 5, 5 }), Variant(5));
-	EXPECT_EQ(ucall("randi_range", { int64_t(1) << 32, 0 }), Variant(0)); // Both cut to 0.
-	EXPECT_EQ((int64_t)ucall("randi", {}), r0);
+	util_call("seed", { s });
+	EXPECT_EQ(util_call("randi_range", { 5, 5 }), Variant(5));
+	EXPECT_EQ(util_call("randi_range", { int64_t(1) << 32, 0 }), Variant(0)); // Both cut to 0.
+	EXPECT_EQ((int64_t)util_call("randi", {}), r0);
 
 	// The full 32-bit span is one plain draw added to the lower bound, wrapping.
-	ucall("seed", { s });
-	const int64_t full = ucall("randi_range", { -2147483648LL, 2147483647LL });
+	util_call("seed", { s });
+	const int64_t full = util_call("randi_range", { -2147483648LL, 2147483647LL });
 	EXPECT_EQ(full, (int64_t)(int32_t)(uint32_t)(0x80000000u + (uint32_t)r0));
 
 	// Reversed bounds: both ends are reached, nothing outside.
 	bool seen_low = false, seen_high = false;
 	for (int k = 0; k < 400; k++) {
-		const int64_t v = ucall("randi_range", { 10, 1 });
+		const int64_t v = util_call("randi_range", { 10, 1 });
 		ASSERT_GE(v, 1);
 		ASSERT_LE(v, 10);
 		seen_low |= v == 1;
@@ -519,10 +519,10 @@ TEST(VariantUtilityRows, RandomRangesAndDegenerateArguments) {
 	}
 	EXPECT_TRUE(seen_low && seen_high);
 
-	EXPECT_EQ(ucall("randf_range", { 3.0, 3.0 }), Variant(3.0));
-	EXPECT_EQ(ucall("randfn", { 7.5, 0.0 }), Variant(7.5));
+	EXPECT_EQ(util_call("randf_range", { 3.0, 3.0 }), Variant(3.0));
+	EXPECT_EQ(util_call("randfn", { 7.5, 0.0 }), Variant(7.5));
 	const double nan = std::numeric_limits<double>::quiet_NaN();
-	EXPECT_TRUE(std::isnan((double)ucall("randf_range", { nan, 1.0 })));
+	EXPECT_TRUE(std::isnan((double)util_call("randf_range", { nan, 1.0 })));
 
 	// The registry checks the count of these fixed-arity rows before any draw.
 	struct CountCase {
@@ -537,7 +537,7 @@ TEST(VariantUtilityRows, RandomRangesAndDegenerateArguments) {
 		{ "randi", { 1 }, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS, 0 },
 		{ "is_same", { 1 }, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS, 2 },
 	};
-	ucall("seed", { s });
+	util_call("seed", { s });
 	for (const CountCase &c : counts) {
 		std::vector<const Variant *> ptrs;
 		for (const Variant &v : c.args) {
@@ -550,7 +550,7 @@ TEST(VariantUtilityRows, RandomRangesAndDegenerateArguments) {
 		EXPECT_EQ(ce.expected, c.expected) << c.name;
 		EXPECT_EQ(ret, Variant("kept")) << c.name;
 	}
-	EXPECT_EQ((int64_t)ucall("randi", {}), r0);
+	EXPECT_EQ((int64_t)util_call("randi", {}), r0);
 
 	// randomize and seed never write the result.
 	Variant kept = "kept";
@@ -564,13 +564,13 @@ TEST(VariantUtilityRows, RandomRangesAndDegenerateArguments) {
 TEST(VariantUtilityRows, RandomDrawsFromSeveralThreadsAreSerialised) {
 	constexpr int THREADS = 4;
 	constexpr int PER_THREAD = 5000;
-	ucall("seed", { 77 });
+	util_call("seed", { 77 });
 	std::vector<int64_t> single;
 	for (int k = 0; k < THREADS * PER_THREAD; k++) {
-		single.push_back(ucall("randi", {}));
+		single.push_back(util_call("randi", {}));
 	}
 
-	ucall("seed", { 77 });
+	util_call("seed", { 77 });
 	std::vector<std::vector<int64_t>> per_thread(THREADS);
 	std::vector<std::thread> threads;
 	const Variant::ValidatedUtilityFunction randi = Variant::get_validated_utility_function("randi");
@@ -590,7 +590,7 @@ TEST(VariantUtilityRows, RandomDrawsFromSeveralThreadsAreSerialised) {
 	for (const std::vector<int64_t> &values : per_thread) {
 		all.insert(all.end(), values.begin(), values.end());
 	}
-	EXPECT_EQ(sorted(all), sorted(single));
+	EXPECT_EQ(util_sorted(all), util_sorted(single));
 }
 
 TEST(VariantUtilityRows, TypeAndTextFunctions) {
@@ -649,19 +649,19 @@ TEST(VariantUtilityRows, TypeAndTextFunctions) {
 	Array one;
 	one.push_back(1);
 	Array other = one.duplicate();
-	EXPECT_EQ(ucall("is_same", { one, one }), Variant(true));
-	EXPECT_EQ(ucall("is_same", { one, other }), Variant(false));
+	EXPECT_EQ(util_call("is_same", { one, one }), Variant(true));
+	EXPECT_EQ(util_call("is_same", { one, other }), Variant(false));
 
 	// hash is never negative.
 	for (const Variant &v : { Variant(-1), Variant("text"), Variant(1.5), Variant(Vector2(3, -4)) }) {
-		const int64_t h = ucall("hash", { v });
+		const int64_t h = util_call("hash", { v });
 		EXPECT_GE(h, 0);
 		EXPECT_EQ(h, (int64_t)v.hash());
 	}
 
 	// str without arguments fails the checked call and gives the empty text.
 	Callable::CallError ce;
-	EXPECT_EQ(ucall("str", {}, &ce), Variant(""));
+	EXPECT_EQ(util_call("str", {}, &ce), Variant(""));
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS);
 	EXPECT_EQ(ce.expected, 1);
 	String empty = "x";
@@ -674,13 +674,13 @@ TEST(VariantUtilityRows, BadTypeNumbersAreReported) {
 	const Variant value = "keep";
 	for (int64_t type : { 39, 40, -1 }) {
 		capture.clear();
-		EXPECT_EQ(ucall("type_convert", { value, type }), value) << type;
+		EXPECT_EQ(util_call("type_convert", { value, type }), value) << type;
 		ASSERT_EQ(capture.errors.size(), 1u) << type;
 		EXPECT_EQ(capture.errors[0].error, "Invalid type argument to type_convert(), use the TYPE_* constants. Returning the unconverted Variant.");
 		EXPECT_EQ(capture.errors[0].function, "type_convert");
 	}
 	capture.clear();
-	EXPECT_EQ(ucall("type_string", { 40 }), Variant("<invalid type>"));
+	EXPECT_EQ(util_call("type_string", { 40 }), Variant("<invalid type>"));
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_EQ(capture.errors[0].function, "type_string");
 	EXPECT_EQ(capture.errors[0].error, "Index (int)p_type = 40 is out of bounds ((int)Variant::VARIANT_MAX = 39).");
@@ -691,46 +691,46 @@ TEST(VariantUtilityRows, ObjectsRidsAndWeakReferences) {
 	Object *obj = memnew(Object);
 	const Variant held = obj;
 	const int64_t id = (int64_t)(uint64_t)obj->get_instance_id();
-	EXPECT_EQ(ucall("instance_from_id", { id }), held);
-	EXPECT_EQ(ucall("is_instance_id_valid", { id }), Variant(true));
-	EXPECT_EQ(ucall("is_instance_valid", { held }), Variant(true));
-	EXPECT_EQ(ucall("type_convert", { held, 24 }), held);
+	EXPECT_EQ(util_call("instance_from_id", { id }), held);
+	EXPECT_EQ(util_call("is_instance_id_valid", { id }), Variant(true));
+	EXPECT_EQ(util_call("is_instance_valid", { held }), Variant(true));
+	EXPECT_EQ(util_call("type_convert", { held, 24 }), held);
 
-	Ref<WeakRef> to_obj = as_ref<WeakRef>(ucall("weakref", { held }));
+	Ref<WeakRef> to_obj = util_as_ref<WeakRef>(util_call("weakref", { held }));
 	ASSERT_TRUE(to_obj.is_valid());
 	EXPECT_EQ(to_obj->get_ref(), held);
 
 	Ref<RefCounted> counted;
 	counted.instantiate();
-	Ref<WeakRef> to_counted = as_ref<WeakRef>(ucall("weakref", { Variant(counted.ptr()) }));
+	Ref<WeakRef> to_counted = util_as_ref<WeakRef>(util_call("weakref", { Variant(counted.ptr()) }));
 	ASSERT_TRUE(to_counted.is_valid());
 	EXPECT_EQ(to_counted->get_ref(), Variant(counted.ptr()));
 
 	memdelete(obj);
-	EXPECT_EQ(ucall("instance_from_id", { id }), Variant((Object *)nullptr));
-	EXPECT_EQ(ucall("is_instance_id_valid", { id }), Variant(false));
-	EXPECT_EQ(ucall("is_instance_valid", { held }), Variant(false));
-	EXPECT_EQ(ucall("is_same", { held, held }), Variant(true));
+	EXPECT_EQ(util_call("instance_from_id", { id }), Variant((Object *)nullptr));
+	EXPECT_EQ(util_call("is_instance_id_valid", { id }), Variant(false));
+	EXPECT_EQ(util_call("is_instance_valid", { held }), Variant(false));
+	EXPECT_EQ(util_call("is_same", { held, held }), Variant(true));
 	EXPECT_EQ(to_obj->get_ref(), Variant());
-	Ref<WeakRef> to_freed = as_ref<WeakRef>(ucall("weakref", { held }));
+	Ref<WeakRef> to_freed = util_as_ref<WeakRef>(util_call("weakref", { held }));
 	ASSERT_TRUE(to_freed.is_valid());
 	EXPECT_EQ(to_freed->get_ref(), Variant());
 
-	Ref<WeakRef> to_nothing = as_ref<WeakRef>(ucall("weakref", { Variant() }));
+	Ref<WeakRef> to_nothing = util_as_ref<WeakRef>(util_call("weakref", { Variant() }));
 	ASSERT_TRUE(to_nothing.is_valid());
 	EXPECT_EQ(to_nothing->get_ref(), Variant());
 
 	// Not an object: invalid argument, expected Object, nil result.
 	Callable::CallError ce;
-	EXPECT_EQ(ucall("weakref", { 5 }, &ce), Variant());
+	EXPECT_EQ(util_call("weakref", { 5 }, &ce), Variant());
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_INVALID_ARGUMENT);
 	EXPECT_EQ(ce.argument, 0);
 	EXPECT_EQ(ce.expected, (int)Variant::OBJECT);
 
-	const int64_t first = ucall("rid_allocate_id", {});
-	const int64_t second = ucall("rid_allocate_id", {});
+	const int64_t first = util_call("rid_allocate_id", {});
+	const int64_t second = util_call("rid_allocate_id", {});
 	EXPECT_GT(second, first);
-	const ::RID rid = ucall("rid_from_int64", { -1 });
+	const ::RID rid = util_call("rid_from_int64", { -1 });
 	EXPECT_EQ(rid.get_id(), std::numeric_limits<uint64_t>::max());
 	::RID prid;
 	int64_t base = 1234;
@@ -748,33 +748,33 @@ TEST(VariantUtilityRows, BinaryRoundTripsAndObjects) {
 	dict["k"] = arr;
 	dict[7] = 2.5;
 	for (const Variant &v : { Variant(42), Variant(-1.25), Variant("text"), Variant(Vector3i(1, -2, 3)), Variant(arr), Variant(dict) }) {
-		const PackedByteArray bytes = ucall("var_to_bytes", { v });
+		const PackedByteArray bytes = util_call("var_to_bytes", { v });
 		EXPECT_FALSE(bytes.is_empty());
-		EXPECT_EQ(ucall("bytes_to_var", { bytes }), v) << to_std(v.operator String());
-		EXPECT_EQ(ucall("bytes_to_var_with_objects", { bytes }), v);
-		const String text = ucall("var_to_str", { v });
-		EXPECT_EQ(ucall("str_to_var", { text }), v) << to_std(text);
+		EXPECT_EQ(util_call("bytes_to_var", { bytes }), v) << to_std(v.operator String());
+		EXPECT_EQ(util_call("bytes_to_var_with_objects", { bytes }), v);
+		const String text = util_call("var_to_str", { v });
+		EXPECT_EQ(util_call("str_to_var", { text }), v) << to_std(text);
 	}
 
 	ErrorCapture capture;
-	EXPECT_EQ(ucall("bytes_to_var", { PackedByteArray() }), Variant());
-	PackedByteArray truncated = ucall("var_to_bytes", { "a long enough text" });
+	EXPECT_EQ(util_call("bytes_to_var", { PackedByteArray() }), Variant());
+	PackedByteArray truncated = util_call("var_to_bytes", { "a long enough text" });
 	truncated.resize(6);
-	EXPECT_EQ(ucall("bytes_to_var", { truncated }), Variant());
+	EXPECT_EQ(util_call("bytes_to_var", { truncated }), Variant());
 
 	// An object: by id without objects, whole with them.
 	Ref<RefCounted> counted;
 	counted.instantiate();
 	const Variant held(counted.ptr());
-	Ref<EncodedObjectAsID> as_id = as_ref<EncodedObjectAsID>(ucall("bytes_to_var", { ucall("var_to_bytes", { held }) }));
+	Ref<EncodedObjectAsID> as_id = util_as_ref<EncodedObjectAsID>(util_call("bytes_to_var", { util_call("var_to_bytes", { held }) }));
 	ASSERT_TRUE(as_id.is_valid());
 	EXPECT_EQ(as_id->get_object_id(), counted->get_instance_id());
 
-	const PackedByteArray whole = ucall("var_to_bytes_with_objects", { held });
+	const PackedByteArray whole = util_call("var_to_bytes_with_objects", { held });
 	capture.clear();
-	EXPECT_EQ(ucall("bytes_to_var", { whole }), Variant());
+	EXPECT_EQ(util_call("bytes_to_var", { whole }), Variant());
 	EXPECT_EQ(count_text(capture, "Condition \"!p_allow_objects\" is true. Returning: ERR_UNAUTHORIZED"), 1);
-	const Variant made = ucall("bytes_to_var_with_objects", { whole });
+	const Variant made = util_call("bytes_to_var_with_objects", { whole });
 	ASSERT_EQ(made.get_type(), Variant::OBJECT);
 	Object *made_obj = made.get_validated_object();
 	ASSERT_NE(made_obj, nullptr);
@@ -786,7 +786,7 @@ TEST(VariantUtilityRows, BinaryRoundTripsAndObjects) {
 // and resource references are refused instead of being built or loaded.
 TEST(VariantUtilityRows, TextParsingReportsFailuresAndRefusesObjects) {
 	ErrorCapture capture;
-	EXPECT_EQ(ucall("str_to_var", { "Vector2(1, 2) trailing" }), Variant(Vector2(1, 2)));
+	EXPECT_EQ(util_call("str_to_var", { "Vector2(1, 2) trailing" }), Variant(Vector2(1, 2)));
 	EXPECT_TRUE(capture.errors.empty());
 
 	const char *const refused[] = {
@@ -800,14 +800,14 @@ TEST(VariantUtilityRows, TextParsingReportsFailuresAndRefusesObjects) {
 	for (const char *text : refused) {
 		capture.clear();
 		const int objects_before = (int)ObjectDB::get_object_count();
-		EXPECT_EQ(ucall("str_to_var", { text }), Variant()) << text;
+		EXPECT_EQ(util_call("str_to_var", { text }), Variant()) << text;
 		EXPECT_EQ((int)ObjectDB::get_object_count(), objects_before) << text;
 		ASSERT_EQ(capture.errors.size(), 1u) << text;
 		EXPECT_EQ(capture.errors[0].function, "str_to_var") << text;
 		EXPECT_EQ(capture.shown()[0].rfind("Failed to parse the text as a value", 0), 0u) << capture.shown()[0];
 	}
 	capture.clear();
-	ucall("str_to_var", { "Object(RefCounted,\"script\":null)" });
+	util_call("str_to_var", { "Object(RefCounted,\"script\":null)" });
 	EXPECT_NE(capture.shown()[0].find("not allowed"), std::string::npos) << capture.shown()[0];
 }
 
@@ -834,7 +834,7 @@ public:
 	using OS::_set_logger;
 };
 
-struct HandledLine {
+struct UtilityHandledLine {
 	std::string text;
 	bool error;
 	bool rich;
@@ -844,7 +844,7 @@ class VariantUtilityPrint : public ::testing::Test {
 protected:
 	std::string out;
 	std::string err;
-	std::vector<HandledLine> handled;
+	std::vector<UtilityHandledLine> handled;
 	PrintHandlerList handler;
 	UtilityPrintOS *os = nullptr;
 	bool was_ready = false;
@@ -918,14 +918,14 @@ TEST_F(VariantUtilityPrint, JoinedTextGoesToItsStream) {
 
 	// Raw text has no line end: two calls continue one line.
 	out.clear();
-	ucall("printraw", { "ab" });
-	ucall("printraw", { "c", "d" });
+	util_call("printraw", { "ab" });
+	util_call("printraw", { "c", "d" });
 	EXPECT_EQ(out, "abcd");
 
 	// Verbose output prints exactly what print prints, once switched on.
 	os->set_verbose_stdout(true);
 	out.clear();
-	ucall("print_verbose", { "ab", 12 });
+	util_call("print_verbose", { "ab", 12 });
 	os->set_verbose_stdout(false);
 	EXPECT_EQ(out, "ab12\n");
 
@@ -952,7 +952,7 @@ TEST_F(VariantUtilityPrint, RichTextIsConvertedForTheTerminalOnly) {
 	for (const Case &c : cases) {
 		out.clear();
 		handled.clear();
-		ucall("print_rich", { c.text });
+		util_call("print_rich", { c.text });
 		EXPECT_EQ(out, c.out) << c.text;
 		ASSERT_EQ(handled.size(), 1u);
 		EXPECT_EQ(handled[0].text, c.text);
@@ -960,15 +960,15 @@ TEST_F(VariantUtilityPrint, RichTextIsConvertedForTheTerminalOnly) {
 		EXPECT_FALSE(handled[0].error);
 	}
 	handled.clear();
-	ucall("printerr", { "e" });
+	util_call("printerr", { "e" });
 	ASSERT_EQ(handled.size(), 1u);
 	EXPECT_TRUE(handled[0].error);
 }
 
 TEST(VariantUtilityPrintErrors, PushErrorAndWarningReportTheJoinedText) {
 	ErrorCapture capture;
-	ucall("push_error", { "xy", 2 });
-	ucall("push_warning", { "wx" });
+	util_call("push_error", { "xy", 2 });
+	util_call("push_warning", { "wx" });
 	ASSERT_EQ(capture.errors.size(), 2u);
 	EXPECT_EQ(capture.errors[0].error, "xy2");
 	EXPECT_EQ(capture.errors[0].function, "push_error");
@@ -983,7 +983,7 @@ TEST(VariantUtilityPrintErrors, PushErrorAndWarningReportTheJoinedText) {
 	capture.clear();
 	for (const char *name : { "push_error", "push_warning" }) {
 		Callable::CallError ce;
-		ucall(name, {}, &ce);
+		util_call(name, {}, &ce);
 		EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS) << name;
 		EXPECT_EQ(ce.expected, 1) << name;
 		Variant ret;
