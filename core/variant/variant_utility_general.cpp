@@ -217,8 +217,10 @@ PackedByteArray encode_to_bytes(const Variant &p_variable, bool p_full_objects) 
 }
 
 Variant decode_from_bytes(const PackedByteArray &p_bytes, bool p_allow_objects) {
+	// The decoder takes an int length: a longer array offers its first INT32_MAX bytes.
+	const int len = (int)MIN(p_bytes.size(), (int64_t)INT32_MAX);
 	Variant ret;
-	const Error err = decode_variant(ret, p_bytes.ptr(), (int)p_bytes.size(), nullptr, p_allow_objects);
+	const Error err = decode_variant(ret, p_bytes.ptr(), len, nullptr, p_allow_objects);
 	if (err != OK) {
 		return Variant();
 	}
