@@ -199,34 +199,3 @@ void Variant::get_utility_function_list(List<StringName> *r_functions) {
 int Variant::get_utility_function_count() {
 	return utility_function_name_list.size();
 }
-
-/* Stand-in entry points of the earlier narrow table, kept until its users move to the registry. */
-
-#include "core/variant/variant_utility_seam.h"
-
-void variant_utility_seam_unregister(const StringName &p_name) {
-	if (utility_function_table.erase(p_name)) {
-		for (List<StringName>::Element *E = utility_function_name_list.front(); E; E = E->next()) {
-			if (E->get() == p_name) {
-				utility_function_name_list.erase(E);
-				break;
-			}
-		}
-	}
-}
-
-void variant_utility_seam_register(const StringName &p_name, VariantUtilityCall p_call, int p_argcount, bool p_vararg) {
-	variant_utility_seam_unregister(p_name);
-	VariantUtilityFunctionInfo bfi;
-	bfi.call = p_call;
-	bfi.vararg = p_vararg;
-	bfi.has_return = true;
-	bfi.argcount = p_argcount;
-	bfi.arg_type_of = &variant_utility_bind::arg_type_of<>;
-	bfi.category = UTILITY_CATEGORY_GENERAL;
-	for (int i = 0; i < p_argcount; i++) {
-		bfi.argnames.push_back(String("arg") + String::num_int64(i + 1));
-	}
-	utility_function_table.insert(p_name, bfi);
-	utility_function_name_list.push_back(p_name);
-}
