@@ -1,5 +1,6 @@
 #include "core/math/math_funcs.h"
 
+#include "core/error/error_macros.h"
 #include "core/math/random_pcg.h"
 #include "core/os/spin_lock.h"
 
@@ -14,6 +15,16 @@ struct RandLock {
 	~RandLock() { default_rand_lock.unlock(); }
 };
 } // namespace
+
+int64_t Math::posmod(int64_t p_x, int64_t p_y) {
+	ERR_FAIL_COND_V_MSG(p_y == 0, 0, "Division by zero in posmod is undefined. Returning 0 as fallback.");
+	// x % -1 is 0 for every x, and the division itself would trap on the smallest integer.
+	int64_t value = p_y == -1 ? 0 : p_x % p_y;
+	if ((value < 0 && p_y > 0) || (value > 0 && p_y < 0)) {
+		value += p_y;
+	}
+	return value;
+}
 
 int Math::step_decimals(double p_step) {
 	static const int maxn = 10;

@@ -123,6 +123,10 @@ _FORCE_INLINE_ double fposmod(double p_x, double p_y) {
 	return value;
 }
 
+// Integer remainder with the sign of the divisor. A zero divisor is reported
+// and gives 0; the smallest integer modulo -1 gives 0.
+int64_t posmod(int64_t p_x, int64_t p_y);
+
 // 32-bit integer arithmetic that wraps around instead of overflowing.
 _FORCE_INLINE_ int32_t wrap_add(int32_t p_a, int32_t p_b) { return (int32_t)((uint32_t)p_a + (uint32_t)p_b); }
 _FORCE_INLINE_ int32_t wrap_sub(int32_t p_a, int32_t p_b) { return (int32_t)((uint32_t)p_a - (uint32_t)p_b); }

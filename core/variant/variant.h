@@ -62,6 +62,13 @@ enum ResourceDeepDuplicateMode : int {
 	DEEP_DUPLICATE_ALL,
 };
 
+// Group of a global utility function.
+enum UtilityFunctionCategory : int32_t {
+	UTILITY_CATEGORY_MATH,
+	UTILITY_CATEGORY_RANDOM,
+	UTILITY_CATEGORY_GENERAL,
+};
+
 class Variant {
 public:
 	// A fixed underlying type: values from outside (scripts, files, the wire) may lie
@@ -423,10 +430,24 @@ public:
 
 	/* global utility functions */
 
+	typedef void (*ValidatedUtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount);
+	typedef void (*PTRUtilityFunction)(void *r_ret, const void **p_args, int p_argcount);
+
 	static bool has_utility_function(const StringName &p_name);
 	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static ValidatedUtilityFunction get_validated_utility_function(const StringName &p_name);
+	static PTRUtilityFunction get_ptr_utility_function(const StringName &p_name);
+	static UtilityFunctionCategory get_utility_function_category(const StringName &p_name);
+	static MethodInfo get_utility_function_info(const StringName &p_name);
 	static int get_utility_function_argument_count(const StringName &p_name);
+	static Variant::Type get_utility_function_argument_type(const StringName &p_name, int p_arg);
+	static bool has_utility_function_return_value(const StringName &p_name);
+	static Variant::Type get_utility_function_return_type(const StringName &p_name);
 	static bool is_utility_function_vararg(const StringName &p_name);
+	static uint32_t get_utility_function_hash(const StringName &p_name);
+	// The registered names, in registration order.
+	static void get_utility_function_list(List<StringName, DefaultAllocator> *r_functions);
+	static int get_utility_function_count();
 
 	// Fill the built-in tables once at start-up (operators, methods, members,
 	// constructors, destructors, utility functions) and empty them at shutdown.

@@ -18,7 +18,3 @@ void Variant::_unregister_variant_methods() {
 void Variant::_register_variant_setters_getters() {}
 
 void Variant::_unregister_variant_setters_getters() {}
-
-void Variant::_register_variant_utility_functions() {}
-
-void Variant::_unregister_variant_utility_functions() {}

@@ -3,7 +3,7 @@
 #include "core/math/math_funcs.h"
 #include "core/object/class_db_binding.h"
 #include "core/variant/dictionary.h"
-#include "core/variant/variant_utility_seam.h"
+#include "support/utility_stand_ins.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <functional>
 #include <memory>
 #include <random>
@@ -98,32 +99,29 @@ const char *const effect_functions[] = { "print", "str_to_var", "bytes_to_var_wi
 class ExpressionTest : public ::testing::Test {
 protected:
 	Ref<Expression> expr;
+	std::unique_ptr<UtilityStandIns> stand_ins;
 
 	void SetUp() override {
 		ClassDB::register_class<Expression>();
 		ClassDB::register_class<ExpressionTarget>();
-		variant_utility_seam_register("sin", stand_in_sin, 1, false);
-		variant_utility_seam_register("max", stand_in_max, 2, true);
-		variant_utility_seam_register("print", stand_in_effect, 0, true);
-		variant_utility_seam_register("str_to_var", stand_in_effect, 1, false);
-		variant_utility_seam_register("bytes_to_var_with_objects", stand_in_effect, 1, false);
-		variant_utility_seam_register("instance_from_id", stand_in_effect, 1, false);
-		variant_utility_seam_register("randi", stand_in_effect, 0, false);
-		variant_utility_seam_register("seed", stand_in_effect, 1, false);
-		variant_utility_seam_register("weakref", stand_in_effect, 1, false);
-		variant_utility_seam_register("my_helper", stand_in_effect, 0, false);
+		stand_ins = std::make_unique<UtilityStandIns>();
+		stand_ins->add("sin", stand_in_sin, 1, false);
+		stand_ins->add("max", stand_in_max, 2, true);
+		stand_ins->add("print", stand_in_effect, 0, true);
+		stand_ins->add("str_to_var", stand_in_effect, 1, false);
+		stand_ins->add("bytes_to_var_with_objects", stand_in_effect, 1, false);
+		stand_ins->add("instance_from_id", stand_in_effect, 1, false);
+		stand_ins->add("randi", stand_in_effect, 0, false);
+		stand_ins->add("seed", stand_in_effect, 1, false);
+		stand_ins->add("weakref", stand_in_effect, 1, false);
+		stand_ins->add("my_helper", stand_in_effect, 0, false);
 		utility_calls = 0;
 		expr.instantiate();
 	}
 
 	void TearDown() override {
 		expr.unref();
-		for (const char *name : { "sin", "max" }) {
-			variant_utility_seam_unregister(name);
-		}
-		for (const char *name : effect_functions) {
-			variant_utility_seam_unregister(name);
-		}
+		stand_ins.reset();
 	}
 
 	// Parses and executes quietly; fails the test when the parse fails.
@@ -815,3 +813,32 @@ TEST_F(ExpressionTest, EvaluationDepthLimitIsExact) {
 }
 
 } // namespace
+
+// Without stand-ins the evaluator reaches the registered utility functions,
+// their count checks and, in const-calls-only mode, refuses those with effects.
+TEST(ExpressionUtilityRegistry, CallsTheRegisteredFunctions) {
+	ClassDB::register_class<Expression>();
+	Ref<Expression> expr;
+	expr.instantiate();
+	struct Case {
+		const char *text;
+		Variant expected;
+	};
+	const Case cases[] = {
+		{ "str(1, \"a\", null)", "1a<null>" },
+		{ "type_string(typeof(1.5))", "float" },
+		{ "error_string(48)", "Printer on fire" },
+		{ "type_convert(\"12\", 2) + 1", 13 },
+	};
+	for (const Case &c : cases) {
+		ASSERT_EQ(expr->parse(c.text), OK) << c.text << ": " << to_std(expr->get_error_text());
+		EXPECT_EQ(expr->execute(Array(), nullptr, false, true), c.expected) << c.text;
+		EXPECT_FALSE(expr->has_execute_failed()) << c.text << ": " << to_std(expr->get_error_text());
+	}
+	ErrorCapture capture;
+	EXPECT_EQ(expr->parse("typeof(1, 2)"), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(to_std(expr->get_error_text()), "Builtin func 'typeof' expects 1 argument(s).");
+	ASSERT_EQ(expr->parse("randi()"), OK);
+	expr->execute(Array(), nullptr, false, true);
+	EXPECT_TRUE(expr->has_execute_failed());
+}

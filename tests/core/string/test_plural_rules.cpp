@@ -5,7 +5,7 @@
 #include "core/string/plural_rules.h"
 
 #include "core/string/translation_server.h"
-#include "core/variant/variant_utility_seam.h"
+#include "support/utility_stand_ins.h"
 #include "gettext_peer.h"
 #include "test_utils.h"
 
@@ -197,13 +197,14 @@ TEST(PluralRules, UntrustedRulesAreContained) {
 	{
 		static int calls = 0;
 		calls = 0;
-		const VariantUtilityCall counted = [](Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+		const auto counted = [](Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 			calls++;
 			r_error.error = Callable::CallError::CALL_OK;
 			*r_ret = p_argcount > 0 ? Variant(std::abs((int64_t)*p_args[0])) : Variant(1);
 		};
-		variant_utility_seam_register("randi", counted, 0, false);
-		variant_utility_seam_register("abs", counted, 1, false);
+		UtilityStandIns stand_ins;
+		stand_ins.add("randi", counted, 0, false);
+		stand_ins.add("abs", counted, 1, false);
 
 		ErrorCapture capture;
 		RulesPtr rules = parse("nplurals=2; plural=randi() % 2;");
@@ -222,9 +223,6 @@ TEST(PluralRules, UntrustedRulesAreContained) {
 		EXPECT_EQ(constant->get_form_index(4), 1);
 		EXPECT_EQ(calls, 2);
 		EXPECT_TRUE(capture.errors.empty());
-
-		variant_utility_seam_unregister("randi");
-		variant_utility_seam_unregister("abs");
 	}
 }
 
