@@ -431,14 +431,17 @@ TEST(VariantUtilityRows, SignaturesOfRandomGeneralAndPrintRows) {
 	EXPECT_EQ(Variant::get_utility_function_return_type("instance_from_id"), Variant::OBJECT);
 	EXPECT_FALSE(Variant::has_utility_function_return_value("seed"));
 
-	// Registration order: the math rows come first, in their order, then these.
+	// Registration order: the 78 math rows, then these.
 	const std::vector<std::string> math = { "sin", "cos", "tan", "sinh", "cosh", "tanh", "asin", "acos", "atan", "atan2", "asinh", "acosh", "atanh", "sqrt", "fmod", "fposmod", "posmod", "floor", "floorf", "floori", "ceil", "ceilf", "ceili", "round", "roundf", "roundi", "abs", "absf", "absi", "sign", "signf", "signi", "snapped", "snappedf", "snappedi", "pow", "log", "exp", "is_nan", "is_inf", "is_equal_approx", "is_zero_approx", "is_finite", "ease", "step_decimals", "lerp", "lerpf", "cubic_interpolate", "cubic_interpolate_angle", "cubic_interpolate_in_time", "cubic_interpolate_angle_in_time", "bezier_interpolate", "bezier_derivative", "angle_difference", "lerp_angle", "inverse_lerp", "remap", "smoothstep", "move_toward", "rotate_toward", "deg_to_rad", "rad_to_deg", "linear_to_db", "db_to_linear", "wrap", "wrapi", "wrapf", "max", "maxi", "maxf", "min", "mini", "minf", "clamp", "clampi", "clampf", "nearest_po2", "pingpong" };
 	ASSERT_EQ(math.size(), 78u);
-	const std::vector<std::string> names = util_names();
-	ASSERT_GE(names.size(), expected_tail.size());
-	const size_t head = names.size() - expected_tail.size();
-	EXPECT_EQ(std::vector<std::string>(names.begin() + head, names.end()), expected_tail);
-	EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + head), std::vector<std::string>(math.begin(), math.begin() + std::min(head, math.size())));
+	std::vector<std::string> expected = math;
+	expected.insert(expected.end(), expected_tail.begin(), expected_tail.end());
+	ASSERT_EQ(expected.size(), 114u);
+	EXPECT_EQ(util_names(), expected);
+	EXPECT_EQ(Variant::get_utility_function_count(), 114);
+	for (const std::string &name : math) {
+		EXPECT_EQ(Variant::get_utility_function_category(StringName(name.c_str())), UTILITY_CATEGORY_MATH) << name;
+	}
 }
 
 TEST(VariantUtilityRows, RandomDrawsFollowTheSeed) {
