@@ -6,10 +6,13 @@
 #include "core/object/method_info.h"
 #include "core/object/property_info.h"
 #include "core/os/keyboard.h"
+#include "core/os/os.h"
+#include "core/register_core_types.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -351,4 +354,24 @@ TEST(CoreConstants, EnumerationTypeDescriptions) {
 		EXPECT_TRUE(c.info.hint_string.is_empty());
 		EXPECT_EQ(c.info.usage, c.usage);
 	}
+}
+
+// The core type registration fills the table and its unregistration empties
+// it; run in a child process, since the teardown takes down the whole core.
+TEST(CoreConstantsDeathTest, FilledAndEmptiedWithTheCoreTypes) {
+	EXPECT_EXIT(
+			{
+				test_core_teardown();
+				const bool empty_before = CoreConstants::get_global_constant_count() == 0;
+				OS *os = memnew(OS);
+				ErrorCapture quiet;
+				core_register_types();
+				const bool filled = CoreConstants::get_global_constant_count() == 512 && CoreConstants::get_global_constant_index("OP_MAX") == 511 &&
+						CoreConstants::is_global_enum("Variant.Type");
+				core_unregister_types();
+				const bool emptied = CoreConstants::get_global_constant_count() == 0 && !CoreConstants::is_global_enum("Variant.Type");
+				std::_Exit(empty_before && filled && emptied ? 0 : 1);
+				(void)os;
+			},
+			::testing::ExitedWithCode(0), "");
 }
