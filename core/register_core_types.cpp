@@ -12,6 +12,7 @@
 #include "core/core_bind_resource.h"
 #include "core/core_bind_semaphore.h"
 #include "core/core_bind_thread.h"
+#include "core/core_constants.h"
 #include "core/core_string_names.h"
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
@@ -293,6 +294,7 @@ void core_register_types() {
 	}
 
 	StringName::setup();
+	CoreConstants::register_global_constants();
 	CoreStringNames::create();
 
 	register_all(basic_classes);
@@ -434,6 +436,7 @@ void core_unregister_types() {
 	delete_owned(time_object);
 	ObjectDB::cleanup();
 	Variant::unregister_types();
+	CoreConstants::unregister_global_constants();
 	ResourceCache::clear();
 	ClassDB::cleanup();
 	CoreStringNames::destroy();

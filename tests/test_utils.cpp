@@ -1,5 +1,6 @@
 #include "test_utils.h"
 
+#include "core/core_constants.h"
 #include "core/core_globals.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
@@ -102,6 +103,7 @@ void test_core_setup() {
 	// As start-up does: the thread that runs the tests is the main thread.
 	Thread::claim_main_thread();
 	StringName::setup();
+	CoreConstants::register_global_constants();
 	Variant::register_types();
 	ObjectDB::setup();
 	// The core classes, as the core type registration registers them.
@@ -116,6 +118,7 @@ void test_core_teardown() {
 	ObjectDB::cleanup();
 	ClassDB::cleanup();
 	Variant::unregister_types();
+	CoreConstants::unregister_global_constants();
 	StringName::cleanup();
 }
 

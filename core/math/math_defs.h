@@ -62,11 +62,31 @@ enum Side {
 	SIDE_BOTTOM,
 };
 
+// Corners of a rectangle, clockwise from the top left.
+enum Corner {
+	CORNER_TOP_LEFT,
+	CORNER_TOP_RIGHT,
+	CORNER_BOTTOM_RIGHT,
+	CORNER_BOTTOM_LEFT,
+};
+
+enum Orientation {
+	HORIZONTAL,
+	VERTICAL,
+};
+
 enum HorizontalAlignment {
 	HORIZONTAL_ALIGNMENT_LEFT,
 	HORIZONTAL_ALIGNMENT_CENTER,
 	HORIZONTAL_ALIGNMENT_RIGHT,
 	HORIZONTAL_ALIGNMENT_FILL,
+};
+
+enum VerticalAlignment {
+	VERTICAL_ALIGNMENT_TOP,
+	VERTICAL_ALIGNMENT_CENTER,
+	VERTICAL_ALIGNMENT_BOTTOM,
+	VERTICAL_ALIGNMENT_FILL,
 };
 
 // How an inline object is aligned against a line of text: the image part

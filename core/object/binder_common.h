@@ -141,7 +141,7 @@ struct GetTypeInfo<T> {
 	static_assert(requires { EnumTypeName<T>::qualified_name; }, "Declare the enumeration with VARIANT_ENUM_CAST to bind it.");
 	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
 	static constexpr int METADATA = METADATA_NONE;
-	static PropertyInfo get_class_info() { return _bind_enum_type_info(EnumTypeName<T>::qualified_name, false); }
+	static PropertyInfo get_class_info() { return _bind_enum_type_info(EnumTypeName<T>::qualified_name, enum_is_flag_set<T>()); }
 };
 
 template <typename T>

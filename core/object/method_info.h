@@ -19,6 +19,8 @@ enum MethodFlags {
 	METHOD_FLAGS_DEFAULT = METHOD_FLAG_NORMAL,
 };
 
+VARIANT_FLAG_SET_CAST(MethodFlags)
+
 struct MethodInfo {
 	String name;
 	PropertyInfo return_val; // Type NIL for no result.

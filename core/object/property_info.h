@@ -4,6 +4,7 @@
 // name, class, editor hint and usage flags. Scripts and native extensions see
 // it as a dictionary with fixed keys.
 
+#include "core/object/type_info.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
 #include "core/templates/list.h"
@@ -97,6 +98,9 @@ enum PropertyUsageFlags {
 	PROPERTY_USAGE_DEFAULT = PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR,
 	PROPERTY_USAGE_NO_EDITOR = PROPERTY_USAGE_STORAGE,
 };
+
+VARIANT_ENUM_CAST(PropertyHint)
+VARIANT_FLAG_SET_CAST(PropertyUsageFlags)
 
 struct PropertyInfo {
 	Variant::Type type = Variant::NIL;

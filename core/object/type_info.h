@@ -45,6 +45,27 @@ struct EnumTypeName;
 // Bit-field sets name their enumeration the same way.
 #define VARIANT_BITFIELD_CAST(m_enum) VARIANT_ENUM_CAST(m_enum)
 
+// An enumeration whose every value is a set of flags (KeyModifierMask,
+// PropertyUsageFlags, MethodFlags): described as a bit field even where it is
+// passed as the plain enumeration, not only as a BitField<E>.
+#define VARIANT_FLAG_SET_CAST(m_enum)                                     \
+	template <>                                                           \
+	struct EnumTypeName<m_enum> {                                         \
+		static_assert(std::is_enum_v<m_enum>, #m_enum " is not an enum."); \
+		static constexpr const char *qualified_name = #m_enum;            \
+		static constexpr bool is_flag_set = true;                         \
+	};
+
+// Whether the plain enumeration T is described as a bit field.
+template <typename T>
+constexpr bool enum_is_flag_set() {
+	if constexpr (requires { EnumTypeName<T>::is_flag_set; }) {
+		return EnumTypeName<T>::is_flag_set;
+	} else {
+		return false;
+	}
+}
+
 template <typename T>
 class BitField {
 	static_assert(std::is_enum_v<T>, "A bit field is a set of flags of an enumeration.");
@@ -69,6 +90,11 @@ public:
 };
 
 VARIANT_ENUM_CAST(Error)
+VARIANT_ENUM_CAST(Side)
+VARIANT_ENUM_CAST(Corner)
+VARIANT_ENUM_CAST(Orientation)
 VARIANT_ENUM_CAST(ClockDirection)
 VARIANT_ENUM_CAST(HorizontalAlignment)
+VARIANT_ENUM_CAST(VerticalAlignment)
 VARIANT_ENUM_CAST(InlineAlignment)
+VARIANT_ENUM_CAST(EulerOrder)

@@ -225,7 +225,7 @@ enum class KeyLocation {
 };
 
 VARIANT_ENUM_CAST(Key)
-VARIANT_BITFIELD_CAST(KeyModifierMask)
+VARIANT_FLAG_SET_CAST(KeyModifierMask)
 VARIANT_ENUM_CAST(KeyLocation)
 
 constexpr Key operator|(Key p_key, KeyModifierMask p_mask) {

@@ -290,5 +290,3 @@ public:
 };
 
 VARIANT_ENUM_CAST(Node3D::RotationEditMode);
-// The global rotation order, first bound here.
-VARIANT_ENUM_CAST(EulerOrder);
