@@ -639,13 +639,7 @@ Variant::Variant(const IPAddress &p_address) {
 
 #undef VARIANT_INIT
 
-/* Queries of the built-in method table and the text notation. */
-
-bool Variant::has_builtin_method(Variant::Type p_type, const StringName &p_method) {
-	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, false);
-	// The per-type method tables are not registered yet: every table is empty.
-	return false;
-}
+/* The text notation. */
 
 String Variant::get_construct_string() const {
 	String vars;

@@ -1,13 +1,19 @@
 #include "core/variant/variant.h"
 
+#include "core/variant/variant_call.h"
+
 // Registration of the built-in method tables, the member accessor tables and
-// the utility function table. These tables do not exist yet: the hooks are
-// called by Variant::register_types and unregister_types in their place in
-// the order, and are replaced by the code that fills each table.
+// the utility function table, called by Variant::register_types and
+// unregister_types in their place in the order. The member accessor and
+// utility function tables do not exist yet: their hooks are empty.
 
-void Variant::_register_variant_methods() {}
+void Variant::_register_variant_methods() {
+	register_builtin_methods();
+}
 
-void Variant::_unregister_variant_methods() {}
+void Variant::_unregister_variant_methods() {
+	unregister_builtin_methods();
+}
 
 void Variant::_register_variant_setters_getters() {}
 
