@@ -636,6 +636,8 @@ String String::pad_zeros(int p_digits) const {
 	if (zeros <= 0) {
 		return *this;
 	}
+	const int64_t new_length = (int64_t)length() + zeros;
+	ERR_FAIL_COND_V_MSG(new_length > 2147483647, "", "The resulting string would exceed the largest String length.");
 	String result;
 	if (result.resize_uninitialized((int64_t)length() + zeros + 1) != OK) {
 		return *this;

@@ -487,6 +487,10 @@ TEST(StringConversionMethods, NumbersPaddingAndTrimming) {
 		{ "rpad", "x", { 3, 7 }, "x77" },
 		// Only the low 32 bits of an integer take effect.
 		{ "lpad", "a", { (int64_t)0x100000003, "-" }, "--a" },
+		{ "lpad", "a", { NAN, "-" }, "a" },
+		{ "lpad", "a", { 3.9, "-" }, "--a" },
+		// A float past the int range saturates; the padded length is then refused before anything is allocated.
+		{ "lpad", "a", { 1e30, "ab" }, "", "The resulting string would exceed the largest String length." },
 		{ "pad_decimals", "3.14159", { 2 }, "3.14" },
 		{ "pad_decimals", "5", { 2 }, "5.00" },
 		{ "pad_decimals", "1.5", { 2 }, "1.50" },
@@ -612,6 +616,16 @@ TEST(StringConversionMethods, StaticConstructors) {
 		{ "humanize_size", "", { 1536 }, "1.50 KiB" },
 		{ "humanize_size", "", { 1048576 }, "1024 KiB" },
 		{ "humanize_size", "", { -1 }, "16.00 EiB" },
+		// Floats for integers saturate; NaN and, for unsigned ones, negatives give 0.
+		{ "humanize_size", "", { -1.5 }, "0 B" },
+		{ "humanize_size", "", { NAN }, "0 B" },
+		{ "humanize_size", "", { 1e300 }, "16.00 EiB" },
+		{ "num_uint64", "", { -7.0 }, "0" },
+		{ "num_int64", "", { 1e300 }, "9223372036854775807" },
+		{ "num_int64", "", { -1e300 }, "-9223372036854775808" },
+		{ "num_int64", "", { NAN, 16.9 }, "0" },
+		{ "chr", "", { 65.7 }, "A" },
+		{ "num", "", { 2.5, NAN }, "2" },
 	};
 	for (const CallCase &c : cases) {
 		run_case(c);
@@ -678,16 +692,19 @@ TEST(StringConversionMethods, NumWritesAllDecimalsOfTheLargestDouble) {
 	}
 }
 
-TEST(StringConversionMethods, PaddingRefusesAnAbsurdLength) {
+TEST(StringConversionMethods, PaddingRefusesALengthPastTheLargestString) {
 	ErrorCapture capture;
-	// 2^31 - 1 copies of a two-character pad: more than a String can hold.
+	// 2^31 - 4 copies of a two-character pad: more than a String can hold.
 	for (const char *method : { "lpad", "rpad" }) {
 		EXPECT_TRUE(same(call(String("abc"), method, { INT32_MAX, "ab" }), String())) << method;
 	}
-	EXPECT_EQ(count_text(capture, "The resulting string would exceed the largest String length."), 2);
-	ASSERT_EQ(capture.errors.size(), 2u);
+	// One zero past the largest length.
+	EXPECT_TRUE(same(call(String("-7"), "pad_zeros", { INT32_MAX }), String()));
+	EXPECT_EQ(count_text(capture, "The resulting string would exceed the largest String length."), 3);
+	ASSERT_EQ(capture.errors.size(), 3u);
 	EXPECT_EQ(capture.errors[0].function, "lpad");
 	EXPECT_EQ(capture.errors[1].function, "rpad");
+	EXPECT_EQ(capture.errors[2].function, "pad_zeros");
 
 	// Long pads that fit are whole.
 	const String padded = String("end").lpad(100003, "xyz");
