@@ -808,4 +808,53 @@ TEST(StringConversionMethods, RowsCloseTheMethodLists) {
 	EXPECT_EQ(std::vector<std::string>(names.end() - name_rows.size(), names.end()), name_rows);
 }
 
+// Both files' rows together: every String method in registration order; the
+// StringName list is the same without the six static methods and with the
+// name's own hash last.
+TEST(StringConversionMethods, FullMethodListsInRegistrationOrder) {
+	const std::vector<std::string> all = {
+		"casecmp_to", "nocasecmp_to", "naturalcasecmp_to", "naturalnocasecmp_to", "filecasecmp_to",
+		"filenocasecmp_to", "length", "substr", "get_slice", "get_slicec", "get_slice_count", "find", "findn",
+		"count", "countn", "rfind", "rfindn", "match", "matchn", "begins_with", "ends_with", "is_subsequence_of",
+		"is_subsequence_ofn", "bigrams", "similarity", "format", "replace", "replacen", "replace_char",
+		"replace_chars", "remove_char", "remove_chars", "repeat", "reverse", "insert", "erase", "capitalize",
+		"to_camel_case", "to_pascal_case", "to_snake_case", "to_kebab_case", "split", "rsplit", "split_floats",
+		"join", "to_upper", "to_lower", "left", "right", "strip_edges", "strip_escapes", "lstrip", "rstrip",
+		"get_extension", "get_basename", "path_join", "unicode_at", "indent", "dedent", "hash", "md5_text",
+		"sha1_text", "sha256_text", "md5_buffer", "sha1_buffer", "sha256_buffer", "is_empty", "contains",
+		"containsn", "is_absolute_path", "is_relative_path", "simplify_path", "get_base_dir", "get_file",
+		"xml_escape", "xml_unescape", "uri_encode", "uri_decode", "uri_file_decode", "c_escape", "c_unescape",
+		"json_escape", "validate_node_name", "validate_filename", "is_valid_ascii_identifier",
+		"is_valid_unicode_identifier", "is_valid_identifier", "is_valid_int", "is_valid_float",
+		"is_valid_hex_number", "is_valid_html_color", "is_valid_ip_address", "is_valid_filename", "to_int",
+		"to_float", "hex_to_int", "bin_to_int", "lpad", "rpad", "pad_decimals", "pad_zeros", "trim_prefix",
+		"trim_suffix", "to_ascii_buffer", "to_utf8_buffer", "to_utf16_buffer", "to_utf32_buffer",
+		"to_wchar_buffer", "to_multibyte_char_buffer", "hex_decode", "num_scientific", "num", "num_int64",
+		"num_uint64", "chr", "humanize_size",
+	};
+	ASSERT_EQ(all.size(), 116u);
+	EXPECT_EQ(method_names(V::STRING), all);
+
+	std::vector<std::string> twins;
+	for (const std::string &name : all) {
+		const VariantBuiltInMethodInfo *info = record(V::STRING, name.c_str());
+		ASSERT_NE(info, nullptr) << name;
+		if (!info->is_static && name != "hash") {
+			twins.push_back(name);
+		}
+	}
+	twins.push_back("hash");
+	EXPECT_EQ(twins.size(), 110u);
+	EXPECT_EQ(method_names(V::STRING_NAME), twins);
+
+	// As many records as names, and no static method but the six constructors.
+	EXPECT_EQ(builtin_method_info[V::STRING].size(), 116u);
+	EXPECT_EQ(builtin_method_info[V::STRING_NAME].size(), 110u);
+	int statics = 0;
+	for (const std::string &name : all) {
+		statics += record(V::STRING, name.c_str())->is_static;
+	}
+	EXPECT_EQ(statics, 6);
+}
+
 } // namespace string_conversion_test
