@@ -363,6 +363,9 @@ TEST(StringConversionMethods, Escaping) {
 		{ "xml_unescape", "&#65;&#x41;", {}, "AA" },
 		{ "xml_unescape", "&#0;", {}, "&#0;" },
 		{ "xml_unescape", "a & b &lt", {}, "a & b &lt" },
+		// A reference to no character becomes U+FFFD, as in any other decoded text.
+		{ "xml_unescape", "a&#xD800;", {}, "a" + String::chr(0xFFFD), "Unpaired surrogate (d800)" },
+		{ "xml_unescape", "&#x110000;b", {}, String::chr(0xFFFD) + "b", "Invalid unicode codepoint (110000)" },
 		{ "uri_encode", u8("a b/\xC3\xA9~-._"), {}, "a%20b%2F%C3%A9~-._" },
 		{ "uri_decode", "a+b%20c", {}, "a b c" },
 		{ "uri_file_decode", "a+b%20c", {}, "a+b c" },
