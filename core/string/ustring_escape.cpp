@@ -636,6 +636,8 @@ String String::pad_zeros(int p_digits) const {
 	if (zeros <= 0) {
 		return *this;
 	}
+	const int64_t new_length = (int64_t)length() + zeros;
+	ERR_FAIL_COND_V_MSG(new_length > 2147483647, "", "The resulting string would exceed the largest String length.");
 	String result;
 	if (result.resize_uninitialized((int64_t)length() + zeros + 1) != OK) {
 		return *this;
@@ -650,28 +652,50 @@ String String::pad_zeros(int p_digits) const {
 	return result;
 }
 
+// The text with p_count copies of the pad text before (p_before) or after it,
+// built in one allocation whose length the caller has checked.
+static String _pad(const String &p_text, int64_t p_count, const String &p_pad, bool p_before) {
+	const int64_t text_len = p_text.length();
+	const int64_t pad_total = p_count * p_pad.length();
+	String ret;
+	if (ret.resize_uninitialized(text_len + pad_total + 1) != OK) {
+		return "";
+	}
+	char32_t *w = ret.ptrw();
+	char32_t *pad = p_before ? w : w + text_len;
+	memcpy(p_before ? w + pad_total : w, p_text.get_data(), text_len * sizeof(char32_t));
+	// Fill the pad by doubling the part already written.
+	memcpy(pad, p_pad.get_data(), p_pad.length() * sizeof(char32_t));
+	int64_t filled = p_pad.length();
+	while (filled < pad_total) {
+		const int64_t block = MIN(filled, pad_total - filled);
+		memcpy(pad + filled, pad, block * sizeof(char32_t));
+		filled += block;
+	}
+	w[text_len + pad_total] = 0;
+	return ret;
+}
+
+// The result's length is checked before anything is allocated, so an absurd
+// target length is reported instead of exhausting memory.
 String String::lpad(int p_min_length, const String &p_character) const {
-	const int count = p_min_length - length();
-	if (count <= 0) {
+	const int64_t count = (int64_t)p_min_length - length();
+	if (count <= 0 || p_character.is_empty()) {
 		return *this;
 	}
-	String s;
-	for (int i = 0; i < count; i++) {
-		s += p_character;
-	}
-	return s + *this;
+	const int64_t new_length = length() + count * p_character.length();
+	ERR_FAIL_COND_V_MSG(new_length > 2147483647, "", "The resulting string would exceed the largest String length.");
+	return _pad(*this, count, p_character, true);
 }
 
 String String::rpad(int p_min_length, const String &p_character) const {
-	const int count = p_min_length - length();
-	if (count <= 0) {
+	const int64_t count = (int64_t)p_min_length - length();
+	if (count <= 0 || p_character.is_empty()) {
 		return *this;
 	}
-	String s = *this;
-	for (int i = 0; i < count; i++) {
-		s += p_character;
-	}
-	return s;
+	const int64_t new_length = length() + count * p_character.length();
+	ERR_FAIL_COND_V_MSG(new_length > 2147483647, "", "The resulting string would exceed the largest String length.");
+	return _pad(*this, count, p_character, false);
 }
 
 String String::trim_prefix(const String &p_prefix) const {

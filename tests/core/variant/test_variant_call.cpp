@@ -150,6 +150,22 @@ TEST_F(VariantCallFrame, DynamicCallsConvertFillDefaultsAndIgnoreExtraArguments)
 	Variant ret = call(String("abc"), "length", {}, ce, held);
 	EXPECT_EQ(ret.get_type(), Variant::INT);
 	EXPECT_EQ((int64_t)ret, 3);
+
+	// The result may be the receiver or an argument itself.
+	Variant self = String("hello");
+	Variant from = 1;
+	const Variant *args[1] = { &from };
+	self.callp("substr", args, 1, self, ce);
+	EXPECT_EQ(self, Variant("ello"));
+	self.callp("length", nullptr, 0, self, ce);
+	EXPECT_EQ(self, Variant(4));
+	Variant text = String("abc");
+	Variant arg = String("b");
+	const Variant *arg_ptr[1] = { &arg };
+	text.callp("identity", arg_ptr, 1, arg, ce);
+	EXPECT_EQ(arg, Variant("b"));
+	text.callp("casecmp_to", arg_ptr, 1, arg, ce);
+	EXPECT_EQ(arg, Variant(-1));
 }
 
 // Float and out-of-range arguments to integer parameters saturate; unsigned
@@ -678,4 +694,23 @@ TEST(VariantCallRegistry, CallablesOfBuiltinMethodsReachTheRegistry) {
 	EXPECT_EQ(ce.expected, 2);
 	// The method's signature enters the callable's hash.
 	EXPECT_NE(Callable::create(Variant("hello"), "length").hash(), Callable::create(Variant("hello"), "to_upper").hash());
+}
+
+// The real rows give the signatures and descriptions that scripts and native
+// extensions rely on.
+TEST(VariantCallRegistry, RealRowsHaveTheirPublishedSignatures) {
+	EXPECT_EQ(Variant::get_builtin_method_hash(Variant::STRING, "casecmp_to"), 0xAE18CC3Bu);
+	EXPECT_EQ(Variant::get_builtin_method_hash(Variant::STRING, "length"), 0xBD229528u);
+	const MethodInfo substr = Variant::get_builtin_method_info(Variant::STRING, "substr");
+	EXPECT_EQ(substr.flags, (uint32_t)(METHOD_FLAG_NORMAL | METHOD_FLAG_CONST));
+	EXPECT_EQ(substr.return_val.type, Variant::STRING);
+	ASSERT_EQ(substr.arguments.size(), 2);
+	EXPECT_EQ(substr.arguments[0].type, Variant::INT);
+	EXPECT_EQ(substr.arguments[1].type, Variant::INT);
+	EXPECT_EQ(substr.default_arguments, make_default_arguments(-1));
+
+	List<MethodInfo> list;
+	Variant(String()).get_method_list(&list);
+	ASSERT_FALSE(list.is_empty());
+	EXPECT_EQ(list.front()->get().name, "casecmp_to");
 }
