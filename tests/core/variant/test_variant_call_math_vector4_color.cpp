@@ -649,3 +649,39 @@ TEST(BuiltinMethodsPlane, ValidatedAndPointerFormsOnASample) {
 	Variant::get_ptr_builtin_method(Variant::QUATERNION, "from_euler")(nullptr, euler_args, &q, 1);
 	EXPECT_TRUE(q.is_same(Quaternion::from_euler(euler)));
 }
+
+// What scripts read of a row: arguments named by position, the flags, the
+// result (any value for the intersection rows) and the defaults.
+TEST(BuiltinMethodsPlane, DescriptionsOfTellingRows) {
+	struct Described {
+		VT type;
+		const char *method;
+		std::vector<VT> args;
+		VT ret;
+		uint32_t flags;
+		int defaults;
+	};
+	const uint32_t CONST = METHOD_FLAG_NORMAL | METHOD_FLAG_CONST, STATIC = METHOD_FLAG_NORMAL | METHOD_FLAG_STATIC;
+	const Described rows[] = {
+		{ Variant::PLANE, "intersect_3", { Variant::PLANE, Variant::PLANE }, Variant::NIL, CONST, 0 },
+		{ Variant::PLANE, "has_point", { Variant::VECTOR3, Variant::FLOAT }, Variant::BOOL, CONST, 1 },
+		{ Variant::QUATERNION, "from_euler", { Variant::VECTOR3 }, Variant::QUATERNION, STATIC, 0 },
+		{ Variant::COLOR, "from_rgba8", { Variant::INT, Variant::INT, Variant::INT, Variant::INT }, Variant::COLOR, STATIC, 1 },
+		{ Variant::COLOR, "clamp", { Variant::COLOR, Variant::COLOR }, Variant::COLOR, CONST, 2 },
+		{ Variant::VECTOR4I, "length_squared", {}, Variant::INT, CONST, 0 },
+	};
+	for (const Described &row : rows) {
+		SCOPED_TRACE(row.method);
+		const MethodInfo info = Variant::get_builtin_method_info(row.type, row.method);
+		EXPECT_EQ(to_std(info.name), row.method);
+		EXPECT_EQ(info.flags, row.flags);
+		EXPECT_EQ(info.return_val.type, row.ret);
+		EXPECT_EQ((info.return_val.usage & PROPERTY_USAGE_NIL_IS_VARIANT) != 0, row.ret == Variant::NIL);
+		ASSERT_EQ(info.arguments.size(), (int)row.args.size());
+		for (int i = 0; i < (int)row.args.size(); i++) {
+			EXPECT_EQ(to_std(info.arguments[i].name), "arg" + std::to_string(i + 1));
+			EXPECT_EQ(info.arguments[i].type, row.args[i]);
+		}
+		EXPECT_EQ(info.default_arguments.size(), row.defaults);
+	}
+}
