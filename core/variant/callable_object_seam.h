@@ -5,9 +5,9 @@
 // switch is 0 the callable code takes the documented fallback instead.
 
 // Built-in method tables of values: Variant::callp,
-// Variant::get_builtin_method_argument_count, Variant::get_builtin_method_hash.
-// Off: built-in method calls fail with CALL_ERROR_INVALID_METHOD, and a
-// method's argument count and hash are 0.
+// Variant::get_builtin_method_argument_count, Variant::get_builtin_method_hash
+// (on: the tables exist). Off: built-in method calls fail with
+// CALL_ERROR_INVALID_METHOD, and a method's argument count and hash are 0.
 #ifndef ORVEX_CALLABLE_BUILTIN_METHODS
-#define ORVEX_CALLABLE_BUILTIN_METHODS 0
+#define ORVEX_CALLABLE_BUILTIN_METHODS 1
 #endif
