@@ -3,6 +3,7 @@
 // as scripts reach them: their registrations and calls through Variant::callp
 // and the validated and pointer forms.
 
+#include "core/math/vector2.h"
 #include "core/object/object.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
