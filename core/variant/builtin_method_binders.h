@@ -177,6 +177,51 @@ struct MethodSig<R (*)(T *, P...)> {
 	static constexpr bool IS_CONST = false;
 };
 
+// The call form, shared by the methods with the same receiver type, result
+// and parameters: picks each argument (given, else its default), converts
+// them in argument order, runs the operation and stores its result.
+template <typename Self, bool STATIC, bool TWIN, typename R, typename... P>
+struct CallBody {
+	typedef R (*Thunk)(Self *, const typename Arg<P>::Held &...);
+	static constexpr int N = (int)sizeof...(P);
+
+	template <typename Op, size_t... I>
+	static _FORCE_INLINE_ void run(Op p_thunk, Self *p_self, const Variant **p_chosen, Variant &r_ret, std::index_sequence<I...>) {
+		// Braced initialisation converts in argument order.
+		std::tuple<typename Arg<P>::Held...> args{ Arg<P>::from_variant(*p_chosen[I])... };
+		if constexpr (std::is_void_v<R>) {
+			p_thunk(p_self, std::get<I>(args)...);
+			r_ret = Variant();
+		} else {
+			Ret<R>::to_variant(r_ret, p_thunk(p_self, std::get<I>(args)...));
+		}
+	}
+
+	template <typename Op>
+	static _FORCE_INLINE_ void body(Op p_thunk, Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
+		const Variant *chosen[N + 1];
+		if constexpr (N > 0) {
+			if (!choose_arguments(p_args, p_argcount, p_defvals, N, chosen, r_error)) {
+				return;
+			}
+		}
+		r_error.error = Callable::CallError::CALL_OK;
+		if constexpr (STATIC) {
+			run(p_thunk, nullptr, chosen, r_ret, std::index_sequence_for<P...>());
+		} else if constexpr (TWIN) {
+			// The name's text, shared; released after the converted arguments.
+			String text = name_text(*VariantGetInternalPtr<StringName>::get_ptr(p_base));
+			run(p_thunk, &text, chosen, r_ret, std::index_sequence_for<P...>());
+		} else {
+			run(p_thunk, VariantGetInternalPtr<Self>::get_ptr(p_base), chosen, r_ret, std::index_sequence_for<P...>());
+		}
+	}
+
+	static _NO_INLINE_ void call(Thunk p_thunk, Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
+		body(p_thunk, p_base, p_args, p_argcount, r_ret, p_defvals, r_error);
+	}
+};
+
 // The four entry points of one method. F is the operation, Receiver its
 // receiver's C++ type (void when static), TWIN whether the value is a
 // StringName whose text is the String receiver.
@@ -198,53 +243,20 @@ struct Wrapper {
 		}
 	}
 
-	template <typename Fn>
-	static _FORCE_INLINE_ void with_receiver(Variant *p_base, Fn &&p_fn) {
-		if constexpr (KIND == RECEIVER_NONE) {
-			p_fn((Self *)nullptr);
-		} else if constexpr (TWIN) {
-			String text = name_text(*VariantGetInternalPtr<StringName>::get_ptr(p_base));
-			p_fn(&text);
-		} else {
-			p_fn(VariantGetInternalPtr<Receiver>::get_ptr(p_base));
-		}
+	// The operation on converted arguments; the call form's shared body calls it.
+	static R thunk(Self *p_self, const typename Arg<P>::Held &...p_args) {
+		return invoke(p_self, p_args...);
 	}
 
-	template <typename Fn>
-	static _FORCE_INLINE_ void with_ptr_receiver(void *p_base, Fn &&p_fn) {
-		if constexpr (KIND == RECEIVER_NONE) {
-			p_fn((Self *)nullptr);
-		} else if constexpr (TWIN) {
-			String text = name_text(*reinterpret_cast<const StringName *>(p_base));
-			p_fn(&text);
-		} else {
-			p_fn(reinterpret_cast<Receiver *>(p_base));
-		}
-	}
-
-	template <size_t... I>
-	static void call_converted(Self *p_self, const Variant **p_chosen, Variant &r_ret, std::index_sequence<I...>) {
-		// Braced initialisation converts in argument order.
-		std::tuple<typename Arg<P>::Held...> args{ Arg<P>::from_variant(*p_chosen[I])... };
-		if constexpr (std::is_void_v<R>) {
-			invoke(p_self, std::get<I>(args)...);
-			r_ret = Variant();
-		} else {
-			Ret<R>::to_variant(r_ret, invoke(p_self, std::get<I>(args)...));
-		}
-	}
-
+	// Methods of at most one argument have the call form written out; the others
+	// share the body of their signature.
 	static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
-		with_receiver(p_base, [&](Self *p_self) {
-			const Variant *chosen[N + 1];
-			if constexpr (N > 0) {
-				if (!choose_arguments(p_args, p_argcount, p_defvals, N, chosen, r_error)) {
-					return;
-				}
-			}
-			r_error.error = Callable::CallError::CALL_OK;
-			call_converted(p_self, chosen, r_ret, std::index_sequence_for<P...>());
-		});
+		using Body = CallBody<Self, KIND == RECEIVER_NONE, TWIN, R, P...>;
+		if constexpr (N <= 1) {
+			Body::body(&thunk, p_base, p_args, p_argcount, r_ret, p_defvals, r_error);
+		} else {
+			Body::call(&thunk, p_base, p_args, p_argcount, r_ret, p_defvals, r_error);
+		}
 	}
 
 	template <size_t... I>
@@ -257,7 +269,14 @@ struct Wrapper {
 	}
 
 	static void validated_call(Variant *p_base, const Variant **p_args, int, Variant *r_ret) {
-		with_receiver(p_base, [&](Self *p_self) { validated_body(p_self, p_args, r_ret, std::index_sequence_for<P...>()); });
+		if constexpr (KIND == RECEIVER_NONE) {
+			validated_body(nullptr, p_args, r_ret, std::index_sequence_for<P...>());
+		} else if constexpr (TWIN) {
+			String text = name_text(*VariantGetInternalPtr<StringName>::get_ptr(p_base));
+			validated_body(&text, p_args, r_ret, std::index_sequence_for<P...>());
+		} else {
+			validated_body(VariantGetInternalPtr<Receiver>::get_ptr(p_base), p_args, r_ret, std::index_sequence_for<P...>());
+		}
 	}
 
 	template <size_t... I>
@@ -270,7 +289,14 @@ struct Wrapper {
 	}
 
 	static void ptrcall(void *p_base, const void **p_args, void *r_ret, int) {
-		with_ptr_receiver(p_base, [&](Self *p_self) { ptr_body(p_self, p_args, r_ret, std::index_sequence_for<P...>()); });
+		if constexpr (KIND == RECEIVER_NONE) {
+			ptr_body(nullptr, p_args, r_ret, std::index_sequence_for<P...>());
+		} else if constexpr (TWIN) {
+			String text = name_text(*reinterpret_cast<const StringName *>(p_base));
+			ptr_body(&text, p_args, r_ret, std::index_sequence_for<P...>());
+		} else {
+			ptr_body(reinterpret_cast<Receiver *>(p_base), p_args, r_ret, std::index_sequence_for<P...>());
+		}
 	}
 
 	static VariantBuiltInMethodInfo make_info(const Vector<Variant> &p_defaults, bool p_const, bool p_static) {
