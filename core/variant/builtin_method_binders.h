@@ -117,9 +117,21 @@ struct Arg<P> {
 template <typename R>
 struct Ret {
 	using D = Plain<R>;
+	// Written into the result in place: its old payload is released when the
+	// type changes, else overwritten.
 	static _FORCE_INLINE_ void to_variant(Variant &r_ret, const D &p_value) {
-		if constexpr (std::is_enum_v<D>) {
-			r_ret = Variant((int64_t)p_value);
+		if constexpr (std::is_same_v<D, bool>) {
+			VariantTypeChanger<bool>::change(&r_ret);
+			*VariantInternal::get_bool(&r_ret) = p_value;
+		} else if constexpr (std::is_enum_v<D> || BindInteger<D>) {
+			VariantTypeChanger<int64_t>::change(&r_ret);
+			*VariantInternal::get_int(&r_ret) = (int64_t)p_value;
+		} else if constexpr (BindFloat<D>) {
+			VariantTypeChanger<double>::change(&r_ret);
+			*VariantInternal::get_float(&r_ret) = (double)p_value;
+		} else if constexpr (requires { VariantGetInternalPtr<D>::type; }) {
+			VariantTypeChanger<D>::change(&r_ret);
+			*VariantGetInternalPtr<D>::get_ptr(&r_ret) = p_value;
 		} else {
 			r_ret = Variant(p_value);
 		}
@@ -193,7 +205,9 @@ struct CallBody {
 			p_thunk(p_self, std::get<I>(args)...);
 			r_ret = Variant();
 		} else {
-			Ret<R>::to_variant(r_ret, p_thunk(p_self, std::get<I>(args)...));
+			// A value of its own before the result changes: the result may be the receiver.
+			const Plain<R> result = p_thunk(p_self, std::get<I>(args)...);
+			Ret<R>::to_variant(r_ret, result);
 		}
 	}
 

@@ -47,11 +47,10 @@ _FORCE_INLINE_ const VariantBuiltInMethodInfo *find_method(Variant::Type p_type,
 	return builtin_method_info[p_type].getptr(p_method);
 }
 
-_FORCE_INLINE_ void set_too_few(const VariantBuiltInMethodInfo &p_info, int p_argcount, Callable::CallError &r_error) {
+_FORCE_INLINE_ void set_too_few(const VariantBuiltInMethodInfo &p_info, Callable::CallError &r_error) {
 	r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
 	r_error.argument = 0;
 	r_error.expected = p_info.argument_count;
-	(void)p_argcount;
 }
 
 // The argument count check of the dynamic calls: at least the parameters without defaults.
@@ -271,7 +270,7 @@ void Variant::callp(const StringName &p_method, const Variant **p_args, int p_ar
 		return;
 	}
 	if (!enough_arguments(*info, p_argcount)) [[unlikely]] {
-		set_too_few(*info, p_argcount, r_error);
+		set_too_few(*info, r_error);
 		return;
 	}
 	info->call(this, p_args, p_argcount, r_ret, info->default_arguments, r_error);
@@ -299,7 +298,7 @@ void Variant::call_const(const StringName &p_method, const Variant **p_args, int
 		return;
 	}
 	if (!enough_arguments(*info, p_argcount)) [[unlikely]] {
-		set_too_few(*info, p_argcount, r_error);
+		set_too_few(*info, r_error);
 		return;
 	}
 	info->call(this, p_args, p_argcount, r_ret, info->default_arguments, r_error);
@@ -322,7 +321,7 @@ void Variant::call_static(Variant::Type p_type, const StringName &p_method, cons
 		return;
 	}
 	if (!enough_arguments(*info, p_argcount)) [[unlikely]] {
-		set_too_few(*info, p_argcount, r_error);
+		set_too_few(*info, r_error);
 		return;
 	}
 	info->call(nullptr, p_args, p_argcount, r_ret, info->default_arguments, r_error);

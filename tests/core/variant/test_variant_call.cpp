@@ -150,6 +150,22 @@ TEST_F(VariantCallFrame, DynamicCallsConvertFillDefaultsAndIgnoreExtraArguments)
 	Variant ret = call(String("abc"), "length", {}, ce, held);
 	EXPECT_EQ(ret.get_type(), Variant::INT);
 	EXPECT_EQ((int64_t)ret, 3);
+
+	// The result may be the receiver or an argument itself.
+	Variant self = String("hello");
+	Variant from = 1;
+	const Variant *args[1] = { &from };
+	self.callp("substr", args, 1, self, ce);
+	EXPECT_EQ(self, Variant("ello"));
+	self.callp("length", nullptr, 0, self, ce);
+	EXPECT_EQ(self, Variant(4));
+	Variant text = String("abc");
+	Variant arg = String("b");
+	const Variant *arg_ptr[1] = { &arg };
+	text.callp("identity", arg_ptr, 1, arg, ce);
+	EXPECT_EQ(arg, Variant("b"));
+	text.callp("casecmp_to", arg_ptr, 1, arg, ce);
+	EXPECT_EQ(arg, Variant(-1));
 }
 
 // Float and out-of-range arguments to integer parameters saturate; unsigned

@@ -1,7 +1,7 @@
 // The methods of the vector and rectangle types as scripts reach them: each
 // type's rows in registration order with their argument types, results, flags
 // and defaults; a call of every row through the dynamic call; the validated
-// and pointer forms on a sample; integer arguments and results at their edges.
+// and pointer forms of every row; integer arguments and results at their edges.
 
 #include "core/math/basis.h"
 #include "core/math/rect2.h"
@@ -26,8 +26,6 @@
 
 namespace vec_call_test {
 
-// One row of a method table: name, argument types, result, static, defaults.
-
 constexpr Variant::Type B = Variant::BOOL;
 constexpr Variant::Type I = Variant::INT;
 constexpr Variant::Type F = Variant::FLOAT;
@@ -39,6 +37,7 @@ constexpr Variant::Type V3 = Variant::VECTOR3;
 constexpr Variant::Type V3I = Variant::VECTOR3I;
 constexpr Variant::Type BAS = Variant::BASIS;
 
+// One row of a method table: name, argument types, result, static, defaults.
 struct MathRow {
 	const char *name;
 	std::vector<Variant::Type> args;
@@ -240,7 +239,6 @@ const std::vector<MathRow> &vector3i_rows() {
 	};
 	return rows;
 }
-
 
 // One call per row at least: receiver, method, arguments, expected result.
 // A static row's receiver only names its type.
@@ -683,9 +681,6 @@ const std::vector<MathCall> &integer_edge_calls(Variant::Type p_type) {
 	}
 }
 
-} // namespace vec_call_test
-
-using namespace vec_call_test;
 
 // Each type lists exactly its rows in order, and each record carries the row's
 // argument types, result, flags and defaults.
@@ -863,3 +858,5 @@ TEST(VariantCallMathVectors, TooFewArgumentsAreRefused) {
 		EXPECT_EQ(self, c.self);
 	}
 }
+
+} // namespace vec_call_test

@@ -284,6 +284,8 @@ TEST_F(StringMethodsEditing, ComparisonsLengthAndSlices) {
 			{ "hello", "substr", { 1, 2 }, "el" },
 			{ "hello", "substr", { -1, 2 }, "" },
 			{ "hello", "substr", { 5, 1 }, "" },
+			{ "hello", "substr", { 1, -2 }, "" }, // Only -1 means "to the end".
+			{ "hello", "substr", { 3, 10 }, "lo" },
 			{ "hello", "substr", { "1" }, "ello" }, // The start read from a text.
 			{ "abcdef", "substr", { 2.9 }, "cdef" }, // A float truncated toward zero.
 			{ "abcdef", "substr", { int64_t(4294967296) + 3 }, "def" }, // Only the low 32 bits count.
@@ -291,6 +293,10 @@ TEST_F(StringMethodsEditing, ComparisonsLengthAndSlices) {
 			{ "a,b,c", "get_slice", { ",", 5 }, "" },
 			{ "a,b", "get_slice", { ";", 3 }, "a,b" },
 			{ "a,b,c", "get_slicec", { 44, 2 }, "c" },
+			{ "abc", "get_slicec", { 44, 0 }, "abc" },
+			{ "abc", "get_slicec", { 44, 1 }, "" },
+			{ "a,b", "get_slice", { "", 0 }, "" },
+			{ "a,b", "get_slice", { ",", -1 }, "" },
 			{ "a,b,c", "get_slice_count", { "," }, 3 },
 			{ "abc", "get_slice_count", { "," }, 1 },
 			{ "", "get_slice_count", { "," }, 0 },
@@ -309,6 +315,9 @@ TEST_F(StringMethodsEditing, SearchAndMatching) {
 			{ "hello", "rfind", { "l", 2 }, 2 },
 			{ "hello", "rfindn", { "L" }, 3 },
 			{ "", "find", { "a" }, -1 },
+			{ "hello", "find", { "l", -10 }, -1 },
+			{ "hello", "find", { "l", 9 }, -1 },
+			{ "banana", "count", { "a", -1 }, 0 },
 			{ "banana", "count", { "a" }, 3 },
 			{ "banana", "count", { "ana" }, 1 },
 			{ "banana", "count", { "a", 2 }, 2 },
@@ -338,6 +347,7 @@ TEST_F(StringMethodsEditing, SearchAndMatching) {
 			{ "", "similarity", { "" }, 1.0 },
 			{ "a", "similarity", { "ab" }, 0.0 },
 			{ "abc", "similarity", { "abd" }, 0.5 },
+			{ "aaa", "similarity", { "aa" }, 1.0 }, // Held at 1 where repeated bigrams would pass it.
 	});
 }
 
@@ -447,6 +457,7 @@ TEST_F(StringMethodsEditing, SlicingStrippingAndPathParts) {
 			{ "a/b.tar.gz", "get_basename", {}, "a/b.tar" },
 			{ "a.b/c", "get_extension", {}, "" },
 			{ "a.b/c", "get_basename", {}, "a.b/c" },
+			{ "a.b\\c", "get_extension", {}, "" },
 			{ "file.", "get_extension", {}, "" },
 			{ "file.", "get_basename", {}, "file" },
 			{ "a", "path_join", { "b" }, "a/b" },
@@ -474,6 +485,19 @@ TEST_F(StringMethodsEditing, ResultReplacesWhatTheResultHeld) {
 	EXPECT_EQ(result.get_type(), Variant::INT);
 	EXPECT_EQ(int64_t(result), 1);
 	EXPECT_EQ(held.size(), 1); // The array itself is untouched, only released.
+
+	// A script may store the result over its receiver: `s = s.to_upper()`.
+	// The receiver's text (a StringName's too) is released only after use.
+	for (T type : { Variant::STRING, Variant::STRING_NAME }) {
+		Variant value = receiver("a unique text for aliasing", type);
+		value.callp(StringName("to_upper"), nullptr, 0, value, error);
+		EXPECT_EQ(value, Variant("A UNIQUE TEXT FOR ALIASING")) << Variant::get_type_name(type).utf8().get_data();
+		const Variant count = 2;
+		const Variant *left_args[] = { &count };
+		value = receiver("another unique text", type);
+		value.callp(StringName("left"), left_args, 1, value, error);
+		EXPECT_EQ(value, Variant("an"));
+	}
 }
 
 TEST_F(StringMethodsEditing, EmptyStringNameActsAsTheEmptyText) {
@@ -512,7 +536,7 @@ String raw_code_point(char32_t p_code) {
 	return text;
 }
 
-TEST_F(StringMethodsEditing, CodePointsAreZeroExtendedInEveryForm) {
+TEST_F(StringMethodsEditing, CodePointsAreZeroExtendedAndReadAsScriptInts) {
 	const String text = raw_code_point(0x80000001);
 	const int64_t expected = int64_t(0x80000001);
 	for (T type : { Variant::STRING, Variant::STRING_NAME }) {
@@ -535,6 +559,13 @@ TEST_F(StringMethodsEditing, CodePointsAreZeroExtendedInEveryForm) {
 		Variant::get_ptr_builtin_method(type, StringName("unicode_at"))(plain_base, ptr_args, &plain_result, 1);
 		EXPECT_EQ(plain_result, expected);
 	}
+
+	// Code-point parameters are read as script ints (32-bit signed): a float
+	// -2.0 is the int -2, the code point 0xFFFFFFFE, not a clamped 0.
+	Variant base = raw_code_point(0xFFFFFFFE) + String("a");
+	Callable::CallError error;
+	EXPECT_EQ(call_method(base, "remove_char", { -2.0 }, error), Variant("a"));
+	EXPECT_EQ(call_method(base, "replace_char", { -2.0, 98.0 }, error), Variant("ba"));
 }
 
 /* failures of the operations behind the rows */
