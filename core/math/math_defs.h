@@ -44,8 +44,9 @@ static_assert(std::bit_cast<uint32_t>(Math::DEG_TO_RAD) == 0x3C8EFA35);
 static_assert(std::bit_cast<uint32_t>(Math::RAD_TO_DEG) == 0x42652EE0);
 
 // Euler rotation orders: the order names the matrix product, XYZ meaning
-// X(e.x) * Y(e.y) * Z(e.z).
-enum EulerOrder {
+// X(e.x) * Y(e.y) * Z(e.z). Fixed to int, so that any order a script passes
+// is a value of the type and reaches the operations' range check.
+enum EulerOrder : int {
 	EULER_ORDER_XYZ,
 	EULER_ORDER_XZY,
 	EULER_ORDER_YXZ,
