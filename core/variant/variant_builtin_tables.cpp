@@ -2,10 +2,10 @@
 
 #include "core/variant/variant_call.h"
 
-// Registration of the built-in method tables, the member accessor tables and
-// the utility function table, called by Variant::register_types and
-// unregister_types in their place in the order. The member accessor and
-// utility function tables do not exist yet: their hooks are empty.
+// Registration of the built-in method tables and the member accessor tables,
+// called by Variant::register_types and unregister_types in their place in the
+// order (the utility function table has its hooks beside its registry). The
+// member accessor tables do not exist yet: their hooks are empty.
 
 void Variant::_register_variant_methods() {
 	register_builtin_methods();
