@@ -51,6 +51,10 @@ void register_utility_function(const String &p_name, const Vector<String> &p_arg
 
 // Fills the registry with every utility function in its fixed order (math,
 // random, general) and empties it again.
+// The source path that the utility functions' own reports name: the rows are
+// split over several files, but they report as the one utility-function unit.
+#define VARIANT_UTILITY_SOURCE "core/variant/variant_utility.cpp"
+
 void register_utility_functions();
 void unregister_utility_functions();
 

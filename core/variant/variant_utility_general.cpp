@@ -142,7 +142,7 @@ Variant type_convert(const Variant &variant, int64_t type) {
 		case Variant::PACKED_VECTOR4_ARRAY:
 			return variant.operator PackedVector4Array();
 		default:
-			_err_print_error_plain(FUNCTION_STR, __FILE__, __LINE__, "Invalid type argument to type_convert(), use the TYPE_* constants. Returning the unconverted Variant.", false, ERROR_TYPE_ERROR);
+			_err_print_error_plain(FUNCTION_STR, VARIANT_UTILITY_SOURCE, __LINE__, "Invalid type argument to type_convert(), use the TYPE_* constants. Returning the unconverted Variant.", false, ERROR_TYPE_ERROR);
 			return variant;
 	}
 }
@@ -171,7 +171,7 @@ String error_string(int64_t error) {
 String type_string(int64_t type) {
 	const int32_t t = (int32_t)type;
 	if (t < 0 || t >= (int32_t)Variant::VARIANT_MAX) {
-		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, t, (int64_t)Variant::VARIANT_MAX, "(int)p_type", "(int)Variant::VARIANT_MAX", "Invalid type argument to type_string(), use the TYPE_* constants.", false, false);
+		_err_print_index_error(FUNCTION_STR, VARIANT_UTILITY_SOURCE, __LINE__, t, (int64_t)Variant::VARIANT_MAX, "(int)p_type", "(int)Variant::VARIANT_MAX", "Invalid type argument to type_string(), use the TYPE_* constants.", false, false);
 		return String("<invalid type>");
 	}
 	return Variant::get_type_name((Variant::Type)t);

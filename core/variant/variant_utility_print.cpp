@@ -55,7 +55,7 @@ void push_error(const Variant **p_args, int p_argcount, Callable::CallError &r_e
 		r_error.expected = 1;
 		return;
 	}
-	_err_print_error_string(FUNCTION_STR, __FILE__, __LINE__, join_args(p_args, p_argcount, nullptr), false, ERROR_TYPE_ERROR);
+	_err_print_error_string(FUNCTION_STR, VARIANT_UTILITY_SOURCE, __LINE__, join_args(p_args, p_argcount, nullptr), false, ERROR_TYPE_ERROR);
 }
 
 void push_warning(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
@@ -64,7 +64,7 @@ void push_warning(const Variant **p_args, int p_argcount, Callable::CallError &r
 		r_error.expected = 1;
 		return;
 	}
-	_err_print_error_string(FUNCTION_STR, __FILE__, __LINE__, join_args(p_args, p_argcount, nullptr), false, ERROR_TYPE_WARNING);
+	_err_print_error_string(FUNCTION_STR, VARIANT_UTILITY_SOURCE, __LINE__, join_args(p_args, p_argcount, nullptr), false, ERROR_TYPE_WARNING);
 }
 
 } // namespace

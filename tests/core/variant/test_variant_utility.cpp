@@ -977,7 +977,8 @@ TEST(VariantUtilityPrintErrors, PushErrorAndWarningReportTheJoinedText) {
 	EXPECT_EQ(capture.errors[0].function, "push_error");
 	EXPECT_EQ(capture.errors[0].type, ERROR_TYPE_ERROR);
 	EXPECT_FALSE(capture.errors[0].editor_notify);
-	EXPECT_NE(capture.errors[0].file.find("core/variant/variant_utility"), std::string::npos);
+	EXPECT_EQ(capture.errors[0].file, "core/variant/variant_utility.cpp");
+	EXPECT_EQ(capture.errors[1].file, "core/variant/variant_utility.cpp");
 	EXPECT_EQ(capture.errors[1].error, "wx");
 	EXPECT_EQ(capture.errors[1].function, "push_warning");
 	EXPECT_EQ(capture.errors[1].type, ERROR_TYPE_WARNING);
