@@ -713,4 +713,17 @@ TEST(VariantCallRegistry, RealRowsHaveTheirPublishedSignatures) {
 	Variant(String()).get_method_list(&list);
 	ASSERT_FALSE(list.is_empty());
 	EXPECT_EQ(list.front()->get().name, "casecmp_to");
+
+	// Static rows run without a base; only String has them.
+	Variant value = 2.5;
+	const Variant *args[1] = { &value };
+	Variant ret;
+	Callable::CallError ce;
+	Variant::call_static(Variant::STRING, "num", args, 1, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(ret, Variant("2.5"));
+	Variant::call_static(Variant::STRING, "length", nullptr, 0, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
+	Variant::call_static(Variant::STRING_NAME, "num", args, 1, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_INVALID_METHOD);
 }
