@@ -372,6 +372,8 @@ public:
 	Variant duplicate(bool p_deep = false) const;
 	Variant recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_subresources_mode, int recursion_count) const;
 
+	/* iteration over values */
+
 	/* built-in methods and construction by type */
 
 	// Validated call: arguments already of the declared types, result already of the return type.
@@ -410,6 +412,8 @@ public:
 	static void get_enumerations_for_enum(Variant::Type p_type, const StringName &p_enum_name, List<StringName, DefaultAllocator> *p_enumerations);
 	static int get_enum_value(Variant::Type p_type, const StringName &p_enum_name, const StringName &p_enumeration, bool *r_valid = nullptr);
 	static StringName get_enum_for_enumeration(Variant::Type p_type, const StringName &p_enumeration);
+
+	/* member access by name */
 
 	typedef void (*ValidatedConstructor)(Variant *r_base, const Variant **p_args);
 	typedef void (*PTRConstructor)(void *base, const void **p_args);
@@ -472,6 +476,8 @@ public:
 	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
 	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
 	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
+
+	/* indexed and keyed access */
 
 	/* equality, ordering, hashing, text */
 

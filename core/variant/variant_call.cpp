@@ -214,10 +214,6 @@ void register_builtin_methods_string() {
 	register_string_methods_conversion();
 }
 
-// The other built-in types and the arrays register their methods here.
-void register_builtin_methods_misc() {}
-
-void register_builtin_methods_array() {}
 
 void register_builtin_methods() {
 	register_builtin_methods_string();
