@@ -58,6 +58,27 @@ _FORCE_INLINE_ bool enough_arguments(const VariantBuiltInMethodInfo &p_info, int
 	return p_info.is_vararg || p_argcount >= p_info.argument_count - (int)p_info.default_arguments.size();
 }
 
+// The record that a dynamic call runs, or null with the call error set: an
+// unknown name, a record without the flag the call needs (p_flag, when given;
+// p_flag_error then), or fewer arguments than the parameters without defaults.
+_FORCE_INLINE_ const VariantBuiltInMethodInfo *method_to_call(Variant::Type p_type, const StringName &p_method, int p_argcount, bool VariantBuiltInMethodInfo::*p_flag, Callable::CallError::Error p_flag_error, Callable::CallError &r_error) {
+	r_error.error = Callable::CallError::CALL_OK;
+	const VariantBuiltInMethodInfo *info = find_method(p_type, p_method);
+	if (info == nullptr) [[unlikely]] {
+		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+		return nullptr;
+	}
+	if (p_flag != nullptr && !(info->*p_flag)) {
+		r_error.error = p_flag_error;
+		return nullptr;
+	}
+	if (!enough_arguments(*info, p_argcount)) [[unlikely]] {
+		set_too_few(*info, r_error);
+		return nullptr;
+	}
+	return info;
+}
+
 } // namespace
 
 /* Binder support. */
@@ -259,17 +280,10 @@ void Variant::callp(const StringName &p_method, const Variant **p_args, int p_ar
 		return;
 	}
 
-	r_error.error = Callable::CallError::CALL_OK;
-	const VariantBuiltInMethodInfo *info = find_method(type, p_method);
-	if (info == nullptr) [[unlikely]] {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-		return;
+	const VariantBuiltInMethodInfo *info = method_to_call(type, p_method, p_argcount, nullptr, Callable::CallError::CALL_OK, r_error);
+	if (info != nullptr) [[likely]] {
+		info->call(this, p_args, p_argcount, r_ret, info->default_arguments, r_error);
 	}
-	if (!enough_arguments(*info, p_argcount)) [[unlikely]] {
-		set_too_few(*info, r_error);
-		return;
-	}
-	info->call(this, p_args, p_argcount, r_ret, info->default_arguments, r_error);
 }
 
 void Variant::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
@@ -283,21 +297,10 @@ void Variant::call_const(const StringName &p_method, const Variant **p_args, int
 		return;
 	}
 
-	r_error.error = Callable::CallError::CALL_OK;
-	const VariantBuiltInMethodInfo *info = find_method(type, p_method);
-	if (info == nullptr) [[unlikely]] {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-		return;
+	const VariantBuiltInMethodInfo *info = method_to_call(type, p_method, p_argcount, &VariantBuiltInMethodInfo::is_const, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST, r_error);
+	if (info != nullptr) [[likely]] {
+		info->call(this, p_args, p_argcount, r_ret, info->default_arguments, r_error);
 	}
-	if (!info->is_const) {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
-		return;
-	}
-	if (!enough_arguments(*info, p_argcount)) [[unlikely]] {
-		set_too_few(*info, r_error);
-		return;
-	}
-	info->call(this, p_args, p_argcount, r_ret, info->default_arguments, r_error);
 }
 
 void Variant::call_static(Variant::Type p_type, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
@@ -307,20 +310,10 @@ void Variant::call_static(Variant::Type p_type, const StringName &p_method, cons
 		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 		return;
 	}
-	const VariantBuiltInMethodInfo *info = find_method(p_type, p_method);
-	if (info == nullptr) [[unlikely]] {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-		return;
+	const VariantBuiltInMethodInfo *info = method_to_call(p_type, p_method, p_argcount, &VariantBuiltInMethodInfo::is_static, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL, r_error);
+	if (info != nullptr) [[likely]] {
+		info->call(nullptr, p_args, p_argcount, r_ret, info->default_arguments, r_error);
 	}
-	if (!info->is_static) {
-		r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
-		return;
-	}
-	if (!enough_arguments(*info, p_argcount)) [[unlikely]] {
-		set_too_few(*info, r_error);
-		return;
-	}
-	info->call(nullptr, p_args, p_argcount, r_ret, info->default_arguments, r_error);
 }
 
 void Variant::get_method_list(List<MethodInfo> *p_list) const {

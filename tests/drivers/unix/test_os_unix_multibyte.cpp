@@ -1,4 +1,4 @@
-#include "drivers/unix/os_unix.h"
+#include "os_unix_core_fixture.h"
 
 #include "test_utils.h"
 
@@ -13,19 +13,7 @@
 
 namespace {
 
-class OSUnixMultibyteTest : public ::testing::Test {
-protected:
-	OS_Unix *os = nullptr;
-
-	void SetUp() override {
-		os = memnew(OS_Unix);
-		os->initialize_core();
-	}
-	void TearDown() override {
-		os->finalize_core();
-		memdelete(os);
-	}
-};
+using OSUnixMultibyteTest = OSUnixCoreTest;
 
 std::string bytes_of(const Vector<uint8_t> &p_bytes) {
 	return std::string((const char *)p_bytes.ptr(), (size_t)p_bytes.size());

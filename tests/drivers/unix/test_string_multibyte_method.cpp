@@ -1,7 +1,7 @@
 // The script method to_multibyte_char_buffer over the Unix OS layer's iconv
 // converter, with the encoding named explicitly.
 
-#include "drivers/unix/os_unix.h"
+#include "os_unix_core_fixture.h"
 
 #include "test_utils.h"
 
@@ -11,19 +11,7 @@
 
 namespace {
 
-class StringMultibyteMethodTest : public ::testing::Test {
-protected:
-	OS_Unix *os = nullptr;
-
-	void SetUp() override {
-		os = memnew(OS_Unix);
-		os->initialize_core();
-	}
-	void TearDown() override {
-		os->finalize_core();
-		memdelete(os);
-	}
-};
+using StringMultibyteMethodTest = OSUnixCoreTest;
 
 TEST_F(StringMultibyteMethodTest, ConvertsThroughTheOSLayer) {
 	const struct {
