@@ -62,6 +62,15 @@ enum ResourceDeepDuplicateMode : int {
 	DEEP_DUPLICATE_ALL,
 };
 
+// What the generic Variant::set and Variant::get report when an access fails:
+// the kind of access (keyed, named, indexed) that was refused.
+enum VariantAccessError : int {
+	ACCESS_OK = 0,
+	ACCESS_KEYED_ERR = 1,
+	ACCESS_NAMED_ERR = 2,
+	ACCESS_INDEXED_ERR = 3,
+};
+
 // Group of a global utility function.
 enum UtilityFunctionCategory : int32_t {
 	UTILITY_CATEGORY_MATH,
@@ -414,6 +423,31 @@ public:
 	static StringName get_enum_for_enumeration(Variant::Type p_type, const StringName &p_enumeration);
 
 	/* member access by name */
+
+	// The accessors of one named member (see variant_setget.h). The general
+	// setter tests and converts the value and reports whether it took it; the
+	// validated forms trust the caller on types; the pointer forms work on
+	// bare values (a float member as a double, an int member as an int64_t).
+	typedef void (*MemberSetter)(Variant *p_base, const Variant *p_value, bool &r_valid);
+	typedef void (*MemberGetter)(const Variant *p_base, Variant *r_value);
+	typedef void (*MemberValidatedSetter)(Variant *p_base, const Variant *p_value);
+	typedef void (*MemberValidatedGetter)(const Variant *p_base, Variant *r_value);
+	typedef void (*MemberPtrSetter)(void *p_base, const void *p_value);
+	typedef void (*MemberPtrGetter)(const void *p_base, void *r_value);
+
+	static bool has_member(Variant::Type p_type, const StringName &p_member);
+	static Variant::Type get_member_type(Variant::Type p_type, const StringName &p_member);
+	static MemberValidatedSetter get_member_validated_setter(Variant::Type p_type, const StringName &p_member);
+	static MemberValidatedGetter get_member_validated_getter(Variant::Type p_type, const StringName &p_member);
+	static MemberPtrSetter get_member_ptr_setter(Variant::Type p_type, const StringName &p_member);
+	static MemberPtrGetter get_member_ptr_getter(Variant::Type p_type, const StringName &p_member);
+
+	// Access by name: a member of the value's type, else a dictionary entry
+	// under the name, else an object property; a read falls back on a bound
+	// built-in method of that name.
+	void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);
+	Variant get_named(const StringName &p_member, bool &r_valid) const;
+
 
 	typedef void (*ValidatedConstructor)(Variant *r_base, const Variant **p_args);
 	typedef void (*PTRConstructor)(void *base, const void **p_args);
