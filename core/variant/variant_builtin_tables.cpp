@@ -1,6 +1,7 @@
 #include "core/variant/variant.h"
 
 #include "core/variant/variant_call.h"
+#include "core/variant/variant_setget_indexed_keyed.h"
 
 // Registration of the built-in method tables and the member accessor tables,
 // called by Variant::register_types and unregister_types in their place in the
@@ -15,6 +16,9 @@ void Variant::_unregister_variant_methods() {
 	unregister_builtin_methods();
 }
 
-void Variant::_register_variant_setters_getters() {}
+void Variant::_register_variant_setters_getters() {
+	register_indexed_setters_getters();
+	register_keyed_setters_getters();
+}
 
 void Variant::_unregister_variant_setters_getters() {}
