@@ -513,6 +513,49 @@ public:
 
 	/* indexed and keyed access */
 
+	// Access by integer position (characters, components, columns, elements,
+	// integer dictionary keys). The general forms report through their flags
+	// and print nothing; the validated forms expect a value of the element
+	// type; the pointer forms work on bare values and test nothing.
+	typedef void (*IndexedSetter)(Variant *base, int64_t index, const Variant *value, bool *r_valid, bool *r_oob);
+	typedef void (*IndexedGetter)(const Variant *base, int64_t index, Variant *r_value, bool *r_oob);
+	typedef void (*ValidatedIndexedSetter)(Variant *base, int64_t index, const Variant *value, bool *r_oob);
+	typedef void (*ValidatedIndexedGetter)(const Variant *base, int64_t index, Variant *r_value, bool *r_oob);
+	typedef void (*PTRIndexedSetter)(void *base, int64_t index, const void *value);
+	typedef void (*PTRIndexedGetter)(const void *base, int64_t index, void *r_value);
+
+	static Variant::Type get_indexed_element_type(Variant::Type p_type);
+	static ValidatedIndexedSetter get_member_validated_indexed_setter(Variant::Type p_type);
+	static ValidatedIndexedGetter get_member_validated_indexed_getter(Variant::Type p_type);
+	static PTRIndexedSetter get_member_ptr_indexed_setter(Variant::Type p_type);
+	static PTRIndexedGetter get_member_ptr_indexed_getter(Variant::Type p_type);
+
+	void set_indexed(int64_t p_index, const Variant &p_value, bool &r_valid, bool &r_oob);
+	Variant get_indexed(int64_t p_index, bool &r_valid, bool &r_oob) const;
+
+	// Access by key: dictionaries and objects only.
+	typedef void (*ValidatedKeyedSetter)(Variant *base, const Variant *key, const Variant *value, bool *r_valid);
+	typedef void (*ValidatedKeyedGetter)(const Variant *base, const Variant *key, Variant *r_value, bool *r_valid);
+	typedef bool (*ValidatedKeyedChecker)(const Variant *base, const Variant *key, bool *r_valid);
+	typedef void (*PTRKeyedSetter)(void *base, const void *key, const void *value);
+	typedef void (*PTRKeyedGetter)(const void *base, const void *key, void *r_value);
+	typedef uint32_t (*PTRKeyedChecker)(const void *base, const void *key);
+
+	static ValidatedKeyedSetter get_member_validated_keyed_setter(Variant::Type p_type);
+	static ValidatedKeyedGetter get_member_validated_keyed_getter(Variant::Type p_type);
+	static PTRKeyedSetter get_member_ptr_keyed_setter(Variant::Type p_type);
+	static PTRKeyedGetter get_member_ptr_keyed_getter(Variant::Type p_type);
+	static PTRKeyedChecker get_member_ptr_keyed_checker(Variant::Type p_type);
+
+	void set_keyed(const Variant &p_key, const Variant &p_value, bool &r_valid);
+	Variant get_keyed(const Variant &p_key, bool &r_valid) const;
+	bool has_key(const Variant &p_key, bool &r_valid) const;
+
+	// The generic subscript: keyed access on dictionaries and objects, else
+	// indexed access for a number and named access for a string.
+	void set(const Variant &p_index, const Variant &p_value, bool *r_valid = nullptr, VariantAccessError *r_error = nullptr);
+	Variant get(const Variant &p_index, bool *r_valid = nullptr, VariantAccessError *r_error = nullptr) const;
+
 	/* equality, ordering, hashing, text */
 
 	bool operator==(const Variant &p_variant) const;
