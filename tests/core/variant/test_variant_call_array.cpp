@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -666,4 +667,148 @@ TEST(BuiltinMethodsArray, CallbacksThatChangeTheArrayStayInBounds) {
 			}
 		}
 	}
+}
+
+// Orders that are not consistent (a comparator that always answers true,
+// values of types that do not compare) never take a sort outside the array:
+// the elements stay the same multiset.
+TEST(BuiltinMethodsArray, InconsistentOrdersKeepSortsInBounds) {
+	const Callable always = acall_callable([](const Variant **, int) { return Variant(true); });
+	uint32_t flip = 0;
+	const Callable coin = acall_callable([&](const Variant **, int) { return Variant(((flip++ * 2654435761u) >> 13) & 1); });
+	struct Case {
+		const char *method;
+		std::vector<Variant> args;
+		bool mixed;
+	};
+	const std::vector<Case> cases = {
+		{ "sort_custom", { always }, false },
+		{ "sort_custom", { coin }, false },
+		{ "sort", {}, true },
+	};
+	for (const Case &c : cases) {
+		for (const int n : { 2, 17, 40, 300 }) {
+			SCOPED_TRACE(std::string(c.method) + " n=" + std::to_string(n));
+			Array array;
+			for (int i = 0; i < n; i++) {
+				if (c.mixed && i % 3 == 1) {
+					array.push_back(String::num_int64(i));
+				} else if (c.mixed && i % 3 == 2) {
+					array.push_back(Variant());
+				} else {
+					array.push_back((int64_t)((i * 7919) % n));
+				}
+			}
+			std::vector<std::string> before;
+			for (int i = 0; i < n; i++) {
+				before.push_back(acall_text(array[i]));
+			}
+			Variant base = array;
+			ErrorCapture capture; // "bad comparison function" may be reported.
+			acall_call(base, c.method, c.args);
+			ASSERT_EQ(array.size(), n);
+			std::vector<std::string> after;
+			for (int i = 0; i < n; i++) {
+				after.push_back(acall_text(array[i]));
+			}
+			std::sort(before.begin(), before.end());
+			std::sort(after.begin(), after.end());
+			EXPECT_EQ(after, before);
+		}
+	}
+}
+
+// pick_random gives an element and shuffle a permutation of the elements.
+TEST(BuiltinMethodsArray, RandomPicksAndShufflesKeepTheElements) {
+	Array array;
+	for (int i = 0; i < 20; i++) {
+		array.push_back(i);
+	}
+	Variant base = array;
+	for (int round = 0; round < 20; round++) {
+		const Variant picked = acall_call(base, "pick_random", {});
+		ASSERT_EQ(picked.get_type(), Variant::INT);
+		EXPECT_GE((int64_t)picked, 0);
+		EXPECT_LT((int64_t)picked, 20);
+		acall_call(base, "shuffle", {});
+		std::vector<int64_t> values;
+		for (int i = 0; i < array.size(); i++) {
+			values.push_back((int64_t)array[i]);
+		}
+		std::sort(values.begin(), values.end());
+		for (int i = 0; i < 20; i++) {
+			EXPECT_EQ(values[i], i);
+		}
+	}
+	Variant empty = Array();
+	ErrorCapture capture;
+	acall_expect_same(acall_call(empty, "pick_random", {}), Variant());
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].message, "Can't take value from empty array.");
+}
+
+// The validated and pointer forms of a few rows: integers narrowed to 32 bits
+// where the operation takes an int, results written in place.
+TEST(BuiltinMethodsArray, ValidatedAndPointerForms) {
+	auto record = [](const char *p_name) { return builtin_method_info[Variant::ARRAY].getptr(StringName(p_name)); };
+	Array array = acall_ints({ 5, 6, 7, 6 });
+	Variant base = array;
+
+	// find(6, 4294967298): the start narrows to 2.
+	Variant value = 6;
+	Variant from = (int64_t)4294967298LL;
+	const Variant *args[2] = { &value, &from };
+	Variant ret = 0;
+	record("find")->validated_call(&base, args, 2, &ret);
+	EXPECT_EQ((int64_t)ret, 3);
+	int64_t raw_from = 4294967298LL;
+	const void *ptr_args[2] = { &value, &raw_from };
+	int64_t raw_ret = 0;
+	record("find")->ptrcall(&array, ptr_args, &raw_ret, 2);
+	EXPECT_EQ(raw_ret, 3);
+	// The dynamic call narrows the same way.
+	EXPECT_EQ((int64_t)acall_call(base, "find", { 6, (int64_t)4294967298LL }), 3);
+
+	// push_back through the pointer form changes the array; size reads it back.
+	Variant pushed = 8;
+	const void *push_args[1] = { &pushed };
+	record("push_back")->ptrcall(&array, push_args, nullptr, 1);
+	record("size")->ptrcall(&array, nullptr, &raw_ret, 0);
+	EXPECT_EQ(raw_ret, 5);
+	Variant size_ret = 0;
+	record("size")->validated_call(&base, nullptr, 0, &size_ret);
+	EXPECT_EQ((int64_t)size_ret, 5);
+
+	// hash as an unsigned 32-bit value in the 64-bit result.
+	record("hash")->ptrcall(&array, nullptr, &raw_ret, 0);
+	EXPECT_EQ(raw_ret, (int64_t)array.hash());
+
+	// A truth value from any argument: duplicate(2.5) is deep.
+	Array inner = acall_ints({ 1 });
+	Variant nested = Array({ inner });
+	const Array deep = acall_call(nested, "duplicate", { 2.5 });
+	const Array shallow = acall_call(nested, "duplicate", { String() });
+	inner.push_back(2);
+	EXPECT_EQ(((Array)deep[0]).size(), 1);
+	EXPECT_EQ(((Array)shallow[0]).size(), 2);
+}
+
+TEST(BuiltinMethodsArray, SecondRegistrationOfANameKeepsTheFirst) {
+	const VariantBuiltInMethodInfo *first = builtin_method_info[Variant::ARRAY].getptr(StringName("size"));
+	ASSERT_NE(first, nullptr);
+	const auto first_call = first->call;
+	VariantBuiltInMethodInfo other = *first;
+	other.call = builtin_method_info[Variant::ARRAY].getptr(StringName("hash"))->call;
+	ErrorCapture capture;
+	register_builtin_method(Variant::ARRAY, StringName("size"), other);
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].function, "register_builtin_method");
+	EXPECT_EQ(capture.errors[0].line, 1382);
+	EXPECT_EQ(capture.errors[0].error, "Condition \"builtin_method_info[T::get_base_type()].has(name)\" is true.");
+	EXPECT_EQ(builtin_method_info[Variant::ARRAY].getptr(StringName("size"))->call, first_call);
+	int listed = 0;
+	for (const StringName &name : builtin_method_names[Variant::ARRAY]) {
+		listed += name == StringName("size") ? 1 : 0;
+	}
+	EXPECT_EQ(listed, 1);
 }
