@@ -11,6 +11,7 @@
 #include "core/math/projection.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/object/test_classes.h"
 #include "core/string/node_path.h"
@@ -325,6 +326,21 @@ TEST(VariantCallMisc, CallableCalls) {
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INVALID_ARGUMENT);
 	EXPECT_EQ(error.argument, 0);
 	EXPECT_EQ(error.expected, (int)Variant::INT);
+
+	// A deferred call is queued with its arguments and runs at the flush.
+	{
+		MessageQueue *owned = MessageQueue::get_singleton() == nullptr ? memnew(MessageQueue) : nullptr;
+		receiver->calls.clear();
+		EXPECT_EQ(misc_call(target, "call_deferred", { 5, 6 }), Variant());
+		EXPECT_TRUE(receiver->calls.empty());
+		MessageQueue::get_singleton()->flush();
+		ASSERT_EQ(receiver->calls.size(), 1u);
+		ASSERT_EQ(receiver->calls[0].size(), 2u);
+		EXPECT_EQ((int)receiver->calls[0][1], 6);
+		if (owned != nullptr) {
+			memdelete(owned);
+		}
+	}
 
 	// A freed object: the callable stays, not valid, its calls fail.
 	memdelete(receiver);
