@@ -383,6 +383,16 @@ public:
 
 	/* iteration over values */
 
+	// A loop over the value: iter_init gives the first iterator, iter_next the
+	// following ones, iter_get the element an iterator stands for. r_valid is
+	// false for a type that cannot be iterated (r_iter is then left as it was).
+	bool iter_init(Variant &r_iter, bool &r_valid) const;
+	bool iter_next(Variant &r_iter, bool &r_valid) const;
+	Variant iter_get(const Variant &r_iter, bool &r_valid) const;
+
+	// A live object's method (class, script or extension), else a built-in method of the type.
+	bool has_method(const StringName &p_method) const;
+
 	/* built-in methods and construction by type */
 
 	// Validated call: arguments already of the declared types, result already of the return type.
