@@ -3,6 +3,7 @@
 #include "core/math/basis.h"
 #include "core/math/color.h"
 #include "core/math/quaternion.h"
+#include "core/math/rect2.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
 #include "core/math/vector2.h"
