@@ -566,6 +566,10 @@ public:
 	void set(const Variant &p_index, const Variant &p_value, bool *r_valid = nullptr, VariantAccessError *r_error = nullptr);
 	Variant get(const Variant &p_index, bool *r_valid = nullptr, VariantAccessError *r_error = nullptr) const;
 
+	// Appends the properties of this value: an object's own list, a
+	// dictionary's string keys, else the named members of its type.
+	void get_property_list(List<struct PropertyInfo, DefaultAllocator> *p_list) const;
+
 	/* equality, ordering, hashing, text */
 
 	bool operator==(const Variant &p_variant) const;

@@ -2,7 +2,6 @@
 
 #include "core/variant/variant_call.h"
 #include "core/variant/variant_setget.h"
-#include "core/variant/variant_setget_indexed_keyed.h"
 
 // Registration of the built-in method tables and the accessor tables, called by
 // Variant::register_types and unregister_types in their place in the order (the
@@ -18,8 +17,6 @@ void Variant::_unregister_variant_methods() {
 
 void Variant::_register_variant_setters_getters() {
 	register_variant_setters_getters();
-	register_indexed_setters_getters();
-	register_keyed_setters_getters();
 }
 
 void Variant::_unregister_variant_setters_getters() {

@@ -24,6 +24,7 @@
 #include "core/variant/variant_callable.h"
 #include "core/variant/variant_internal.h"
 #include "core/variant/variant_setget.h"
+#include "core/variant/variant_setget_indexed_keyed.h"
 
 #include <cmath>
 
@@ -447,7 +448,8 @@ void register_named_setters_getters() {
 
 void register_variant_setters_getters() {
 	register_named_setters_getters();
-	// The indexed and keyed accessor tables are filled after the named members.
+	register_indexed_setters_getters();
+	register_keyed_setters_getters();
 }
 
 void unregister_variant_setters_getters() {

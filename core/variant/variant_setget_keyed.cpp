@@ -1,8 +1,10 @@
 #include "core/variant/variant_setget_indexed_keyed.h"
 
+#include "core/math/math_funcs.h"
 #include "core/object/object.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_internal.h"
+#include "core/variant/variant_setget.h"
 
 // Keyed access (dictionaries by key, objects by property key) and the generic
 // subscript that chooses keyed, indexed or named access.
@@ -188,4 +190,121 @@ bool Variant::has_key(const Variant &p_key, bool &r_valid) const {
 	}
 	r_valid = false;
 	return false;
+}
+
+/* The generic subscript */
+
+void Variant::set(const Variant &p_index, const Variant &p_value, bool *r_valid, VariantAccessError *r_error) {
+	if (r_error) {
+		*r_error = ACCESS_OK;
+	}
+	if (type == DICTIONARY || type == OBJECT) {
+		bool valid = false;
+		set_keyed(p_index, p_value, valid);
+		// The keyed kind is reported only to callers that ask for validity.
+		if (r_valid) {
+			*r_valid = valid;
+			if (!valid && r_error) {
+				*r_error = ACCESS_KEYED_ERR;
+			}
+		}
+		return;
+	}
+
+	bool valid = false;
+	switch (p_index.type) {
+		case INT:
+		case FLOAT: {
+			const int64_t index = p_index.type == INT ? p_index._data._int : Math::to_int64_saturated(p_index._data._float);
+			bool oob = false;
+			set_indexed(index, p_value, valid, oob);
+			if (oob && r_error) {
+				*r_error = ACCESS_INDEXED_ERR;
+			}
+		} break;
+		case STRING_NAME:
+		case STRING: {
+			const StringName name = p_index.type == STRING_NAME ? *VariantInternal::get_string_name(&p_index) : StringName(*VariantInternal::get_string(&p_index));
+			set_named(name, p_value, valid);
+			if (!valid && r_error) {
+				*r_error = ACCESS_NAMED_ERR;
+			}
+		} break;
+		default:
+			break;
+	}
+	if (r_valid) {
+		*r_valid = valid;
+	}
+}
+
+Variant Variant::get(const Variant &p_index, bool *r_valid, VariantAccessError *r_error) const {
+	if (r_error) {
+		*r_error = ACCESS_OK;
+	}
+	Variant ret;
+	bool valid = false;
+	if (type == DICTIONARY || type == OBJECT) {
+		ret = get_keyed(p_index, valid);
+		if (r_valid) {
+			*r_valid = valid;
+			if (!valid && r_error) {
+				*r_error = ACCESS_KEYED_ERR;
+			}
+		}
+		return valid ? ret : Variant();
+	}
+
+	switch (p_index.type) {
+		case INT:
+		case FLOAT: {
+			const int64_t index = p_index.type == INT ? p_index._data._int : Math::to_int64_saturated(p_index._data._float);
+			bool oob = false;
+			ret = get_indexed(index, valid, oob);
+			if (oob && r_error) {
+				*r_error = ACCESS_INDEXED_ERR;
+			}
+		} break;
+		case STRING_NAME:
+		case STRING: {
+			const StringName name = p_index.type == STRING_NAME ? *VariantInternal::get_string_name(&p_index) : StringName(*VariantInternal::get_string(&p_index));
+			ret = get_named(name, valid);
+			if (!valid && r_error) {
+				*r_error = ACCESS_NAMED_ERR;
+			}
+		} break;
+		default:
+			break;
+	}
+	if (r_valid) {
+		*r_valid = valid;
+	}
+	return valid ? ret : Variant();
+}
+
+/* Property list of a value */
+
+void Variant::get_property_list(List<PropertyInfo> *p_list) const {
+	switch (type) {
+		case OBJECT: {
+			const Object *obj = get_validated_object();
+			ERR_FAIL_NULL(obj);
+			obj->get_property_list(p_list);
+		} break;
+		case DICTIONARY: {
+			const Dictionary &dictionary = *VariantInternal::get_dictionary(this);
+			for (const KeyValue<Variant, Variant> &E : dictionary) {
+				if (E.key.is_string()) {
+					p_list->push_back(PropertyInfo(dictionary.get_valid(E.key).get_type(), E.key));
+				}
+			}
+		} break;
+		default: {
+			const LocalVector<StringName> &names = variant_member_names[type];
+			const LocalVector<VariantMemberAccessorInfo> &members = variant_member_accessors[type];
+			for (uint32_t i = 0; i < names.size(); i++) {
+				p_list->push_back(PropertyInfo(members[i].member_type, names[i]));
+			}
+		} break;
+	}
 }

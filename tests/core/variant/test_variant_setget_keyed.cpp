@@ -1,9 +1,11 @@
 // Keyed access of values: dictionaries by key (typed and read-only ones
 // included), objects by property key (live, freed and null), the pointer
-// forms and the table queries.
+// forms and the table queries; the generic subscript and property lists.
 
 #include "core/io/resource.h"
+#include "core/math/color.h"
 #include "core/math/vector2.h"
+#include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_setget_indexed_keyed.h"
 #include "tests/test_utils.h"
@@ -213,4 +215,122 @@ TEST(VariantKeyedAccess, PointerFormsAndQueries) {
 	EXPECT_EQ(capture.errors[0].function, "get_member_ptr_keyed_setter");
 	EXPECT_EQ(capture.errors[0].file, "core/variant/variant_setget.cpp");
 	EXPECT_EQ(capture.errors[0].error, "Index p_type = 39 is out of bounds (VARIANT_MAX = 39).");
+}
+
+TEST(VariantGenericAccess, SubscriptChoosesKeyedIndexedOrNamed) {
+	struct Case {
+		const char *what;
+		Variant base;
+		Variant index;
+		Variant value;
+		bool valid;
+		VariantAccessError error;
+		Variant after;
+	};
+	Dictionary fixed;
+	fixed.make_read_only();
+	const Case cases[] = {
+		{ "float index truncated", Vector2(), 1.9, 5, true, ACCESS_OK, Vector2(0, 5) },
+		{ "int index out of range", Vector2(), 2, 5, false, ACCESS_INDEXED_ERR, Vector2() },
+		{ "mismatched value", Vector2(), 0, String("s"), false, ACCESS_OK, Vector2() },
+		{ "string index is a name", Vector2(), String("x"), 3, true, ACCESS_OK, Vector2(3, 0) },
+		{ "string name index", Vector2(), StringName("y"), 4, true, ACCESS_OK, Vector2(0, 4) },
+		{ "unknown name", Vector2(), String("q"), 4, false, ACCESS_NAMED_ERR, Vector2() },
+		{ "other index type", Vector2(), Vector2(), 4, false, ACCESS_OK, Vector2() },
+		{ "no indexed access", true, 0, 4, false, ACCESS_OK, true },
+		{ "dictionary by key", Dictionary(), Vector2(1, 1), 4, true, ACCESS_OK, Variant() },
+		{ "read-only dictionary", fixed, 1, 4, false, ACCESS_KEYED_ERR, fixed },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ErrorCapture capture;
+		// Containers stay shared: a copy would drop the read-only state.
+		Variant base = c.base;
+		bool valid = !c.valid;
+		VariantAccessError error = (VariantAccessError)-1;
+		base.set(c.index, c.value, &valid, &error);
+		EXPECT_EQ(valid, c.valid);
+		EXPECT_EQ(error, c.error);
+		if (c.after.get_type() != Variant::NIL) {
+			EXPECT_EQ(base, c.after);
+		}
+	}
+
+	// A failed keyed write without a validity flag leaves the error at ACCESS_OK.
+	ErrorCapture capture;
+	Variant fixed_value = fixed;
+	VariantAccessError error = ACCESS_INDEXED_ERR;
+	fixed_value.set(1, 4, nullptr, &error);
+	EXPECT_EQ(error, ACCESS_OK);
+}
+
+TEST(VariantGenericAccess, GenericReadsAndPropertyLists) {
+	Array array;
+	array.push_back(1);
+	const Variant array_value = array;
+	bool valid = true;
+	VariantAccessError error = ACCESS_KEYED_ERR;
+	EXPECT_EQ(array_value.get(Vector2(), &valid, &error).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, ACCESS_OK);
+	EXPECT_EQ(array_value.get(-1.5, &valid, &error), Variant(1));
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(array_value.get(3, &valid, &error).get_type(), Variant::NIL);
+	EXPECT_EQ(error, ACCESS_INDEXED_ERR);
+
+	const Variant vector = Vector2(1, 2);
+	EXPECT_EQ(vector.get("x", &valid, &error), Variant(1.0));
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(vector.get(StringName("nothing"), &valid, &error).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, ACCESS_NAMED_ERR);
+
+	Dictionary dictionary;
+	dictionary["a"] = 1;
+	const Variant dictionary_value = dictionary;
+	EXPECT_EQ(dictionary_value.get("a", &valid, &error), Variant(1));
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(dictionary_value.get("b", &valid, &error).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, ACCESS_KEYED_ERR);
+	// Without the validity flag the kind of failure is not reported.
+	EXPECT_EQ(dictionary_value.get("b", nullptr, &error).get_type(), Variant::NIL);
+	EXPECT_EQ(error, ACCESS_OK);
+
+	// Property lists: a dictionary's string keys with their values' types,
+	// a type's members in order.
+	Dictionary mixed;
+	mixed[1] = 1;
+	mixed["a"] = 2.5;
+	mixed[StringName("b")] = "text";
+	List<PropertyInfo> properties;
+	Variant(mixed).get_property_list(&properties);
+	ASSERT_EQ(properties.size(), 2);
+	EXPECT_EQ(properties.front()->get().name, "a");
+	EXPECT_EQ(properties.front()->get().type, Variant::FLOAT);
+	EXPECT_EQ(properties.back()->get().name, "b");
+	EXPECT_EQ(properties.back()->get().type, Variant::STRING);
+	EXPECT_EQ(properties.back()->get().usage, (uint32_t)PROPERTY_USAGE_DEFAULT);
+
+	properties.clear();
+	Variant(Color()).get_property_list(&properties);
+	const char *const color_names[] = { "r", "g", "b", "a", "r8", "g8", "b8", "a8", "h", "s", "v", "ok_hsl_h", "ok_hsl_s", "ok_hsl_l" };
+	ASSERT_EQ(properties.size(), 14);
+	int i = 0;
+	for (const PropertyInfo &p : properties) {
+		EXPECT_EQ(p.name, color_names[i]);
+		EXPECT_EQ(p.type, (i >= 4 && i < 8) ? Variant::INT : Variant::FLOAT) << color_names[i];
+		i++;
+	}
+
+	properties.clear();
+	Variant(true).get_property_list(&properties);
+	EXPECT_EQ(properties.size(), 0);
+
+	ErrorCapture capture;
+	Variant((Object *)nullptr).get_property_list(&properties);
+	EXPECT_EQ(properties.size(), 0);
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].function, "get_property_list");
+	EXPECT_EQ(capture.errors[0].error, "Parameter \"obj\" is null.");
 }
