@@ -71,7 +71,8 @@ void bind_vararg_method(const StringName &p_name, bool p_const, bool p_has_retur
 
 /* Dictionary. */
 
-// Only the three modes exist; another value is refused and copies nothing deep.
+// Only the three modes exist; another value is refused with a report and
+// gives an empty dictionary.
 Dictionary dictionary_duplicate_deep(const Dictionary &p_self, int64_t p_mode) {
 	ERR_FAIL_COND_V_MSG(p_mode < DEEP_DUPLICATE_NONE || p_mode > DEEP_DUPLICATE_ALL, Dictionary(), "Invalid deep duplication mode.");
 	return p_self.duplicate_deep((ResourceDeepDuplicateMode)p_mode);
