@@ -26,6 +26,7 @@
 // signed sign-extended), 32-bit floats widened to double.
 
 #include "core/object/binder_common.h"
+#include "core/variant/binder_arg_types.h"
 #include "core/variant/variant_call.h"
 
 #include <tuple>
@@ -59,28 +60,13 @@ _FORCE_INLINE_ String name_text(const StringName &p_name) {
 
 /* Types. */
 
-template <typename T>
-using Plain = std::remove_cvref_t<T>;
-
-template <typename T>
-constexpr Variant::Type type_of() {
-	using D = Plain<T>;
-	if constexpr (std::is_void_v<D> || std::is_same_v<D, Variant>) {
-		return Variant::NIL;
-	} else if constexpr (std::is_enum_v<D>) {
-		return Variant::INT;
-	} else {
-		return GetTypeInfo<D>::VARIANT_TYPE;
-	}
-}
+using binder_types::Plain;
+using binder_types::type_of;
 
 // The argument-type function: shared by every method with the same parameter types.
 template <typename... P>
 struct ArgTypes {
-	static Variant::Type get(int p_index) {
-		static constexpr Variant::Type types[sizeof...(P) + 1] = { type_of<P>()..., Variant::NIL };
-		return (unsigned int)p_index < sizeof...(P) ? types[p_index] : Variant::NIL;
-	}
+	static Variant::Type get(int p_index) { return binder_types::argument_type<P...>(p_index); }
 };
 
 /* Argument conversions. */

@@ -22,6 +22,7 @@
 //       Every argument of the pointer form is a Variant.
 
 #include "core/object/binder_common.h"
+#include "core/variant/binder_arg_types.h"
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
 
@@ -67,26 +68,17 @@ void register_general_utility_functions_conversion(); // variant_utility_general
 
 namespace variant_utility_bind {
 
-template <typename T>
-using Plain = std::remove_cvref_t<T>;
+using binder_types::Plain;
 
 // Declared type of a parameter or result: NIL for Variant (any value).
 template <typename T>
 constexpr Variant::Type declared_type() {
-	if constexpr (std::is_same_v<Plain<T>, Variant> || std::is_void_v<T>) {
-		return Variant::NIL;
-	} else {
-		return GetTypeInfo<Plain<T>>::VARIANT_TYPE;
-	}
+	return binder_types::type_of<T>();
 }
 
 template <typename... P>
 Variant::Type arg_type_of(int p_arg) {
-	static constexpr Variant::Type types[sizeof...(P) + 1] = { declared_type<P>()..., Variant::NIL };
-	if (p_arg < 0 || p_arg >= (int)sizeof...(P)) {
-		return Variant::NIL;
-	}
-	return types[p_arg];
+	return binder_types::argument_type<P...>(p_arg);
 }
 
 // The parameter list of a utility function, split into the value parameters
