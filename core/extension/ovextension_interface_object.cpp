@@ -1,0 +1,9 @@
+#include "core/extension/ovextension_interface_families.h"
+
+#include "core/extension/ovextension.h"
+
+void ovextension_register_object_functions() {
+}
+
+void ovextension_register_classdb_functions() {
+}

@@ -1,0 +1,6 @@
+#include "core/extension/ovextension_interface_families.h"
+
+#include "core/extension/ovextension.h"
+
+void ovextension_register_variant_functions() {
+}
