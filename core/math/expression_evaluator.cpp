@@ -5,104 +5,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_internal.h"
 
-// Built-in methods, named members and indexing of values come from the
-// Variant tables (Variant::callp, call_const, get_named, get) once they exist;
-// turn this switch on then. While it is 0 the evaluator reaches objects,
-// dictionaries and arrays directly and reports every other access as invalid.
-#ifndef ORVEX_EXPRESSION_VARIANT_ACCESS
-#define ORVEX_EXPRESSION_VARIANT_ACCESS 0
-#endif
-
 namespace {
-
-/* Access to values */
-
-#if ORVEX_EXPRESSION_VARIANT_ACCESS
-
-void variant_call(Variant &p_base, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error, bool p_const) {
-	if (p_const) {
-		p_base.call_const(p_method, p_args, p_argcount, r_ret, r_error);
-	} else {
-		p_base.callp(p_method, p_args, p_argcount, r_ret, r_error);
-	}
-}
-
-Variant variant_get_named(const Variant &p_base, const StringName &p_name, bool &r_valid) {
-	return p_base.get_named(p_name, r_valid);
-}
-
-Variant variant_get(const Variant &p_base, const Variant &p_index, bool &r_valid) {
-	return p_base.get(p_index, &r_valid);
-}
-
-#else
-
-void variant_call(Variant &p_base, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error, bool p_const) {
-	if (p_base.get_type() != Variant::OBJECT) {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-		return;
-	}
-	Object *obj = p_base.get_validated_object();
-	if (!obj) {
-		r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
-		return;
-	}
-	r_ret = p_const ? obj->callp_const(p_method, p_args, p_argcount, r_error) : obj->callp(p_method, p_args, p_argcount, r_error);
-}
-
-Variant variant_get_named(const Variant &p_base, const StringName &p_name, bool &r_valid) {
-	r_valid = false;
-	if (p_base.get_type() == Variant::DICTIONARY) {
-		const Dictionary dict = p_base;
-		const Variant *value = dict.getptr(p_name);
-		if (value) {
-			r_valid = true;
-			return *value;
-		}
-	} else if (p_base.get_type() == Variant::OBJECT) {
-		Object *obj = p_base.get_validated_object();
-		if (!obj) {
-			return "Instance base is null.";
-		}
-		return obj->get(p_name, &r_valid);
-	}
-	return Variant();
-}
-
-Variant variant_get(const Variant &p_base, const Variant &p_index, bool &r_valid) {
-	r_valid = false;
-	switch (p_base.get_type()) {
-		case Variant::DICTIONARY: {
-			const Dictionary dict = p_base;
-			const Variant *value = dict.getptr(p_index);
-			if (value) {
-				r_valid = true;
-				return *value;
-			}
-		} break;
-		case Variant::OBJECT: {
-			Object *obj = p_base.get_validated_object();
-			if (obj && p_index.is_string()) {
-				return obj->get(p_index, &r_valid);
-			}
-		} break;
-		case Variant::ARRAY: {
-			if (p_index.get_type() == Variant::INT) {
-				const Array arr = p_base;
-				const int64_t i = p_index;
-				if (i >= 0 && i < arr.size()) {
-					r_valid = true;
-					return arr[i];
-				}
-			}
-		} break;
-		default:
-			break;
-	}
-	return Variant();
-}
-
-#endif
 
 // Out of line, so that the operator path keeps a small frame.
 [[gnu::noinline, gnu::cold]] void set_operator_error(String &r_error, Variant::Operator p_op, const Variant &p_a, const Variant &p_b) {
@@ -325,7 +228,7 @@ bool Expression::_execute(ExecuteContext &p_context, ENode *p_node, Variant &r_r
 				return false;
 			}
 			bool valid = false;
-			r_ret = variant_get(base, idx, valid);
+			r_ret = base.get(idx, &valid);
 			if (!valid) {
 				p_context.error = vformat(runtime_translate("Invalid index of type %s for base type %s"), Variant::get_type_name(idx.get_type()), Variant::get_type_name(base.get_type()));
 				return false;
@@ -339,7 +242,7 @@ bool Expression::_execute(ExecuteContext &p_context, ENode *p_node, Variant &r_r
 				return false;
 			}
 			bool valid = false;
-			r_ret = variant_get_named(base, index->name, valid);
+			r_ret = base.get_named(index->name, valid);
 			if (!valid) {
 				p_context.error = vformat(runtime_translate("Invalid named index '%s' for base type %s"), String(index->name), Variant::get_type_name(base.get_type()));
 				return false;
@@ -435,7 +338,11 @@ bool Expression::_execute_call(ExecuteContext &p_context, ENode *p_node, Variant
 	} else {
 		const CallNode *call = static_cast<const CallNode *>(p_node);
 		r_ret = Variant();
-		variant_call(base, call->method, argp.ptr(), argcount, r_ret, ce, p_context.const_calls_only);
+		if (p_context.const_calls_only) {
+			base.call_const(call->method, argp.ptr(), argcount, r_ret, ce);
+		} else {
+			base.callp(call->method, argp.ptr(), argcount, r_ret, ce);
+		}
 		if (ce.error != Callable::CallError::CALL_OK) {
 			p_context.error = vformat(runtime_translate("On call to '%s':"), String(call->method));
 			return false;

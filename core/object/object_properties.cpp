@@ -32,154 +32,6 @@ static bool _extension_property_can_revert(OVExtensionClass *p_extension, void *
 static bool _extension_property_get_revert(OVExtensionClass *p_extension, void *p_instance, const StringName &p_name, Variant &r_value) { return false; }
 
 /*************************************************************************/
-/*  Members of values                                                    */
-/*************************************************************************/
-
-// The component ("x", "y", "z", "w") of a vector type, or -1.
-static int _vector_axis(Variant::Type p_type, const StringName &p_name) {
-	int size = 0;
-	switch (p_type) {
-		case Variant::VECTOR2:
-		case Variant::VECTOR2I:
-			size = 2;
-			break;
-		case Variant::VECTOR3:
-		case Variant::VECTOR3I:
-			size = 3;
-			break;
-		case Variant::VECTOR4:
-		case Variant::VECTOR4I:
-			size = 4;
-			break;
-		default:
-			return -1;
-	}
-	static const StringName axes[4] = { StringName("x", true), StringName("y", true), StringName("z", true), StringName("w", true) };
-	for (int i = 0; i < size; i++) {
-		if (p_name == axes[i]) {
-			return i;
-		}
-	}
-	return -1;
-}
-
-static Variant _vector_get_axis(const Variant &p_value, int p_axis) {
-	switch (p_value.get_type()) {
-		case Variant::VECTOR2:
-			return p_value.operator Vector2()[p_axis];
-		case Variant::VECTOR2I:
-			return p_value.operator Vector2i()[p_axis];
-		case Variant::VECTOR3:
-			return p_value.operator Vector3()[p_axis];
-		case Variant::VECTOR3I:
-			return p_value.operator Vector3i()[p_axis];
-		case Variant::VECTOR4:
-			return p_value.operator Vector4()[p_axis];
-		case Variant::VECTOR4I:
-			return p_value.operator Vector4i()[p_axis];
-		default:
-			return Variant();
-	}
-}
-
-// A component takes a number; other values are refused.
-static bool _vector_set_axis(Variant &r_value, int p_axis, const Variant &p_member) {
-	if (p_member.get_type() != Variant::INT && p_member.get_type() != Variant::FLOAT) {
-		return false;
-	}
-	switch (r_value.get_type()) {
-		case Variant::VECTOR2: {
-			Vector2 v = r_value;
-			v[p_axis] = p_member;
-			r_value = v;
-		} break;
-		case Variant::VECTOR2I: {
-			Vector2i v = r_value;
-			v[p_axis] = p_member;
-			r_value = v;
-		} break;
-		case Variant::VECTOR3: {
-			Vector3 v = r_value;
-			v[p_axis] = p_member;
-			r_value = v;
-		} break;
-		case Variant::VECTOR3I: {
-			Vector3i v = r_value;
-			v[p_axis] = p_member;
-			r_value = v;
-		} break;
-		case Variant::VECTOR4: {
-			Vector4 v = r_value;
-			v[p_axis] = p_member;
-			r_value = v;
-		} break;
-		case Variant::VECTOR4I: {
-			Vector4i v = r_value;
-			v[p_axis] = p_member;
-			r_value = v;
-		} break;
-		default:
-			return false;
-	}
-	return true;
-}
-
-// The named member of a value, as a path of property names reaches it: a
-// property of an object, a key of a dictionary, a component of a vector.
-// These are the members that property paths read and write here; values of
-// other types have none.
-static Variant _value_get_named(const Variant &p_value, const StringName &p_name, bool &r_valid) {
-	r_valid = false;
-	switch (p_value.get_type()) {
-		case Variant::OBJECT: {
-			Object *obj = p_value.get_validated_object();
-			if (obj) {
-				return obj->get(p_name, &r_valid);
-			}
-		} break;
-		case Variant::DICTIONARY: {
-			const Dictionary d = p_value;
-			const Variant key = p_name;
-			if (d.has(key)) {
-				r_valid = true;
-				return d[key];
-			}
-		} break;
-		default: {
-			const int axis = _vector_axis(p_value.get_type(), p_name);
-			if (axis >= 0) {
-				r_valid = true;
-				return _vector_get_axis(p_value, axis);
-			}
-		} break;
-	}
-	return Variant();
-}
-
-static void _value_set_named(Variant &r_value, const StringName &p_name, const Variant &p_member, bool &r_valid) {
-	r_valid = false;
-	switch (r_value.get_type()) {
-		case Variant::OBJECT: {
-			Object *obj = r_value.get_validated_object();
-			if (obj) {
-				obj->set(p_name, p_member, &r_valid);
-			}
-		} break;
-		case Variant::DICTIONARY: {
-			Dictionary d = r_value;
-			d[Variant(p_name)] = p_member;
-			r_valid = true;
-		} break;
-		default: {
-			const int axis = _vector_axis(r_value.get_type(), p_name);
-			if (axis >= 0) {
-				r_valid = _vector_set_axis(r_value, axis, p_member);
-			}
-		} break;
-	}
-}
-
-/*************************************************************************/
 /*  Properties                                                           */
 /*************************************************************************/
 
@@ -335,7 +187,7 @@ void Object::set_indexed(const Vector<StringName> &p_names, const Variant &p_val
 	}
 
 	for (int i = 1; i < p_names.size() - 1; i++) {
-		const Variant member = _value_get_named(value_stack[value_stack.size() - 1], p_names[i], *r_valid);
+		const Variant member = value_stack[value_stack.size() - 1].get_named(p_names[i], *r_valid);
 		if (!*r_valid) {
 			return;
 		}
@@ -347,7 +199,7 @@ void Object::set_indexed(const Vector<StringName> &p_names, const Variant &p_val
 	// Each changed member goes back into its container, innermost first.
 	for (int i = p_names.size() - 1; i > 0; i--) {
 		const uint32_t top = value_stack.size() - 1;
-		_value_set_named(value_stack[top - 1], p_names[i], value_stack[top], *r_valid);
+		value_stack[top - 1].set_named(p_names[i], value_stack[top], *r_valid);
 		value_stack.resize(top);
 		if (!*r_valid) {
 			return;
@@ -371,7 +223,7 @@ Variant Object::get_indexed(const Vector<StringName> &p_names, bool *r_valid) co
 	bool valid = false;
 	Variant current = get(p_names[0], &valid);
 	for (int i = 1; i < p_names.size() && valid; i++) {
-		current = _value_get_named(current, p_names[i], valid);
+		current = current.get_named(p_names[i], valid);
 	}
 	if (r_valid) {
 		*r_valid = valid;

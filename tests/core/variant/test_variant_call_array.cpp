@@ -9,6 +9,7 @@
 #include "core/math/math_funcs.h"
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
+#include "support/builtin_method_table.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -32,34 +33,6 @@ struct AcallRow {
 	bool is_const;
 	std::vector<Variant> defaults = {};
 };
-
-std::string acall_text(const Variant &p_value) {
-	return to_std(Variant::get_type_name(p_value.get_type())) + " " + to_std(p_value.stringify());
-}
-
-// Same type and the same value, nested arrays compared element by element.
-void acall_expect_same(const Variant &p_got, const Variant &p_want) {
-	EXPECT_EQ(p_got.get_type(), p_want.get_type()) << acall_text(p_got) << " vs " << acall_text(p_want);
-	EXPECT_TRUE(p_got.hash_compare(p_want)) << acall_text(p_got) << " vs " << acall_text(p_want);
-}
-
-// A dynamic call on p_base (which the call may change); the call error is
-// expected to be CALL_OK unless r_error is given.
-Variant acall_call(Variant &p_base, const char *p_method, const std::vector<Variant> &p_args, Callable::CallError *r_error = nullptr) {
-	std::vector<const Variant *> ptrs;
-	for (const Variant &arg : p_args) {
-		ptrs.push_back(&arg);
-	}
-	Variant ret = Array(); // Holds memory, so that storing the result must release it.
-	Callable::CallError error;
-	p_base.callp(StringName(p_method), ptrs.data(), (int)ptrs.size(), ret, error);
-	if (r_error) {
-		*r_error = error;
-	} else {
-		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
-	}
-	return ret;
-}
 
 // A custom callable running a C++ function.
 class AcallFunction : public CallableCustom {
@@ -162,17 +135,11 @@ TEST(BuiltinMethodsArray, TableInOrderWithFlagsTypesAndDefaults) {
 	};
 	ASSERT_EQ(rows.size(), 51u);
 
-	List<MethodInfo> methods;
-	Variant(Array()).get_method_list(&methods);
-	std::vector<std::string> listed;
-	for (const MethodInfo &info : methods) {
-		listed.push_back(to_std(String(info.name)));
-	}
-	std::vector<std::string> wanted;
+	std::vector<builtin_table::Row> table;
 	for (const AcallRow &row : rows) {
-		wanted.push_back(row.name);
+		table.push_back({ row.name, row.args, row.ret, row.has_result, row.is_const, false, false, row.defaults });
 	}
-	EXPECT_EQ(listed, wanted);
+	builtin_table::expect_table(Variant::ARRAY, table);
 	EXPECT_EQ(builtin_method_info[Variant::ARRAY].size(), 51u);
 
 	int const_count = 0;
@@ -180,22 +147,6 @@ TEST(BuiltinMethodsArray, TableInOrderWithFlagsTypesAndDefaults) {
 		SCOPED_TRACE(row.name);
 		const VariantBuiltInMethodInfo *info = builtin_method_info[Variant::ARRAY].getptr(StringName(row.name));
 		ASSERT_NE(info, nullptr);
-		EXPECT_FALSE(info->is_static);
-		EXPECT_FALSE(info->is_vararg);
-		EXPECT_EQ(info->is_const, row.is_const);
-		EXPECT_EQ(info->has_return_type, row.has_result);
-		EXPECT_EQ(info->return_type, row.ret);
-		EXPECT_TRUE(info->argument_names.is_empty());
-		ASSERT_EQ(info->argument_count, (int)row.args.size());
-		for (int i = 0; i < (int)row.args.size(); i++) {
-			EXPECT_EQ(info->get_argument_type(i), row.args[i]) << "argument " << i;
-		}
-		EXPECT_EQ(info->get_argument_type(-1), Variant::NIL);
-		EXPECT_EQ(info->get_argument_type((int)row.args.size()), Variant::NIL);
-		ASSERT_EQ(info->default_arguments.size(), (int)row.defaults.size());
-		for (int i = 0; i < (int)row.defaults.size(); i++) {
-			acall_expect_same(info->default_arguments[i], row.defaults[i]);
-		}
 		const_count += info->is_const ? 1 : 0;
 
 		// Descriptions name the arguments by position.
@@ -285,15 +236,15 @@ TEST(BuiltinMethodsArray, DynamicCallsGiveResultsAndEffects) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.method) + " on " + to_std(Variant(c.base).stringify()));
 		Variant base = c.base.duplicate();
-		const Variant result = acall_call(base, c.method, c.args);
-		acall_expect_same(result, c.result);
-		acall_expect_same(base, c.after);
+		const Variant result = builtin_table::call(base, c.method, c.args);
+		builtin_table::expect_same(result, c.result);
+		builtin_table::expect_same(base, c.after);
 	}
 }
 
 TEST(BuiltinMethodsArray, HashTypingAndReadOnlyThroughCalls) {
 	Variant base = Array({ 1, "two", 3.5 });
-	const Variant h = acall_call(base, "hash", {});
+	const Variant h = builtin_table::call(base, "hash", {});
 	ASSERT_EQ(h.get_type(), Variant::INT);
 	EXPECT_EQ((int64_t)h, (int64_t)((Array)base).hash());
 	EXPECT_GE((int64_t)h, 0);
@@ -304,22 +255,22 @@ TEST(BuiltinMethodsArray, HashTypingAndReadOnlyThroughCalls) {
 	typed.set_typed(Variant::FLOAT, StringName(), Variant());
 	typed.push_back(1.5);
 	Variant tbase = typed;
-	EXPECT_TRUE(acall_call(tbase, "is_typed", {}).booleanize());
-	EXPECT_EQ((int64_t)acall_call(tbase, "get_typed_builtin", {}), (int64_t)Variant::FLOAT);
-	const Array dup = acall_call(tbase, "duplicate", {});
+	EXPECT_TRUE(builtin_table::call(tbase, "is_typed", {}).booleanize());
+	EXPECT_EQ((int64_t)builtin_table::call(tbase, "get_typed_builtin", {}), (int64_t)Variant::FLOAT);
+	const Array dup = builtin_table::call(tbase, "duplicate", {});
 	EXPECT_TRUE(dup.is_same_typed(typed));
-	const Array mapped = acall_call(tbase, "map", { acall_callable([](const Variant **p_args, int) { return *p_args[0]; }) });
+	const Array mapped = builtin_table::call(tbase, "map", { acall_callable([](const Variant **p_args, int) { return *p_args[0]; }) });
 	EXPECT_FALSE(mapped.is_typed());
 	// An integer pushed into a float array is converted.
-	acall_call(tbase, "push_back", { 2 });
+	builtin_table::call(tbase, "push_back", { 2 });
 	EXPECT_EQ(typed[1].get_type(), Variant::FLOAT);
 
 	// make_read_only is seen by every holder.
 	Array shared = acall_ints({ 1, 2 });
 	Variant holder = shared;
-	acall_call(holder, "make_read_only", {});
+	builtin_table::call(holder, "make_read_only", {});
 	EXPECT_TRUE(shared.is_read_only());
-	EXPECT_TRUE(acall_call(holder, "is_read_only", {}).booleanize());
+	EXPECT_TRUE(builtin_table::call(holder, "is_read_only", {}).booleanize());
 }
 
 // A read-only array refuses every change with a report and stays as it was;
@@ -357,24 +308,24 @@ TEST(BuiltinMethodsArray, ReadOnlyArrayRefusesChanges) {
 		array.make_read_only();
 		Variant base = array;
 		ErrorCapture capture;
-		acall_expect_same(acall_call(base, c.method, c.args), c.result);
+		builtin_table::expect_same(builtin_table::call(base, c.method, c.args), c.result);
 		EXPECT_EQ(capture.errors.size(), 1u);
 		if (!capture.errors.empty()) {
 			EXPECT_EQ(capture.errors[0].message, "Array is in read-only state.");
 		}
-		acall_expect_same(array, acall_ints({ 3, 1, 2 }));
+		builtin_table::expect_same(array, acall_ints({ 3, 1, 2 }));
 	}
 
 	Array array = acall_ints({ 3, 1, 2 });
 	array.make_read_only();
 	Variant base = array;
 	ErrorCapture capture;
-	EXPECT_EQ((int64_t)acall_call(base, "size", {}), 3);
-	EXPECT_EQ((int64_t)acall_call(base, "find", { 2 }), 2);
-	acall_expect_same(acall_call(base, "slice", { 1 }), acall_ints({ 1, 2 }));
+	EXPECT_EQ((int64_t)builtin_table::call(base, "size", {}), 3);
+	EXPECT_EQ((int64_t)builtin_table::call(base, "find", { 2 }), 2);
+	builtin_table::expect_same(builtin_table::call(base, "slice", { 1 }), acall_ints({ 1, 2 }));
 	EXPECT_TRUE(capture.errors.empty());
 	// Out of range the index report comes first and alone.
-	acall_call(base, "set", { 5, 9 });
+	builtin_table::call(base, "set", { 5, 9 });
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_EQ(capture.errors[0].function, "func_Array_set");
 }
@@ -400,12 +351,12 @@ TEST(BuiltinMethodsArray, ElementAccessOutOfRange) {
 		SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.index));
 		Variant base = acall_ints({ 1, 2, 3 });
 		ErrorCapture capture;
-		acall_expect_same(acall_call(base, c.method, c.args), Variant());
+		builtin_table::expect_same(builtin_table::call(base, c.method, c.args), Variant());
 		ASSERT_EQ(capture.errors.size(), 1u);
 		EXPECT_EQ(capture.errors[0].function, std::string("func_Array_") + c.method);
 		EXPECT_EQ(capture.errors[0].file, "core/variant/variant_call.cpp");
 		EXPECT_EQ(capture.errors[0].error, "Index p_index = " + std::to_string(c.index) + " is out of bounds (p_instance->size() = 3).");
-		acall_expect_same(base, acall_ints({ 1, 2, 3 }));
+		builtin_table::expect_same(base, acall_ints({ 1, 2, 3 }));
 	}
 
 	// The validated and pointer forms apply the same bound.
@@ -451,11 +402,11 @@ TEST(BuiltinMethodsArray, TooFewArgumentsRunNothing) {
 		Variant base = acall_ints({ 1, 2 });
 		Callable::CallError error;
 		ErrorCapture capture;
-		acall_call(base, c.method, c.args, &error);
+		builtin_table::call(base, c.method, c.args, &error);
 		EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS);
 		EXPECT_EQ(error.expected, c.expected);
 		EXPECT_TRUE(capture.errors.empty());
-		acall_expect_same(base, acall_ints({ 1, 2 }));
+		builtin_table::expect_same(base, acall_ints({ 1, 2 }));
 	}
 
 	// Constness decides what call_const accepts.
@@ -466,7 +417,7 @@ TEST(BuiltinMethodsArray, TooFewArgumentsRunNothing) {
 	Callable::CallError error;
 	base.call_const("push_back", args, 1, ret, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
-	acall_expect_same(base, acall_ints({ 1 }));
+	builtin_table::expect_same(base, acall_ints({ 1 }));
 	base.call_const("size", nullptr, 0, ret, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
 	EXPECT_EQ((int64_t)ret, 1);
@@ -516,7 +467,7 @@ TEST(BuiltinMethodsArray, SliceAgreesWithPythonSlicing) {
 		Variant result;
 		{
 			ErrorCapture capture; // Decreasing bounds are reported; the elements still agree.
-			result = acall_call(base, "slice", { begin, end, step });
+			result = builtin_table::call(base, "slice", { begin, end, step });
 		}
 		const Array got = result;
 		std::vector<int64_t> got_values;
@@ -530,14 +481,14 @@ TEST(BuiltinMethodsArray, SliceAgreesWithPythonSlicing) {
 	Variant base = acall_ints({ 0, 1, 2 });
 	{
 		ErrorCapture capture;
-		acall_expect_same(acall_call(base, "slice", { 0, 2, 0 }), Array());
+		builtin_table::expect_same(builtin_table::call(base, "slice", { 0, 2, 0 }), Array());
 		ASSERT_EQ(capture.errors.size(), 1u);
 		EXPECT_EQ(capture.errors[0].message, "Slice step cannot be zero.");
 	}
 	Array inner = acall_ints({ 7 });
 	Variant nested = Array({ inner });
-	const Array shallow = acall_call(nested, "slice", { 0 });
-	const Array deep = acall_call(nested, "slice", { 0, 1, 1, true });
+	const Array shallow = builtin_table::call(nested, "slice", { 0 });
+	const Array deep = builtin_table::call(nested, "slice", { 0, 1, 1, true });
 	inner.push_back(8);
 	EXPECT_EQ(((Array)shallow[0]).size(), 2);
 	EXPECT_EQ(((Array)deep[0]).size(), 1);
@@ -580,8 +531,8 @@ TEST(BuiltinMethodsArray, CallableMethodsThroughCalls) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.method) + " on " + to_std(Variant(c.base).stringify()));
 		Variant base = c.base.duplicate();
-		acall_expect_same(acall_call(base, c.method, c.args), c.result);
-		acall_expect_same(base, c.after);
+		builtin_table::expect_same(builtin_table::call(base, c.method, c.args), c.result);
+		builtin_table::expect_same(base, c.after);
 	}
 }
 
@@ -701,15 +652,15 @@ TEST(BuiltinMethodsArray, InconsistentOrdersKeepSortsInBounds) {
 			}
 			std::vector<std::string> before;
 			for (int i = 0; i < n; i++) {
-				before.push_back(acall_text(array[i]));
+				before.push_back(builtin_table::value_text(array[i]));
 			}
 			Variant base = array;
 			ErrorCapture capture; // "bad comparison function" may be reported.
-			acall_call(base, c.method, c.args);
+			builtin_table::call(base, c.method, c.args);
 			ASSERT_EQ(array.size(), n);
 			std::vector<std::string> after;
 			for (int i = 0; i < n; i++) {
-				after.push_back(acall_text(array[i]));
+				after.push_back(builtin_table::value_text(array[i]));
 			}
 			std::sort(before.begin(), before.end());
 			std::sort(after.begin(), after.end());
@@ -726,11 +677,11 @@ TEST(BuiltinMethodsArray, RandomPicksAndShufflesKeepTheElements) {
 	}
 	Variant base = array;
 	for (int round = 0; round < 20; round++) {
-		const Variant picked = acall_call(base, "pick_random", {});
+		const Variant picked = builtin_table::call(base, "pick_random", {});
 		ASSERT_EQ(picked.get_type(), Variant::INT);
 		EXPECT_GE((int64_t)picked, 0);
 		EXPECT_LT((int64_t)picked, 20);
-		acall_call(base, "shuffle", {});
+		builtin_table::call(base, "shuffle", {});
 		std::vector<int64_t> values;
 		for (int i = 0; i < array.size(); i++) {
 			values.push_back((int64_t)array[i]);
@@ -742,7 +693,7 @@ TEST(BuiltinMethodsArray, RandomPicksAndShufflesKeepTheElements) {
 	}
 	Variant empty = Array();
 	ErrorCapture capture;
-	acall_expect_same(acall_call(empty, "pick_random", {}), Variant());
+	builtin_table::expect_same(builtin_table::call(empty, "pick_random", {}), Variant());
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_EQ(capture.errors[0].message, "Can't take value from empty array.");
 }
@@ -767,7 +718,7 @@ TEST(BuiltinMethodsArray, ValidatedAndPointerForms) {
 	record("find")->ptrcall(&array, ptr_args, &raw_ret, 2);
 	EXPECT_EQ(raw_ret, 3);
 	// The dynamic call narrows the same way.
-	EXPECT_EQ((int64_t)acall_call(base, "find", { 6, (int64_t)4294967298LL }), 3);
+	EXPECT_EQ((int64_t)builtin_table::call(base, "find", { 6, (int64_t)4294967298LL }), 3);
 
 	// push_back through the pointer form changes the array; size reads it back.
 	Variant pushed = 8;
@@ -786,8 +737,8 @@ TEST(BuiltinMethodsArray, ValidatedAndPointerForms) {
 	// A truth value from any argument: duplicate(2.5) is deep.
 	Array inner = acall_ints({ 1 });
 	Variant nested = Array({ inner });
-	const Array deep = acall_call(nested, "duplicate", { 2.5 });
-	const Array shallow = acall_call(nested, "duplicate", { String() });
+	const Array deep = builtin_table::call(nested, "duplicate", { 2.5 });
+	const Array shallow = builtin_table::call(nested, "duplicate", { String() });
 	inner.push_back(2);
 	EXPECT_EQ(((Array)deep[0]).size(), 1);
 	EXPECT_EQ(((Array)shallow[0]).size(), 2);

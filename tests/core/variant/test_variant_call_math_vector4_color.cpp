@@ -10,6 +10,7 @@
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
 #include "core/variant/variant.h"
+#include "support/builtin_method_table.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -37,52 +38,13 @@ const VariantBuiltInMethodInfo *v4c_record(VT p_type, const char *p_name) {
 	return builtin_method_info[p_type].getptr(StringName(p_name));
 }
 
-std::string v4c_text(const Variant &p_value) {
-	return to_std(Variant::get_type_name(p_value.get_type())) + " " + to_std(p_value.stringify());
-}
-
-// Same type and the same value (floats exactly, NaN equal to NaN).
-void v4c_expect_same(const Variant &p_got, const Variant &p_want) {
-	EXPECT_EQ(p_got.get_type(), p_want.get_type()) << v4c_text(p_got) << " vs " << v4c_text(p_want);
-	EXPECT_TRUE(p_got.hash_compare(p_want)) << v4c_text(p_got) << " vs " << v4c_text(p_want);
-}
-
-// The method list of a value of the type, and every record against its row.
+// The method list of the value's type, and every record against its row.
 void v4c_expect_table(const Variant &p_value, const std::vector<V4cRow> &p_rows) {
-	const VT type = p_value.get_type();
-	List<MethodInfo> methods;
-	p_value.get_method_list(&methods);
-	std::vector<std::string> listed;
-	for (const MethodInfo &info : methods) {
-		listed.push_back(to_std(String(info.name)));
-	}
-	std::vector<std::string> wanted;
+	std::vector<builtin_table::Row> table;
 	for (const V4cRow &row : p_rows) {
-		wanted.push_back(row.name);
+		table.push_back({ row.name, row.args, row.ret, true, !row.is_static, row.is_static, false, row.defaults });
 	}
-	EXPECT_EQ(listed, wanted);
-
-	for (const V4cRow &row : p_rows) {
-		SCOPED_TRACE(row.name);
-		const VariantBuiltInMethodInfo *info = v4c_record(type, row.name);
-		ASSERT_NE(info, nullptr);
-		EXPECT_EQ(info->is_static, row.is_static);
-		EXPECT_EQ(info->is_const, !row.is_static);
-		EXPECT_TRUE(info->has_return_type);
-		EXPECT_FALSE(info->is_vararg);
-		EXPECT_EQ(info->return_type, row.ret);
-		EXPECT_TRUE(info->argument_names.is_empty());
-		ASSERT_EQ(info->argument_count, (int)row.args.size());
-		for (int i = 0; i < (int)row.args.size(); i++) {
-			EXPECT_EQ(info->get_argument_type(i), row.args[i]) << "argument " << i;
-		}
-		EXPECT_EQ(info->get_argument_type(-1), Variant::NIL);
-		EXPECT_EQ(info->get_argument_type((int)row.args.size()), Variant::NIL);
-		ASSERT_EQ(info->default_arguments.size(), (int)row.defaults.size());
-		for (int i = 0; i < (int)row.defaults.size(); i++) {
-			v4c_expect_same(info->default_arguments[i], row.defaults[i]);
-		}
-	}
+	builtin_table::expect_table(p_value.get_type(), table);
 }
 
 // A dynamic call as an untyped script makes it: callp on the value, or the
@@ -120,7 +82,7 @@ struct V4cCall {
 void v4c_expect_calls(const std::vector<V4cCall> &p_calls) {
 	for (const V4cCall &c : p_calls) {
 		SCOPED_TRACE(to_std(Variant::get_type_name(c.base.get_type())) + "." + c.method);
-		v4c_expect_same(v4c_call(c.base, c.method, c.args), c.expected);
+		builtin_table::expect_same(v4c_call(c.base, c.method, c.args), c.expected);
 	}
 }
 
@@ -422,18 +384,18 @@ TEST(BuiltinMethodsQuaternion, GetEulerTakesTheOrderWithDefaultYXZ) {
 	const Quaternion q = Quaternion::from_euler(Vector3(0.3f, 0.5f, 0.7f));
 	const Variant yxz = v4c_call(q, "get_euler", { (int64_t)EULER_ORDER_YXZ });
 	ASSERT_EQ(yxz.get_type(), Variant::VECTOR3);
-	EXPECT_TRUE(Vector3(yxz).is_equal_approx(Vector3(0.3f, 0.5f, 0.7f))) << v4c_text(yxz);
-	v4c_expect_same(v4c_call(q, "get_euler", {}), yxz);
+	EXPECT_TRUE(Vector3(yxz).is_equal_approx(Vector3(0.3f, 0.5f, 0.7f))) << builtin_table::value_text(yxz);
+	builtin_table::expect_same(v4c_call(q, "get_euler", {}), yxz);
 	// Another order gives other angles, so the default is not a neutral value.
 	EXPECT_FALSE(Vector3(v4c_call(q, "get_euler", { (int64_t)EULER_ORDER_ZYX })).is_equal_approx(Vector3(yxz)));
 	// The order is the low 32 bits of the integer.
-	v4c_expect_same(v4c_call(q, "get_euler", { ((int64_t)1 << 32) + EULER_ORDER_YXZ }), yxz);
+	builtin_table::expect_same(v4c_call(q, "get_euler", { ((int64_t)1 << 32) + EULER_ORDER_YXZ }), yxz);
 
 	// An unknown order is reported and gives the zero vector.
 	for (int64_t order : { (int64_t)6, (int64_t)-1, (int64_t)1000000 }) {
 		SCOPED_TRACE(order);
 		ErrorCapture capture;
-		v4c_expect_same(v4c_call(q, "get_euler", { order }), Vector3());
+		builtin_table::expect_same(v4c_call(q, "get_euler", { order }), Vector3());
 		ASSERT_EQ(capture.errors.size(), 1u);
 		EXPECT_EQ(capture.errors[0].message, "Invalid parameter for get_euler(order)");
 	}
@@ -535,14 +497,14 @@ TEST(BuiltinMethodsColor, StaticAndConstRowsAreCalledOnlyTheirWay) {
 	// A static row found by a static call on the type; a const call refuses it.
 	Variant::call_static(Variant::COLOR, "hex", args, 1, ret, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
-	v4c_expect_same(ret, Color(1, 0, 0, 1));
+	builtin_table::expect_same(ret, Color(1, 0, 0, 1));
 	color.call_const("hex", args, 1, ret, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
 
 	// A value row: called on a value, refused as a static call.
 	color.call_const("to_argb32", nullptr, 0, ret, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
-	v4c_expect_same(ret, Variant((int64_t)0xFFFF0000));
+	builtin_table::expect_same(ret, Variant((int64_t)0xFFFF0000));
 	Variant::call_static(Variant::COLOR, "to_argb32", nullptr, 0, ret, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
 	Variant::call_static(Variant::QUATERNION, "get_angle", nullptr, 0, ret, error);
@@ -558,7 +520,7 @@ TEST(BuiltinMethodsVector4, ValidatedAndPointerFormsOnASample) {
 		const Variant *args[] = { &to, &weight };
 		Variant ret = Vector4();
 		Variant::get_validated_builtin_method(Variant::VECTOR4, "lerp")(&base, args, 2, &ret);
-		v4c_expect_same(ret, Vector4(1, 2, 3, 4).lerp(Vector4(3, 2, 1, 0), 0.1f));
+		builtin_table::expect_same(ret, Vector4(1, 2, 3, 4).lerp(Vector4(3, 2, 1, 0), 0.1f));
 
 		Vector4 self(1, 2, 3, 4), to_plain(3, 2, 1, 0), result;
 		double weight_plain = 0.1;
@@ -573,7 +535,7 @@ TEST(BuiltinMethodsVector4, ValidatedAndPointerFormsOnASample) {
 		const Variant *args[] = { &lo, &hi };
 		Variant ret = Vector4i();
 		Variant::get_validated_builtin_method(Variant::VECTOR4I, "clampi")(&base, args, 2, &ret);
-		v4c_expect_same(ret, Vector4i(3, -2, 1, 0));
+		builtin_table::expect_same(ret, Vector4i(3, -2, 1, 0));
 
 		Vector4i self(9, -9, 1, 0), result;
 		int64_t lo_plain = ((int64_t)1 << 32) - 2, hi_plain = ((int64_t)1 << 32) + 3;
@@ -592,7 +554,7 @@ TEST(BuiltinMethodsColor, ValidatedAndPointerFormsOnASample) {
 	Variant ret = (int64_t)0;
 	// A 32-bit packing zero-extended into the int payload.
 	Variant::get_validated_builtin_method(Variant::COLOR, "to_argb32")(&white, nullptr, 0, &ret);
-	v4c_expect_same(ret, Variant((int64_t)4294967295));
+	builtin_table::expect_same(ret, Variant((int64_t)4294967295));
 	Color plain_white(1, 1, 1, 1);
 	int64_t packed = 0;
 	Variant::get_ptr_builtin_method(Variant::COLOR, "to_abgr32")(&plain_white, nullptr, &packed, 0);
@@ -605,7 +567,7 @@ TEST(BuiltinMethodsColor, ValidatedAndPointerFormsOnASample) {
 	const Variant *args[] = { &code };
 	Variant color_ret = Color();
 	Variant::get_validated_builtin_method(Variant::COLOR, "hex")(nullptr, args, 1, &color_ret);
-	v4c_expect_same(color_ret, Color(0, 1, 0, 1));
+	builtin_table::expect_same(color_ret, Color(0, 1, 0, 1));
 
 	int64_t r = 255, g = 0, b = 51, a = 255;
 	const void *ptr_args[] = { &r, &g, &b, &a };
@@ -618,7 +580,7 @@ TEST(BuiltinMethodsColor, ValidatedAndPointerFormsOnASample) {
 	const Variant alpha = false;
 	const Variant *html_args[] = { &alpha };
 	Variant::get_validated_builtin_method(Variant::COLOR, "to_html")(&white, html_args, 1, &text);
-	v4c_expect_same(text, String("ffffff"));
+	builtin_table::expect_same(text, String("ffffff"));
 }
 
 TEST(BuiltinMethodsPlane, ValidatedAndPointerFormsOnASample) {
@@ -630,9 +592,9 @@ TEST(BuiltinMethodsPlane, ValidatedAndPointerFormsOnASample) {
 	Variant ret = String("stale");
 	const Variant::ValidatedBuiltInMethod ray = Variant::get_validated_builtin_method(Variant::PLANE, "intersects_ray");
 	ray(&plane, hit_args, 2, &ret);
-	v4c_expect_same(ret, Vector3(1, 2, 1));
+	builtin_table::expect_same(ret, Vector3(1, 2, 1));
 	ray(&plane, miss_args, 2, &ret);
-	v4c_expect_same(ret, Variant());
+	builtin_table::expect_same(ret, Variant());
 
 	Plane plain(Vector3(0, 1, 0), 2);
 	Vector3 point(3, 2.000001f, 0);

@@ -20,6 +20,7 @@
 #include "core/variant/callable.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "support/builtin_method_table.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -31,80 +32,9 @@ namespace {
 
 using VT = Variant::Type;
 
-// One row of a method table. A vararg row has no argument types.
-struct MiscRow {
-	const char *name;
-	std::vector<VT> args;
-	VT ret; // NIL with has_ret: any value.
-	bool has_ret = true;
-	bool is_const = true;
-	bool is_static = false;
-	bool is_vararg = false;
-	std::vector<Variant> defaults = {};
-};
-
-std::string misc_text(const Variant &p_value) {
-	return to_std(Variant::get_type_name(p_value.get_type())) + " " + to_std(p_value.stringify());
-}
-
-void misc_expect_same(const Variant &p_got, const Variant &p_want) {
-	EXPECT_EQ(p_got.get_type(), p_want.get_type()) << misc_text(p_got) << " vs " << misc_text(p_want);
-	EXPECT_TRUE(p_got.hash_compare(p_want)) << misc_text(p_got) << " vs " << misc_text(p_want);
-}
-
-void misc_expect_table(VT p_type, const std::vector<MiscRow> &p_rows) {
-	SCOPED_TRACE(to_std(Variant::get_type_name(p_type)));
-	std::vector<std::string> listed;
-	for (const StringName &name : builtin_method_names[p_type]) {
-		listed.push_back(to_std(String(name)));
-	}
-	std::vector<std::string> wanted;
-	for (const MiscRow &row : p_rows) {
-		wanted.push_back(row.name);
-	}
-	EXPECT_EQ(listed, wanted);
-
-	for (const MiscRow &row : p_rows) {
-		SCOPED_TRACE(row.name);
-		const VariantBuiltInMethodInfo *info = builtin_method_info[p_type].getptr(StringName(row.name));
-		ASSERT_NE(info, nullptr);
-		EXPECT_EQ(info->is_static, row.is_static);
-		EXPECT_EQ(info->is_const, row.is_const);
-		EXPECT_EQ(info->is_vararg, row.is_vararg);
-		EXPECT_EQ(info->has_return_type, row.has_ret);
-		EXPECT_EQ(info->return_type, row.ret);
-		EXPECT_NE(info->call, nullptr);
-		EXPECT_NE(info->validated_call, nullptr);
-		EXPECT_NE(info->ptrcall, nullptr);
-		ASSERT_EQ(info->argument_count, (int)row.args.size());
-		for (int i = 0; i < (int)row.args.size(); i++) {
-			EXPECT_EQ(info->get_argument_type(i), row.args[i]) << "argument " << i;
-		}
-		EXPECT_EQ(info->get_argument_type((int)row.args.size()), Variant::NIL);
-		ASSERT_EQ(info->default_arguments.size(), (int)row.defaults.size());
-		for (int i = 0; i < (int)row.defaults.size(); i++) {
-			misc_expect_same(info->default_arguments[i], row.defaults[i]);
-		}
-	}
-}
-
-// A dynamic call as an untyped script makes it; the record is checked unless
-// the caller takes it.
-Variant misc_call(Variant &p_base, const char *p_method, const std::vector<Variant> &p_args, Callable::CallError *r_error = nullptr) {
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
-	Callable::CallError error;
-	Variant ret;
-	p_base.callp(StringName(p_method), pointers.data(), (int)pointers.size(), ret, error);
-	if (r_error != nullptr) {
-		*r_error = error;
-	} else {
-		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
-	}
-	return ret;
-}
+using MiscRow = builtin_table::Row;
+using builtin_table::expect_same;
+using builtin_table::expect_table;
 
 Variant misc_call_static(VT p_type, const char *p_method, const std::vector<Variant> &p_args) {
 	std::vector<const Variant *> pointers;
@@ -140,7 +70,7 @@ Array misc_array(std::initializer_list<Variant> p_values) {
 
 TEST(VariantCallMisc, MethodTablesInOrder) {
 	const VT I = Variant::INT, B = Variant::BOOL, N = Variant::NIL, SN = Variant::STRING_NAME;
-	misc_expect_table(Variant::NODE_PATH, {
+	expect_table(Variant::NODE_PATH, {
 			{ "is_absolute", {}, B },
 			{ "get_name_count", {}, I },
 			{ "get_name", { I }, SN },
@@ -153,7 +83,7 @@ TEST(VariantCallMisc, MethodTablesInOrder) {
 			{ "get_as_property_path", {}, Variant::NODE_PATH },
 			{ "is_empty", {}, B },
 	});
-	misc_expect_table(Variant::CALLABLE, {
+	expect_table(Variant::CALLABLE, {
 			{ "create", { N, SN }, Variant::CALLABLE, true, false, true },
 			{ "callv", { Variant::ARRAY }, N },
 			{ "is_null", {}, B },
@@ -175,7 +105,7 @@ TEST(VariantCallMisc, MethodTablesInOrder) {
 			{ "rpc", {}, I, true, true, false, true },
 			{ "bind", {}, Variant::CALLABLE, true, true, false, true },
 	});
-	misc_expect_table(Variant::SIGNAL, {
+	expect_table(Variant::SIGNAL, {
 			{ "is_null", {}, B },
 			{ "get_object", {}, Variant::OBJECT },
 			{ "get_object_id", {}, I },
@@ -188,7 +118,7 @@ TEST(VariantCallMisc, MethodTablesInOrder) {
 			{ "emit", {}, I, true, true, false, true },
 	});
 	const VT D = Variant::DICTIONARY;
-	misc_expect_table(D, {
+	expect_table(D, {
 			{ "size", {}, I },
 			{ "is_empty", {}, B },
 			{ "clear", {}, N, false, false },
@@ -254,16 +184,16 @@ TEST(VariantCallMisc, NodePathCalls) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.path) + " " + c.method);
 		Variant base = NodePath(c.path);
-		misc_expect_same(misc_call(base, c.method, c.args), c.want);
+		expect_same(builtin_table::call(base, c.method, c.args), c.want);
 	}
 
 	// The hash is the path's own, zero-extended.
 	Variant path = NodePath("/root/a");
-	EXPECT_EQ((int64_t)misc_call(path, "hash", {}), (int64_t)NodePath("/root/a").hash());
+	EXPECT_EQ((int64_t)builtin_table::call(path, "hash", {}), (int64_t)NodePath("/root/a").hash());
 
 	// A bad index reports and answers the empty name.
 	ErrorCapture capture;
-	EXPECT_EQ(StringName(misc_call(path, "get_name", { 5 })), StringName());
+	EXPECT_EQ(StringName(builtin_table::call(path, "get_name", { 5 })), StringName());
 	EXPECT_EQ(capture.errors.size(), 1u);
 }
 
@@ -275,54 +205,54 @@ TEST(VariantCallMisc, CallableCalls) {
 	Variant target = Callable(receiver, "receive");
 
 	// Queries.
-	EXPECT_EQ(misc_call(target, "is_standard", {}), Variant(true));
-	EXPECT_EQ(misc_call(target, "is_valid", {}), Variant(true));
-	EXPECT_EQ(misc_call(target, "get_object", {}), Variant(receiver));
-	EXPECT_EQ((uint64_t)(int64_t)misc_call(target, "get_object_id", {}), (uint64_t)receiver->get_instance_id());
-	misc_expect_same(misc_call(target, "get_method", {}), StringName("receive"));
-	EXPECT_EQ((int64_t)misc_call(target, "hash", {}), (int64_t)Callable(target).hash());
+	EXPECT_EQ(builtin_table::call(target, "is_standard", {}), Variant(true));
+	EXPECT_EQ(builtin_table::call(target, "is_valid", {}), Variant(true));
+	EXPECT_EQ(builtin_table::call(target, "get_object", {}), Variant(receiver));
+	EXPECT_EQ((uint64_t)(int64_t)builtin_table::call(target, "get_object_id", {}), (uint64_t)receiver->get_instance_id());
+	expect_same(builtin_table::call(target, "get_method", {}), StringName("receive"));
+	EXPECT_EQ((int64_t)builtin_table::call(target, "hash", {}), (int64_t)Callable(target).hash());
 
 	// The vararg call hands its arguments through and returns the result.
-	misc_call(target, "call", { 1, "two" });
+	builtin_table::call(target, "call", { 1, "two" });
 	ASSERT_EQ(receiver->calls.size(), 1u);
 	EXPECT_EQ(receiver->calls[0].size(), 2u);
-	misc_call(target, "callv", { misc_array({ 3 }) });
+	builtin_table::call(target, "callv", { misc_array({ 3 }) });
 	ASSERT_EQ(receiver->calls.size(), 2u);
 	EXPECT_EQ((int)receiver->calls[1][0], 3);
 
 	// Bound arguments come after the call's own.
-	Variant bound = misc_call(target, "bind", { 7, 8 });
-	EXPECT_EQ(misc_call(bound, "get_bound_arguments_count", {}), Variant(2));
-	misc_expect_same(misc_call(bound, "get_bound_arguments", {}), misc_array({ 7, 8 }));
-	misc_call(bound, "call", { 1 });
+	Variant bound = builtin_table::call(target, "bind", { 7, 8 });
+	EXPECT_EQ(builtin_table::call(bound, "get_bound_arguments_count", {}), Variant(2));
+	expect_same(builtin_table::call(bound, "get_bound_arguments", {}), misc_array({ 7, 8 }));
+	builtin_table::call(bound, "call", { 1 });
 	ASSERT_EQ(receiver->calls.size(), 3u);
 	ASSERT_EQ(receiver->calls[2].size(), 3u);
 	EXPECT_EQ((int)receiver->calls[2][2], 8);
-	Variant bound_v = misc_call(target, "bindv", { misc_array({ 9 }) });
-	EXPECT_EQ(misc_call(bound_v, "get_bound_arguments_count", {}), Variant(1));
-	Variant unbound = misc_call(target, "unbind", { 2 });
-	EXPECT_EQ(misc_call(unbound, "get_unbound_arguments_count", {}), Variant(2));
-	EXPECT_EQ(misc_call(unbound, "is_custom", {}), Variant(true));
+	Variant bound_v = builtin_table::call(target, "bindv", { misc_array({ 9 }) });
+	EXPECT_EQ(builtin_table::call(bound_v, "get_bound_arguments_count", {}), Variant(1));
+	Variant unbound = builtin_table::call(target, "unbind", { 2 });
+	EXPECT_EQ(builtin_table::call(unbound, "get_unbound_arguments_count", {}), Variant(2));
+	EXPECT_EQ(builtin_table::call(unbound, "is_custom", {}), Variant(true));
 
 	// The static builder: a nil value gives a standard callable without object.
 	Variant created = misc_call_static(Variant::CALLABLE, "create", { Variant(), StringName("f") });
-	EXPECT_EQ(misc_call(created, "is_standard", {}), Variant(true));
-	EXPECT_EQ(misc_call(created, "is_valid", {}), Variant(false));
+	EXPECT_EQ(builtin_table::call(created, "is_standard", {}), Variant(true));
+	EXPECT_EQ(builtin_table::call(created, "is_valid", {}), Variant(false));
 
 	// A call of a null callable reports the call error to the caller.
 	Variant null_callable = Callable();
-	EXPECT_EQ(misc_call(null_callable, "is_null", {}), Variant(true));
+	EXPECT_EQ(builtin_table::call(null_callable, "is_null", {}), Variant(true));
 	Callable::CallError error;
-	EXPECT_EQ(misc_call(null_callable, "call", { 1 }, &error), Variant());
+	EXPECT_EQ(builtin_table::call(null_callable, "call", { 1 }, &error), Variant());
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
-	EXPECT_EQ(misc_call(null_callable, "rpc", { 1 }, &error), Variant((int64_t)ERR_UNCONFIGURED));
+	EXPECT_EQ(builtin_table::call(null_callable, "rpc", { 1 }, &error), Variant((int64_t)ERR_UNCONFIGURED));
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
 
 	// The remote call needs its peer id first, as an int.
-	misc_call(target, "rpc", {}, &error);
+	builtin_table::call(target, "rpc", {}, &error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS);
 	EXPECT_EQ(error.expected, 1);
-	misc_call(target, "rpc", { "peer" }, &error);
+	builtin_table::call(target, "rpc", { "peer" }, &error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INVALID_ARGUMENT);
 	EXPECT_EQ(error.argument, 0);
 	EXPECT_EQ(error.expected, (int)Variant::INT);
@@ -331,7 +261,7 @@ TEST(VariantCallMisc, CallableCalls) {
 	{
 		MessageQueue *owned = MessageQueue::get_singleton() == nullptr ? memnew(MessageQueue) : nullptr;
 		receiver->calls.clear();
-		EXPECT_EQ(misc_call(target, "call_deferred", { 5, 6 }), Variant());
+		EXPECT_EQ(builtin_table::call(target, "call_deferred", { 5, 6 }), Variant());
 		EXPECT_TRUE(receiver->calls.empty());
 		MessageQueue::get_singleton()->flush();
 		ASSERT_EQ(receiver->calls.size(), 1u);
@@ -344,9 +274,9 @@ TEST(VariantCallMisc, CallableCalls) {
 
 	// A freed object: the callable stays, not valid, its calls fail.
 	memdelete(receiver);
-	EXPECT_EQ(misc_call(target, "is_valid", {}), Variant(false));
-	EXPECT_EQ(misc_call(target, "get_argument_count", {}), Variant(0));
-	misc_call(target, "call", {}, &error);
+	EXPECT_EQ(builtin_table::call(target, "is_valid", {}), Variant(false));
+	EXPECT_EQ(builtin_table::call(target, "get_argument_count", {}), Variant(0));
+	builtin_table::call(target, "call", {}, &error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
 }
 
@@ -386,28 +316,28 @@ TEST(VariantCallMisc, SignalCalls) {
 	Variant s = Signal(obj, "number_changed");
 	const Variant target = Callable(receiver, "receive");
 
-	EXPECT_EQ(misc_call(s, "is_null", {}), Variant(false));
-	EXPECT_EQ(misc_call(s, "get_object", {}), Variant(obj));
-	misc_expect_same(misc_call(s, "get_name", {}), StringName("number_changed"));
-	EXPECT_EQ(misc_call(s, "has_connections", {}), Variant(false));
-	EXPECT_EQ(misc_call(s, "connect", { target }), Variant((int64_t)OK));
-	EXPECT_EQ(misc_call(s, "is_connected", { target }), Variant(true));
-	const Array connections = misc_call(s, "get_connections", {});
+	EXPECT_EQ(builtin_table::call(s, "is_null", {}), Variant(false));
+	EXPECT_EQ(builtin_table::call(s, "get_object", {}), Variant(obj));
+	expect_same(builtin_table::call(s, "get_name", {}), StringName("number_changed"));
+	EXPECT_EQ(builtin_table::call(s, "has_connections", {}), Variant(false));
+	EXPECT_EQ(builtin_table::call(s, "connect", { target }), Variant((int64_t)OK));
+	EXPECT_EQ(builtin_table::call(s, "is_connected", { target }), Variant(true));
+	const Array connections = builtin_table::call(s, "get_connections", {});
 	ASSERT_EQ(connections.size(), 1);
 	EXPECT_EQ((int)Dictionary(connections[0])["flags"], 0);
 
-	EXPECT_EQ(misc_call(s, "emit", { 8 }), Variant((int64_t)OK));
+	EXPECT_EQ(builtin_table::call(s, "emit", { 8 }), Variant((int64_t)OK));
 	ASSERT_EQ(receiver->calls.size(), 1u);
 	EXPECT_EQ((int)receiver->calls[0][0], 8);
 
 	// Connecting and disconnecting leave the signal value as it was.
-	misc_call(s, "disconnect", { target });
-	EXPECT_EQ(misc_call(s, "is_connected", { target }), Variant(false));
+	builtin_table::call(s, "disconnect", { target });
+	EXPECT_EQ(builtin_table::call(s, "is_connected", { target }), Variant(false));
 	EXPECT_EQ(Signal(s), Signal(obj, "number_changed"));
 
 	// The flags reach the connection.
-	EXPECT_EQ(misc_call(s, "connect", { target, (int64_t)Object::CONNECT_PERSIST }), Variant((int64_t)OK));
-	const Array persisted = misc_call(s, "get_connections", {});
+	EXPECT_EQ(builtin_table::call(s, "connect", { target, (int64_t)Object::CONNECT_PERSIST }), Variant((int64_t)OK));
+	const Array persisted = builtin_table::call(s, "get_connections", {});
 	ASSERT_EQ(persisted.size(), 1);
 	EXPECT_EQ((int)Dictionary(persisted[0])["flags"], (int)Object::CONNECT_PERSIST);
 
@@ -415,9 +345,9 @@ TEST(VariantCallMisc, SignalCalls) {
 	memdelete(obj);
 
 	// The object gone: emission fails silently, connecting reports.
-	EXPECT_EQ(misc_call(s, "emit", {}), Variant((int64_t)ERR_INVALID_DATA));
+	EXPECT_EQ(builtin_table::call(s, "emit", {}), Variant((int64_t)ERR_INVALID_DATA));
 	ErrorCapture capture;
-	EXPECT_EQ(misc_call(s, "connect", { target }), Variant((int64_t)ERR_UNCONFIGURED));
+	EXPECT_EQ(builtin_table::call(s, "connect", { target }), Variant((int64_t)ERR_UNCONFIGURED));
 	EXPECT_EQ(count_text(capture, "Parameter \"obj\" is null."), 1);
 }
 
@@ -464,23 +394,23 @@ TEST(VariantCallMisc, DictionaryCalls) {
 		SCOPED_TRACE(c.method);
 		Dictionary d = misc_dictionary({ { 1, "a" }, { "b", 2 } });
 		Variant base = d;
-		misc_expect_same(misc_call(base, c.method, c.args), c.want);
+		expect_same(builtin_table::call(base, c.method, c.args), c.want);
 		// The call works on the shared dictionary, not on a copy.
 		EXPECT_EQ(to_std(Variant(d).stringify()), c.after);
 	}
 
 	// Sorting by key, and hashing the same entries as the dictionary does.
 	Variant unsorted = misc_dictionary({ { 3, 0 }, { 1, 0 }, { 2, 0 } });
-	misc_call(unsorted, "sort", {});
-	misc_expect_same(misc_call(unsorted, "keys", {}), misc_array({ 1, 2, 3 }));
-	EXPECT_EQ((int64_t)misc_call(unsorted, "hash", {}), (int64_t)Dictionary(unsorted).hash());
+	builtin_table::call(unsorted, "sort", {});
+	expect_same(builtin_table::call(unsorted, "keys", {}), misc_array({ 1, 2, 3 }));
+	EXPECT_EQ((int64_t)builtin_table::call(unsorted, "hash", {}), (int64_t)Dictionary(unsorted).hash());
 
 	// Copies: shallow ones share nested arrays, deep ones do not.
 	Array inner = misc_array({ 1 });
 	Variant outer = misc_dictionary({ { "k", inner } });
-	Dictionary shallow = misc_call(outer, "duplicate", {});
-	Dictionary deep = misc_call(outer, "duplicate", { true });
-	Dictionary deep_all = misc_call(outer, "duplicate_deep", { 2 });
+	Dictionary shallow = builtin_table::call(outer, "duplicate", {});
+	Dictionary deep = builtin_table::call(outer, "duplicate", { true });
+	Dictionary deep_all = builtin_table::call(outer, "duplicate_deep", { 2 });
 	inner.push_back(2);
 	EXPECT_EQ(Array(shallow["k"]).size(), 2);
 	EXPECT_EQ(Array(deep["k"]).size(), 1);
@@ -488,7 +418,7 @@ TEST(VariantCallMisc, DictionaryCalls) {
 
 	// An unknown duplication mode is refused with a report.
 	ErrorCapture capture;
-	Dictionary refused = misc_call(outer, "duplicate_deep", { 7 });
+	Dictionary refused = builtin_table::call(outer, "duplicate_deep", { 7 });
 	EXPECT_TRUE(refused.is_empty());
 	EXPECT_EQ(capture.errors.size(), 1u);
 }
@@ -496,8 +426,8 @@ TEST(VariantCallMisc, DictionaryCalls) {
 TEST(VariantCallMisc, ReadOnlyDictionaryRefusesChanges) {
 	Dictionary d = misc_dictionary({ { 3, "c" }, { 1, "a" } });
 	Variant base = d;
-	misc_call(base, "make_read_only", {});
-	EXPECT_EQ(misc_call(base, "is_read_only", {}), Variant(true));
+	builtin_table::call(base, "make_read_only", {});
+	EXPECT_EQ(builtin_table::call(base, "is_read_only", {}), Variant(true));
 
 	struct Case {
 		const char *method;
@@ -513,16 +443,16 @@ TEST(VariantCallMisc, ReadOnlyDictionaryRefusesChanges) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.method);
 		ErrorCapture capture;
-		misc_call(base, c.method, c.args);
+		builtin_table::call(base, c.method, c.args);
 		EXPECT_EQ(count_text(capture, "Dictionary is in read-only state."), 1);
 		EXPECT_EQ(to_std(Variant(d).stringify()), "{ 3: \"c\", 1: \"a\" }");
 	}
 
 	// A copy is writable; merged works on a copy.
-	Variant copy = misc_call(base, "duplicate", {});
-	EXPECT_EQ(misc_call(copy, "is_read_only", {}), Variant(false));
-	EXPECT_EQ(misc_call(copy, "set", { 1, "z" }), Variant(true));
-	Dictionary merged = misc_call(base, "merged", { misc_dictionary({ { 5, 5 } }) });
+	Variant copy = builtin_table::call(base, "duplicate", {});
+	EXPECT_EQ(builtin_table::call(copy, "is_read_only", {}), Variant(false));
+	EXPECT_EQ(builtin_table::call(copy, "set", { 1, "z" }), Variant(true));
+	Dictionary merged = builtin_table::call(base, "merged", { misc_dictionary({ { 5, 5 } }) });
 	EXPECT_EQ(merged.size(), 3);
 }
 
@@ -573,11 +503,11 @@ TEST(VariantCallMisc, ValidatedCallsReplaceTheResultName) {
 TEST(VariantCallMisc, MathMethodTablesInOrder) {
 	const VT I = Variant::INT, B = Variant::BOOL, F = Variant::FLOAT, V2 = Variant::VECTOR2, V3 = Variant::VECTOR3;
 	const VT T2 = Variant::TRANSFORM2D, T3 = Variant::TRANSFORM3D, BA = Variant::BASIS, AB = Variant::AABB, PR = Variant::PROJECTION;
-	misc_expect_table(Variant::RID, {
+	expect_table(Variant::RID, {
 			{ "is_valid", {}, B },
 			{ "get_id", {}, I },
 	});
-	misc_expect_table(T2, {
+	expect_table(T2, {
 			{ "inverse", {}, T2 },
 			{ "affine_inverse", {}, T2 },
 			{ "get_rotation", {}, F },
@@ -601,7 +531,7 @@ TEST(VariantCallMisc, MathMethodTablesInOrder) {
 			{ "is_finite", {}, B },
 			{ "looking_at", { V2 }, T2 },
 	});
-	misc_expect_table(AB, {
+	expect_table(AB, {
 			{ "abs", {}, AB },
 			{ "get_center", {}, V3 },
 			{ "get_volume", {}, F },
@@ -628,7 +558,7 @@ TEST(VariantCallMisc, MathMethodTablesInOrder) {
 			{ "intersects_segment", { V3, V3 }, Variant::NIL },
 			{ "intersects_ray", { V3, V3 }, Variant::NIL },
 	});
-	misc_expect_table(BA, {
+	expect_table(BA, {
 			{ "inverse", {}, BA },
 			{ "transposed", {}, BA },
 			{ "orthonormalized", {}, BA },
@@ -650,7 +580,7 @@ TEST(VariantCallMisc, MathMethodTablesInOrder) {
 			{ "from_scale", { V3 }, BA, true, false, true },
 			{ "from_euler", { V3, I }, BA, true, false, true, false, { Variant((int64_t)EULER_ORDER_YXZ) } },
 	});
-	misc_expect_table(T3, {
+	expect_table(T3, {
 			{ "inverse", {}, T3 },
 			{ "affine_inverse", {}, T3 },
 			{ "orthonormalized", {}, T3 },
@@ -665,7 +595,7 @@ TEST(VariantCallMisc, MathMethodTablesInOrder) {
 			{ "is_equal_approx", { T3 }, B },
 			{ "is_finite", {}, B },
 	});
-	misc_expect_table(PR, {
+	expect_table(PR, {
 			{ "create_depth_correction", { B }, PR, true, false, true },
 			{ "create_light_atlas_rect", { Variant::RECT2 }, PR, true, false, true },
 			{ "create_perspective", { F, F, F, F, B }, PR, true, false, true, false, { Variant(false) } },
@@ -739,7 +669,7 @@ TEST(VariantCallMisc, MathCalls) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(to_std(Variant::get_type_name(c.base.get_type())) + " " + c.method);
 		Variant base = c.base;
-		misc_expect_same(misc_call(base, c.method, c.args), c.want);
+		expect_same(builtin_table::call(base, c.method, c.args), c.want);
 	}
 
 	// The static builders.
@@ -759,13 +689,13 @@ TEST(VariantCallMisc, MathCalls) {
 	};
 	for (const StaticCase &c : statics) {
 		SCOPED_TRACE(c.method);
-		misc_expect_same(misc_call_static(c.type, c.method, c.args), c.want);
+		expect_same(misc_call_static(c.type, c.method, c.args), c.want);
 	}
 
 	// A plane index that no plane has is refused with a report.
 	ErrorCapture capture;
 	Variant base = persp;
-	misc_expect_same(misc_call(base, "get_projection_plane", { 6 }), Plane());
-	misc_expect_same(misc_call(base, "get_projection_plane", { -1 }), Plane());
+	expect_same(builtin_table::call(base, "get_projection_plane", { 6 }), Plane());
+	expect_same(builtin_table::call(base, "get_projection_plane", { -1 }), Plane());
 	EXPECT_EQ(capture.errors.size(), 2u);
 }
