@@ -5,6 +5,7 @@
 #include "modules/ovscript/ovscript_parser.h"
 
 #include "modules/ovscript/ovscript_cache.h"
+#include "modules/ovscript/ovscript_tokenizer_buffer.h"
 
 #include "core/os/mutex.h"
 
@@ -21,6 +22,12 @@ static BinaryMutex builtin_type_table_mutex;
 /* Life */
 
 OVScriptParser::OVScriptParser() {
+	// The first parser of the process fills the annotation table.
+	static BinaryMutex annotation_table_mutex;
+	MutexLock lock(annotation_table_mutex);
+	if (valid_annotations.is_empty()) {
+		register_annotations();
+	}
 }
 
 OVScriptParser::~OVScriptParser() {
@@ -66,6 +73,57 @@ void OVScriptParser::cleanup() {
 	builtin_type_table_filled = false;
 	builtin_type_table.clear();
 	valid_annotations.clear();
+}
+
+/* Entry points */
+
+Error OVScriptParser::parse(const String &p_source_code, const String &p_script_path, bool p_parse_bodies) {
+	clear();
+	parse_bodies = p_parse_bodies;
+
+	OVScriptTokenizerText *text_tokenizer = memnew(OVScriptTokenizerText);
+	text_tokenizer->set_source_code(p_source_code);
+	tokenizer = text_tokenizer;
+	tokenizer->set_cursor_position(-1, -1);
+	script_path = p_script_path.simplify_path();
+
+	return parse_tokens();
+}
+
+Error OVScriptParser::parse_binary_tokens(const Vector<uint8_t> &p_tokens, const String &p_script_path) {
+	OVScriptTokenizerBuffer *buffer_tokenizer = memnew(OVScriptTokenizerBuffer);
+	const Error err = buffer_tokenizer->set_code_buffer(p_tokens);
+	if (err != OK) {
+		memdelete(buffer_tokenizer);
+		return err;
+	}
+	// Whatever an earlier parse left goes first, so that nodes and errors of
+	// two parses never mix.
+	clear();
+	tokenizer = buffer_tokenizer;
+	script_path = p_script_path.simplify_path();
+
+	return parse_tokens();
+}
+
+Error OVScriptParser::parse_tokens() {
+	current = tokenizer->scan();
+	// A script never starts with a newline or an error token.
+	while (current.type == OVScriptTokenizer::Token::TK_ERROR || current.type == OVScriptTokenizer::Token::TK_NEWLINE) {
+		if (current.type == OVScriptTokenizer::Token::TK_ERROR) {
+			report_error(current.literal);
+		}
+		current = tokenizer->scan();
+	}
+
+	push_multiline(false); // The bottom entry stays for the whole parse.
+	parse_program();
+	pop_multiline();
+
+	memdelete(tokenizer);
+	tokenizer = nullptr;
+
+	return errors.is_empty() ? OK : ERR_PARSE_ERROR;
 }
 
 /* Extents */

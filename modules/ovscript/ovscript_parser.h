@@ -893,6 +893,8 @@ private:
 	static HashMap<StringName, Variant::Type> builtin_type_table;
 	static HashMap<StringName, AnnotationInfo> valid_annotations;
 
+	Error parse_tokens(); // The common part of both entry points.
+
 	/* node allocation and extents */
 
 	template <typename T>
@@ -932,14 +934,42 @@ private:
 	void pop_multiline();
 
 	/* program and class structure */
+	void parse_program();
+	void parse_class_name();
+	void parse_extends();
+	void parse_class_body(bool p_is_multiline);
+	ClassNode *parse_class(bool p_is_static);
+	void clear_unused_annotations();
 
 	/* members, variables and properties */
+	template <typename T>
+	void parse_class_member(T *(OVScriptParser::*p_parse_function)(bool), AnnotationInfo::TargetKind p_target, const String &p_member_kind, bool p_is_static = false);
+	VariableNode *parse_variable(bool p_is_static);
+	VariableNode *parse_variable(bool p_is_static, bool p_allow_property);
+	VariableNode *parse_property(VariableNode *p_variable, bool p_need_indent);
+	void parse_property_setter(VariableNode *p_variable);
+	void parse_property_getter(VariableNode *p_variable);
 
 	/* functions, parameters and types */
+	FunctionNode *parse_function(bool p_is_static);
+	bool parse_function_signature(FunctionNode *p_function, SuiteNode *p_body, const String &p_type);
+	ParameterNode *parse_parameter();
+	TypeNode *parse_type(bool p_allow_void = false);
 
 	/* suites and statements */
+	SuiteNode *parse_suite(const String &p_context, SuiteNode *p_suite = nullptr, bool p_for_lambda = false);
+	Node *parse_statement();
+	IfNode *parse_if(const String &p_keyword = "if");
+	ForNode *parse_for();
+	WhileNode *parse_while();
+	BreakNode *parse_break();
+	ContinueNode *parse_continue();
+	AssertNode *parse_assert();
 
 	/* match statements and patterns */
+	MatchNode *parse_match();
+	MatchBranchNode *parse_match_branch();
+	PatternNode *parse_match_pattern(PatternNode *p_root_pattern = nullptr);
 
 	/* expressions: the loop and the table */
 	static ParseRule *get_rule(OVScriptTokenizer::Token::Type p_token_type);
@@ -976,12 +1006,34 @@ private:
 	ExpressionNode *parse_lambda(ExpressionNode *p_previous_operand, bool p_can_assign);
 
 	/* constants, signals and enums */
+	ConstantNode *parse_constant(bool p_is_static);
+	SignalNode *parse_signal(bool p_is_static);
+	EnumNode *parse_enum(bool p_is_static);
 
 	/* annotations: the table, parsing and validation */
+	void register_annotations(); // Fills the table, in its order.
+	bool register_annotation(const MethodInfo &p_info, uint32_t p_target_kinds, AnnotationAction p_apply, const Vector<Variant> &p_default_arguments = Vector<Variant>(), bool p_is_vararg = false);
+	AnnotationNode *parse_annotation(uint32_t p_valid_targets);
+	bool validate_annotation_arguments(AnnotationNode *p_annotation);
 
 	/* script, class and member annotations */
+	bool tool_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool icon_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool static_unload_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool abstract_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool onready_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool accept_warning_ignore_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool accept_warning_region_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool rpc_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 
 	/* export annotations */
+	template <PropertyHint t_hint, Variant::Type t_type>
+	bool export_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool export_storage_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool export_custom_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	template <PropertyUsageFlags t_usage>
+	bool export_group_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool accept_tool_button_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 
 public:
 	Error parse(const String &p_source_code, const String &p_script_path, bool p_parse_bodies = true);
