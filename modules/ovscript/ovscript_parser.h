@@ -886,6 +886,10 @@ private:
 	SuiteNode *current_suite = nullptr;
 	bool in_lambda_body = false;
 	bool lambda_just_ended = false;
+	// Blocks and expressions open right now; past the limit the grammar
+	// reports an error instead of recursing further.
+	int nesting_depth = 0;
+	static constexpr int MAX_NESTING_DEPTH = 256;
 
 	List<AnnotationNode *> pending_annotations;
 	List<Node *> extents_stack;
