@@ -37,7 +37,7 @@ bool OrvexInstance::start() {
 	return started;
 }
 
-bool OrvexInstance::is_started() const {
+bool OrvexInstance::is_started() {
 	return started;
 }
 

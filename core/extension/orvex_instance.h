@@ -37,7 +37,7 @@ public:
 	// Runs the second start-up stage and the main-loop start, then initialises
 	// the main loop. Runs once: a second call is refused with a report.
 	bool start();
-	bool is_started() const;
+	bool is_started();
 	// Processes window-system events and runs one frame. Before a successful
 	// start it is refused with a report and answers true (end the program).
 	bool iteration();
