@@ -6,8 +6,6 @@
 #include "core/object/ref_counted.h"
 #include "core/variant/dictionary.h"
 
-#include <typeinfo>
-
 // The interface functions of this file report as the one interface unit.
 #define OVEXTENSION_SCRIPT_INSTANCE_SOURCE "core/extension/ovextension_interface.cpp"
 
@@ -392,7 +390,7 @@ static OVExtensionScriptInstancePtr ovextension_placeholder_script_instance_crea
 
 static void ovextension_placeholder_script_instance_update(OVExtensionScriptInstancePtr p_placeholder, OVExtensionConstTypePtr p_properties, OVExtensionConstTypePtr p_values) {
 	ScriptInstance *instance = (ScriptInstance *)p_placeholder;
-	PlaceHolderScriptInstance *placeholder = instance && typeid(*instance) == typeid(PlaceHolderScriptInstance) ? static_cast<PlaceHolderScriptInstance *>(instance) : nullptr;
+	PlaceHolderScriptInstance *placeholder = dynamic_cast<PlaceHolderScriptInstance *>(instance);
 	if (placeholder == nullptr) {
 		_err_print_error(__FUNCTION__, OVEXTENSION_SCRIPT_INSTANCE_SOURCE, __LINE__, "Parameter \"placeholder\" is null.", "Unable to update placeholder, expected a PlaceHolderScriptInstance but received an invalid type.");
 		return;
