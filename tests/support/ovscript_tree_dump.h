@@ -12,6 +12,7 @@
 #include "modules/ovscript/ovscript_parser.h"
 
 #include <string>
+#include <vector>
 
 namespace ovscript_tree_dump {
 
@@ -412,6 +413,31 @@ inline std::string dump_node(const P::Node *p_node) {
 // The whole tree of a parser after a parse.
 inline std::string dump_tree(const OVScriptParser &p_parser) {
 	return dump_node(p_parser.get_root_class());
+}
+
+// The errors of a parse as "message @line:column", in order.
+inline std::vector<std::string> dump_errors(const OVScriptParser &p_parser) {
+	std::vector<std::string> errors;
+	for (const OVScriptParser::ParserError &error : p_parser.get_errors()) {
+		errors.push_back(text(error.message) + " @" + std::to_string(error.line) + ":" + std::to_string(error.column));
+	}
+	return errors;
+}
+
+struct Parsed {
+	Error result = OK;
+	std::string tree;
+	std::vector<std::string> errors;
+};
+
+// Parses a script text (UTF-8) at "res://test.ov" and returns its tree and errors.
+inline Parsed parse_text(const char *p_source, bool p_parse_bodies = true) {
+	OVScriptParser parser;
+	Parsed parsed;
+	parsed.result = parser.parse(String::utf8(p_source), "res://test.ov", p_parse_bodies);
+	parsed.tree = dump_tree(parser);
+	parsed.errors = dump_errors(parser);
+	return parsed;
 }
 
 } // namespace ovscript_tree_dump
