@@ -137,9 +137,133 @@ typedef OVExtensionBool (*OVExtensionInitializationFunction)(OVExtensionInterfac
 
 /* ---- Version, memory, printing, native structures, engine services, images ---- */
 
+typedef void (*OVExtensionInterfaceGetOrvexVersion)(OrvexVersion *r_orvex_version);
+typedef void (*OVExtensionInterfaceGetOrvexVersion2)(OrvexVersion2 *r_orvex_version);
+
+/* With p_pad_align the block carries the engine's 16-byte size header in
+ * front of the returned pointer; it must be freed with the same flag. */
+typedef void *(*OVExtensionInterfaceMemAlloc)(size_t p_bytes);
+typedef void *(*OVExtensionInterfaceMemRealloc)(void *p_ptr, size_t p_bytes);
+typedef void (*OVExtensionInterfaceMemFree)(void *p_ptr);
+typedef void *(*OVExtensionInterfaceMemAlloc2)(size_t p_bytes, OVExtensionBool p_pad_align);
+typedef void *(*OVExtensionInterfaceMemRealloc2)(void *p_ptr, size_t p_bytes, OVExtensionBool p_pad_align);
+typedef void (*OVExtensionInterfaceMemFree2)(void *p_ptr, OVExtensionBool p_pad_align);
+
+typedef void (*OVExtensionInterfacePrintError)(const char *p_description, const char *p_function, const char *p_file, int32_t p_line, OVExtensionBool p_editor_notify);
+typedef void (*OVExtensionInterfacePrintErrorWithMessage)(const char *p_description, const char *p_message, const char *p_function, const char *p_file, int32_t p_line, OVExtensionBool p_editor_notify);
+typedef void (*OVExtensionInterfacePrintWarning)(const char *p_description, const char *p_function, const char *p_file, int32_t p_line, OVExtensionBool p_editor_notify);
+typedef void (*OVExtensionInterfacePrintWarningWithMessage)(const char *p_description, const char *p_message, const char *p_function, const char *p_file, int32_t p_line, OVExtensionBool p_editor_notify);
+typedef void (*OVExtensionInterfacePrintScriptError)(const char *p_description, const char *p_function, const char *p_file, int32_t p_line, OVExtensionBool p_editor_notify);
+typedef void (*OVExtensionInterfacePrintScriptErrorWithMessage)(const char *p_description, const char *p_message, const char *p_function, const char *p_file, int32_t p_line, OVExtensionBool p_editor_notify);
+
+/* 0 (with a report) for a name that is not a registered native structure. */
+typedef uint64_t (*OVExtensionInterfaceGetNativeStructSize)(OVExtensionConstStringNamePtr p_name);
+
+/* The parser reads the caller's bytes in place: they must outlive the parsing.
+ * Results of type OVExtensionInt holding an Error are the engine's codes. */
+typedef OVExtensionInt (*OVExtensionInterfaceXmlParserOpenBuffer)(OVExtensionObjectPtr p_instance, const uint8_t *p_buffer, size_t p_size);
+typedef OVExtensionBool (*OVExtensionInterfaceFileAccessStoreBuffer)(OVExtensionObjectPtr p_instance, const uint8_t *p_src, uint64_t p_length);
+typedef OVExtensionInt (*OVExtensionInterfaceFileAccessGetBuffer)(OVExtensionConstObjectPtr p_instance, uint8_t *p_dst, uint64_t p_length);
+
+/* p_func runs once per element index 0 .. p_elements - 1, spread over
+ * p_tasks tasks (negative: the pool's thread count). */
+typedef int64_t (*OVExtensionInterfaceWorkerThreadPoolAddNativeGroupTask)(OVExtensionObjectPtr p_instance, void (*p_func)(void *p_userdata, uint32_t p_index), void *p_userdata, int32_t p_elements, int32_t p_tasks, OVExtensionBool p_high_priority, OVExtensionConstStringPtr p_description);
+typedef int64_t (*OVExtensionInterfaceWorkerThreadPoolAddNativeTask)(OVExtensionObjectPtr p_instance, void (*p_func)(void *p_userdata), void *p_userdata, OVExtensionBool p_high_priority, OVExtensionConstStringPtr p_description);
+
+/* The run-time has no editor: these accept their arguments and do nothing. */
+typedef void (*OVExtensionInterfaceEditorAddPlugin)(OVExtensionConstStringNamePtr p_class_name);
+typedef void (*OVExtensionInterfaceEditorRemovePlugin)(OVExtensionConstStringNamePtr p_class_name);
+typedef void (*OVExtensionInterfaceEditorHelpLoadXmlFromUtf8Chars)(const char *p_data);
+typedef void (*OVExtensionInterfaceEditorHelpLoadXmlFromUtf8CharsAndLen)(const char *p_data, OVExtensionInt p_size);
+
+/* The image's pixel bytes; the writable form makes them unique first. */
+typedef uint8_t *(*OVExtensionInterfaceImagePtrw)(OVExtensionObjectPtr p_instance);
+typedef const uint8_t *(*OVExtensionInterfaceImagePtr)(OVExtensionObjectPtr p_instance);
+
 /* ---- Values ---- */
 
 /* ---- Strings, string names, packed arrays, arrays and dictionaries ---- */
+
+/* Text units: char16_t and char32_t come from <uchar.h> in C; wchar_t is
+ * 32-bit on the supported platforms, so the wide forms equal the UTF-32 ones. */
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+/* Constructors: r_dest is uninitialized storage; it becomes the empty text,
+ * then the characters are appended. A negative length reads up to the
+ * terminating zero unit. */
+typedef void (*OVExtensionInterfaceStringNewWithLatin1Chars)(OVExtensionUninitializedStringPtr r_dest, const char *p_contents);
+typedef void (*OVExtensionInterfaceStringNewWithUtf8Chars)(OVExtensionUninitializedStringPtr r_dest, const char *p_contents);
+typedef void (*OVExtensionInterfaceStringNewWithUtf16Chars)(OVExtensionUninitializedStringPtr r_dest, const char16_t *p_contents);
+typedef void (*OVExtensionInterfaceStringNewWithUtf32Chars)(OVExtensionUninitializedStringPtr r_dest, const char32_t *p_contents);
+typedef void (*OVExtensionInterfaceStringNewWithWideChars)(OVExtensionUninitializedStringPtr r_dest, const wchar_t *p_contents);
+typedef void (*OVExtensionInterfaceStringNewWithLatin1CharsAndLen)(OVExtensionUninitializedStringPtr r_dest, const char *p_contents, OVExtensionInt p_size);
+typedef void (*OVExtensionInterfaceStringNewWithUtf8CharsAndLen)(OVExtensionUninitializedStringPtr r_dest, const char *p_contents, OVExtensionInt p_size);
+typedef OVExtensionInt (*OVExtensionInterfaceStringNewWithUtf8CharsAndLen2)(OVExtensionUninitializedStringPtr r_dest, const char *p_contents, OVExtensionInt p_size);
+typedef void (*OVExtensionInterfaceStringNewWithUtf16CharsAndLen)(OVExtensionUninitializedStringPtr r_dest, const char16_t *p_contents, OVExtensionInt p_char_count);
+typedef OVExtensionInt (*OVExtensionInterfaceStringNewWithUtf16CharsAndLen2)(OVExtensionUninitializedStringPtr r_dest, const char16_t *p_contents, OVExtensionInt p_char_count, OVExtensionBool p_default_little_endian);
+typedef void (*OVExtensionInterfaceStringNewWithUtf32CharsAndLen)(OVExtensionUninitializedStringPtr r_dest, const char32_t *p_contents, OVExtensionInt p_char_count);
+typedef void (*OVExtensionInterfaceStringNewWithWideCharsAndLen)(OVExtensionUninitializedStringPtr r_dest, const wchar_t *p_contents, OVExtensionInt p_char_count);
+
+/* Readers: return the length of the full conversion in units and copy at
+ * most p_max_write_length units to r_text when it is given; no terminator. */
+typedef OVExtensionInt (*OVExtensionInterfaceStringToLatin1Chars)(OVExtensionConstStringPtr p_self, char *r_text, OVExtensionInt p_max_write_length);
+typedef OVExtensionInt (*OVExtensionInterfaceStringToUtf8Chars)(OVExtensionConstStringPtr p_self, char *r_text, OVExtensionInt p_max_write_length);
+typedef OVExtensionInt (*OVExtensionInterfaceStringToUtf16Chars)(OVExtensionConstStringPtr p_self, char16_t *r_text, OVExtensionInt p_max_write_length);
+typedef OVExtensionInt (*OVExtensionInterfaceStringToUtf32Chars)(OVExtensionConstStringPtr p_self, char32_t *r_text, OVExtensionInt p_max_write_length);
+typedef OVExtensionInt (*OVExtensionInterfaceStringToWideChars)(OVExtensionConstStringPtr p_self, wchar_t *r_text, OVExtensionInt p_max_write_length);
+
+/* Index 0 .. length (the terminating NUL included); null outside. */
+typedef char32_t *(*OVExtensionInterfaceStringOperatorIndex)(OVExtensionStringPtr p_self, OVExtensionInt p_index);
+typedef const char32_t *(*OVExtensionInterfaceStringOperatorIndexConst)(OVExtensionConstStringPtr p_self, OVExtensionInt p_index);
+
+typedef void (*OVExtensionInterfaceStringOperatorPlusEqString)(OVExtensionStringPtr p_self, OVExtensionConstStringPtr p_b);
+typedef void (*OVExtensionInterfaceStringOperatorPlusEqChar)(OVExtensionStringPtr p_self, char32_t p_b);
+typedef void (*OVExtensionInterfaceStringOperatorPlusEqCstr)(OVExtensionStringPtr p_self, const char *p_b);
+typedef void (*OVExtensionInterfaceStringOperatorPlusEqWcstr)(OVExtensionStringPtr p_self, const wchar_t *p_b);
+typedef void (*OVExtensionInterfaceStringOperatorPlusEqC32str)(OVExtensionStringPtr p_self, const char32_t *p_b);
+
+/* p_resize counts the terminating NUL; new units are not initialised. */
+typedef OVExtensionInt (*OVExtensionInterfaceStringResize)(OVExtensionStringPtr p_self, OVExtensionInt p_resize);
+
+typedef void (*OVExtensionInterfaceStringNameNewWithLatin1Chars)(OVExtensionUninitializedStringNamePtr r_dest, const char *p_contents, OVExtensionBool p_is_static);
+typedef void (*OVExtensionInterfaceStringNameNewWithUtf8Chars)(OVExtensionUninitializedStringNamePtr r_dest, const char *p_contents);
+typedef void (*OVExtensionInterfaceStringNameNewWithUtf8CharsAndLen)(OVExtensionUninitializedStringNamePtr r_dest, const char *p_contents, OVExtensionInt p_size);
+
+/* Packed array elements: null for an index outside 0 .. size - 1. The
+ * writable forms make the buffer unique (copy on write) first. */
+typedef uint8_t *(*OVExtensionInterfacePackedByteArrayOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionInt p_index);
+typedef const uint8_t *(*OVExtensionInterfacePackedByteArrayOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionInt p_index);
+typedef OVExtensionTypePtr (*OVExtensionInterfacePackedColorArrayOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionInt p_index);
+typedef OVExtensionConstTypePtr (*OVExtensionInterfacePackedColorArrayOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionInt p_index);
+typedef float *(*OVExtensionInterfacePackedFloat32ArrayOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionInt p_index);
+typedef const float *(*OVExtensionInterfacePackedFloat32ArrayOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionInt p_index);
+typedef double *(*OVExtensionInterfacePackedFloat64ArrayOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionInt p_index);
+typedef const double *(*OVExtensionInterfacePackedFloat64ArrayOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionInt p_index);
+typedef int32_t *(*OVExtensionInterfacePackedInt32ArrayOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionInt p_index);
+typedef const int32_t *(*OVExtensionInterfacePackedInt32ArrayOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionInt p_index);
+typedef int64_t *(*OVExtensionInterfacePackedInt64ArrayOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionInt p_index);
+typedef const int64_t *(*OVExtensionInterfacePackedInt64ArrayOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionInt p_index);
+typedef OVExtensionStringPtr (*OVExtensionInterfacePackedStringArrayOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionInt p_index);
+typedef OVExtensionConstStringPtr (*OVExtensionInterfacePackedStringArrayOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionInt p_index);
+typedef OVExtensionTypePtr (*OVExtensionInterfacePackedVector2ArrayOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionInt p_index);
+typedef OVExtensionConstTypePtr (*OVExtensionInterfacePackedVector2ArrayOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionInt p_index);
+typedef OVExtensionTypePtr (*OVExtensionInterfacePackedVector3ArrayOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionInt p_index);
+typedef OVExtensionConstTypePtr (*OVExtensionInterfacePackedVector3ArrayOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionInt p_index);
+typedef OVExtensionTypePtr (*OVExtensionInterfacePackedVector4ArrayOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionInt p_index);
+typedef OVExtensionConstTypePtr (*OVExtensionInterfacePackedVector4ArrayOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionInt p_index);
+
+/* Array elements: null for an index outside 0 .. size - 1. */
+typedef OVExtensionVariantPtr (*OVExtensionInterfaceArrayOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionInt p_index);
+typedef OVExtensionConstVariantPtr (*OVExtensionInterfaceArrayOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionInt p_index);
+typedef void (*OVExtensionInterfaceArrayRef)(OVExtensionTypePtr p_self, OVExtensionConstTypePtr p_from);
+typedef void (*OVExtensionInterfaceArraySetTyped)(OVExtensionTypePtr p_self, OVExtensionVariantType p_type, OVExtensionConstStringNamePtr p_class_name, OVExtensionConstVariantPtr p_script);
+
+/* The writable form inserts an empty value for an absent key. */
+typedef OVExtensionVariantPtr (*OVExtensionInterfaceDictionaryOperatorIndex)(OVExtensionTypePtr p_self, OVExtensionConstVariantPtr p_key);
+typedef OVExtensionConstVariantPtr (*OVExtensionInterfaceDictionaryOperatorIndexConst)(OVExtensionConstTypePtr p_self, OVExtensionConstVariantPtr p_key);
+typedef void (*OVExtensionInterfaceDictionarySetTyped)(OVExtensionTypePtr p_self, OVExtensionVariantType p_key_type, OVExtensionConstStringNamePtr p_key_class_name, OVExtensionConstVariantPtr p_key_script, OVExtensionVariantType p_value_type, OVExtensionConstStringNamePtr p_value_class_name, OVExtensionConstVariantPtr p_value_script);
 
 /* ---- Objects, references and the class database ---- */
 
