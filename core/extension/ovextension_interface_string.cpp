@@ -181,10 +181,9 @@ static void ovextension_string_operator_plus_eq_c32str(OVExtensionStringPtr p_se
 	reinterpret_cast<String *>(p_self)->append_utf32(p_b, utf32_length(p_b, -1));
 }
 
+// The copy-on-write layer refuses a negative size (ERR_INVALID_PARAMETER) and
+// a size it cannot allocate, with its report, and leaves the text unchanged.
 static OVExtensionInt ovextension_string_resize(OVExtensionStringPtr p_self, OVExtensionInt p_resize) {
-	if (p_resize < 0) {
-		return (OVExtensionInt)ERR_INVALID_PARAMETER;
-	}
 	return (OVExtensionInt) reinterpret_cast<String *>(p_self)->resize_uninitialized(p_resize);
 }
 

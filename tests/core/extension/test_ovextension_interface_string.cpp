@@ -283,7 +283,12 @@ TEST_F(InterfaceStrings, ResizeLeavesRoomForTheLibraryToWriteAndRefusesNegativeS
 	EXPECT_EQ(to_std(text), "abc");
 	EXPECT_EQ(text.length(), 3);
 
-	EXPECT_EQ(resize(&text, -1), (OVExtensionInt)ERR_INVALID_PARAMETER);
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(resize(&text, -1), (OVExtensionInt)ERR_INVALID_PARAMETER);
+		EXPECT_NE(resize(&text, INT64_MAX), (OVExtensionInt)OK);
+		EXPECT_EQ(capture.errors.size(), 2u);
+	}
 	EXPECT_EQ(to_std(text), "abc");
 	ASSERT_EQ(resize(&text, 0), (OVExtensionInt)OK);
 	EXPECT_TRUE(text.is_empty());
@@ -306,6 +311,9 @@ TEST_F(InterfaceStrings, StringNamesAreInternedFromLatin1AndUtf8) {
 		{ "utf8", [&](void *r) { utf8(r, "caf\xc3\xa9"); }, String::utf8("caf\xc3\xa9") },
 		{ "utf8 len", [&](void *r) { utf8_len(r, "ovx_namesake", 8); }, String("ovx_name") },
 		{ "utf8 len -1", [&](void *r) { utf8_len(r, "ovx_name", -1); }, String("ovx_name") },
+		{ "latin1 null", [&](void *r) { latin1(r, nullptr, 0); }, String() },
+		{ "utf8 null", [&](void *r) { utf8(r, nullptr); }, String() },
+		{ "utf8 len null", [&](void *r) { utf8_len(r, nullptr, 3); }, String() },
 	};
 	for (const Case &c : cases) {
 		RawInterfaceStorage<StringName> storage;
