@@ -502,6 +502,20 @@ TEST_F(InterfaceContainers, DictionaryIndexInsertsOnlyThroughTheWritableForm) {
 	EXPECT_EQ(inserted->get_type(), Variant::NIL);
 	EXPECT_TRUE(dict.has(absent));
 	EXPECT_EQ(dict.size(), 2);
+
+	// A read-only dictionary hands out a copy slot and inserts nothing.
+	dict.make_read_only();
+	Variant *slot = static_cast<Variant *>(index(&dict, &present));
+	ASSERT_NE(slot, nullptr);
+	EXPECT_EQ(*slot, Variant(5));
+	*slot = 6;
+	EXPECT_EQ(dict["present"], Variant(5));
+	const Variant other = "other";
+	Variant *other_slot = static_cast<Variant *>(index(&dict, &other));
+	ASSERT_NE(other_slot, nullptr);
+	EXPECT_EQ(other_slot->get_type(), Variant::NIL);
+	EXPECT_FALSE(dict.has(other));
+	EXPECT_EQ(dict.size(), 2);
 }
 
 TEST_F(InterfaceContainers, DictionarySetTypedChecksBothTypes) {
