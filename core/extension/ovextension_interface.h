@@ -190,6 +190,8 @@ typedef const uint8_t *(*OVExtensionInterfaceImagePtr)(OVExtensionObjectPtr p_in
 #include <uchar.h>
 #endif
 
+OVEXTENSION_STATIC_ASSERT(sizeof(wchar_t) == 4, "wide characters are UTF-32 code points");
+
 /* Constructors: r_dest is uninitialized storage; it becomes the empty text,
  * then the characters are appended. A negative length reads up to the
  * terminating zero unit. */

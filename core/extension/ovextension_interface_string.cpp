@@ -21,7 +21,6 @@
 static_assert(sizeof(String) == sizeof(void *) && sizeof(StringName) == sizeof(void *));
 static_assert(sizeof(Array) == sizeof(void *) && sizeof(Dictionary) == sizeof(void *));
 static_assert(sizeof(Vector<uint8_t>) == 16);
-static_assert(sizeof(wchar_t) == sizeof(char32_t), "The wide forms are the UTF-32 forms.");
 
 // Units up to the first zero unit, at most p_max when p_max is not negative.
 static int64_t utf32_length(const char32_t *p_units, int64_t p_max) {
