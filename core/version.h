@@ -7,6 +7,6 @@
 #define ORVEX_VERSION_MINOR 6
 #define ORVEX_VERSION_PATCH 3
 #define ORVEX_VERSION_STATUS "stable"
-#define ORVEX_VERSION_BUILD "local"
+#define ORVEX_VERSION_BUILD "custom_build"
 #define ORVEX_VERSION_HASH ""
 #define ORVEX_VERSION_TIMESTAMP 0
