@@ -249,6 +249,9 @@ int64_t decompressed_size_bound(int64_t p_src_size, Compression::Mode p_mode) {
 	return p_src_size * factor + slack;
 }
 
+// Brotli requests up to this size get their whole buffer at once.
+constexpr int64_t BROTLI_WHOLE_BUFFER_LIMIT = int64_t(16) << 20;
+
 PackedByteArray func_PackedByteArray_decompress(const PackedByteArray &p_instance, int64_t p_buffer_size, int p_mode) {
 	PackedByteArray decompressed;
 	const Compression::Mode mode = (Compression::Mode)p_mode;
@@ -274,6 +277,17 @@ PackedByteArray func_PackedByteArray_decompress(const PackedByteArray &p_instanc
 		return decompressed;
 	}
 	const int64_t buffer_size = MIN(p_buffer_size, bound);
+	if (mode == Compression::MODE_BROTLI && buffer_size > BROTLI_WHOLE_BUFFER_LIMIT) {
+		// Brotli's densest code makes that cut little help. A large request
+		// decodes through the growing decoder instead, limited to the request:
+		// the same bytes or the same failure, with memory that follows the
+		// real output.
+		if (Compression::decompress_dynamic(&decompressed, buffer_size, p_instance.ptr(), src_size, mode) != 0) {
+			decompressed.clear();
+			BYTES_FAIL_V_MSG(decompressed, "Decompression failed.");
+		}
+		return decompressed;
+	}
 	if (decompressed.resize_uninitialized(buffer_size) != OK) {
 		decompressed.clear();
 		BYTES_FAIL_V_MSG(decompressed, "Decompression buffer could not be allocated.");

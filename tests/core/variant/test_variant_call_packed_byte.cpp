@@ -801,6 +801,13 @@ TEST_F(PackedByteArrayMethods, DecompressWithAbsurdBufferSizes) {
 		ErrorCapture capture;
 		EXPECT_TRUE(PackedByteArray(pba_call_on(pba_brotli_hello(), "decompress", { 4, 4 })).is_empty());
 	}
+	{
+		// Not brotli data, with a large request: fails with a report.
+		ErrorCapture capture;
+		EXPECT_TRUE(PackedByteArray(pba_call_on(data, "decompress", { INT64_C(1) << 40, 4 })).is_empty());
+		ASSERT_FALSE(capture.errors.empty());
+		EXPECT_EQ(capture.errors.back().message, "Decompression failed.");
+	}
 	// FastLZ, Deflate and GZip refuse buffers of 2 GiB or more, as before,
 	// and unknown modes are refused; neither allocates the buffer first.
 	for (int mode : { 0, 1, 3 }) {
