@@ -175,6 +175,61 @@ TEST_F(PackedByteArrayMethods, RowsInOrderWithTypesFlagsAndDefaults) {
 	}
 }
 
+// The validated and pointer entries read the same bytes, apply the same
+// checks and write the same results as the dynamic call.
+TEST_F(PackedByteArrayMethods, ValidatedAndPointerEntriesAgreeWithTheCall) {
+	const PackedByteArray start = pba_from_hex("0180ff7f003c9a99");
+	ErrorCapture capture;
+
+	// decode_s16: an int result.
+	for (int64_t offset : { 1, 6, 7, -1 }) {
+		const int64_t want = pba_call_on(start, "decode_s16", { offset });
+		Variant base = start;
+		const Variant arg = offset;
+		const Variant *args[] = { &arg };
+		Variant validated = 0;
+		Variant::get_validated_builtin_method(Variant::PACKED_BYTE_ARRAY, "decode_s16")(&base, args, 1, &validated);
+		EXPECT_EQ((int64_t)validated, want) << offset;
+		PackedByteArray native = start;
+		int64_t ptr_result = 12345;
+		const void *ptr_args[] = { &offset };
+		Variant::get_ptr_builtin_method(Variant::PACKED_BYTE_ARRAY, "decode_s16")(&native, ptr_args, &ptr_result, 1);
+		EXPECT_EQ(ptr_result, want) << offset;
+	}
+	// encode_half: a float argument, written in place.
+	for (int64_t offset : { 0, 6, 7 }) {
+		Variant called = start;
+		pba_call(called, "encode_half", { offset, 2051.0 });
+		Variant validated = start;
+		const Variant a0 = offset, a1 = 2051.0;
+		const Variant *args[] = { &a0, &a1 };
+		Variant::get_validated_builtin_method(Variant::PACKED_BYTE_ARRAY, "encode_half")(&validated, args, 2, nullptr);
+		EXPECT_EQ(pba_to_hex(validated), pba_to_hex(called)) << offset;
+		PackedByteArray native = start;
+		const double value = 2051.0;
+		const void *ptr_args[] = { &offset, &value };
+		Variant::get_ptr_builtin_method(Variant::PACKED_BYTE_ARRAY, "encode_half")(&native, ptr_args, nullptr, 2);
+		EXPECT_EQ(pba_to_hex(native), pba_to_hex(called)) << offset;
+	}
+	// encode_var and decode_var: any-value argument and result, a bool flag.
+	{
+		PackedByteArray native = start;
+		const int64_t offset = 0;
+		const Variant value = 77;
+		const bool allow = false;
+		const void *ptr_args[] = { &offset, &value, &allow };
+		int64_t written = 0;
+		Variant::get_ptr_builtin_method(Variant::PACKED_BYTE_ARRAY, "encode_var")(&native, ptr_args, &written, 3);
+		EXPECT_EQ(written, 8);
+		Variant decoded;
+		const void *decode_args[] = { &offset, &allow };
+		Variant::get_ptr_builtin_method(Variant::PACKED_BYTE_ARRAY, "decode_var")(&native, decode_args, &decoded, 2);
+		EXPECT_EQ(decoded, Variant(77));
+	}
+	// Each out-of-range read (offsets 7 and -1) and write (offset 7) reported once per entry.
+	EXPECT_EQ(capture.errors.size(), 9u);
+}
+
 /* Typed reads and writes. */
 
 // Every valid offset of one buffer. Generated with python3's struct module:
