@@ -280,7 +280,7 @@ PackedByteArray func_PackedByteArray_decompress(const PackedByteArray &p_instanc
 	if (mode == Compression::MODE_BROTLI && buffer_size > BROTLI_WHOLE_BUFFER_LIMIT) {
 		// Brotli's densest code makes that cut little help. A large request
 		// decodes through the growing decoder instead, limited to the request:
-		// the same bytes or the same failure, with memory that follows the
+		// the same bytes, or a failure, with memory that follows the
 		// real output.
 		if (Compression::decompress_dynamic(&decompressed, buffer_size, p_instance.ptr(), src_size, mode) != 0) {
 			decompressed.clear();
@@ -293,7 +293,7 @@ PackedByteArray func_PackedByteArray_decompress(const PackedByteArray &p_instanc
 		BYTES_FAIL_V_MSG(decompressed, "Decompression buffer could not be allocated.");
 	}
 	const int64_t produced = Compression::decompress(decompressed.ptrw(), buffer_size, p_instance.ptr(), src_size, mode);
-	decompressed.resize(produced < 0 ? 0 : produced);
+	decompressed.resize(CLAMP(produced, (int64_t)0, buffer_size));
 	return decompressed;
 }
 

@@ -852,6 +852,19 @@ TEST_F(PackedByteArrayMethods, DecompressWithAbsurdBufferSizes) {
 		EXPECT_TRUE(capture.errors.empty());
 	}
 	{
+		// The densest streams each compressor makes (long runs of zeros) still
+		// decode whole when the request is far beyond the data.
+		ErrorCapture capture;
+		PackedByteArray zeros;
+		zeros.resize(4 << 20);
+		for (int mode : { 0, 1, 2, 3 }) {
+			const PackedByteArray packed = pba_call_on(zeros, "compress", { mode });
+			const int64_t want = mode == 2 ? INT64_C(1) << 45 : INT64_C(2000000000);
+			EXPECT_EQ(PackedByteArray(pba_call_on(packed, "decompress", { want, mode })), zeros) << "mode " << mode << ", " << packed.size() << " bytes";
+		}
+		EXPECT_TRUE(capture.errors.empty());
+	}
+	{
 		// Short for brotli: fails.
 		ErrorCapture capture;
 		EXPECT_TRUE(PackedByteArray(pba_call_on(pba_brotli_hello(), "decompress", { 4, 4 })).is_empty());
