@@ -254,6 +254,45 @@ void seeds_resource_binary() {
 
 // PNG files of each layout that the engine writes, small and with an odd
 // size; the first byte of a seed picks the memory hook (0) or the packed form (1).
+// PackedByteArray's reading methods: byte 0 picks the method, bytes 1-2 are
+// an argument, byte 3 the mode and flags, then the array.
+void seeds_packed_byte_decode() {
+	const auto seed = [](const std::string &p_name, uint8_t p_pick, int p_arg, uint8_t p_flags, const Bytes &p_array) {
+		Bytes bytes = { p_pick, uint8_t(p_arg & 0xff), uint8_t((p_arg >> 8) & 0xff), p_flags };
+		bytes.insert(bytes.end(), p_array.begin(), p_array.end());
+		write_seed("packed_byte_decode", p_name, bytes);
+	};
+	const Bytes numbers = { 0x01, 0x80, 0xFF, 0x7F, 0x00, 0x3C, 0x9A, 0x99, 0x99, 0x3F, 0x18, 0x2D, 0x44, 0x54, 0xFB, 0x21, 0x09, 0x40 };
+	for (uint8_t which = 0; which < 8; which++) {
+		seed("read-int-" + std::to_string(which), 0, 2, which, numbers);
+	}
+	for (uint8_t which = 0; which < 3; which++) {
+		seed("read-float-" + std::to_string(which), 1, 4, which, numbers);
+		seed("swap-" + std::to_string(which), 7, 1, which | 0xFC, numbers);
+	}
+	const Vector<Variant> values = sample_values();
+	for (int i = 0; i < values.size(); i++) {
+		seed("value-" + std::to_string(i), 2, 0, 0, encode(values[i], false));
+		seed("value-objects-" + std::to_string(i), 2, 0, 1, encode(values[i], true));
+	}
+	const std::string text = "Grüße, 世界! Plain text and more plain text.";
+	for (uint8_t which = 0; which < 5; which++) {
+		seed("text-" + std::to_string(which), 3, 0, which, Bytes(text.begin(), text.end()));
+	}
+	for (uint8_t which = 0; which < 8; which++) {
+		seed("copy-" + std::to_string(which), 6, 0, which, Bytes(numbers.begin(), numbers.begin() + 16));
+	}
+	for (int mode = 0; mode < 4; mode++) {
+		const int64_t bound = Compression::get_max_compressed_buffer_size((int64_t)text.size(), Compression::Mode(mode));
+		Bytes packed((size_t)bound);
+		const int64_t size = Compression::compress(packed.data(), (const uint8_t *)text.data(), (int64_t)text.size(), Compression::Mode(mode));
+		packed.resize(size > 0 ? (size_t)size : 0);
+		seed("decompress-" + std::to_string(mode), 4, (int)text.size(), uint8_t(mode), packed);
+		seed("decompress-huge-" + std::to_string(mode), 4, 0, uint8_t(mode | 0x40), packed);
+		seed("decompress-dynamic-" + std::to_string(mode), 5, 64, uint8_t(mode), packed);
+	}
+}
+
 void seeds_png() {
 	register_core_driver_types();
 	const Image::Format formats[] = { Image::FORMAT_L8, Image::FORMAT_LA8, Image::FORMAT_RGB8, Image::FORMAT_RGBA8 };
@@ -588,6 +627,7 @@ int main(int argc, char **argv) {
 	seeds_config_file();
 	seeds_resource_binary();
 	seeds_compression();
+	seeds_packed_byte_decode();
 	seeds_png();
 	seeds_packs();
 	seeds_packed_data_container();
