@@ -784,7 +784,8 @@ String String::hex_encode_buffer(const uint8_t *p_buffer, int p_len) {
 	if (p_len <= 0) {
 		return ret;
 	}
-	ret.resize_uninitialized((int64_t)p_len * 2 + 1);
+	// An array too large to hold as text is reported, not written through.
+	ERR_FAIL_COND_V(ret.resize_uninitialized((int64_t)p_len * 2 + 1) != OK, String());
 	char32_t *cp = ret.ptrw();
 	for (int i = 0; i < p_len; i++) {
 		*cp++ = _hex_digits[p_buffer[i] >> 4];
