@@ -6,6 +6,7 @@
 
 #include "support/ovscript_expression_test.h"
 #include "support/ovscript_parser_test_access.h"
+#include "support/ovscript_token_writer.h"
 #include "support/ovscript_tree_dump.h"
 #include "test_utils.h"
 
@@ -248,4 +249,25 @@ TEST(OVScriptParserCollections, Preload) {
 	const OVScriptParser::ExpressionNode *node = access.parse_expression(false);
 	ASSERT_NE(node, nullptr);
 	EXPECT_EQ(to_std(static_cast<const OVScriptParser::PreloadNode *>(node)->resolved_path), "<missing path>");
+}
+
+TEST(OVScriptParserCollections, BinaryTokensGiveTheTreeOfTheText) {
+	// Brackets over several lines: the binary stream rebuilds the line
+	// structure that multiline mode then hides again.
+	const char *sources[] = {
+		"var a = [1,\n\t2,\n\t\t3]\nvar b = 4\n",
+		"var d = {\n\tk = f(x,\n\t\ty),\n\t\"s\" = $A/%B\n}\nconst C = preload(\n\t\"res://c.ov\")\n",
+		"var e = a.b[c\n]\\\n\t.d(1) if x not in y else -z ** 2\n",
+	};
+	for (const char *source : sources) {
+		OVScriptParser text;
+		ASSERT_EQ(text.parse(String::utf8(source), "res://test.ov"), OK) << source;
+		const std::string expected = ovscript_tree_dump::dump_tree(text);
+
+		OVScriptParser binary;
+		const Vector<uint8_t> stream = ovscript_token_writer::stream_bytes(ovscript_token_writer::body_from_text(String::utf8(source)).bytes(), false);
+		EXPECT_EQ(binary.parse_binary_tokens(stream, "res://test.ov"), OK) << source;
+		EXPECT_EQ(ovscript_tree_dump::dump_tree(binary), expected) << source;
+		EXPECT_TRUE(binary.get_errors().is_empty()) << source;
+	}
 }
