@@ -567,3 +567,44 @@ TEST(BuiltinMethodsPacked, ConstCallsRefuseChangingMethods) {
 	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
 	pcall_expect_same(ret, 2);
 }
+
+// Refused positions and sizes: one report each, a neutral result, the array
+// unchanged.
+TEST(BuiltinMethodsPacked, RefusedCallsReportAndChangeNothing) {
+	struct Case {
+		const char *method;
+		std::vector<Variant> args;
+		Variant result;
+		const char *reported_by;
+	};
+	const Variant invalid = (int64_t)ERR_INVALID_PARAMETER;
+	const Case cases[] = {
+		{ "insert", { 4, 9 }, invalid, "insert" },
+		{ "insert", { -1, 9 }, invalid, "insert" },
+		{ "remove_at", { 3 }, PCALL_NONE, "remove_at" },
+		{ "remove_at", { -1 }, PCALL_NONE, "remove_at" },
+		{ "resize", { -1 }, invalid, "resize" },
+		{ "slice", { 2, 1 }, PackedVector2Array(), "slice" },
+	};
+	const PackedVector2Array original = { Vector2(1, 1), Vector2(2, 2), Vector2(3, 3) };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.args[0].operator int64_t()));
+		Variant base = original.duplicate();
+		const Variant shared = base;
+		ErrorCapture capture;
+		pcall_expect_same(pcall_call(base, c.method, c.args), c.result);
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_EQ(capture.errors[0].function, c.reported_by);
+		pcall_expect_same(base, original);
+		pcall_expect_same(shared, original);
+	}
+}
+
+// An array passed to its own method as the argument.
+TEST(BuiltinMethodsPacked, ArrayAsItsOwnArgument) {
+	Variant base = PackedStringArray({ "a", "b" });
+	const Variant same = base;
+	pcall_call(base, "append_array", { same });
+	pcall_expect_same(base, PackedStringArray({ "a", "b", "a", "b" }));
+	pcall_expect_same(pcall_call(base, "count", { "a" }), 2);
+}
