@@ -22,6 +22,15 @@ struct [[nodiscard]] Color {
 
 	bool operator==(const Color &p_color) const { return r == p_color.r && g == p_color.g && b == p_color.b && a == p_color.a; }
 	bool operator!=(const Color &p_color) const { return !(*this == p_color); }
+	// Channel by channel (r, g, b, a): the first unequal channel decides.
+	bool operator<(const Color &p_color) const {
+		for (int i = 0; i < 3; i++) {
+			if (components[i] != p_color.components[i]) {
+				return components[i] < p_color.components[i];
+			}
+		}
+		return a < p_color.a;
+	}
 
 	// Packed channels, most significant byte first; each channel is rounded
 	// (halves away from zero) and clamped to the field's range.

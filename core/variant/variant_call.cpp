@@ -184,7 +184,7 @@ void register_builtin_compat_method(Variant::Type p_type, const StringName &p_na
 	ERR_FAIL_NULL(builtin_method_info);
 	const StringName &name = p_name;
 	if (!builtin_method_info[p_type].has(name)) {
-		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!builtin_method_info[T::get_base_type()].has(name)\" is true.");
+		_err_print_error(FUNCTION_STR, __FILE__, 1400, "Condition \"!builtin_method_info[T::get_base_type()].has(name)\" is true.");
 		return;
 	}
 	LocalVector<VariantBuiltInMethodInfo> *list = builtin_compat_method_info[p_type].getptr(name);

@@ -87,6 +87,7 @@ void register_builtin_methods_string();
 void register_builtin_methods_math();
 void register_builtin_methods_misc();
 void register_builtin_methods_array();
+void register_builtin_methods_packed_arrays(); // After Array's rows: get/set, then each packed type's section
 void register_builtin_methods_packed_byte_array(); // PackedByteArray's own rows, after its common ones
 void register_builtin_constants();
 

@@ -144,4 +144,5 @@ void register_array_methods() {
 
 void register_builtin_methods_array() {
 	register_array_methods();
+	register_builtin_methods_packed_arrays();
 }

@@ -391,6 +391,7 @@ TEST_F(VariantCallFrame, RegistrationKeepsTheFirstRecordAndReportsDuplicates) {
 		register_builtin_compat_method(Variant::STRING, "no_such_method", old);
 		ASSERT_EQ(capture.errors.size(), 1u);
 		EXPECT_EQ(capture.errors[0].function, "register_builtin_compat_method");
+		EXPECT_EQ(capture.errors[0].line, 1400);
 		EXPECT_EQ(capture.errors[0].error, "Condition \"!builtin_method_info[T::get_base_type()].has(name)\" is true.");
 		EXPECT_EQ(builtin_compat_method_info[Variant::STRING].size(), 0u);
 	}
