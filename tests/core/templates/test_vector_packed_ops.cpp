@@ -772,3 +772,49 @@ TEST(VectorPackedOpsDeathTest, FailedAllocationsLeaveArraysWhole) {
 	EXPECT_EXIT(run_out_of_memory_cases(), testing::ExitedWithCode(0), "all kept");
 }
 #endif
+
+// Appends of arrays (itself, a sharer of its buffer, others) and slices of
+// random bounds, checked against std::vector on random contents.
+TEST(VectorPackedOps, AppendArrayAndSliceMatchStdVector) {
+	std::mt19937 rng(381);
+	for (int round = 0; round < 300; round++) {
+		std::vector<int32_t> ref(rng() % 40);
+		for (int32_t &x : ref) {
+			x = (int32_t)rng();
+		}
+		Vector<int32_t> v = vector_of(ref);
+		const Vector<int32_t> sharer = v;
+		std::vector<int32_t> other_ref(rng() % 3 == 0 ? 0 : rng() % 20);
+		for (int32_t &x : other_ref) {
+			x = (int32_t)rng();
+		}
+		const std::vector<int32_t> before = ref;
+		switch (rng() % 3) {
+			case 0:
+				v.append_array(v);
+				ref.insert(ref.end(), before.begin(), before.end());
+				break;
+			case 1:
+				v.append_array(sharer);
+				ref.insert(ref.end(), before.begin(), before.end());
+				EXPECT_EQ(std_of(sharer), before);
+				break;
+			default:
+				v.append_array(vector_of(other_ref));
+				ref.insert(ref.end(), other_ref.begin(), other_ref.end());
+				break;
+		}
+		ASSERT_EQ(std_of(v), ref);
+
+		const int64_t n = (int64_t)ref.size();
+		const int64_t begin = (int64_t)(rng() % (2 * n + 3)) - n - 1;
+		const int64_t end = (int64_t)(rng() % (2 * n + 3)) - n - 1;
+		int64_t b = std::clamp(begin, -n, n);
+		int64_t e = std::clamp(end, -n, n);
+		b += b < 0 ? n : 0;
+		e += e < 0 ? n : 0;
+		if (b <= e) {
+			EXPECT_EQ(std_of(v.slice(begin, end)), std::vector<int32_t>(ref.begin() + b, ref.begin() + e));
+		}
+	}
+}
