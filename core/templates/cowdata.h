@@ -145,7 +145,10 @@ public:
 	Error reserve(Size p_min_capacity);
 	Error reserve_exact(Size p_capacity);
 
-	void remove_at(Size p_index);
+	// Removes one element: OK, ERR_INVALID_PARAMETER for an index outside the
+	// array, ERR_OUT_OF_MEMORY when a shared buffer could not be copied (the
+	// array is then unchanged).
+	Error remove_at(Size p_index);
 	Error insert(Size p_pos, const T &p_val);
 	Error insert(Size p_pos, T &&p_val);
 	// Appending to an unshared buffer with room left constructs in place; the
@@ -383,8 +386,8 @@ Error CowData<T>::resize(Size p_size) {
 		_destroy_range(_ptr + new_size, cur_size - new_size);
 		*_get_size() = new_size;
 		if (new_cap != cap) {
-			Error err = _realloc_exact(new_cap);
-			CRASH_COND(err);
+			// A failed reallocation to less room is reported and keeps the larger block.
+			(void)_realloc_exact(new_cap);
 		}
 		return OK;
 	}
@@ -439,13 +442,13 @@ Error CowData<T>::reserve_exact(Size p_capacity) {
 }
 
 template <typename T>
-void CowData<T>::remove_at(Size p_index) {
+Error CowData<T>::remove_at(Size p_index) {
 	const Size prev_size = size();
-	ERR_FAIL_INDEX(p_index, prev_size);
+	ERR_FAIL_INDEX_V(p_index, prev_size, ERR_INVALID_PARAMETER);
 
 	if (prev_size == 1) {
 		_unref();
-		return;
+		return OK;
 	}
 
 	const USize index = (USize)p_index;
@@ -464,14 +467,15 @@ void CowData<T>::remove_at(Size p_index) {
 		}
 		*_get_size() = new_size;
 		if (new_cap != cap) {
-			Error err = _realloc_exact(new_cap);
-			CRASH_COND(err);
+			// As in resize: the larger block is kept when the smaller one cannot be had.
+			(void)_realloc_exact(new_cap);
 		}
-		return;
+		return OK;
 	}
 
-	Error err = _copy_to_new_buffer(new_cap, index, 0, new_size - index);
-	CRASH_COND(err);
+	// The copy leaves the shared buffer to its other holders; when it cannot be
+	// allocated the report is printed and this array keeps it unchanged.
+	return _copy_to_new_buffer(new_cap, index, 0, new_size - index);
 }
 
 template <typename T>

@@ -44,11 +44,7 @@ public:
 	// Removes the first element equal to the value; true when one was removed.
 	_FORCE_INLINE_ bool erase(const T &p_val) {
 		Size idx = find(p_val);
-		if (idx >= 0) {
-			remove_at(idx);
-			return true;
-		}
-		return false;
+		return idx >= 0 && _cowdata.remove_at(idx) == OK;
 	}
 
 	_FORCE_INLINE_ T *ptrw() { return _cowdata.ptrw(); }
@@ -164,13 +160,21 @@ void Vector<T>::append_array(const Vector<T> &p_other) {
 	// Keep the other buffer alive: it may be this one.
 	const Vector<T> other = p_other;
 	const Size bs = size();
-	if (resize(bs + ds) != OK) {
-		return;
-	}
-	T *w = ptrw();
-	const T *r = other.ptr();
-	for (Size i = 0; i < ds; ++i) {
-		w[bs + i] = r[i];
+	// A failed growth is reported by the resize and leaves this array as it was.
+	if constexpr (std::is_trivially_copyable_v<T>) {
+		if (resize_uninitialized(bs + ds) != OK) {
+			return;
+		}
+		memcpy((void *)(ptrw() + bs), (const void *)other.ptr(), (size_t)ds * sizeof(T));
+	} else {
+		if (resize(bs + ds) != OK) {
+			return;
+		}
+		T *w = ptrw();
+		const T *r = other.ptr();
+		for (Size i = 0; i < ds; ++i) {
+			w[bs + i] = r[i];
+		}
 	}
 }
 
@@ -219,11 +223,21 @@ Vector<T> Vector<T>::slice(Size p_begin, Size p_end) const {
 	if (result_size == 0) {
 		return result;
 	}
-	result.resize(result_size);
-	const T *r = ptr();
-	T *w = result.ptrw();
-	for (Size i = 0; i < result_size; ++i) {
-		w[i] = r[begin + i];
+	// A failed allocation is reported by the resize; nothing is written then.
+	if constexpr (std::is_trivially_copyable_v<T>) {
+		if (result.resize_uninitialized(result_size) != OK) {
+			return result;
+		}
+		memcpy((void *)result.ptrw(), (const void *)(ptr() + begin), (size_t)result_size * sizeof(T));
+	} else {
+		if (result.resize(result_size) != OK) {
+			return result;
+		}
+		const T *r = ptr();
+		T *w = result.ptrw();
+		for (Size i = 0; i < result_size; ++i) {
+			w[i] = r[begin + i];
+		}
 	}
 	return result;
 }
