@@ -4,6 +4,7 @@
 // its own rows.
 
 #include "core/variant/builtin_method_binders.h"
+#include "core/variant/packed_array_byte_view.h"
 
 #include "core/math/color.h"
 #include "core/math/vector2.h"
@@ -52,35 +53,11 @@ PACKED_ELEMENT_ACCESS(PackedVector4Array, Vector4)
 
 #undef PACKED_ELEMENT_ACCESS
 
-// The elements as bytes: the storage of each element in order; for strings
-// each string's UTF-8 bytes followed by a zero byte.
+// The elements as bytes (see packed_array_byte_view.h); strings take the
+// overload of their own.
 template <typename T>
 PackedByteArray packed_to_byte_array(const Vector<T> &p_self) {
-	PackedByteArray bytes;
-	const int64_t size = p_self.size();
-	if (size == 0) {
-		return bytes;
-	}
-	ERR_FAIL_COND_V(bytes.resize(size * (int64_t)sizeof(T)) != OK, PackedByteArray());
-	memcpy(bytes.ptrw(), p_self.ptr(), (size_t)size * sizeof(T));
-	return bytes;
-}
-
-template <>
-PackedByteArray packed_to_byte_array<String>(const Vector<String> &p_self) {
-	PackedByteArray bytes;
-	for (const String &text : p_self) {
-		const CharString utf8 = text.utf8();
-		const int64_t start = bytes.size();
-		const int64_t length = utf8.length();
-		ERR_FAIL_COND_V(bytes.resize(start + length + 1) != OK, PackedByteArray());
-		uint8_t *w = bytes.ptrw();
-		if (length > 0) {
-			memcpy(w + start, utf8.get_data(), (size_t)length);
-		}
-		w[start + length] = 0;
-	}
-	return bytes;
+	return packed_array_to_byte_array(p_self);
 }
 
 // The earlier signatures of duplicate and bsearch, which were not const:
