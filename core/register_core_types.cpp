@@ -40,6 +40,8 @@
 #include "core/io/resource_format_binary.h"
 #include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_extension.h"
+#include "core/extension/ovextension_manager.h"
+#include "core/extension/ovextension_resource_loader.h"
 #include "core/io/packet_peer_stream.h"
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
@@ -208,6 +210,8 @@ const RegisterFunc singleton_classes[] = {
 	CONCRETE(InputMap),
 	CONCRETE(Expression),
 	CONCRETE(ProjectSettings),
+	// One manager exists, made by the core; scripts only reach it.
+	ABSTRACT(OVExtensionManager),
 };
 
 #undef CONCRETE
@@ -250,6 +254,9 @@ Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
 Ref<ResourceFormatSaverJSON> resource_format_saver_json;
 Ref<ResourceFormatLoaderJSON> resource_format_loader_json;
+Ref<OVExtensionResourceLoader> resource_loader_ovextension;
+
+OVExtensionManager *ovextension_manager = nullptr;
 
 template <typename T>
 void add_loader(Ref<T> &r_loader) {
@@ -308,6 +315,7 @@ void core_register_types() {
 	add_loader(resource_format_importer);
 	add_saver(resource_format_importer_saver);
 	add_loader(resource_format_image);
+	add_loader(resource_loader_ovextension);
 
 	register_all(script_io_crypto_classes);
 
@@ -321,6 +329,8 @@ void core_register_types() {
 	resource_uid = memnew(ResourceUID);
 
 	register_all(singleton_classes);
+
+	ovextension_manager = memnew(OVExtensionManager);
 
 	ip = IP::create();
 
@@ -370,8 +380,6 @@ void core_register_singletons() {
 		os->benchmark_begin_measure("Core", "Register Singletons");
 	}
 
-	// "OVExtensionManager" joins in its place once its class is part of
-	// this build.
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("IP", IP::get_singleton(), "IP"));
 	engine->add_singleton(Engine::Singleton("Geometry2D", CoreBind::Geometry2D::get_singleton()));
@@ -386,6 +394,7 @@ void core_register_singletons() {
 	engine->add_singleton(Engine::Singleton("EngineDebugger", CoreBind::EngineDebugger::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
+	engine->add_singleton(Engine::Singleton("OVExtensionManager", OVExtensionManager::get_singleton()));
 
 	if (os) {
 		os->benchmark_end_measure("Core", "Register Singletons");
@@ -393,13 +402,26 @@ void core_register_singletons() {
 }
 
 void core_register_extensions() {
-	// Native extensions are loaded and initialised here once the extension
-	// manager exists; until then there is nothing to initialise.
+	OS *os = OS::get_singleton();
+	if (os) {
+		os->benchmark_begin_measure("Core", "Register Extensions");
+	}
+	OVExtension::initialize_interface();
+	ovextension_manager->load_extensions();
+	ovextension_manager->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
 	extensions_initialized = true;
+	if (os) {
+		os->benchmark_end_measure("Core", "Register Extensions");
+	}
 }
 
 void core_unregister_extensions() {
 	// Only extensions that were initialised are deinitialised.
+	if (extensions_initialized && ovextension_manager) {
+		ovextension_manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
+		extensions_initialized = false;
+	}
+	OVExtension::finalize_interface();
 }
 
 void core_unregister_types() {
@@ -409,6 +431,7 @@ void core_unregister_types() {
 	}
 
 	delete_owned(worker_thread_pool);
+	delete_owned(ovextension_manager);
 	delete_owned(core_bind_engine_debugger);
 	delete_owned(marshalls);
 	delete_owned(class_db);
@@ -422,6 +445,7 @@ void core_unregister_types() {
 	delete_owned(ip);
 
 	remove_loader(resource_format_image);
+	remove_loader(resource_loader_ovextension);
 	remove_saver(resource_saver_binary);
 	remove_loader(resource_loader_binary);
 	remove_loader(resource_format_importer);

@@ -270,7 +270,9 @@ Error OVExtensionLibraryLoader::open_library(const String &p_path) {
 }
 
 Error OVExtensionLibraryLoader::initialize(OVExtensionInterfaceGetProcAddress p_get_proc_address, const Ref<OVExtension> &p_extension, OVExtensionInitialization *r_initialization) {
-	// ICON_COPY
+	for (const KeyValue<String, String> &icon : class_icon_paths) {
+		p_extension->set_class_icon_path(icon.key, icon.value);
+	}
 
 	void *entry_function = nullptr;
 	const Error err = OS::get_singleton()->get_dynamic_library_symbol_handle(library_handle, entry_symbol, entry_function, false);
