@@ -20,6 +20,7 @@
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
 #include "core/debugger/engine_profiler.h"
+#include "core/extension/ovextension.h"
 #include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
@@ -192,6 +193,7 @@ const RegisterFunc general_classes[] = {
 	ABSTRACT(ResourceImporter),
 	ABSTRACT(ResourceUID),
 	CONCRETE(EngineProfiler),
+	CONCRETE(OVExtension),
 };
 
 const RegisterFunc singleton_classes[] = {
