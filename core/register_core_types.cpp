@@ -194,6 +194,8 @@ const RegisterFunc general_classes[] = {
 	ABSTRACT(ResourceUID),
 	CONCRETE(EngineProfiler),
 	CONCRETE(OVExtension),
+	// One manager exists, made by the core; scripts only reach it.
+	ABSTRACT(OVExtensionManager),
 };
 
 const RegisterFunc singleton_classes[] = {
@@ -212,8 +214,6 @@ const RegisterFunc singleton_classes[] = {
 	CONCRETE(InputMap),
 	CONCRETE(Expression),
 	CONCRETE(ProjectSettings),
-	// One manager exists, made by the core; scripts only reach it.
-	ABSTRACT(OVExtensionManager),
 };
 
 #undef CONCRETE
@@ -317,7 +317,6 @@ void core_register_types() {
 	add_loader(resource_format_importer);
 	add_saver(resource_format_importer_saver);
 	add_loader(resource_format_image);
-	add_loader(resource_loader_ovextension);
 
 	register_all(script_io_crypto_classes);
 
@@ -329,10 +328,10 @@ void core_register_types() {
 	register_all(general_classes);
 
 	resource_uid = memnew(ResourceUID);
+	ovextension_manager = memnew(OVExtensionManager);
+	add_loader(resource_loader_ovextension);
 
 	register_all(singleton_classes);
-
-	ovextension_manager = memnew(OVExtensionManager);
 
 	ip = IP::create();
 
@@ -394,9 +393,9 @@ void core_register_singletons() {
 	engine->add_singleton(Engine::Singleton("Input", Input::get_singleton()));
 	engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
 	engine->add_singleton(Engine::Singleton("EngineDebugger", CoreBind::EngineDebugger::get_singleton()));
+	engine->add_singleton(Engine::Singleton("OVExtensionManager", OVExtensionManager::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
-	engine->add_singleton(Engine::Singleton("OVExtensionManager", OVExtensionManager::get_singleton()));
 
 	if (os) {
 		os->benchmark_end_measure("Core", "Register Singletons");
@@ -433,7 +432,6 @@ void core_unregister_types() {
 	}
 
 	delete_owned(worker_thread_pool);
-	delete_owned(ovextension_manager);
 	delete_owned(core_bind_engine_debugger);
 	delete_owned(marshalls);
 	delete_owned(class_db);
@@ -443,11 +441,11 @@ void core_unregister_types() {
 	delete_owned(core_bind_resource_loader);
 	delete_owned(geometry_3d);
 	delete_owned(geometry_2d);
+	delete_owned(ovextension_manager);
 	delete_owned(resource_uid);
 	delete_owned(ip);
 
 	remove_loader(resource_format_image);
-	remove_loader(resource_loader_ovextension);
 	remove_saver(resource_saver_binary);
 	remove_loader(resource_loader_binary);
 	remove_loader(resource_format_importer);
@@ -457,6 +455,7 @@ void core_unregister_types() {
 	remove_loader(resource_format_loader_crypto);
 	remove_saver(resource_format_saver_json);
 	remove_loader(resource_format_loader_json);
+	remove_loader(resource_loader_ovextension);
 
 	ClassDB::cleanup_defaults();
 	delete_owned(time_object);
