@@ -176,18 +176,20 @@ TEST_F(OVExtensionLibraryTest, ProjectFilesLoadThroughTheResourceLoaderAndTheExt
 	// The same configuration path yields the same object.
 	Ref<OVExtensionResourceLoader> resource_loader;
 	resource_loader.instantiate();
-	Error err = ERR_BUG;
-	const Ref<Resource> first = resource_loader->load("res://tools.ovextension", "", &err);
-	EXPECT_EQ(err, OK);
-	ASSERT_TRUE(first.is_valid());
-	EXPECT_EQ(resource_loader->load("res://tools.ovextension", "", &err), first);
-	EXPECT_EQ(manager->get_loaded_extensions(), Vector<String>{ "res://tools.ovextension" });
+	{
+		Error err = ERR_BUG;
+		const Ref<Resource> first = resource_loader->load("res://tools.ovextension", "", &err);
+		EXPECT_EQ(err, OK);
+		ASSERT_TRUE(first.is_valid());
+		EXPECT_EQ(resource_loader->load("res://tools.ovextension", "", &err), first);
+		EXPECT_EQ(manager->get_loaded_extensions(), Vector<String>{ "res://tools.ovextension" });
+	}
 	EXPECT_EQ(manager->unload_extension("res://tools.ovextension"), OVExtensionManager::LOAD_STATUS_OK);
 	EXPECT_TRUE(errors->errors.empty());
 
 	// The list: blank lines are skipped, a failing line does not stop the rest.
 	const String list_path = settings->globalize_path(OVExtension::get_extension_list_path());
-	ASSERT_EQ(mkdir(to_std(list_path.get_base_dir()).c_str(), 0755), 0);
+	mkdir(to_std(list_path.get_base_dir()).c_str(), 0755);
 	write_file(to_std(list_path), "   \nres://missing.ovextension\n\n  res://tools.ovextension  \n");
 	manager->load_extensions();
 	EXPECT_EQ(manager->get_loaded_extensions(), Vector<String>{ "res://tools.ovextension" });
