@@ -6,6 +6,11 @@
 #include "core/object/class_db_binding.h"
 #include "core/os/os.h"
 
+#if __has_include("core/extension/ovextension_special_compat_hashes.h")
+#include "core/extension/ovextension_special_compat_hashes.h"
+#define OVEXTENSION_HAS_COMPAT_HASHES
+#endif
+
 OVExtensionManager *OVExtensionManager::singleton = nullptr;
 
 bool OVExtensionManager::is_path_allowed_for_scripts(const String &p_path) {
@@ -219,10 +224,18 @@ void OVExtensionManager::_bind_methods() {
 OVExtensionManager::OVExtensionManager() {
 	ERR_FAIL_COND(singleton != nullptr);
 	singleton = this;
+#ifdef OVEXTENSION_HAS_COMPAT_HASHES
+	OVExtensionSpecialCompatHashes::initialize();
+#endif
 }
 
 OVExtensionManager::~OVExtensionManager() {
+	// A refused second manager owns neither the singleton nor the legacy
+	// table, and leaves both to the first.
 	if (singleton == this) {
 		singleton = nullptr;
+#ifdef OVEXTENSION_HAS_COMPAT_HASHES
+		OVExtensionSpecialCompatHashes::finalize();
+#endif
 	}
 }

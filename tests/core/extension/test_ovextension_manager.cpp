@@ -8,6 +8,7 @@
 #include "core/extension/ovextension_resource_loader.h"
 #include "core/object/class_db.h"
 
+#include "support/bind_table.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -249,9 +250,26 @@ TEST_F(OVExtensionManagerTest, ScriptsCannotLoadFromFunctionsOrFromOutsideThePro
 	if (!ClassDB::class_exists("OVExtensionManager")) {
 		ClassDB::register_abstract_class<OVExtensionManager>();
 	}
+	// Scripts see these methods only: not load_extension_from_function.
+	const char *status = "OVExtensionManager.LoadStatus";
+	bind_table::expect_methods("OVExtensionManager",
+			{
+					{ "load_extension", { Variant::STRING }, Variant::INT, false, {}, status },
+					{ "reload_extension", { Variant::STRING }, Variant::INT, false, {}, status },
+					{ "unload_extension", { Variant::STRING }, Variant::INT, false, {}, status },
+					{ "is_extension_loaded", { Variant::STRING }, Variant::BOOL, true, {} },
+					{ "get_loaded_extensions", {}, Variant::PACKED_STRING_ARRAY, true, {} },
+					{ "get_extension", { Variant::STRING }, Variant::OBJECT, false, {}, "OVExtension" },
+			});
 	EXPECT_FALSE(ClassDB::has_method("OVExtensionManager", "load_extension_from_function"));
-	for (const char *method : { "load_extension", "reload_extension", "unload_extension", "is_extension_loaded", "get_loaded_extensions", "get_extension" }) {
-		EXPECT_TRUE(ClassDB::has_method("OVExtensionManager", method)) << method;
+	const char *constants[] = { "LOAD_STATUS_OK", "LOAD_STATUS_FAILED", "LOAD_STATUS_ALREADY_LOADED", "LOAD_STATUS_NOT_LOADED", "LOAD_STATUS_NEEDS_RESTART" };
+	for (int i = 0; i < 5; i++) {
+		bool found = false;
+		EXPECT_EQ(ClassDB::get_integer_constant("OVExtensionManager", constants[i], &found), i);
+		EXPECT_TRUE(found) << constants[i];
+	}
+	for (const char *signal : { "extensions_reloaded", "extension_loaded", "extension_unloading" }) {
+		EXPECT_TRUE(ClassDB::has_signal("OVExtensionManager", signal)) << signal;
 	}
 
 	EXPECT_EQ(int(call_bound("OVExtensionManager", manager, "load_extension", { "user://evil.ovextension" })), OVExtensionManager::LOAD_STATUS_FAILED);
