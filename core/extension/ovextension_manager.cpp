@@ -23,6 +23,17 @@ bool OVExtensionManager::is_path_allowed_for_scripts(const String &p_path) {
 	return true;
 }
 
+// The loaded extensions in load order. Steps and callbacks walk this copy: a
+// library may load or unload extensions from inside its callbacks.
+LocalVector<Ref<OVExtension>> OVExtensionManager::_loaded_in_order() const {
+	LocalVector<Ref<OVExtension>> loaded;
+	loaded.reserve(extensions.size());
+	for (const KeyValue<String, Ref<OVExtension>> &E : extensions) {
+		loaded.push_back(E.value);
+	}
+	return loaded;
+}
+
 OVExtensionManager::LoadStatus OVExtensionManager::_load_extension_bind(const String &p_path) {
 	if (!is_path_allowed_for_scripts(p_path)) {
 		return LOAD_STATUS_FAILED;
@@ -133,10 +144,10 @@ Ref<OVExtension> OVExtensionManager::get_extension(const String &p_path) {
 void OVExtensionManager::initialize_extensions(OVExtension::InitializationLevel p_level) {
 	MutexLock lock(mutex);
 	ERR_FAIL_COND(int32_t(p_level) - 1 != level);
-	for (KeyValue<String, Ref<OVExtension>> &E : extensions) {
-		E.value->initialize_library(p_level);
+	for (const Ref<OVExtension> &extension : _loaded_in_order()) {
+		extension->initialize_library(p_level);
 		if (p_level == OVExtension::INITIALIZATION_LEVEL_EDITOR) {
-			for (const KeyValue<String, String> &icon : E.value->get_class_icon_paths()) {
+			for (const KeyValue<String, String> &icon : extension->get_class_icon_paths()) {
 				class_icon_paths[icon.key] = icon.value;
 			}
 		}
@@ -147,8 +158,8 @@ void OVExtensionManager::initialize_extensions(OVExtension::InitializationLevel 
 void OVExtensionManager::deinitialize_extensions(OVExtension::InitializationLevel p_level) {
 	MutexLock lock(mutex);
 	ERR_FAIL_COND(int32_t(p_level) != level);
-	for (KeyValue<String, Ref<OVExtension>> &E : extensions) {
-		E.value->deinitialize_library(p_level);
+	for (const Ref<OVExtension> &extension : _loaded_in_order()) {
+		extension->deinitialize_library(p_level);
 	}
 	level = int32_t(p_level) - 1;
 }
@@ -169,9 +180,9 @@ void OVExtensionManager::load_extensions() {
 void OVExtensionManager::startup() {
 	MutexLock lock(mutex);
 	startup_done = true;
-	for (const KeyValue<String, Ref<OVExtension>> &E : extensions) {
-		if (E.value->get_startup_callback()) {
-			E.value->get_startup_callback()();
+	for (const Ref<OVExtension> &extension : _loaded_in_order()) {
+		if (extension->get_startup_callback()) {
+			extension->get_startup_callback()();
 		}
 	}
 }
@@ -179,18 +190,18 @@ void OVExtensionManager::startup() {
 void OVExtensionManager::shutdown() {
 	MutexLock lock(mutex);
 	shutdown_done = true;
-	for (const KeyValue<String, Ref<OVExtension>> &E : extensions) {
-		if (E.value->get_shutdown_callback()) {
-			E.value->get_shutdown_callback()();
+	for (const Ref<OVExtension> &extension : _loaded_in_order()) {
+		if (extension->get_shutdown_callback()) {
+			extension->get_shutdown_callback()();
 		}
 	}
 }
 
 void OVExtensionManager::frame() {
 	MutexLock lock(mutex);
-	for (const KeyValue<String, Ref<OVExtension>> &E : extensions) {
-		if (E.value->get_frame_callback()) {
-			E.value->get_frame_callback()();
+	for (const Ref<OVExtension> &extension : _loaded_in_order()) {
+		if (extension->get_frame_callback()) {
+			extension->get_frame_callback()();
 		}
 	}
 }

@@ -8,6 +8,7 @@
 #include "core/extension/ov_extension_ptr.h"
 #include "core/extension/ovextension.h"
 #include "core/os/mutex.h"
+#include "core/templates/local_vector.h"
 
 class OVExtensionManager : public Object {
 	OVCLASS(OVExtensionManager, Object);
@@ -34,6 +35,7 @@ private:
 
 	static OVExtensionManager *singleton;
 
+	LocalVector<Ref<OVExtension>> _loaded_in_order() const;
 	LoadStatus _load_extension_bind(const String &p_path);
 	LoadStatus _unload_extension_bind(const String &p_path);
 

@@ -51,6 +51,24 @@ OVExtensionBool manager_entry(OVExtensionInterfaceGetProcAddress p_get_proc_addr
 	return 1;
 }
 
+// An extension whose startup callback unloads itself and loads another.
+OVExtensionManager *reentrant_manager = nullptr;
+
+void manager_reentrant_startup() {
+	manager_log.push_back("R:startup");
+	reentrant_manager->unload_extension("liborvex://R");
+	OVExtensionInitializationFunction other = manager_entry<'D'>;
+	reentrant_manager->load_extension_from_function("liborvex://D", &other);
+}
+
+OVExtensionBool manager_entry_reentrant(OVExtensionInterfaceGetProcAddress p_get_proc_address, OVExtensionClassLibraryPtr p_library, OVExtensionInitialization *r_initialization) {
+	manager_entry<'R'>(p_get_proc_address, p_library, r_initialization);
+	const OVExtensionInterfaceRegisterMainLoopCallbacks register_callbacks = (OVExtensionInterfaceRegisterMainLoopCallbacks)p_get_proc_address("register_main_loop_callbacks");
+	static const OVExtensionMainLoopCallbacks callbacks = { manager_reentrant_startup, manager_shutdown<'R'>, manager_frame<'R'> };
+	register_callbacks(p_library, &callbacks);
+	return 1;
+}
+
 OVExtensionBool manager_entry_refuses(OVExtensionInterfaceGetProcAddress, OVExtensionClassLibraryPtr, OVExtensionInitialization *) {
 	manager_log.push_back("refused");
 	return 0;
@@ -166,6 +184,17 @@ TEST_F(OVExtensionManagerTest, MainLoopCallbacksRunOnceEachAndInLoadOrder) {
 	// After the shutdown, unloading does not call it again.
 	EXPECT_EQ(manager->unload_extension("liborvex://B"), OVExtensionManager::LOAD_STATUS_OK);
 	EXPECT_EQ(take_log(), (Log{ "A:shutdown", "B:startup", "C:entry", "C:startup", "B:frame", "C:frame", "B:shutdown", "C:shutdown" }));
+	EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(OVExtensionManagerTest, CallbacksMayLoadAndUnloadExtensions) {
+	reentrant_manager = manager;
+	ASSERT_EQ(load("R", manager_entry_reentrant), OVExtensionManager::LOAD_STATUS_OK);
+	take_log();
+	manager->startup();
+	manager->frame();
+	EXPECT_EQ(take_log(), (Log{ "R:startup", "R:shutdown", "D:entry", "D:startup", "D:frame" }));
+	EXPECT_EQ(loaded(), (std::vector<std::string>{ "D" }));
 	EXPECT_TRUE(errors.errors.empty());
 }
 
