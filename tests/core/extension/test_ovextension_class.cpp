@@ -737,7 +737,6 @@ TEST_F(OVExtensionClassTest, ReloadableAndIconPaths) {
 
 TEST_F(OVExtensionClassTest, OnlyTheRegisteringLibraryAddsMembers) {
 	// A class of another library (and its parent relation with this one).
-	Library other_library;
 	Ref<OVExtension> other = open_library();
 	other->initialize_library(OVExtension::INITIALIZATION_LEVEL_CORE);
 	OVExtensionClassLibraryPtr other_handle = lib->handle;
@@ -814,9 +813,20 @@ TEST_F(OVExtensionClassTest, OnlyTheRegisteringLibraryAddsMembers) {
 		EXPECT_EQ(capture.errors[0].message, "Request for nonexistent class 'OvxNowhere'.");
 	}
 
+	// The other library cannot take the parent away while the class lives on it.
+	lib->handle = other_handle;
+	{
+		ErrorCapture capture;
+		unregister_class("OvxForeign");
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_EQ(capture.errors[0].message, "Attempt to unregister class 'OvxForeign' while other extension classes inherit from it.");
+		EXPECT_TRUE(ClassDB::class_exists("OvxForeign"));
+	}
+	lib->handle = extension.ptr();
 	unregister_class("OvxAdopted");
 	lib->handle = other_handle;
 	unregister_class("OvxForeign");
+	EXPECT_FALSE(ClassDB::class_exists("OvxForeign"));
 	other->deinitialize_library(OVExtension::INITIALIZATION_LEVEL_CORE);
 }
 
