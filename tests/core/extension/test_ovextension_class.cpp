@@ -525,6 +525,105 @@ TEST_F(OVExtensionClassTest, ValidatedCallWithManyArguments) {
 	unregister_class(wide);
 }
 
+// echo(object: Object) -> Object, in the raw-pointer form: objects travel as
+// the address of an object pointer.
+void echo_ptrcall(void *, OVExtensionClassInstancePtr, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
+	*static_cast<Object **>(r_ret) = *static_cast<Object *const *>(p_args[0]);
+}
+
+TEST_F(OVExtensionClassTest, ValidatedCallPassesObjectsAndKeepsDefaults) {
+	extension->initialize_library(OVExtension::INITIALIZATION_LEVEL_CORE);
+	const StringName cls = "OvxEcho";
+	register_class("classdb_register_extension_class5", cls, "RefCounted", counter_record(cls));
+
+	PropertyRecord object_arg(Variant::OBJECT, "object");
+	PropertyRecord object_result(Variant::OBJECT, "");
+	const StringName echo = "echo";
+	OVExtensionBoundMethodInfo info = {};
+	info.name = const_cast<StringName *>(&echo);
+	info.ptrcall_func = &echo_ptrcall;
+	info.method_flags = OVEXTENSION_METHOD_FLAG_NORMAL;
+	info.has_return_value = 1;
+	info.return_value_info = &object_result.info;
+	info.argument_count = 1;
+	info.arguments_info = &object_arg.info;
+	lookup<OVExtensionInterfaceClassdbRegisterExtensionClassMethod>("classdb_register_extension_class_method")(lib->handle, &cls, &info);
+	MethodBind *bind = ClassDB::get_method(cls, echo);
+	ASSERT_NE(bind, nullptr);
+
+	Ref<RefCounted> holder(Object::cast_to<RefCounted>(ClassDB::instantiate(cls)));
+	Object *plain = memnew(Object);
+	const Variant arg = plain;
+	const Variant *args[1] = { &arg };
+	Variant result;
+	bind->validated_call(holder.ptr(), args, &result);
+	// The result names the object by pointer and by id.
+	EXPECT_EQ(result.get_type(), Variant::OBJECT);
+	EXPECT_EQ(result.get_validated_object(), plain);
+	EXPECT_EQ(ObjectID(result), plain->get_instance_id());
+	result = Variant();
+	memdelete(plain);
+
+	// Defaults belong to the last arguments, in order; more defaults than
+	// arguments is a broken record and is refused.
+	PropertyRecord a(Variant::INT, "a");
+	PropertyRecord b(Variant::INT, "b");
+	PropertyRecord c(Variant::INT, "c");
+	PropertyRecord int_result(Variant::INT, "");
+	register_method(cls, "three", METHOD_GET_VALUE, OVEXTENSION_METHOD_FLAG_NORMAL, { &a, &b, &c }, &int_result, { Variant(8), Variant(9) });
+	MethodBind *three = ClassDB::get_method(cls, "three");
+	ASSERT_NE(three, nullptr);
+	EXPECT_EQ(three->get_default_argument_count(), 2);
+	EXPECT_FALSE(three->has_default_argument(0));
+	EXPECT_EQ(three->get_default_argument(1), Variant(8));
+	EXPECT_EQ(three->get_default_argument(2), Variant(9));
+	{
+		ErrorCapture capture;
+		register_method(cls, "broken", METHOD_GET_VALUE, OVEXTENSION_METHOD_FLAG_NORMAL, { &a }, &int_result, { Variant(1), Variant(2) });
+		expect_single_report(capture, "_register_extension_class_method", "Condition \"p_method_info->default_argument_count > p_method_info->argument_count\" is true.", "Extension method 'broken' of class 'OvxEcho' has 2 default arguments for 1 arguments.");
+		EXPECT_FALSE(ClassDB::has_method(cls, "broken", true));
+	}
+	{
+		// A name bound twice: the class database keeps the first.
+		ErrorCapture capture;
+		register_method(cls, "three", METHOD_GET_VALUE, OVEXTENSION_METHOD_FLAG_NORMAL, {}, &int_result, {});
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_EQ(capture.errors[0].message, "Method already bound 'OvxEcho::three'.");
+		EXPECT_EQ(ClassDB::get_method(cls, "three"), three);
+	}
+	holder.unref();
+	unregister_class(cls);
+}
+
+TEST_F(OVExtensionClassTest, ReleasedWithRegisteredClassesKeepsThem) {
+	// The last reference to the extension goes while its class is registered
+	// and an object of it lives: record, code and library stay.
+	extension->initialize_library(OVExtension::INITIALIZATION_LEVEL_CORE);
+	const StringName cls = "OvxOrphaned";
+	register_class("classdb_register_extension_class5", cls, "RefCounted", counter_record(cls));
+	Ref<FakeLoader> loader = extension->get_loader();
+	OVExtensionClass *record = ClassDB::classes[cls].ovextension;
+	Ref<RefCounted> object(Object::cast_to<RefCounted>(ClassDB::instantiate(cls)));
+	{
+		ErrorCapture capture;
+		extension.unref();
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_EQ(capture.errors[0].error, "OVExtension released while 1 of its classes are registered; their records and the library are kept.");
+	}
+	EXPECT_TRUE(ClassDB::class_exists(cls));
+	EXPECT_EQ(loader->close_count, 0);
+	EXPECT_TRUE(loader->is_library_open());
+	EXPECT_EQ(record->library, nullptr);
+	EXPECT_EQ(object->_get_extension(), record);
+	object.unref();
+	EXPECT_EQ(lib->live_instances, 0);
+
+	// What the engine kept on purpose is released by hand here.
+	ClassDB::unregister_extension_class(cls);
+	memdelete(reinterpret_cast<OVExtension::Extension *>(record));
+	loader->unreference();
+}
+
 TEST_F(OVExtensionClassTest, RegistrationRefusals) {
 	extension->initialize_library(OVExtension::INITIALIZATION_LEVEL_CORE);
 	const OVExtensionClassCreationInfo5 info = counter_record();
