@@ -4,6 +4,7 @@
 #include "core/extension/ovextension_interface_families.h"
 #include "core/extension/ovextension_method_bind.h"
 #include "core/object/class_db_binding.h"
+#include "core/templates/local_vector.h"
 
 #if __has_include("core/extension/ovextension_library_loader.h")
 #include "core/extension/ovextension_library_loader.h"
@@ -315,6 +316,15 @@ void OVExtension::_unregister_extension_class(OVExtensionClassLibraryPtr p_libra
 	ERR_FAIL_COND_MSG(!self->extension_classes.has(class_name), vformat("Attempt to unregister unexisting extension class '%s'.", class_name));
 	Extension *ext = self->extension_classes[class_name];
 	ERR_FAIL_COND_MSG(ext->ovextension.children.size(), vformat("Attempt to unregister class '%s' while other extension classes inherit from it.", class_name));
+	{
+		// Classes of other libraries that inherit from it are not its
+		// children, yet their class records point to its own.
+		LocalVector<StringName> inheriters;
+		ClassDB::get_inheriters_from_class(class_name, inheriters);
+		ERR_FAIL_COND_MSG(!inheriters.is_empty(), vformat("Attempt to unregister class '%s' while other extension classes inherit from it.", class_name));
+	}
+	// Living objects of the class point to its record and call into the library.
+	ERR_FAIL_COND_MSG(ext->ovextension.live_objects.load() != 0, vformat("Attempt to unregister class '%s' while %d of its objects are alive.", class_name, ext->ovextension.live_objects.load()));
 
 	ClassDB::unregister_extension_class(class_name);
 	if (ext->ovextension.parent != nullptr) {

@@ -52,6 +52,7 @@ static void _extension_free_instance(OVExtensionClass *p_extension, void *p_inst
 	if (p_extension->free_instance) {
 		p_extension->free_instance(p_extension->class_userdata, p_instance);
 	}
+	p_extension->live_objects.fetch_sub(1, std::memory_order_relaxed);
 }
 
 // Records of the type-record cells to release when the class registry is

@@ -346,6 +346,7 @@ TEST_F(OVExtensionTest, ScriptBindings) {
 	MethodBind *level = ClassDB::get_method("OVExtension", "get_minimum_library_initialization_level");
 	ASSERT_NE(level, nullptr);
 	EXPECT_EQ(String(level->get_return_info().class_name), "OVExtension.InitializationLevel");
+	EXPECT_NE(level->get_return_info().usage & PROPERTY_USAGE_CLASS_IS_ENUM, 0u);
 
 	const char *constants[] = { "INITIALIZATION_LEVEL_CORE", "INITIALIZATION_LEVEL_SERVERS", "INITIALIZATION_LEVEL_SCENE", "INITIALIZATION_LEVEL_EDITOR" };
 	for (int value = 0; value < 4; value++) {

@@ -525,6 +525,105 @@ TEST_F(OVExtensionClassTest, ValidatedCallWithManyArguments) {
 	unregister_class(wide);
 }
 
+// echo(object: Object) -> Object, in the raw-pointer form: objects travel as
+// the address of an object pointer.
+void echo_ptrcall(void *, OVExtensionClassInstancePtr, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
+	*static_cast<Object **>(r_ret) = *static_cast<Object *const *>(p_args[0]);
+}
+
+TEST_F(OVExtensionClassTest, ValidatedCallPassesObjectsAndKeepsDefaults) {
+	extension->initialize_library(OVExtension::INITIALIZATION_LEVEL_CORE);
+	const StringName cls = "OvxEcho";
+	register_class("classdb_register_extension_class5", cls, "RefCounted", counter_record(cls));
+
+	PropertyRecord object_arg(Variant::OBJECT, "object");
+	PropertyRecord object_result(Variant::OBJECT, "");
+	const StringName echo = "echo";
+	OVExtensionBoundMethodInfo info = {};
+	info.name = const_cast<StringName *>(&echo);
+	info.ptrcall_func = &echo_ptrcall;
+	info.method_flags = OVEXTENSION_METHOD_FLAG_NORMAL;
+	info.has_return_value = 1;
+	info.return_value_info = &object_result.info;
+	info.argument_count = 1;
+	info.arguments_info = &object_arg.info;
+	lookup<OVExtensionInterfaceClassdbRegisterExtensionClassMethod>("classdb_register_extension_class_method")(lib->handle, &cls, &info);
+	MethodBind *bind = ClassDB::get_method(cls, echo);
+	ASSERT_NE(bind, nullptr);
+
+	Ref<RefCounted> holder(Object::cast_to<RefCounted>(ClassDB::instantiate(cls)));
+	Object *plain = memnew(Object);
+	const Variant arg = plain;
+	const Variant *args[1] = { &arg };
+	Variant result;
+	bind->validated_call(holder.ptr(), args, &result);
+	// The result names the object by pointer and by id.
+	EXPECT_EQ(result.get_type(), Variant::OBJECT);
+	EXPECT_EQ(result.get_validated_object(), plain);
+	EXPECT_EQ(ObjectID(result), plain->get_instance_id());
+	result = Variant();
+	memdelete(plain);
+
+	// Defaults belong to the last arguments, in order; more defaults than
+	// arguments is a broken record and is refused.
+	PropertyRecord a(Variant::INT, "a");
+	PropertyRecord b(Variant::INT, "b");
+	PropertyRecord c(Variant::INT, "c");
+	PropertyRecord int_result(Variant::INT, "");
+	register_method(cls, "three", METHOD_GET_VALUE, OVEXTENSION_METHOD_FLAG_NORMAL, { &a, &b, &c }, &int_result, { Variant(8), Variant(9) });
+	MethodBind *three = ClassDB::get_method(cls, "three");
+	ASSERT_NE(three, nullptr);
+	EXPECT_EQ(three->get_default_argument_count(), 2);
+	EXPECT_FALSE(three->has_default_argument(0));
+	EXPECT_EQ(three->get_default_argument(1), Variant(8));
+	EXPECT_EQ(three->get_default_argument(2), Variant(9));
+	{
+		ErrorCapture capture;
+		register_method(cls, "broken", METHOD_GET_VALUE, OVEXTENSION_METHOD_FLAG_NORMAL, { &a }, &int_result, { Variant(1), Variant(2) });
+		expect_single_report(capture, "_register_extension_class_method", "Condition \"p_method_info->default_argument_count > p_method_info->argument_count\" is true.", "Extension method 'broken' of class 'OvxEcho' has 2 default arguments for 1 arguments.");
+		EXPECT_FALSE(ClassDB::has_method(cls, "broken", true));
+	}
+	{
+		// A name bound twice: the class database keeps the first.
+		ErrorCapture capture;
+		register_method(cls, "three", METHOD_GET_VALUE, OVEXTENSION_METHOD_FLAG_NORMAL, {}, &int_result, {});
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_EQ(capture.errors[0].message, "Method already bound 'OvxEcho::three'.");
+		EXPECT_EQ(ClassDB::get_method(cls, "three"), three);
+	}
+	holder.unref();
+	unregister_class(cls);
+}
+
+TEST_F(OVExtensionClassTest, ReleasedWithRegisteredClassesKeepsThem) {
+	// The last reference to the extension goes while its class is registered
+	// and an object of it lives: record, code and library stay.
+	extension->initialize_library(OVExtension::INITIALIZATION_LEVEL_CORE);
+	const StringName cls = "OvxOrphaned";
+	register_class("classdb_register_extension_class5", cls, "RefCounted", counter_record(cls));
+	Ref<FakeLoader> loader = extension->get_loader();
+	OVExtensionClass *record = ClassDB::classes[cls].ovextension;
+	Ref<RefCounted> object(Object::cast_to<RefCounted>(ClassDB::instantiate(cls)));
+	{
+		ErrorCapture capture;
+		extension.unref();
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_EQ(capture.errors[0].error, "OVExtension released while 1 of its classes are registered; their records and the library are kept.");
+	}
+	EXPECT_TRUE(ClassDB::class_exists(cls));
+	EXPECT_EQ(loader->close_count, 0);
+	EXPECT_TRUE(loader->is_library_open());
+	EXPECT_EQ(record->library, nullptr);
+	EXPECT_EQ(object->_get_extension(), record);
+	object.unref();
+	EXPECT_EQ(lib->live_instances, 0);
+
+	// What the engine kept on purpose is released by hand here.
+	ClassDB::unregister_extension_class(cls);
+	memdelete(reinterpret_cast<OVExtension::Extension *>(record));
+	loader->unreference();
+}
+
 TEST_F(OVExtensionClassTest, RegistrationRefusals) {
 	extension->initialize_library(OVExtension::INITIALIZATION_LEVEL_CORE);
 	const OVExtensionClassCreationInfo5 info = counter_record();
@@ -737,7 +836,6 @@ TEST_F(OVExtensionClassTest, ReloadableAndIconPaths) {
 
 TEST_F(OVExtensionClassTest, OnlyTheRegisteringLibraryAddsMembers) {
 	// A class of another library (and its parent relation with this one).
-	Library other_library;
 	Ref<OVExtension> other = open_library();
 	other->initialize_library(OVExtension::INITIALIZATION_LEVEL_CORE);
 	OVExtensionClassLibraryPtr other_handle = lib->handle;
@@ -814,9 +912,20 @@ TEST_F(OVExtensionClassTest, OnlyTheRegisteringLibraryAddsMembers) {
 		EXPECT_EQ(capture.errors[0].message, "Request for nonexistent class 'OvxNowhere'.");
 	}
 
+	// The other library cannot take the parent away while the class lives on it.
+	lib->handle = other_handle;
+	{
+		ErrorCapture capture;
+		unregister_class("OvxForeign");
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_EQ(capture.errors[0].message, "Attempt to unregister class 'OvxForeign' while other extension classes inherit from it.");
+		EXPECT_TRUE(ClassDB::class_exists("OvxForeign"));
+	}
+	lib->handle = extension.ptr();
 	unregister_class("OvxAdopted");
 	lib->handle = other_handle;
 	unregister_class("OvxForeign");
+	EXPECT_FALSE(ClassDB::class_exists("OvxForeign"));
 	other->deinitialize_library(OVExtension::INITIALIZATION_LEVEL_CORE);
 }
 
@@ -850,11 +959,157 @@ TEST_F(OVExtensionClassTest, PlainAndIndexedPropertyWithMinusOneAgree) {
 	unregister_class(cls);
 }
 
+// A class whose objects answer every callback the object model calls.
+struct HookLog {
+	std::vector<int> notifications;
+	int references = 0;
+	int unreferences = 0;
+	int freed_lists = 0;
+	int64_t secret = 0;
+	PropertyRecord *listed = nullptr;
+};
+
+HookLog *hooks = nullptr;
+
+OVExtensionBool hook_set(OVExtensionClassInstancePtr, OVExtensionConstStringNamePtr p_name, OVExtensionConstVariantPtr p_value) {
+	if (*static_cast<const StringName *>(p_name) != StringName("secret")) {
+		return 0;
+	}
+	hooks->secret = *static_cast<const Variant *>(p_value);
+	return 1;
+}
+OVExtensionBool hook_get(OVExtensionClassInstancePtr, OVExtensionConstStringNamePtr p_name, OVExtensionVariantPtr r_ret) {
+	if (*static_cast<const StringName *>(p_name) != StringName("secret")) {
+		return 0;
+	}
+	*static_cast<Variant *>(r_ret) = hooks->secret;
+	return 1;
+}
+const OVExtensionPropertyInfo *hook_property_list(OVExtensionClassInstancePtr, uint32_t *r_count) {
+	*r_count = 1;
+	return &hooks->listed->info;
+}
+void hook_free_property_list(OVExtensionClassInstancePtr, const OVExtensionPropertyInfo *p_list, uint32_t p_count) {
+	EXPECT_EQ(p_list, &hooks->listed->info);
+	EXPECT_EQ(p_count, 1u);
+	hooks->freed_lists++;
+}
+OVExtensionBool hook_validate(OVExtensionClassInstancePtr, OVExtensionPropertyInfo *p_property) {
+	if (*static_cast<const StringName *>(p_property->name) != StringName("secret")) {
+		return 0;
+	}
+	p_property->hint = PROPERTY_HINT_RANGE;
+	*static_cast<String *>(p_property->hint_string) = "0,9";
+	return 1;
+}
+OVExtensionBool hook_can_revert(OVExtensionClassInstancePtr, OVExtensionConstStringNamePtr p_name) {
+	return *static_cast<const StringName *>(p_name) == StringName("secret");
+}
+OVExtensionBool hook_get_revert(OVExtensionClassInstancePtr, OVExtensionConstStringNamePtr p_name, OVExtensionVariantPtr r_ret) {
+	*static_cast<Variant *>(r_ret) = -1;
+	return *static_cast<const StringName *>(p_name) == StringName("secret");
+}
+void hook_notification(OVExtensionClassInstancePtr, int32_t p_what, OVExtensionBool p_reversed) {
+	hooks->notifications.push_back(p_reversed ? -p_what - 1000 : p_what);
+}
+void hook_to_string(OVExtensionClassInstancePtr, OVExtensionBool *r_is_valid, OVExtensionStringPtr r_out) {
+	*r_is_valid = 1;
+	*static_cast<String *>(r_out) = "<hooked>";
+}
+void hook_reference(OVExtensionClassInstancePtr) {
+	hooks->references++;
+}
+void hook_unreference(OVExtensionClassInstancePtr) {
+	hooks->unreferences++;
+}
+
+TEST_F(OVExtensionClassTest, ObjectModelCallsTheClassCallbacks) {
+	HookLog log;
+	hooks = &log;
+	PropertyRecord listed(Variant::INT, "secret");
+	log.listed = &listed;
+
+	extension->initialize_library(OVExtension::INITIALIZATION_LEVEL_CORE);
+	const StringName cls = "OvxHooks";
+	OVExtensionClassCreationInfo5 info = counter_record(cls);
+	info.set_func = &hook_set;
+	info.get_func = &hook_get;
+	info.get_property_list_func = &hook_property_list;
+	info.free_property_list_func = &hook_free_property_list;
+	info.validate_property_func = &hook_validate;
+	info.property_can_revert_func = &hook_can_revert;
+	info.property_get_revert_func = &hook_get_revert;
+	info.notification_func = &hook_notification;
+	info.to_string_func = &hook_to_string;
+	info.reference_func = &hook_reference;
+	info.unreference_func = &hook_unreference;
+	register_class("classdb_register_extension_class5", cls, "RefCounted", info);
+
+	{
+		Ref<RefCounted> object(Object::cast_to<RefCounted>(ClassDB::instantiate(cls)));
+		ASSERT_TRUE(object.is_valid());
+		EXPECT_EQ(object->to_string(), "<hooked>");
+
+		object->set("secret", 5);
+		EXPECT_EQ(log.secret, 5);
+		EXPECT_EQ(object->get("secret"), Variant(5));
+		EXPECT_TRUE(object->property_can_revert("secret"));
+		EXPECT_EQ(object->property_get_revert("secret"), Variant(-1));
+		EXPECT_FALSE(object->property_can_revert("other"));
+
+		List<PropertyInfo> list;
+		object->get_property_list(&list);
+		bool found = false;
+		for (const PropertyInfo &property : list) {
+			if (property.name == "secret") {
+				found = true;
+				EXPECT_EQ(property.type, Variant::INT);
+			}
+		}
+		EXPECT_TRUE(found);
+		EXPECT_EQ(log.freed_lists, 1);
+		PropertyInfo secret(Variant::INT, "secret");
+		object->validate_property(secret);
+		EXPECT_EQ(secret.hint, PROPERTY_HINT_RANGE);
+		EXPECT_EQ(secret.hint_string, "0,9");
+
+		// Counted references: the library hears of the second and of the last.
+		const int references = log.references;
+		const int unreferences = log.unreferences;
+		Ref<RefCounted> second = object;
+		EXPECT_EQ(log.references, references + 1);
+		Ref<RefCounted> third = object; // Past two: not told.
+		EXPECT_EQ(log.references, references + 1);
+		third.unref();
+		EXPECT_EQ(log.unreferences, unreferences);
+		second.unref();
+		EXPECT_EQ(log.unreferences, unreferences + 1);
+
+		object->notification(42);
+		EXPECT_EQ(log.notifications.back(), 42);
+		log.notifications.clear();
+	}
+	// Deletion: the deletion notifications reach the library, reversed.
+	EXPECT_FALSE(log.notifications.empty());
+	EXPECT_EQ(log.notifications.front(), -int(Object::NOTIFICATION_PREDELETE) - 1000);
+	EXPECT_EQ(lib->live_instances, 0);
+	unregister_class(cls);
+	hooks = nullptr;
+}
+
 TEST_F(OVExtensionClassTest, LibraryKeptWhileItsClassesAreRegistered) {
 	lib->register_on_init = true;
 	initialize_to_scene();
 	ASSERT_TRUE(ClassDB::class_exists(counter_class));
 	Ref<FakeLoader> loader = extension->get_loader();
+	{
+		// A living object keeps its class registered.
+		Ref<RefCounted> object(Object::cast_to<RefCounted>(ClassDB::instantiate(counter_class)));
+		ErrorCapture capture;
+		unregister_class(counter_class);
+		expect_single_report(capture, "_unregister_extension_class", "Condition \"ext->ovextension.live_objects.load() != 0\" is true.", "Attempt to unregister class 'OvxCounter' while 1 of its objects are alive.");
+		EXPECT_TRUE(ClassDB::class_exists(counter_class));
+	}
 	{
 		// Closing would leave the class database pointing into the library.
 		ErrorCapture capture;
