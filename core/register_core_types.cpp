@@ -21,6 +21,7 @@
 #include "core/crypto/hashing_context.h"
 #include "core/extension/orvex_instance.h"
 #include "core/debugger/engine_profiler.h"
+#include "core/extension/ovextension.h"
 #include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
@@ -41,6 +42,8 @@
 #include "core/io/resource_format_binary.h"
 #include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_extension.h"
+#include "core/extension/ovextension_manager.h"
+#include "core/extension/ovextension_resource_loader.h"
 #include "core/io/packet_peer_stream.h"
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
@@ -192,6 +195,9 @@ const RegisterFunc general_classes[] = {
 	ABSTRACT(OrvexInstance),
 	ABSTRACT(ResourceUID),
 	CONCRETE(EngineProfiler),
+	CONCRETE(OVExtension),
+	// One manager exists, made by the core; scripts only reach it.
+	ABSTRACT(OVExtensionManager),
 };
 
 const RegisterFunc singleton_classes[] = {
@@ -252,6 +258,9 @@ Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
 Ref<ResourceFormatSaverJSON> resource_format_saver_json;
 Ref<ResourceFormatLoaderJSON> resource_format_loader_json;
+Ref<OVExtensionResourceLoader> resource_loader_ovextension;
+
+OVExtensionManager *ovextension_manager = nullptr;
 
 template <typename T>
 void add_loader(Ref<T> &r_loader) {
@@ -321,6 +330,8 @@ void core_register_types() {
 	register_all(general_classes);
 
 	resource_uid = memnew(ResourceUID);
+	ovextension_manager = memnew(OVExtensionManager);
+	add_loader(resource_loader_ovextension);
 
 	register_all(singleton_classes);
 
@@ -372,8 +383,6 @@ void core_register_singletons() {
 		os->benchmark_begin_measure("Core", "Register Singletons");
 	}
 
-	// "OVExtensionManager" joins in its place once its class is part of
-	// this build.
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("IP", IP::get_singleton(), "IP"));
 	engine->add_singleton(Engine::Singleton("Geometry2D", CoreBind::Geometry2D::get_singleton()));
@@ -386,6 +395,7 @@ void core_register_singletons() {
 	engine->add_singleton(Engine::Singleton("Input", Input::get_singleton()));
 	engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
 	engine->add_singleton(Engine::Singleton("EngineDebugger", CoreBind::EngineDebugger::get_singleton()));
+	engine->add_singleton(Engine::Singleton("OVExtensionManager", OVExtensionManager::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
 
@@ -395,13 +405,26 @@ void core_register_singletons() {
 }
 
 void core_register_extensions() {
-	// Native extensions are loaded and initialised here once the extension
-	// manager exists; until then there is nothing to initialise.
+	OS *os = OS::get_singleton();
+	if (os) {
+		os->benchmark_begin_measure("Core", "Register Extensions");
+	}
+	OVExtension::initialize_interface();
+	ovextension_manager->load_extensions();
+	ovextension_manager->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
 	extensions_initialized = true;
+	if (os) {
+		os->benchmark_end_measure("Core", "Register Extensions");
+	}
 }
 
 void core_unregister_extensions() {
 	// Only extensions that were initialised are deinitialised.
+	if (extensions_initialized && ovextension_manager) {
+		ovextension_manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
+		extensions_initialized = false;
+	}
+	OVExtension::finalize_interface();
 }
 
 void core_unregister_types() {
@@ -420,6 +443,7 @@ void core_unregister_types() {
 	delete_owned(core_bind_resource_loader);
 	delete_owned(geometry_3d);
 	delete_owned(geometry_2d);
+	delete_owned(ovextension_manager);
 	delete_owned(resource_uid);
 	delete_owned(ip);
 
@@ -433,6 +457,7 @@ void core_unregister_types() {
 	remove_loader(resource_format_loader_crypto);
 	remove_saver(resource_format_saver_json);
 	remove_loader(resource_format_loader_json);
+	remove_loader(resource_loader_ovextension);
 
 	ClassDB::cleanup_defaults();
 	delete_owned(time_object);

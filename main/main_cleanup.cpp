@@ -2,6 +2,7 @@
 
 #include "main/performance.h"
 
+#include "core/extension/ovextension_manager.h"
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_globals.h"
@@ -68,8 +69,11 @@ void Main::cleanup(bool p_force) {
 	// 3. Nothing printed from here on reaches the logs.
 	CoreGlobals::print_ready = false;
 
-	// 4. Native extensions get their shutdown callback here once their
-	// manager is part of the engine.
+	// 4. Native extensions' shutdown callbacks.
+	OVExtensionManager *extension_manager = OVExtensionManager::get_singleton();
+	if (extension_manager) {
+		extension_manager->shutdown();
+	}
 
 	// 5.
 	if (TextServerManager *tsm = TextServerManager::get_singleton()) {
@@ -135,8 +139,11 @@ void Main::cleanup(bool p_force) {
 	// 18.
 	ImageLoader::clear_format_loaders();
 
-	// 19. The scene level. Native extensions are deinitialised before the
-	// modules once their manager is part of the engine.
+	// 19. The scene level: native extensions, then the modules. A start-up
+	// that stopped early never reached the level.
+	if (extension_manager && extension_manager->get_current_level() >= OVExtension::INITIALIZATION_LEVEL_SCENE) {
+		extension_manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SCENE);
+	}
 	uninitialize_modules(INITIALIZATION_LEVEL_SCENE);
 
 	// 20. No platform interface classes exist in this build.
@@ -163,6 +170,9 @@ void Main::cleanup(bool p_force) {
 	}
 
 	// 24. The server level.
+	if (extension_manager && extension_manager->get_current_level() >= OVExtension::INITIALIZATION_LEVEL_SERVERS) {
+		extension_manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SERVERS);
+	}
 	uninitialize_modules(INITIALIZATION_LEVEL_SERVERS);
 
 	// 25.

@@ -4,6 +4,7 @@
 
 #include "main/main_timer_sync.h"
 
+#include "core/extension/ovextension_manager.h"
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/debugger/engine_debugger.h"
@@ -224,8 +225,10 @@ bool Main::iteration() {
 	}
 	const uint64_t frame_end = os->get_ticks_usec();
 
-	// 13. Per-frame hooks. Native extensions get their frame callback here
-	// once their manager is part of the engine.
+	// 13. Per-frame hooks: native extensions, then the script languages.
+	if (OVExtensionManager *extensions = OVExtensionManager::get_singleton()) {
+		extensions->frame();
+	}
 	for (int i = 0; i < ScriptServer::get_language_count(); i++) {
 		ScriptServer::get_language(i)->frame();
 	}

@@ -1,6 +1,7 @@
 #include "main/main.h"
 #include "main/server_choice.h"
 
+#include "core/extension/ovextension_manager.h"
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/debugger/engine_debugger.h"
@@ -210,6 +211,9 @@ void _display_server_failed() {
 		memdelete(Main::display_server);
 		Main::display_server = nullptr;
 	}
+	if (OVExtensionManager *extensions = OVExtensionManager::get_singleton()) {
+		extensions->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SERVERS);
+	}
 	uninitialize_modules(INITIALIZATION_LEVEL_SERVERS);
 	unregister_server_classes();
 	if (Main::input) {
@@ -259,7 +263,9 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	os->benchmark_begin_measure("Servers", "Modules and Extensions");
 	initialize_modules(INITIALIZATION_LEVEL_SERVERS);
-	// Native extensions join each level here once this build loads them.
+	if (OVExtensionManager *extensions = OVExtensionManager::get_singleton()) {
+		extensions->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_SERVERS);
+	}
 	os->benchmark_end_measure("Servers", "Modules and Extensions");
 
 	os->benchmark_begin_measure("Servers", "Input");
@@ -403,6 +409,9 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	os->benchmark_begin_measure("Scene", "Modules and Extensions");
 	initialize_modules(INITIALIZATION_LEVEL_SCENE);
+	if (OVExtensionManager *extensions = OVExtensionManager::get_singleton()) {
+		extensions->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_SCENE);
+	}
 	os->benchmark_end_measure("Scene", "Modules and Extensions");
 
 	const String movie_path = engine_singleton->get_write_movie_path();

@@ -2,6 +2,7 @@
 
 #include "main/main_timer_sync.h"
 
+#include "core/extension/ovextension_manager.h"
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/error/error_macros.h"
@@ -458,8 +459,10 @@ int Main::start() {
 		movie_writer->begin(movie_size, fixed_fps, Engine::get_singleton()->get_write_movie_path());
 	}
 
-	// 14. Native extensions get their start-up callback here once their
-	// manager is part of the engine.
+	// 14. Native extensions' start-up callbacks.
+	if (OVExtensionManager *extensions = OVExtensionManager::get_singleton()) {
+		extensions->startup();
+	}
 
 	// 15. The boot splash stays for its minimum time while window events run.
 	if (ds) {

@@ -12,6 +12,8 @@
 #include "core/object/object.h"
 #include "core/templates/list.h"
 
+#include <atomic>
+
 class OVExtension;
 
 struct OVExtensionClass {
@@ -56,6 +58,10 @@ struct OVExtensionClass {
 	OVExtensionClassRecreateInstance recreate_instance = nullptr;
 
 	OVType *ovtype = nullptr; // Owned.
+
+	// Objects that point to this record (counted as the class database ties
+	// them to it and as they are freed): while any is alive the record stays.
+	std::atomic<uint32_t> live_objects = 0;
 
 	OVExtensionClass() {}
 	~OVExtensionClass() {

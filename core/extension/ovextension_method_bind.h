@@ -29,9 +29,10 @@ protected:
 	virtual PropertyInfo _gen_argument_type_info(int p_arg) const override;
 
 public:
-	// Argument and result counts above this are refused at registration: the
-	// validated call collects its argument pointers in a fixed stack array.
-	static constexpr uint32_t MAX_ARGUMENTS = 64;
+	// The validated call collects its argument pointers in a stack array of
+	// this many entries; longer lists (a library's count is not bounded) go to
+	// the heap instead of growing the stack.
+	static constexpr uint32_t STACK_ARGUMENTS = 16;
 
 	virtual Variant call(Object *p_object, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) const override;
 	virtual void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const override;

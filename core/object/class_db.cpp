@@ -282,6 +282,10 @@ void ClassDB::set_object_extension_instance(Object *p_object, const StringName &
 		ERR_FAIL_NULL_MSG(ti->ovextension, vformat("Class '%s' has no native extension.", String(p_class)));
 	}
 
+	if (p_object->_extension) {
+		p_object->_extension->live_objects.fetch_sub(1, std::memory_order_relaxed);
+	}
+	ti->ovextension->live_objects.fetch_add(1, std::memory_order_relaxed);
 	p_object->_extension = ti->ovextension;
 	p_object->_extension_instance = p_instance;
 	p_object->_ovtype_ptr = p_object->_extension->ovtype ? p_object->_extension->ovtype : &p_object->get_type_record();

@@ -1,5 +1,6 @@
 #include "core/object/object.h"
 
+#include "core/extension/ov_extension_class.h"
 #include "core/object/class_db_binding.h"
 #include "core/object/property_info.h"
 #include "core/object/script_instance.h"
@@ -11,8 +12,7 @@
 /*************************************************************************/
 
 // Native extension classes and the class registry are built on top of this
-// file. Until extensions attach to objects (nothing sets `_extension` before
-// then), these are the only places here that reach them.
+// file; these are the only places here that reach them.
 
 static void _script_instance_notification(ScriptInstance *p_instance, int p_notification, bool p_reversed) {
 	p_instance->notification(p_notification, p_reversed);
@@ -26,9 +26,34 @@ static void _script_instance_free(ScriptInstance *p_instance) {
 	memdelete(p_instance);
 }
 
-static void _extension_notification(OVExtensionClass *p_extension, void *p_instance, int p_notification, bool p_reversed) {}
-static bool _extension_to_string(OVExtensionClass *p_extension, void *p_instance, String &r_text) { return false; }
-static void _extension_free_instance(OVExtensionClass *p_extension, void *p_instance) {}
+// The older notification form, without the reversed flag, is used only when
+// the class has no newer one.
+static void _extension_notification(OVExtensionClass *p_extension, void *p_instance, int p_notification, bool p_reversed) {
+	if (p_extension->notification2) {
+		p_extension->notification2(p_instance, p_notification, p_reversed);
+	} else if (p_extension->notification) {
+		p_extension->notification(p_instance, p_notification);
+	}
+}
+static bool _extension_to_string(OVExtensionClass *p_extension, void *p_instance, String &r_text) {
+	if (p_extension->to_string == nullptr) {
+		return false;
+	}
+	OVExtensionBool valid = 0;
+	String text;
+	p_extension->to_string(p_instance, &valid, &text);
+	if (!valid) {
+		return false;
+	}
+	r_text = text;
+	return true;
+}
+static void _extension_free_instance(OVExtensionClass *p_extension, void *p_instance) {
+	if (p_extension->free_instance) {
+		p_extension->free_instance(p_extension->class_userdata, p_instance);
+	}
+	p_extension->live_objects.fetch_sub(1, std::memory_order_relaxed);
+}
 
 // Records of the type-record cells to release when the class registry is
 // cleaned up (ClassDB::cleanup empties it).

@@ -3,6 +3,8 @@
 
 #include "core/object/object.h"
 
+#include "core/extension/ov_extension_class.h"
+#include "core/extension/ovextension_method_bind.h"
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 #include "core/math/vector3.h"
@@ -22,14 +24,55 @@
 /*  Links to extension classes                                           */
 /*************************************************************************/
 
-// Extension classes attach to objects through the extension interface; until
-// then no object has one and these are never reached.
-static bool _extension_set(OVExtensionClass *p_extension, void *p_instance, const StringName &p_name, const Variant &p_value) { return false; }
-static bool _extension_get(OVExtensionClass *p_extension, void *p_instance, const StringName &p_name, Variant &r_value) { return false; }
-static void _extension_get_property_list(const Object *p_object, OVExtensionClass *p_extension, void *p_instance, List<PropertyInfo> *p_list) {}
-static void _extension_validate_property(OVExtensionClass *p_extension, void *p_instance, PropertyInfo &p_property) {}
-static bool _extension_property_can_revert(OVExtensionClass *p_extension, void *p_instance, const StringName &p_name) { return false; }
-static bool _extension_property_get_revert(OVExtensionClass *p_extension, void *p_instance, const StringName &p_name, Variant &r_value) { return false; }
+// Extension classes attach to objects through the extension interface; each
+// callback of the class record may be missing.
+static bool _extension_set(OVExtensionClass *p_extension, void *p_instance, const StringName &p_name, const Variant &p_value) {
+	return p_extension->set && p_extension->set(p_instance, &p_name, &p_value);
+}
+static bool _extension_get(OVExtensionClass *p_extension, void *p_instance, const StringName &p_name, Variant &r_value) {
+	return p_extension->get && p_extension->get(p_instance, &p_name, &r_value);
+}
+// From the object's class record up its parent records of the same library:
+// each class's registered properties, then those its library lists.
+static void _extension_get_property_list(const Object *p_object, OVExtensionClass *p_extension, void *p_instance, List<PropertyInfo> *p_list) {
+	for (const OVExtensionClass *current = p_extension; current; current = current->parent) {
+		ClassDB::get_property_list(current->class_name, p_list, true, p_object);
+		if (current->get_property_list == nullptr) {
+			continue;
+		}
+		uint32_t count = 0;
+		const OVExtensionPropertyInfo *list = current->get_property_list(p_instance, &count);
+		if (list == nullptr) {
+			continue;
+		}
+		for (uint32_t i = 0; i < count; i++) {
+			p_list->push_back(ovextension_property_info_from_record(list[i]));
+		}
+		if (current->free_property_list2) {
+			current->free_property_list2(p_instance, list, count);
+		} else if (current->free_property_list) {
+			current->free_property_list(p_instance, list);
+		}
+	}
+}
+static void _extension_validate_property(OVExtensionClass *p_extension, void *p_instance, PropertyInfo &p_property) {
+	if (p_extension->validate_property == nullptr) {
+		return;
+	}
+	StringName name = p_property.name;
+	StringName class_name = p_property.class_name;
+	String hint_string = p_property.hint_string;
+	OVExtensionPropertyInfo record = { OVExtensionVariantType(p_property.type), &name, &class_name, uint32_t(p_property.hint), &hint_string, p_property.usage };
+	if (p_extension->validate_property(p_instance, &record)) {
+		p_property = ovextension_property_info_from_record(record);
+	}
+}
+static bool _extension_property_can_revert(OVExtensionClass *p_extension, void *p_instance, const StringName &p_name) {
+	return p_extension->property_can_revert && p_extension->property_can_revert(p_instance, &p_name);
+}
+static bool _extension_property_get_revert(OVExtensionClass *p_extension, void *p_instance, const StringName &p_name, Variant &r_value) {
+	return p_extension->property_get_revert && p_extension->property_get_revert(p_instance, &p_name, &r_value);
+}
 
 /*************************************************************************/
 /*  Properties                                                           */

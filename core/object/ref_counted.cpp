@@ -1,5 +1,6 @@
 #include "core/object/ref_counted.h"
 
+#include "core/extension/ov_extension_class.h"
 #include "core/object/script_instance.h"
 
 // The attached script instance and the native extension hear when the count
@@ -11,7 +12,15 @@ static void _script_instance_refcount_incremented(ScriptInstance *p_instance) {
 static bool _script_instance_refcount_decremented(ScriptInstance *p_instance) {
 	return p_instance->refcount_decremented();
 }
-static void _extension_reference(OVExtensionClass *p_extension, void *p_instance, bool p_reference) {}
+static void _extension_reference(OVExtensionClass *p_extension, void *p_instance, bool p_reference) {
+	if (p_reference) {
+		if (p_extension->reference) {
+			p_extension->reference(p_instance);
+		}
+	} else if (p_extension->unreference) {
+		p_extension->unreference(p_instance);
+	}
+}
 
 RefCounted::RefCounted() :
 		Object(true) {

@@ -113,7 +113,7 @@ TEST(RegisterCoreSettings, SingletonsByName) {
 			names.push_back(to_std(s.name));
 			ok &= expect(s.class_name == (s.name == StringName("IP") ? StringName("IP") : StringName()), "class names");
 		}
-		ok &= expect(names == std::vector<std::string>{ "Engine", "ProjectSettings", "OS", "Time", "IP", "Geometry2D", "Geometry3D", "ResourceLoader", "ResourceSaver", "ClassDB", "Marshalls", "TranslationServer", "Input", "InputMap", "EngineDebugger", "ResourceUID", "WorkerThreadPool" }, "registration order");
+		ok &= expect(names == std::vector<std::string>{ "Engine", "ProjectSettings", "OS", "Time", "IP", "Geometry2D", "Geometry3D", "ResourceLoader", "ResourceSaver", "ClassDB", "Marshalls", "TranslationServer", "Input", "InputMap", "EngineDebugger", "OVExtensionManager", "ResourceUID", "WorkerThreadPool" }, "registration order");
 		return ok;
 	});
 }
