@@ -13,7 +13,7 @@
 #include "core/templates/list.h"
 
 class OVExtension;
-struct OVExtensionPropertyInfo; // The interface's 48-byte property record.
+#include "core/extension/ovextension_interface.h" // The 48-byte property record and the other C records.
 
 // Opaque pointers of the native interface.
 typedef void *OVExtensionClassInstancePtr; // The library's per-object instance.
