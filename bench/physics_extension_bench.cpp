@@ -74,14 +74,14 @@ void native_layer(void *, const void **p_args, void *r_ret) {
 	*static_cast<int64_t *>(r_ret) = layer_of(*static_cast<const uint64_t *>(p_args[0]));
 }
 
-OVExtensionClassCallVirtual lookup_by_hash(void *, const StringName *p_name, uint32_t) {
-	return *p_name == StringName("_body_get_collision_layer") ? (void *)&native_layer : nullptr;
+OVExtensionClassCallVirtual lookup_by_hash(void *, OVExtensionConstStringNamePtr p_name, uint32_t) {
+	return *static_cast<const StringName *>(p_name) == StringName("_body_get_collision_layer") ? (OVExtensionClassCallVirtual)&native_layer : nullptr;
 }
-void *lookup_data_by_hash(void *p_userdata, const StringName *p_name, uint32_t p_hash) {
-	return lookup_by_hash(p_userdata, p_name, p_hash);
+void *lookup_data_by_hash(void *p_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+	return (void *)lookup_by_hash(p_userdata, p_name, p_hash);
 }
-void call_with_data(OVExtensionClassInstancePtr p_instance, const StringName *, void *p_data, const void **p_args, void *r_ret) {
-	reinterpret_cast<OVExtensionClassCallVirtualFunction>(p_data)(p_instance, p_args, r_ret);
+void call_with_data(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr, void *p_data, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
+	reinterpret_cast<OVExtensionClassCallVirtualFunction>(p_data)(p_instance, const_cast<const void **>(p_args), r_ret);
 }
 
 OVExtensionClass *native_plain = nullptr;

@@ -6,43 +6,13 @@
 // when the library registers the class; the class database and every object
 // of the class keep a pointer to it.
 //
-// Only the record is declared here; the C records of the interface (property
-// records and the like) are declared by the interface itself.
+// The C callback types are the interface's (ovextension_interface.h).
 
+#include "core/extension/ovextension_interface.h"
 #include "core/object/object.h"
 #include "core/templates/list.h"
 
 class OVExtension;
-#include "core/extension/ovextension_interface.h" // The 48-byte property record and the other C records.
-
-// Opaque pointers of the native interface.
-typedef void *OVExtensionClassInstancePtr; // The library's per-object instance.
-typedef void *OVExtensionObjectPtr; // An engine object.
-typedef void *OVExtensionClassCallVirtual; // A resolved virtual method (function pointer).
-
-typedef uint8_t (*OVExtensionClassSet)(OVExtensionClassInstancePtr p_instance, const StringName *p_name, const Variant *p_value);
-typedef uint8_t (*OVExtensionClassGet)(OVExtensionClassInstancePtr p_instance, const StringName *p_name, Variant *r_ret);
-typedef const OVExtensionPropertyInfo *(*OVExtensionClassGetPropertyList)(OVExtensionClassInstancePtr p_instance, uint32_t *r_count);
-typedef void (*OVExtensionClassFreePropertyList)(OVExtensionClassInstancePtr p_instance, const OVExtensionPropertyInfo *p_list);
-typedef void (*OVExtensionClassFreePropertyList2)(OVExtensionClassInstancePtr p_instance, const OVExtensionPropertyInfo *p_list, uint32_t p_count);
-typedef uint8_t (*OVExtensionClassPropertyCanRevert)(OVExtensionClassInstancePtr p_instance, const StringName *p_name);
-typedef uint8_t (*OVExtensionClassPropertyGetRevert)(OVExtensionClassInstancePtr p_instance, const StringName *p_name, Variant *r_ret);
-typedef uint8_t (*OVExtensionClassValidateProperty)(OVExtensionClassInstancePtr p_instance, OVExtensionPropertyInfo *p_property);
-typedef void (*OVExtensionClassNotification)(OVExtensionClassInstancePtr p_instance, int32_t p_what);
-typedef void (*OVExtensionClassNotification2)(OVExtensionClassInstancePtr p_instance, int32_t p_what, uint8_t p_reversed);
-typedef void (*OVExtensionClassToString)(OVExtensionClassInstancePtr p_instance, uint8_t *r_is_valid, String *r_out);
-typedef void (*OVExtensionClassReference)(OVExtensionClassInstancePtr p_instance);
-typedef void (*OVExtensionClassUnreference)(OVExtensionClassInstancePtr p_instance);
-typedef uint64_t (*OVExtensionClassGetRID)(OVExtensionClassInstancePtr p_instance);
-typedef OVExtensionObjectPtr (*OVExtensionClassCreateInstance)(void *p_class_userdata);
-typedef OVExtensionObjectPtr (*OVExtensionClassCreateInstance2)(void *p_class_userdata, uint8_t p_notify_postinitialize);
-typedef void (*OVExtensionClassFreeInstance)(void *p_class_userdata, OVExtensionClassInstancePtr p_instance);
-typedef OVExtensionClassInstancePtr (*OVExtensionClassRecreateInstance)(void *p_class_userdata, OVExtensionObjectPtr p_object);
-typedef OVExtensionClassCallVirtual (*OVExtensionClassGetVirtual)(void *p_class_userdata, const StringName *p_name);
-typedef void *(*OVExtensionClassGetVirtualCallData)(void *p_class_userdata, const StringName *p_name);
-typedef OVExtensionClassCallVirtual (*OVExtensionClassGetVirtual2)(void *p_class_userdata, const StringName *p_name, uint32_t p_hash);
-typedef void *(*OVExtensionClassGetVirtualCallData2)(void *p_class_userdata, const StringName *p_name, uint32_t p_hash);
-typedef void (*OVExtensionClassCallVirtualWithData)(OVExtensionClassInstancePtr p_instance, const StringName *p_name, void *p_virtual_call_userdata, const void **p_args, void *r_ret);
 
 struct OVExtensionClass {
 	OVExtension *library = nullptr; // Not owned.

@@ -170,22 +170,24 @@ private:
 		return (void *)it->second;
 	}
 
-	static OVExtensionClassCallVirtual _by_hash(void *p_userdata, const StringName *p_name, uint32_t p_hash) {
+	static OVExtensionClassCallVirtual _by_hash(void *p_userdata, OVExtensionConstStringNamePtr p_name_ptr, uint32_t p_hash) {
+		const StringName *p_name = static_cast<const StringName *>(p_name_ptr);
 		FakeNativeClass *self = of(p_userdata);
 		self->hashed_lookups.push_back({ String(*p_name).utf8().get_data(), p_hash });
-		return self->_find(p_name, &p_hash);
+		return (OVExtensionClassCallVirtual)self->_find(p_name, &p_hash);
 	}
-	static void *_data_by_hash(void *p_userdata, const StringName *p_name, uint32_t p_hash) {
-		return _by_hash(p_userdata, p_name, p_hash);
+	static void *_data_by_hash(void *p_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+		return (void *)_by_hash(p_userdata, p_name, p_hash);
 	}
-	static OVExtensionClassCallVirtual _by_name(void *p_userdata, const StringName *p_name) {
+	static OVExtensionClassCallVirtual _by_name(void *p_userdata, OVExtensionConstStringNamePtr p_name_ptr) {
+		const StringName *p_name = static_cast<const StringName *>(p_name_ptr);
 		FakeNativeClass *self = of(p_userdata);
 		self->named_lookups.push_back(String(*p_name).utf8().get_data());
-		return self->_find(p_name, nullptr);
+		return (OVExtensionClassCallVirtual)self->_find(p_name, nullptr);
 	}
-	static void _call_with_data(OVExtensionClassInstancePtr p_instance, const StringName *p_name, void *p_data, const void **p_args, void *r_ret) {
+	static void _call_with_data(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name, void *p_data, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
 		of_instance(p_instance)->calls_with_data++;
-		reinterpret_cast<OVExtensionClassCallVirtualFunction>(p_data)(p_instance, p_args, r_ret);
+		reinterpret_cast<OVExtensionClassCallVirtualFunction>(p_data)(p_instance, const_cast<const void **>(p_args), r_ret);
 	}
 	static OVExtensionObjectPtr _create(void *p_userdata, uint8_t p_notify_postinitialize) {
 		FakeNativeClass *self = of(p_userdata);

@@ -36,24 +36,27 @@ void *lookup(const StringName *p_name) {
 	return it == library->functions.end() ? nullptr : it->second;
 }
 
-OVExtensionClassCallVirtual get_virtual_by_hash(void *, const StringName *p_name, uint32_t p_hash) {
+OVExtensionClassCallVirtual get_virtual_by_hash(void *, OVExtensionConstStringNamePtr p_name_ptr, uint32_t p_hash) {
+	const StringName *p_name = static_cast<const StringName *>(p_name_ptr);
 	library->hashed_lookups.push_back({ to_std(String(*p_name)), p_hash });
-	return lookup(p_name);
+	return (OVExtensionClassCallVirtual)lookup(p_name);
 }
 
-OVExtensionClassCallVirtual get_virtual(void *, const StringName *p_name) {
+OVExtensionClassCallVirtual get_virtual(void *, OVExtensionConstStringNamePtr p_name_ptr) {
+	const StringName *p_name = static_cast<const StringName *>(p_name_ptr);
 	library->plain_lookups.push_back(to_std(String(*p_name)));
-	return lookup(p_name);
+	return (OVExtensionClassCallVirtual)lookup(p_name);
 }
 
-void *get_virtual_call_data_by_hash(void *, const StringName *p_name, uint32_t p_hash) {
+void *get_virtual_call_data_by_hash(void *, OVExtensionConstStringNamePtr p_name_ptr, uint32_t p_hash) {
+	const StringName *p_name = static_cast<const StringName *>(p_name_ptr);
 	library->hashed_lookups.push_back({ to_std(String(*p_name)), p_hash });
 	return lookup(p_name);
 }
 
-void call_virtual_with_data(OVExtensionClassInstancePtr p_instance, const StringName *p_name, void *p_data, const void **p_args, void *r_ret) {
+void call_virtual_with_data(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name, void *p_data, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
 	library->calls_with_data++;
-	reinterpret_cast<OVExtensionClassCallVirtualFunction>(p_data)(p_instance, p_args, r_ret);
+	reinterpret_cast<OVExtensionClassCallVirtualFunction>(p_data)(p_instance, const_cast<const void **>(p_args), r_ret);
 }
 
 OVExtensionObjectPtr create_object(void *p_class_userdata, uint8_t p_notify_postinitialize) {
