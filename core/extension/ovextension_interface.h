@@ -182,6 +182,88 @@ typedef const uint8_t *(*OVExtensionInterfaceImagePtr)(OVExtensionObjectPtr p_in
 
 /* ---- Values ---- */
 
+/* The raw-pointer functions handed out by the look-ups below. They test
+ * nothing: the library resolves them once and calls them on values of the
+ * types it asked for. A float travels as a double, an int as int64_t. */
+typedef void (*OVExtensionVariantFromTypeConstructorFunc)(OVExtensionUninitializedVariantPtr r_variant, OVExtensionTypePtr p_value);
+typedef void (*OVExtensionTypeFromVariantConstructorFunc)(OVExtensionUninitializedTypePtr r_value, OVExtensionVariantPtr p_variant);
+typedef void *(*OVExtensionVariantGetInternalPtrFunc)(OVExtensionVariantPtr p_variant);
+typedef void (*OVExtensionPtrOperatorEvaluator)(OVExtensionConstTypePtr p_left, OVExtensionConstTypePtr p_right, OVExtensionTypePtr r_result);
+typedef void (*OVExtensionPtrBuiltInMethod)(OVExtensionTypePtr p_base, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_return, int p_argument_count);
+typedef void (*OVExtensionPtrConstructor)(OVExtensionUninitializedTypePtr p_base, const OVExtensionConstTypePtr *p_args);
+typedef void (*OVExtensionPtrDestructor)(OVExtensionTypePtr p_base);
+typedef void (*OVExtensionPtrSetter)(OVExtensionTypePtr p_base, OVExtensionConstTypePtr p_value);
+typedef void (*OVExtensionPtrGetter)(OVExtensionConstTypePtr p_base, OVExtensionTypePtr r_value);
+typedef void (*OVExtensionPtrIndexedSetter)(OVExtensionTypePtr p_base, OVExtensionInt p_index, OVExtensionConstTypePtr p_value);
+typedef void (*OVExtensionPtrIndexedGetter)(OVExtensionConstTypePtr p_base, OVExtensionInt p_index, OVExtensionTypePtr r_value);
+typedef void (*OVExtensionPtrKeyedSetter)(OVExtensionTypePtr p_base, OVExtensionConstTypePtr p_key, OVExtensionConstTypePtr p_value);
+typedef void (*OVExtensionPtrKeyedGetter)(OVExtensionConstTypePtr p_base, OVExtensionConstTypePtr p_key, OVExtensionTypePtr r_value);
+typedef uint32_t (*OVExtensionPtrKeyedChecker)(OVExtensionConstTypePtr p_base, OVExtensionConstTypePtr p_key);
+typedef void (*OVExtensionPtrUtilityFunction)(OVExtensionTypePtr r_return, const OVExtensionConstTypePtr *p_args, int p_argument_count);
+
+/* Construction, destruction and calls. Argument lists are arrays of Variant
+ * pointers; r_error, when not null, receives the call error. */
+typedef void (*OVExtensionInterfaceVariantNewCopy)(OVExtensionUninitializedVariantPtr r_dest, OVExtensionConstVariantPtr p_src);
+typedef void (*OVExtensionInterfaceVariantNewNil)(OVExtensionUninitializedVariantPtr r_dest);
+/* Releases what the value holds; the storage is uninitialized afterwards. */
+typedef void (*OVExtensionInterfaceVariantDestroy)(OVExtensionVariantPtr p_self);
+typedef void (*OVExtensionInterfaceVariantCall)(OVExtensionVariantPtr p_self, OVExtensionConstStringNamePtr p_method, const OVExtensionConstVariantPtr *p_args, OVExtensionInt p_argument_count, OVExtensionUninitializedVariantPtr r_return, OVExtensionCallError *r_error);
+typedef void (*OVExtensionInterfaceVariantCallStatic)(OVExtensionVariantType p_type, OVExtensionConstStringNamePtr p_method, const OVExtensionConstVariantPtr *p_args, OVExtensionInt p_argument_count, OVExtensionUninitializedVariantPtr r_return, OVExtensionCallError *r_error);
+/* r_valid is always written (false for an unknown operator or type). */
+typedef void (*OVExtensionInterfaceVariantEvaluate)(OVExtensionVariantOperator p_op, OVExtensionConstVariantPtr p_a, OVExtensionConstVariantPtr p_b, OVExtensionUninitializedVariantPtr r_return, OVExtensionBool *r_valid);
+typedef void (*OVExtensionInterfaceVariantConstruct)(OVExtensionVariantType p_type, OVExtensionUninitializedVariantPtr r_base, const OVExtensionConstVariantPtr *p_args, OVExtensionInt p_argument_count, OVExtensionCallError *r_error);
+
+/* Access. r_valid and r_oob are always written and must not be null. */
+typedef void (*OVExtensionInterfaceVariantSet)(OVExtensionVariantPtr p_self, OVExtensionConstVariantPtr p_key, OVExtensionConstVariantPtr p_value, OVExtensionBool *r_valid);
+typedef void (*OVExtensionInterfaceVariantSetNamed)(OVExtensionVariantPtr p_self, OVExtensionConstStringNamePtr p_name, OVExtensionConstVariantPtr p_value, OVExtensionBool *r_valid);
+typedef void (*OVExtensionInterfaceVariantSetKeyed)(OVExtensionVariantPtr p_self, OVExtensionConstVariantPtr p_key, OVExtensionConstVariantPtr p_value, OVExtensionBool *r_valid);
+typedef void (*OVExtensionInterfaceVariantSetIndexed)(OVExtensionVariantPtr p_self, OVExtensionInt p_index, OVExtensionConstVariantPtr p_value, OVExtensionBool *r_valid, OVExtensionBool *r_oob);
+typedef void (*OVExtensionInterfaceVariantGet)(OVExtensionConstVariantPtr p_self, OVExtensionConstVariantPtr p_key, OVExtensionUninitializedVariantPtr r_return, OVExtensionBool *r_valid);
+typedef void (*OVExtensionInterfaceVariantGetNamed)(OVExtensionConstVariantPtr p_self, OVExtensionConstStringNamePtr p_name, OVExtensionUninitializedVariantPtr r_return, OVExtensionBool *r_valid);
+typedef void (*OVExtensionInterfaceVariantGetKeyed)(OVExtensionConstVariantPtr p_self, OVExtensionConstVariantPtr p_key, OVExtensionUninitializedVariantPtr r_return, OVExtensionBool *r_valid);
+typedef void (*OVExtensionInterfaceVariantGetIndexed)(OVExtensionConstVariantPtr p_self, OVExtensionInt p_index, OVExtensionUninitializedVariantPtr r_return, OVExtensionBool *r_valid, OVExtensionBool *r_oob);
+typedef OVExtensionBool (*OVExtensionInterfaceVariantIterInit)(OVExtensionConstVariantPtr p_self, OVExtensionUninitializedVariantPtr r_iter, OVExtensionBool *r_valid);
+typedef OVExtensionBool (*OVExtensionInterfaceVariantIterNext)(OVExtensionConstVariantPtr p_self, OVExtensionVariantPtr p_iter, OVExtensionBool *r_valid);
+typedef void (*OVExtensionInterfaceVariantIterGet)(OVExtensionConstVariantPtr p_self, OVExtensionVariantPtr p_iter, OVExtensionUninitializedVariantPtr r_return, OVExtensionBool *r_valid);
+typedef OVExtensionBool (*OVExtensionInterfaceVariantHasKey)(OVExtensionConstVariantPtr p_self, OVExtensionConstVariantPtr p_key, OVExtensionBool *r_valid);
+
+/* Queries. Hashes are 32-bit values zero-extended to 64 bits. */
+typedef OVExtensionInt (*OVExtensionInterfaceVariantHash)(OVExtensionConstVariantPtr p_self);
+typedef OVExtensionInt (*OVExtensionInterfaceVariantRecursiveHash)(OVExtensionConstVariantPtr p_self, OVExtensionInt p_recursion_count);
+typedef OVExtensionBool (*OVExtensionInterfaceVariantHashCompare)(OVExtensionConstVariantPtr p_self, OVExtensionConstVariantPtr p_other);
+typedef OVExtensionBool (*OVExtensionInterfaceVariantBooleanize)(OVExtensionConstVariantPtr p_self);
+typedef void (*OVExtensionInterfaceVariantDuplicate)(OVExtensionConstVariantPtr p_self, OVExtensionUninitializedVariantPtr r_return, OVExtensionBool p_deep);
+typedef void (*OVExtensionInterfaceVariantStringify)(OVExtensionConstVariantPtr p_self, OVExtensionUninitializedStringPtr r_return);
+typedef OVExtensionVariantType (*OVExtensionInterfaceVariantGetType)(OVExtensionConstVariantPtr p_self);
+typedef OVExtensionBool (*OVExtensionInterfaceVariantHasMethod)(OVExtensionConstVariantPtr p_self, OVExtensionConstStringNamePtr p_method);
+typedef OVExtensionBool (*OVExtensionInterfaceVariantHasMember)(OVExtensionVariantType p_type, OVExtensionConstStringNamePtr p_member);
+typedef OVExtensionObjectID (*OVExtensionInterfaceVariantGetObjectInstanceId)(OVExtensionConstVariantPtr p_self);
+typedef void (*OVExtensionInterfaceVariantGetTypeName)(OVExtensionVariantType p_type, OVExtensionUninitializedStringPtr r_name);
+typedef OVExtensionBool (*OVExtensionInterfaceVariantCanConvert)(OVExtensionVariantType p_from, OVExtensionVariantType p_to);
+typedef OVExtensionBool (*OVExtensionInterfaceVariantCanConvertStrict)(OVExtensionVariantType p_from, OVExtensionVariantType p_to);
+/* A name the type does not have gives the INT value -1. */
+typedef void (*OVExtensionInterfaceVariantGetConstantValue)(OVExtensionVariantType p_type, OVExtensionConstStringNamePtr p_constant, OVExtensionUninitializedVariantPtr r_return);
+
+/* Pointer look-ups: null (with a report) for a type, operator, index, name or
+ * hash that does not match. */
+typedef OVExtensionVariantFromTypeConstructorFunc (*OVExtensionInterfaceGetVariantFromTypeConstructor)(OVExtensionVariantType p_type);
+typedef OVExtensionTypeFromVariantConstructorFunc (*OVExtensionInterfaceGetVariantToTypeConstructor)(OVExtensionVariantType p_type);
+typedef OVExtensionVariantGetInternalPtrFunc (*OVExtensionInterfaceVariantGetPtrInternalGetter)(OVExtensionVariantType p_type);
+typedef OVExtensionPtrOperatorEvaluator (*OVExtensionInterfaceVariantGetPtrOperatorEvaluator)(OVExtensionVariantOperator p_operator, OVExtensionVariantType p_type_a, OVExtensionVariantType p_type_b);
+/* Only the low 32 bits of the hash take part in the comparison. */
+typedef OVExtensionPtrBuiltInMethod (*OVExtensionInterfaceVariantGetPtrBuiltinMethod)(OVExtensionVariantType p_type, OVExtensionConstStringNamePtr p_method, OVExtensionInt p_hash);
+typedef OVExtensionPtrConstructor (*OVExtensionInterfaceVariantGetPtrConstructor)(OVExtensionVariantType p_type, int32_t p_constructor);
+typedef OVExtensionPtrDestructor (*OVExtensionInterfaceVariantGetPtrDestructor)(OVExtensionVariantType p_type);
+typedef OVExtensionPtrSetter (*OVExtensionInterfaceVariantGetPtrSetter)(OVExtensionVariantType p_type, OVExtensionConstStringNamePtr p_member);
+typedef OVExtensionPtrGetter (*OVExtensionInterfaceVariantGetPtrGetter)(OVExtensionVariantType p_type, OVExtensionConstStringNamePtr p_member);
+typedef OVExtensionPtrIndexedSetter (*OVExtensionInterfaceVariantGetPtrIndexedSetter)(OVExtensionVariantType p_type);
+typedef OVExtensionPtrIndexedGetter (*OVExtensionInterfaceVariantGetPtrIndexedGetter)(OVExtensionVariantType p_type);
+typedef OVExtensionPtrKeyedSetter (*OVExtensionInterfaceVariantGetPtrKeyedSetter)(OVExtensionVariantType p_type);
+typedef OVExtensionPtrKeyedGetter (*OVExtensionInterfaceVariantGetPtrKeyedGetter)(OVExtensionVariantType p_type);
+typedef OVExtensionPtrKeyedChecker (*OVExtensionInterfaceVariantGetPtrKeyedChecker)(OVExtensionVariantType p_type);
+/* The whole 64-bit hash must equal the function's 32-bit hash. */
+typedef OVExtensionPtrUtilityFunction (*OVExtensionInterfaceVariantGetPtrUtilityFunction)(OVExtensionConstStringNamePtr p_function, OVExtensionInt p_hash);
+
 /* ---- Strings, string names, packed arrays, arrays and dictionaries ---- */
 
 /* Text units: char16_t and char32_t come from <uchar.h> in C; wchar_t is
@@ -268,6 +350,51 @@ typedef OVExtensionConstVariantPtr (*OVExtensionInterfaceDictionaryOperatorIndex
 typedef void (*OVExtensionInterfaceDictionarySetTyped)(OVExtensionTypePtr p_self, OVExtensionVariantType p_key_type, OVExtensionConstStringNamePtr p_key_class_name, OVExtensionConstVariantPtr p_key_script, OVExtensionVariantType p_value_type, OVExtensionConstStringNamePtr p_value_class_name, OVExtensionConstVariantPtr p_value_script);
 
 /* ---- Objects, references and the class database ---- */
+
+/* Per-object data of a library (an instance binding), created on demand for a
+ * token. The create and free callbacks run under the object's binding mutex:
+ * they must not ask the same object for a binding. */
+typedef void *(*OVExtensionInstanceBindingCreateCallback)(void *p_token, void *p_instance);
+typedef void (*OVExtensionInstanceBindingFreeCallback)(void *p_token, void *p_instance, void *p_binding);
+/* Told when a reference is added (true) or dropped (false); on a drop it
+ * answers whether the object may die. */
+typedef OVExtensionBool (*OVExtensionInstanceBindingReferenceCallback)(void *p_token, void *p_binding, OVExtensionBool p_reference);
+
+typedef struct {
+	OVExtensionInstanceBindingCreateCallback create_callback;
+	OVExtensionInstanceBindingFreeCallback free_callback;
+	OVExtensionInstanceBindingReferenceCallback reference_callback;
+} OVExtensionInstanceBindingCallbacks;
+
+OVEXTENSION_STATIC_ASSERT(sizeof(OVExtensionInstanceBindingCallbacks) == 24, "OVExtensionInstanceBindingCallbacks is 24 bytes");
+
+typedef void (*OVExtensionInterfaceObjectMethodBindCall)(OVExtensionMethodBindPtr p_method_bind, OVExtensionObjectPtr p_instance, const OVExtensionConstVariantPtr *p_args, OVExtensionInt p_argument_count, OVExtensionUninitializedVariantPtr r_return, OVExtensionCallError *r_error);
+/* Unchecked: arguments and result in the raw layout of the bound signature. */
+typedef void (*OVExtensionInterfaceObjectMethodBindPtrcall)(OVExtensionMethodBindPtr p_method_bind, OVExtensionObjectPtr p_instance, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_return);
+typedef void (*OVExtensionInterfaceObjectDestroy)(OVExtensionObjectPtr p_object);
+typedef OVExtensionObjectPtr (*OVExtensionInterfaceGlobalGetSingleton)(OVExtensionConstStringNamePtr p_name);
+typedef void *(*OVExtensionInterfaceObjectGetInstanceBinding)(OVExtensionObjectPtr p_object, void *p_token, const OVExtensionInstanceBindingCallbacks *p_callbacks);
+typedef void (*OVExtensionInterfaceObjectSetInstanceBinding)(OVExtensionObjectPtr p_object, void *p_token, void *p_binding, const OVExtensionInstanceBindingCallbacks *p_callbacks);
+typedef void (*OVExtensionInterfaceObjectFreeInstanceBinding)(OVExtensionObjectPtr p_object, void *p_token);
+/* Attaches the library's instance of a registered extension class. */
+typedef void (*OVExtensionInterfaceObjectSetInstance)(OVExtensionObjectPtr p_object, OVExtensionConstStringNamePtr p_classname, void *p_instance);
+typedef OVExtensionBool (*OVExtensionInterfaceObjectGetClassName)(OVExtensionConstObjectPtr p_object, OVExtensionClassLibraryPtr p_library, OVExtensionUninitializedStringNamePtr r_class_name);
+typedef OVExtensionObjectPtr (*OVExtensionInterfaceObjectCastTo)(OVExtensionConstObjectPtr p_object, void *p_class_tag);
+typedef OVExtensionObjectPtr (*OVExtensionInterfaceObjectGetInstanceFromId)(OVExtensionObjectID p_instance_id);
+typedef OVExtensionObjectID (*OVExtensionInterfaceObjectGetInstanceId)(OVExtensionConstObjectPtr p_object);
+typedef OVExtensionBool (*OVExtensionInterfaceObjectHasScriptMethod)(OVExtensionConstObjectPtr p_object, OVExtensionConstStringNamePtr p_method);
+typedef void (*OVExtensionInterfaceObjectCallScriptMethod)(OVExtensionObjectPtr p_object, OVExtensionConstStringNamePtr p_method, const OVExtensionConstVariantPtr *p_args, OVExtensionInt p_argument_count, OVExtensionUninitializedVariantPtr r_return, OVExtensionCallError *r_error);
+
+typedef OVExtensionObjectPtr (*OVExtensionInterfaceRefGetObject)(OVExtensionConstRefPtr p_ref);
+typedef void (*OVExtensionInterfaceRefSetObject)(OVExtensionRefPtr p_ref, OVExtensionObjectPtr p_object);
+
+typedef OVExtensionObjectPtr (*OVExtensionInterfaceClassdbConstructObject)(OVExtensionConstStringNamePtr p_classname);
+/* Without the post-initialization notification: the library sends it after attaching its instance. */
+typedef OVExtensionObjectPtr (*OVExtensionInterfaceClassdbConstructObject2)(OVExtensionConstStringNamePtr p_classname);
+/* The hash, zero-extended, must equal the binding's 32-bit hash (or a
+ * former hash of a compatibility binding). */
+typedef OVExtensionMethodBindPtr (*OVExtensionInterfaceClassdbGetMethodBind)(OVExtensionConstStringNamePtr p_classname, OVExtensionConstStringNamePtr p_methodname, OVExtensionInt p_hash);
+typedef void *(*OVExtensionInterfaceClassdbGetClassTag)(OVExtensionConstStringNamePtr p_classname);
 
 /* ---- Extension classes and their members ---- */
 

@@ -8,6 +8,8 @@
 // Every engine class is declared with OVCLASS (below). Script instances and
 // extension classes are only declared here.
 
+// The instance-binding callbacks are records of the native interface.
+#include "core/extension/ovextension_interface.h"
 #include "core/object/method_info.h"
 #include "core/object/object_id.h"
 #include "core/object/type_info.h"
@@ -50,24 +52,6 @@ class GeometryInstance3D;
 class CollisionObject3D;
 class PhysicsBody3D;
 class MeshInstance3D;
-
-/*************************************************************************/
-/*  Instance bindings                                                    */
-/*************************************************************************/
-
-// Callbacks that a native extension or a script language supplies with the
-// binding it attaches to an object (24 bytes, read by the object when a
-// binding is created and kept per binding).
-typedef void *(*OVExtensionInstanceBindingCreateCallback)(void *p_token, void *p_instance);
-typedef void (*OVExtensionInstanceBindingFreeCallback)(void *p_token, void *p_instance, void *p_binding);
-// Returns whether the object may die (asked with p_reference false when a reference is dropped).
-typedef uint8_t (*OVExtensionInstanceBindingReferenceCallback)(void *p_token, void *p_binding, uint8_t p_reference);
-
-struct OVExtensionInstanceBindingCallbacks {
-	OVExtensionInstanceBindingCreateCallback create_callback;
-	OVExtensionInstanceBindingFreeCallback free_callback;
-	OVExtensionInstanceBindingReferenceCallback reference_callback;
-};
 
 /*************************************************************************/
 /*  Type records                                                         */
