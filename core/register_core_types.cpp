@@ -19,6 +19,7 @@
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/extension/orvex_instance.h"
 #include "core/debugger/engine_profiler.h"
 #include "core/input/input.h"
 #include "core/input/input_event.h"
@@ -188,6 +189,7 @@ const RegisterFunc general_classes[] = {
 	ABSTRACT(ImageFormatLoader),
 	CONCRETE(ImageFormatLoaderExtension),
 	ABSTRACT(ResourceImporter),
+	ABSTRACT(OrvexInstance),
 	ABSTRACT(ResourceUID),
 	CONCRETE(EngineProfiler),
 };

@@ -27,8 +27,7 @@ class OVScriptParser {
 	friend struct OVScriptParserTestAccess;
 
 public:
-	struct AnnotationInfo;
-
+	struct Node;
 	struct ClassNode;
 	struct AnnotationNode;
 	struct ArrayNode;
@@ -142,6 +141,29 @@ public:
 		~DataType();
 	};
 
+	/* Annotations */
+
+	typedef bool (OVScriptParser::*AnnotationAction)(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+
+	struct AnnotationInfo {
+		enum TargetKind {
+			NONE = 0,
+			SCRIPT = 1 << 0,
+			CLASS = 1 << 1,
+			VARIABLE = 1 << 2,
+			CONSTANT = 1 << 3,
+			SIGNAL = 1 << 4,
+			FUNCTION = 1 << 5,
+			STATEMENT = 1 << 6,
+			STANDALONE = 1 << 7,
+			CLASS_LEVEL = CLASS | VARIABLE | CONSTANT | SIGNAL | FUNCTION,
+		};
+
+		uint32_t target_kind = 0; // Bits of TargetKind.
+		AnnotationAction apply = nullptr;
+		MethodInfo info;
+	};
+
 	/* Parse tree nodes */
 
 	struct Node {
@@ -232,7 +254,10 @@ public:
 		StringName name; // With the leading "@".
 		Vector<ExpressionNode *> arguments;
 		Vector<Variant> resolved_arguments;
-		const AnnotationInfo *info = nullptr; // Null for an unknown annotation.
+		// Null for an unknown annotation. Points to the node's own copy of the
+		// table entry, so that a tree outliving the table never dangles.
+		const AnnotationInfo *info = nullptr;
+		AnnotationInfo info_copy;
 		PropertyInfo export_info;
 		bool is_resolved = false; // Analyzer.
 		bool is_applied = false;
@@ -801,29 +826,6 @@ public:
 		String message;
 		int line = 0;
 		int column = 0;
-	};
-
-	/* Annotations */
-
-	typedef bool (OVScriptParser::*AnnotationAction)(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
-
-	struct AnnotationInfo {
-		enum TargetKind {
-			NONE = 0,
-			SCRIPT = 1 << 0,
-			CLASS = 1 << 1,
-			VARIABLE = 1 << 2,
-			CONSTANT = 1 << 3,
-			SIGNAL = 1 << 4,
-			FUNCTION = 1 << 5,
-			STATEMENT = 1 << 6,
-			STANDALONE = 1 << 7,
-			CLASS_LEVEL = CLASS | VARIABLE | CONSTANT | SIGNAL | FUNCTION,
-		};
-
-		uint32_t target_kind = 0; // Bits of TargetKind.
-		AnnotationAction apply = nullptr;
-		MethodInfo info;
 	};
 
 	/* Expressions: the rule table */
