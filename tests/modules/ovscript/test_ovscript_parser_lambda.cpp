@@ -79,7 +79,9 @@ TEST(OVScriptParserLambda, Trees) {
 	};
 	for (const LambdaCase &c : cases) {
 		P parser;
+		ErrorCapture capture; // Faults of the parser's own bookkeeping are printed.
 		const std::vector<std::string> errors = (parser.parse(String::utf8(c.source), "res://test.ov"), ovscript_expression_test::error_texts(parser));
+		EXPECT_TRUE(capture.errors.empty()) << c.source << ": " << (capture.errors.empty() ? "" : capture.texts()[0]);
 		EXPECT_EQ(ovscript_tree_dump::dump_tree(parser), c.tree) << c.source;
 		EXPECT_EQ(errors, c.errors) << c.source;
 	}
