@@ -79,6 +79,25 @@ TEST(OVScriptParserCollections, Dictionaries) {
 	});
 }
 
+TEST(OVScriptParserCollections, RecoveryLiteralsHaveNoPlace) {
+	OVScriptParserTestAccess access;
+	access.start("{a, : b}\n");
+	const OVScriptParser::ExpressionNode *node = access.parse_expression(false);
+	ASSERT_NE(node, nullptr);
+	const OVScriptParser::DictionaryNode *dictionary = static_cast<const OVScriptParser::DictionaryNode *>(node);
+	ASSERT_EQ(dictionary->elements.size(), 2);
+	// The missing value of the first pair and the missing key of the second.
+	for (const OVScriptParser::ExpressionNode *filler : { dictionary->elements[0].value, dictionary->elements[1].key }) {
+		ASSERT_EQ(filler->type, OVScriptParser::Node::LITERAL);
+		EXPECT_EQ(static_cast<const OVScriptParser::LiteralNode *>(filler)->value.get_type(), Variant::NIL);
+		EXPECT_EQ(filler->start_line, 0);
+		EXPECT_EQ(filler->start_column, 0);
+		EXPECT_EQ(filler->end_line, 0);
+		EXPECT_EQ(filler->end_column, 0);
+	}
+	EXPECT_EQ(access.open_nodes(), 0u);
+}
+
 TEST(OVScriptParserCollections, LuaStyleKeysAreConstantNames) {
 	OVScriptParserTestAccess access;
 	access.start("{speed = 1, \"name\" = 2, 3 = 4}");
