@@ -5,13 +5,11 @@
 
 #include "modules/ovscript/ovscript_parser.h"
 
+#include "support/ovscript_annotation_test.h"
 #include "support/ovscript_expression_test.h"
 #include "support/ovscript_parser_test_access.h"
 #include "support/ovscript_tree_dump.h"
 #include "test_utils.h"
-
-#include "core/extension/ov_extension_class.h"
-#include "core/object/class_db.h"
 
 #include <gtest/gtest.h>
 
@@ -62,66 +60,6 @@ const P::ClassNode::Member *member_named(const P &p_parser, const char *p_name) 
 		return nullptr;
 	}
 	return &root->members[root->members_indices[p_name]];
-}
-
-// What the analyzer would resolve: the values of literal arguments, converted
-// to the declared type where an integer stands for a float.
-void resolve_literals(P::AnnotationNode *p_annotation) {
-	const MethodInfo &info = p_annotation->info->info;
-	for (int i = 0; i < p_annotation->arguments.size(); i++) {
-		const P::ExpressionNode *argument = p_annotation->arguments[i];
-		ASSERT_EQ(argument->type, P::Node::LITERAL);
-		Variant value = static_cast<const P::LiteralNode *>(argument)->value;
-		const int declared = MIN(i, (int)info.arguments.size() - 1);
-		if (declared >= 0 && info.arguments[declared].type == Variant::FLOAT && value.get_type() == Variant::INT) {
-			value = (double)(int64_t)value;
-		}
-		p_annotation->resolved_arguments.push_back(value);
-	}
-}
-
-// Resolves and applies every annotation of a member as the analyzer does.
-void apply_all(P &p_parser, P::Node *p_target) {
-	for (P::AnnotationNode *annotation : p_target->annotations) {
-		if (annotation->resolved_arguments.is_empty()) {
-			resolve_literals(annotation);
-		}
-		annotation->apply(&p_parser, p_target, p_parser.get_root_class());
-	}
-}
-
-// "Node" and a node class registered as engine classes for the tests that
-// ask whether a class derives from it; removed again at the end.
-class NodeClasses {
-	std::vector<OVExtensionClass *> added;
-
-public:
-	void add(const char *p_name, const char *p_parent) {
-		if (ClassDB::class_exists(p_name)) {
-			return;
-		}
-		OVExtensionClass *record = memnew(OVExtensionClass);
-		record->class_name = p_name;
-		record->parent_class_name = p_parent;
-		record->is_abstract = true;
-		ClassDB::register_extension_class(record);
-		added.push_back(record);
-	}
-	~NodeClasses() {
-		for (auto it = added.rbegin(); it != added.rend(); ++it) {
-			ClassDB::unregister_extension_class((*it)->class_name);
-			memdelete(*it);
-		}
-	}
-};
-
-P::DataType native_type(const char *p_class) {
-	P::DataType type;
-	type.kind = P::DataType::NATIVE;
-	type.type_source = P::DataType::ANNOTATED_EXPLICIT;
-	type.builtin_type = Variant::OBJECT;
-	type.native_type = p_class;
-	return type;
 }
 
 } // namespace ovscript_annotation_test
@@ -338,7 +276,7 @@ TEST(OVScriptParserAnnotations, ScriptAnnotationsApplyWhileParsing) {
 }
 
 TEST(OVScriptParserAnnotations, MemberAnnotationsWhenApplied) {
-	oat::NodeClasses classes;
+	oat::EngineClasses classes;
 	classes.add("Node", "Object");
 
 	struct Case {
