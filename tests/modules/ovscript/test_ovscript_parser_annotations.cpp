@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ovscript_annotation_test {
@@ -141,6 +142,25 @@ TEST(OVScriptParserAnnotations, TreesKeepTheirEntriesAcrossCleanup) {
 	EXPECT_EQ(list.size(), 36);
 }
 
+TEST(OVScriptParserAnnotations, TableFilledOnceByParsersOnSeveralThreads) {
+	OVScriptParser::cleanup();
+	std::vector<std::thread> threads;
+	std::vector<int> sizes(8, 0);
+	for (int i = 0; i < 8; i++) {
+		threads.emplace_back([&sizes, i]() {
+			oat::P parser;
+			List<MethodInfo> list;
+			parser.get_annotation_list(&list);
+			sizes[i] = list.size();
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_EQ(sizes, std::vector<int>(8, 36));
+	EXPECT_EQ(OVScriptParserTestAccess::annotation_table().size(), 36u);
+}
+
 struct AnnotationScriptCase {
 	const char *source;
 	std::vector<std::string> errors;
@@ -157,6 +177,8 @@ TEST(OVScriptParserAnnotations, ArgumentCounts) {
 		{ "extends Node\n@rpc(\"a\", \"b\", \"c\", 1, 2)\nfunc f():\n\tpass\n", { R"(Annotation "@rpc" requires at most 4 arguments, but 5 were given. @2:26)" }, "(func f (params) (suite (pass)))" },
 		{ "extends Node\n@export_enum(\"A\", \"B\",)\nvar x: int\n", {}, R"((var x (type int) (@export_enum (literal String "A") (literal String "B"))))" },
 		{ "extends Node\n@export_custom(1)\nvar x: int\n", { R"(Annotation "@export_custom" requires at least 2 arguments, but 1 were given. @2:18)" }, "(var x (type int))" },
+		// Inside the brackets newlines and indentation do not count.
+		{ "extends Node\n@export_enum(\n\t\"A\",\n\t\t\"B\"\n)\nvar x: int\n", {}, R"((var x (type int) (@export_enum (literal String "A") (literal String "B"))))" },
 		// Written on the line of the member: the error stands at the ")".
 		{ "extends Node\n@export_enum() var x: int\n", { R"(Annotation "@export_enum" requires at least 1 arguments, but 0 were given. @2:14)" }, "(var x (type int))" },
 	};
