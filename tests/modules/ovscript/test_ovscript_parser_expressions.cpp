@@ -469,3 +469,36 @@ TEST(OVScriptParserExpressions, DeepNestingIsAnErrorNotAStackOverflow) {
 		EXPECT_EQ(parser.get_errors().front()->get().line, 1) << open;
 	}
 }
+
+TEST(OVScriptParserExpressions, CastsAndTypeTests) {
+	struct TypeCase {
+		const char *source;
+		const char *tree;
+		std::vector<std::string> errors;
+		const char *rest;
+	};
+	const TypeCase cases[] = {
+		{ "x as int", "(as x (type int))", {}, "Newline" },
+		{ "x as Array[int] + 1", "(+ (as x (type Array (type int))) (literal int 1))", {}, "Newline" },
+		{ "x is Node", "(is x (type Node))", {}, "Newline" },
+		{ "x is not Node.Inner", "(not (is x (type Node.Inner)))", {}, "Newline" },
+		// "await" takes no type test; "is" binds tighter than "**"; "as" looser than the conditional.
+		{ "await x is T", "(is (await x) (type T))", {}, "Newline" },
+		{ "x ** y is T", "(** x (is y (type T)))", {}, "Newline" },
+		{ "a if b else c as T", "(as (?: b a c) (type T))", {}, "Newline" },
+		{ "not x is T", "(not (is x (type T)))", {}, "Newline" },
+		// No type: the cast is dropped, the test is kept.
+		{ "x as 5", "x", { "Expected type specifier after \"as\". @1:3" }, "Literal" },
+		{ "x as void", "x", { "\"void\" is only allowed for a function return type. @1:6", "Expected type specifier after \"as\". @1:6" }, "Newline" },
+		{ "x is", "(is x )", { "Expected type specifier after \"is\". @1:3" }, "Newline" },
+		{ "x is not", "(not (is x ))", { "Expected type specifier after \"is not\". @1:6" }, "Newline" },
+	};
+	for (const TypeCase &c : cases) {
+		Access access;
+		const ovscript_expression_test::Result result = parse_one(access, c.source);
+		EXPECT_EQ(result.tree, c.tree) << c.source;
+		EXPECT_EQ(result.errors, c.errors) << c.source;
+		EXPECT_EQ(result.rest, c.rest) << c.source;
+		EXPECT_EQ(access.open_nodes(), 0u) << c.source;
+	}
+}
