@@ -239,7 +239,11 @@ TEST(OVScriptParserAnnotations, PlacesAndTargets) {
 		{ "extends Node\n@export_category(\"C\")\n@export_subgroup(\"S\", \"s_\")\nvar s_x\n", {}, R"((group (@export_category (literal String "C"))) (group (@export_subgroup (literal String "S") (literal String "s_"))) (var s_x))" },
 		{ "extends Node\nfunc f():\n\t@export_group(\"G\")\n\tpass\n", { R"(Unexpected standalone annotation. @3:23)" }, "(func f (params) (suite (pass)))" },
 		{ "extends Node\nfunc f():\n\t@warning_ignore_start(\"x\")\n\tpass\n\t@warning_ignore_restore(\"x\")\n", {}, "(func f (params) (suite (pass)))" },
+		// A group at the top of the script ends the header: it belongs to the class body.
+		{ "@export_category(\"C\")\nvar x\n", {}, R"((group (@export_category (literal String "C"))) (var x))" },
+		{ "@warning_ignore_start(\"x\")\nextends Node\nvar x\n", {}, "(var x)" },
 		// Statements and match branches.
+		{ "extends Node\nfunc f():\n\t@warning_ignore(\"a\")\n\t@warning_ignore(\"b\")\n\tvar a\n", {}, R"((func f (params) (suite (var a (@warning_ignore (literal String "a")) (@warning_ignore (literal String "b"))))))" },
 		{ "extends Node\nfunc f():\n\t@warning_ignore(\"unused_variable\")\n\tvar a = 1\n", {}, R"((func f (params) (suite (var a (init (literal int 1)) (@warning_ignore (literal String "unused_variable"))))))" },
 		{ "extends Node\nfunc f():\n\t@onready\n\tvar a = 1\n",
 				{ R"(Annotation "@onready" is not allowed in this level. @3:5)" },

@@ -246,6 +246,10 @@ TEST(OVScriptParserExport, ObjectExportsNameTheNarrowestClass) {
 		type.is_meta_type = p_meta;
 		return type;
 	};
+	// An inner class that names itself as its base: the walk stops.
+	Class *cyclic = access.alloc<Class>();
+	cyclic->outer = named;
+	cyclic->base_type = class_type(cyclic, "Texture2D");
 	oet::DT nested_type = class_type(nested, "Texture2D");
 	nested->base_type = class_type(inner, "Texture2D");
 	oet::DT native_meta = oet::native_type("Texture2D");
@@ -266,6 +270,7 @@ TEST(OVScriptParserExport, ObjectExportsNameTheNarrowestClass) {
 		{ "@export", "var x: Texture2D", native_meta, none, "24 17 \"Object\" 6", {} },
 		{ "@export", "var x: Thing", script_without_script, none, "24 34 \"Node2D\" 6", {} },
 		{ "@export", "var x: Thing", script_meta, none, "24 17 \"Script\" 6", {} },
+		{ "@export", "var x: Loop", class_type(cyclic, "Texture2D"), none, "24 17 \"\" 6", {} },
 	};
 	oet::check_cases(cases, std::size(cases));
 }
