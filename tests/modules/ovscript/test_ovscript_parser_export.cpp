@@ -11,6 +11,8 @@
 #include "support/ovscript_parser_test_access.h"
 #include "test_utils.h"
 
+#include "core/io/resource.h"
+#include "core/object/class_db_binding.h"
 #include "core/object/script_language.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,57 @@ DT enum_type(bool p_meta = false) {
 	return type;
 }
 
+// A script resource with only what the class-name search reads: its global
+// name, its base script and its instance base type.
+class ExportTestScript : public Script {
+	OVCLASS(ExportTestScript, Script);
+
+public:
+	StringName global_name;
+	Ref<Script> base;
+	StringName instance_base_type = "Object";
+
+	bool can_instantiate() const override { return false; }
+	Ref<Script> get_base_script() const override { return base; }
+	StringName get_global_name() const override { return global_name; }
+	bool inherits_script(const Ref<Script> &p_script) const override { return false; }
+	StringName get_instance_base_type() const override { return instance_base_type; }
+	ScriptInstance *instance_create(Object *p_this) override { return nullptr; }
+	PlaceHolderScriptInstance *placeholder_instance_create(Object *p_this) override { return nullptr; }
+	bool instance_has(const Object *p_this) const override { return false; }
+	bool has_source_code() const override { return false; }
+	String get_source_code() const override { return String(); }
+	void set_source_code(const String &p_code) override {}
+	Error reload(bool p_keep_state) override { return OK; }
+	bool has_method(const StringName &p_method) const override { return false; }
+	bool has_static_method(const StringName &p_method) const override { return false; }
+	MethodInfo get_method_info(const StringName &p_method) const override { return MethodInfo(); }
+	bool is_tool() const override { return false; }
+	bool is_valid() const override { return true; }
+	bool is_abstract() const override { return false; }
+	ScriptLanguage *get_language() const override { return nullptr; }
+	bool has_script_signal(const StringName &p_signal) const override { return false; }
+	void get_script_signal_list(List<MethodInfo> *r_signals) const override {}
+	bool get_property_default_value(const StringName &p_property, Variant &r_value) const override { return false; }
+	void update_exports() override {}
+	void get_script_method_list(List<MethodInfo> *p_list) const override {}
+	void get_script_property_list(List<PropertyInfo> *p_list) const override {}
+	void get_constants(HashMap<StringName, Variant> *p_constants) override {}
+	void get_members(HashSet<StringName> *p_members) override {}
+	Variant get_rpc_config() const override { return Variant(); }
+};
+
+DT script_type(const Ref<Script> &p_script, const char *p_native, bool p_meta = false) {
+	DT type;
+	type.kind = DT::SCRIPT;
+	type.type_source = DT::ANNOTATED_EXPLICIT;
+	type.builtin_type = Variant::OBJECT;
+	type.native_type = p_native;
+	type.script_type = p_script;
+	type.is_meta_type = p_meta;
+	return type;
+}
+
 // A written type the analyzer could not resolve.
 DT unresolved_declared() {
 	DT type;
@@ -103,7 +156,10 @@ struct ExportClasses {
 	ExportClasses() {
 		classes.add("Node", "Object");
 		classes.add("Node2D", "Node");
-		classes.add("Resource", "RefCounted");
+		// The engine's own Resource, which scripts derive from; it stays registered.
+		if (!ClassDB::class_exists("Resource")) {
+			ClassDB::register_class<Resource>();
+		}
 		classes.add("Texture2D", "Resource");
 	}
 };
@@ -260,8 +316,26 @@ TEST(OVScriptParserExport, ObjectExportsNameTheNarrowestClass) {
 	script_meta.is_meta_type = true;
 	script_meta.native_type = "Resource";
 
+	// Scripts: a global one, an unnamed one based on it, and an unnamed one
+	// with no base.
+	Ref<oet::ExportTestScript> global_script;
+	global_script.instantiate();
+	global_script->global_name = "Hero";
+	global_script->instance_base_type = "Node2D";
+	Ref<oet::ExportTestScript> derived_script;
+	derived_script.instantiate();
+	derived_script->base = global_script;
+	derived_script->instance_base_type = "Node2D";
+	Ref<oet::ExportTestScript> plain_script;
+	plain_script.instantiate();
+	plain_script->instance_base_type = "Texture2D";
+
 	const oet::DT none;
 	const oet::ExportCase cases[] = {
+		{ "@export", "var x: Hero", oet::script_type(global_script, "Node2D"), none, "24 34 \"Hero\" 6", {} },
+		{ "@export", "var x: Derived", oet::script_type(derived_script, "Node2D"), none, "24 34 \"Hero\" 6", {} },
+		{ "@export", "var x: Plain", oet::script_type(plain_script, "Texture2D"), none, "24 17 \"Texture2D\" 6", {} },
+		{ "@export", "var x = Plain", oet::unknown(), oet::script_type(plain_script, "Resource", true), "24 17 \"ExportTestScript\" 6", {} },
 		{ "@export", "var x: Enemy", class_type(named, "Node2D"), none, "24 34 \"Enemy\" 6", {} },
 		{ "@export", "var x: Enemy.Stats", class_type(inner, "Texture2D"), none, "24 17 \"Texture2D\" 6", {} },
 		{ "@export", "var x: Nested", nested_type, none, "24 17 \"Texture2D\" 6", {} },
