@@ -286,7 +286,7 @@ bool OVScriptParser::export_custom_annotation(AnnotationNode *p_annotation, Node
 }
 
 bool OVScriptParser::accept_tool_button_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class) {
-	return true; // The button is built from the variable's value by the editor; nothing to record here.
+	return true; // The table has checked the arguments and the target; nothing is recorded.
 }
 
 template <PropertyHint t_hint, Variant::Type t_type>
