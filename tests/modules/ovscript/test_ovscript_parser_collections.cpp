@@ -32,7 +32,9 @@ void expect_collection_cases(const std::vector<CollectionCase> &p_cases, OVScrip
 		if (p_function) {
 			access.current_function() = p_function(access);
 		}
+		ErrorCapture capture; // Faults of the parser's own bookkeeping are printed.
 		const ovscript_expression_test::Result result = ovscript_expression_test::parse_one(access, c.source);
+		EXPECT_TRUE(capture.errors.empty()) << c.source << ": " << (capture.errors.empty() ? "" : capture.texts()[0]);
 		EXPECT_EQ(result.tree, c.tree) << c.source;
 		EXPECT_EQ(result.errors, c.errors) << c.source;
 		EXPECT_EQ(result.rest, c.rest) << c.source;

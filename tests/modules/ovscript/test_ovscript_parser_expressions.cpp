@@ -452,21 +452,39 @@ TEST(OVScriptParserExpressions, DeepNestingIsAnErrorNotAStackOverflow) {
 		OVScriptParser too_deep;
 		EXPECT_EQ(too_deep.parse(String::utf8(nested(fitting + 1).c_str()), "res://test.ov"), ERR_PARSE_ERROR) << c.open;
 		ASSERT_FALSE(too_deep.get_errors().is_empty()) << c.open;
-		EXPECT_EQ(to_std(too_deep.get_errors().front()->get().message), "Maximum nesting depth of 256 exceeded.") << c.open;
+		EXPECT_EQ(to_std(too_deep.get_errors().front()->get().message), "Too many levels of nested expressions.") << c.open;
 	}
 
-	// A line of 100,000 opening brackets, then a good declaration.
-	for (const char *open : { "[", "(", "{", "-", "not " }) {
-		std::string text = "var x = ";
+	// A line of 100,000 openings, then a good declaration: in expressions,
+	// types and patterns alike.
+	struct LineCase {
+		const char *before;
+		const char *open;
+		const char *message;
+		int line;
+	};
+	const LineCase lines[] = {
+		{ "var x = ", "[", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "(", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "{", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "-", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "not ", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "f(", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "a if b else ", "Too many levels of nested expressions.", 1 },
+		{ "var x: ", "Array[", "Too many levels of nested types.", 1 },
+		{ "func f():\n\tmatch x:\n\t\t", "[", "Too many levels of nested patterns.", 3 },
+	};
+	for (const LineCase &c : lines) {
+		std::string text = c.before;
 		for (int i = 0; i < 100000; i++) {
-			text += open;
+			text += c.open;
 		}
 		text += "\nvar y = 1\n";
 		OVScriptParser parser;
-		EXPECT_EQ(parser.parse(String::utf8(text.c_str()), "res://test.ov"), ERR_PARSE_ERROR) << open;
-		ASSERT_FALSE(parser.get_errors().is_empty()) << open;
-		EXPECT_EQ(to_std(parser.get_errors().front()->get().message), "Maximum nesting depth of 256 exceeded.") << open;
-		EXPECT_EQ(parser.get_errors().front()->get().line, 1) << open;
+		EXPECT_EQ(parser.parse(String::utf8(text.c_str()), "res://test.ov"), ERR_PARSE_ERROR) << c.open;
+		ASSERT_FALSE(parser.get_errors().is_empty()) << c.open;
+		EXPECT_EQ(to_std(parser.get_errors().front()->get().message), c.message) << c.open;
+		EXPECT_EQ(parser.get_errors().front()->get().line, c.line) << c.open;
 	}
 }
 

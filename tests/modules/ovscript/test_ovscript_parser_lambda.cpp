@@ -58,6 +58,11 @@ TEST(OVScriptParserLambda, Trees) {
 		// A lambda ends the expression: the statement around it needs no newline.
 		{ "func g():\n\tcall(func(): pass, 1)\n",
 				"(class (func g (params) (suite (call call (lambda (params) (suite (pass))) (literal int 1)))))", {} },
+		// No operator is taken right after a lambda's body: the "+" is left over.
+		{ "func g():\n\tcall(func(): pass + 1)\n",
+				"(class (func g (params) (suite (call call (lambda (params) (suite (pass)))))))", { "Expected closing \")\" after call arguments. @2:18" } },
+		{ "func g():\n\tvar f = (func(): return 1).call()\n",
+				"(class (func g (params) (suite (var f (init (call (. (lambda (params) (suite (return (literal int 1)))) call)))))))", {} },
 		// An indented body inside brackets; the line tokens after it are dropped.
 		{ "func g():\n\tcall(func():\n\t\tprint(1)\n\t\tprint(2)\n\t, 3)\n\tpass\n",
 				"(class (func g (params) (suite (call call (lambda (params) (suite (call print (literal int 1)) (call print (literal int 2)))) (literal int 3)) (pass))))", {} },
@@ -74,7 +79,9 @@ TEST(OVScriptParserLambda, Trees) {
 	};
 	for (const LambdaCase &c : cases) {
 		P parser;
+		ErrorCapture capture; // Faults of the parser's own bookkeeping are printed.
 		const std::vector<std::string> errors = (parser.parse(String::utf8(c.source), "res://test.ov"), ovscript_expression_test::error_texts(parser));
+		EXPECT_TRUE(capture.errors.empty()) << c.source << ": " << (capture.errors.empty() ? "" : capture.texts()[0]);
 		EXPECT_EQ(ovscript_tree_dump::dump_tree(parser), c.tree) << c.source;
 		EXPECT_EQ(errors, c.errors) << c.source;
 	}
