@@ -205,6 +205,8 @@ TEST(OVScriptParserAnnotations, NamesAndArgumentErrors) {
 		{ "extends Node\n@export_enum(\"A\", )\nvar x: int\n", {}, R"((var x (type int) (@export_enum (literal String "A"))))" },
 		{ "extends Node\n@export_enum(\"A\" \"B\")\nvar x: int\n", { R"*(Expected ")" after annotation arguments. @2:14)*" }, nullptr },
 		{ "extends Node\n@export_enum(,)\nvar x: int\n", { R"(Expected expression as the annotation argument. @2:13)" }, nullptr },
+		// The end of the file inside the brackets ends the arguments.
+		{ "extends Node\n@export_enum(\"A\",", { "Expected expression as the annotation argument. @2:17", R"*(Expected ")" after annotation arguments. @2:17)*" }, "" },
 	};
 	for (const AnnotationScriptCase &test : cases) {
 		SCOPED_TRACE(test.source);
