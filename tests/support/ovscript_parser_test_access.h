@@ -55,4 +55,5 @@ struct OVScriptParserTestAccess {
 	bool &continue_allowed() { return parser.continue_allowed; }
 
 	/* annotations */
+	static const HashMap<StringName, OVScriptParser::AnnotationInfo> &annotation_table() { return OVScriptParser::valid_annotations; }
 };
