@@ -45,6 +45,14 @@ struct OVScriptParserTestAccess {
 	/* functions, statements and match */
 
 	/* expressions */
+	OVScriptParser::ExpressionNode *parse_expression(bool p_can_assign = false, bool p_stop_on_assign = false) { return parser.parse_expression(p_can_assign, p_stop_on_assign); }
+	OVScriptParser::IdentifierNode *parse_identifier() { return parser.parse_identifier(); }
+	int nesting_depth() const { return parser.nesting_depth; }
+	static int max_nesting_depth() { return OVScriptParser::MAX_NESTING_DEPTH; }
+	size_t multiline_depth() const { return parser.multiline_stack.size(); }
+	OVScriptParser::LambdaNode *&current_lambda() { return parser.current_lambda; }
+	bool &break_allowed() { return parser.break_allowed; }
+	bool &continue_allowed() { return parser.continue_allowed; }
 
 	/* annotations */
 };
