@@ -4,6 +4,7 @@
 
 #include "modules/ovscript/ovscript_parser.h"
 
+#include "support/ovscript_parser_test_access.h"
 #include "support/ovscript_script_generator.h"
 #include "support/ovscript_token_writer.h"
 #include "support/ovscript_tree_dump.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-std::vector<std::string> first_errors(const OVScriptParser &p_parser) {
+std::vector<std::string> scale_first_errors(const OVScriptParser &p_parser) {
 	std::vector<std::string> errors = ovscript_tree_dump::dump_errors(p_parser);
 	if (errors.size() > 5) {
 		errors.resize(5);
@@ -33,7 +34,7 @@ TEST(OVScriptParserScale, GeneratedScriptsHaveTheirLineCountAndEveryForm) {
 		EXPECT_EQ((int)std::count(source.begin(), source.end(), '\n'), lines);
 		OVScriptParser parser;
 		EXPECT_EQ(parser.parse(String::utf8(source.c_str()), "res://generated.ov"), OK) << lines;
-		EXPECT_EQ(first_errors(parser), std::vector<std::string>()) << lines;
+		EXPECT_EQ(scale_first_errors(parser), std::vector<std::string>()) << lines;
 	}
 
 	// One unit reaches each kind of node that the grammar builds.
@@ -49,18 +50,37 @@ TEST(OVScriptParserScale, GeneratedScriptsHaveTheirLineCountAndEveryForm) {
 	}
 }
 
+// The first node whose kind or first line differs between two parses of the
+// same script (nodes are listed in the order the parser made them), or "".
+// The binary stream keeps every token's line but columns only at line
+// starts, and replays a block's closing dedents on the next line, so blocks
+// may end a line later there: first lines are what both must agree on.
+std::string scale_first_moved(const OVScriptParser::Node *p_a, const OVScriptParser::Node *p_b) {
+	for (; p_a && p_b; p_a = p_a->next, p_b = p_b->next) {
+		if (p_a->type != p_b->type || p_a->start_line != p_b->start_line) {
+			return ovscript_tree_dump::dump_node(p_a) + " on line " + std::to_string(p_a->start_line) + " vs " + std::to_string(p_b->start_line);
+		}
+	}
+	return p_a || p_b ? std::string("the node counts differ") : std::string();
+}
+
 TEST(OVScriptParserScale, HundredThousandLinesParseAndReplayFromBinaryTokens) {
 	const String source = String::utf8(ovscript_script_generator::generate(100000).c_str());
-	OVScriptParser text;
-	ASSERT_EQ(text.parse(source, "res://generated.ov"), OK);
-	EXPECT_EQ(first_errors(text), std::vector<std::string>());
-	const std::string expected = ovscript_tree_dump::dump_tree(text);
+	OVScriptParserTestAccess text;
+	ASSERT_EQ(text.parser.parse(source, "res://generated.ov"), OK);
+	EXPECT_EQ(scale_first_errors(text.parser), std::vector<std::string>());
+	const std::string expected = ovscript_tree_dump::dump_tree(text.parser);
+	// Places past line 65,535 stay whole.
+	const OVScriptParser::ClassNode *root = text.parser.get_root_class();
+	ASSERT_FALSE(root->members.is_empty());
+	EXPECT_EQ(root->members[root->members.size() - 1].variable->start_line, 100000);
 
 	const std::vector<uint8_t> body = ovscript_token_writer::body_from_text(source).bytes();
 	for (bool compress : { false, true }) {
-		OVScriptParser binary;
-		EXPECT_EQ(binary.parse_binary_tokens(ovscript_token_writer::stream_bytes(body, compress), "res://generated.ov"), OK) << compress;
-		EXPECT_EQ(first_errors(binary), std::vector<std::string>()) << compress;
-		EXPECT_TRUE(ovscript_tree_dump::dump_tree(binary) == expected) << "the trees differ, compressed: " << compress;
+		OVScriptParserTestAccess binary;
+		EXPECT_EQ(binary.parser.parse_binary_tokens(ovscript_token_writer::stream_bytes(body, compress), "res://generated.ov"), OK) << compress;
+		EXPECT_EQ(scale_first_errors(binary.parser), std::vector<std::string>()) << compress;
+		EXPECT_TRUE(ovscript_tree_dump::dump_tree(binary.parser) == expected) << "the trees differ, compressed: " << compress;
+		EXPECT_EQ(scale_first_moved(text.node_list(), binary.node_list()), "") << compress;
 	}
 }
