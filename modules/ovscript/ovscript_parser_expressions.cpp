@@ -145,7 +145,7 @@ OVScriptParser::ExpressionNode *OVScriptParser::parse_precedence(Precedence p_pr
 	// Every nested operand, bracket and prefix operator comes back here, so
 	// this is where deep nesting is stopped before the stack is.
 	if (nesting_depth >= MAX_NESTING_DEPTH) {
-		report_error(vformat("Maximum nesting depth of %d exceeded.", MAX_NESTING_DEPTH));
+		report_error("Too many levels of nested expressions.");
 		return nullptr;
 	}
 	nesting_depth++;

@@ -161,6 +161,13 @@ OVScriptParser::TypeNode *OVScriptParser::parse_type(bool p_allow_void) {
 	type->type_chain.push_back(parse_identifier());
 
 	if (match(Token::TK_BRACKET_OPEN)) {
+		// Element types recurse: "Array[Array[..." is stopped at the nesting limit.
+		if (nesting_depth >= MAX_NESTING_DEPTH) {
+			report_error(R"(Too many levels of nested types.)");
+			complete_extents(type);
+			return nullptr;
+		}
+		nesting_depth++;
 		bool failed = false;
 		for (int index = 0;; index++) {
 			TypeNode *element = parse_type(false);
@@ -179,6 +186,7 @@ OVScriptParser::TypeNode *OVScriptParser::parse_type(bool p_allow_void) {
 				break;
 			}
 		}
+		nesting_depth--;
 		consume(Token::TK_BRACKET_CLOSE, R"(Expected closing "]" after collection type.)");
 		if (failed) {
 			return nullptr;

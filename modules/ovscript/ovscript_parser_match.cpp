@@ -150,6 +150,18 @@ OVScriptParser::MatchBranchNode *OVScriptParser::parse_match_branch() {
 }
 
 OVScriptParser::PatternNode *OVScriptParser::parse_match_pattern(PatternNode *p_root_pattern) {
+	// Array and dictionary patterns recurse: deep ones are stopped at the nesting limit.
+	if (nesting_depth >= MAX_NESTING_DEPTH) {
+		report_error(R"(Too many levels of nested patterns.)");
+		return nullptr;
+	}
+	struct NestingLevel {
+		int &depth;
+		explicit NestingLevel(int &p_depth) :
+				depth(p_depth) { depth++; }
+		~NestingLevel() { depth--; }
+	} level(nesting_depth);
+
 	PatternNode *pattern = alloc_node<PatternNode>();
 	reset_extents(pattern, current);
 	PatternNode *root = p_root_pattern != nullptr ? p_root_pattern : pattern;

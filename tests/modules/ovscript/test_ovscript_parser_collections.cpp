@@ -32,7 +32,9 @@ void expect_collection_cases(const std::vector<CollectionCase> &p_cases, OVScrip
 		if (p_function) {
 			access.current_function() = p_function(access);
 		}
+		ErrorCapture capture; // Faults of the parser's own bookkeeping are printed.
 		const ovscript_expression_test::Result result = ovscript_expression_test::parse_one(access, c.source);
+		EXPECT_TRUE(capture.errors.empty()) << c.source << ": " << (capture.errors.empty() ? "" : capture.texts()[0]);
 		EXPECT_EQ(result.tree, c.tree) << c.source;
 		EXPECT_EQ(result.errors, c.errors) << c.source;
 		EXPECT_EQ(result.rest, c.rest) << c.source;
@@ -75,6 +77,25 @@ TEST(OVScriptParserCollections, Dictionaries) {
 			{ "{b c}", "(dictionary (b c))", { "Expected \":\" or \"=\" after dictionary key. @1:2", "Expected \":\" after dictionary key. @1:2" }, "Newline" },
 			{ "{a: 1", "(dictionary (a (literal int 1)))", { "Expected closing \"}\" after dictionary elements. @1:5" }, "End of file" },
 	});
+}
+
+TEST(OVScriptParserCollections, RecoveryLiteralsHaveNoPlace) {
+	OVScriptParserTestAccess access;
+	access.start("{a, : b}\n");
+	const OVScriptParser::ExpressionNode *node = access.parse_expression(false);
+	ASSERT_NE(node, nullptr);
+	const OVScriptParser::DictionaryNode *dictionary = static_cast<const OVScriptParser::DictionaryNode *>(node);
+	ASSERT_EQ(dictionary->elements.size(), 2);
+	// The missing value of the first pair and the missing key of the second.
+	for (const OVScriptParser::ExpressionNode *filler : { dictionary->elements[0].value, dictionary->elements[1].key }) {
+		ASSERT_EQ(filler->type, OVScriptParser::Node::LITERAL);
+		EXPECT_EQ(static_cast<const OVScriptParser::LiteralNode *>(filler)->value.get_type(), Variant::NIL);
+		EXPECT_EQ(filler->start_line, 0);
+		EXPECT_EQ(filler->start_column, 0);
+		EXPECT_EQ(filler->end_line, 0);
+		EXPECT_EQ(filler->end_column, 0);
+	}
+	EXPECT_EQ(access.open_nodes(), 0u);
 }
 
 TEST(OVScriptParserCollections, LuaStyleKeysAreConstantNames) {

@@ -452,20 +452,71 @@ TEST(OVScriptParserExpressions, DeepNestingIsAnErrorNotAStackOverflow) {
 		OVScriptParser too_deep;
 		EXPECT_EQ(too_deep.parse(String::utf8(nested(fitting + 1).c_str()), "res://test.ov"), ERR_PARSE_ERROR) << c.open;
 		ASSERT_FALSE(too_deep.get_errors().is_empty()) << c.open;
-		EXPECT_EQ(to_std(too_deep.get_errors().front()->get().message), "Maximum nesting depth of 256 exceeded.") << c.open;
+		EXPECT_EQ(to_std(too_deep.get_errors().front()->get().message), "Too many levels of nested expressions.") << c.open;
 	}
 
-	// A line of 100,000 opening brackets, then a good declaration.
-	for (const char *open : { "[", "(", "{", "-", "not " }) {
-		std::string text = "var x = ";
+	// A line of 100,000 openings, then a good declaration: in expressions,
+	// types and patterns alike.
+	struct LineCase {
+		const char *before;
+		const char *open;
+		const char *message;
+		int line;
+	};
+	const LineCase lines[] = {
+		{ "var x = ", "[", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "(", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "{", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "-", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "not ", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "f(", "Too many levels of nested expressions.", 1 },
+		{ "var x = ", "a if b else ", "Too many levels of nested expressions.", 1 },
+		{ "var x: ", "Array[", "Too many levels of nested types.", 1 },
+		{ "func f():\n\tmatch x:\n\t\t", "[", "Too many levels of nested patterns.", 3 },
+	};
+	for (const LineCase &c : lines) {
+		std::string text = c.before;
 		for (int i = 0; i < 100000; i++) {
-			text += open;
+			text += c.open;
 		}
 		text += "\nvar y = 1\n";
 		OVScriptParser parser;
-		EXPECT_EQ(parser.parse(String::utf8(text.c_str()), "res://test.ov"), ERR_PARSE_ERROR) << open;
-		ASSERT_FALSE(parser.get_errors().is_empty()) << open;
-		EXPECT_EQ(to_std(parser.get_errors().front()->get().message), "Maximum nesting depth of 256 exceeded.") << open;
-		EXPECT_EQ(parser.get_errors().front()->get().line, 1) << open;
+		EXPECT_EQ(parser.parse(String::utf8(text.c_str()), "res://test.ov"), ERR_PARSE_ERROR) << c.open;
+		ASSERT_FALSE(parser.get_errors().is_empty()) << c.open;
+		EXPECT_EQ(to_std(parser.get_errors().front()->get().message), c.message) << c.open;
+		EXPECT_EQ(parser.get_errors().front()->get().line, c.line) << c.open;
+	}
+}
+
+TEST(OVScriptParserExpressions, CastsAndTypeTests) {
+	struct TypeCase {
+		const char *source;
+		const char *tree;
+		std::vector<std::string> errors;
+		const char *rest;
+	};
+	const TypeCase cases[] = {
+		{ "x as int", "(as x (type int))", {}, "Newline" },
+		{ "x as Array[int] + 1", "(+ (as x (type Array (type int))) (literal int 1))", {}, "Newline" },
+		{ "x is Node", "(is x (type Node))", {}, "Newline" },
+		{ "x is not Node.Inner", "(not (is x (type Node.Inner)))", {}, "Newline" },
+		// "await" takes no type test; "is" binds tighter than "**"; "as" looser than the conditional.
+		{ "await x is T", "(is (await x) (type T))", {}, "Newline" },
+		{ "x ** y is T", "(** x (is y (type T)))", {}, "Newline" },
+		{ "a if b else c as T", "(as (?: b a c) (type T))", {}, "Newline" },
+		{ "not x is T", "(not (is x (type T)))", {}, "Newline" },
+		// No type: the cast is dropped, the test is kept.
+		{ "x as 5", "x", { "Expected type specifier after \"as\". @1:3" }, "Literal" },
+		{ "x as void", "x", { "\"void\" is only allowed for a function return type. @1:6", "Expected type specifier after \"as\". @1:6" }, "Newline" },
+		{ "x is", "(is x )", { "Expected type specifier after \"is\". @1:3" }, "Newline" },
+		{ "x is not", "(not (is x ))", { "Expected type specifier after \"is not\". @1:6" }, "Newline" },
+	};
+	for (const TypeCase &c : cases) {
+		Access access;
+		const ovscript_expression_test::Result result = parse_one(access, c.source);
+		EXPECT_EQ(result.tree, c.tree) << c.source;
+		EXPECT_EQ(result.errors, c.errors) << c.source;
+		EXPECT_EQ(result.rest, c.rest) << c.source;
+		EXPECT_EQ(access.open_nodes(), 0u) << c.source;
 	}
 }
