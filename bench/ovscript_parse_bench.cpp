@@ -269,13 +269,16 @@ std::string python_program(int p_lines) {
 	return generate_peer(p_lines, "from enum import IntEnum", "", add_python_unit);
 }
 
-void count_lines(benchmark::State &p_state, int p_lines) {
+// Lines per second, and the size of the program for comparing languages.
+void count_lines(benchmark::State &p_state, int p_lines, size_t p_bytes) {
 	p_state.counters["lines_per_s"] = benchmark::Counter((double)p_lines, benchmark::Counter::kIsIterationInvariantRate);
+	p_state.counters["bytes"] = (double)p_bytes;
 }
 
 void BM_OVScriptTokenize(benchmark::State &p_state) {
 	const int lines = (int)p_state.range(0);
-	const String source = String::utf8(ovscript_script_generator::generate(lines).c_str());
+	const std::string text = ovscript_script_generator::generate(lines);
+	const String source = String::utf8(text.c_str());
 	for (auto _ : p_state) {
 		OVScriptTokenizerText tokenizer;
 		tokenizer.set_source_code(source);
@@ -285,12 +288,13 @@ void BM_OVScriptTokenize(benchmark::State &p_state) {
 		}
 		benchmark::DoNotOptimize(tokens);
 	}
-	count_lines(p_state, lines);
+	count_lines(p_state, lines, text.size());
 }
 
 void BM_OVScriptParse(benchmark::State &p_state) {
 	const int lines = (int)p_state.range(0);
-	const String source = String::utf8(ovscript_script_generator::generate(lines).c_str());
+	const std::string text = ovscript_script_generator::generate(lines);
+	const String source = String::utf8(text.c_str());
 	{
 		OVScriptParser check;
 		if (check.parse(source, "res://bench.ov") != OK) {
@@ -302,7 +306,7 @@ void BM_OVScriptParse(benchmark::State &p_state) {
 		OVScriptParser parser;
 		benchmark::DoNotOptimize(parser.parse(source, "res://bench.ov"));
 	}
-	count_lines(p_state, lines);
+	count_lines(p_state, lines, text.size());
 }
 
 void BM_LuaLoadString(benchmark::State &p_state) {
@@ -321,7 +325,7 @@ void BM_LuaLoadString(benchmark::State &p_state) {
 		lua_pop(state, 1);
 	}
 	lua_close(state);
-	count_lines(p_state, lines);
+	count_lines(p_state, lines, source.size());
 }
 
 void BM_PythonCompile(benchmark::State &p_state) {
@@ -339,7 +343,7 @@ void BM_PythonCompile(benchmark::State &p_state) {
 		benchmark::DoNotOptimize(code);
 		Py_XDECREF(code);
 	}
-	count_lines(p_state, lines);
+	count_lines(p_state, lines, source.size());
 }
 
 // ratio: BM_OVScriptParse BM_LuaLoadString
