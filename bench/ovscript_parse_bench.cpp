@@ -45,6 +45,8 @@ void add_lua_unit(Lines &r_out, int p_index, Numbers &r_numbers) {
 	r_out.add("M.counter_" + k + " = 0x" + std::to_string(10 + r_numbers.below(90)) + " + 11 + 1000");
 	r_out.add("M.speed_" + k + " = " + n3 + "e2");
 	r_out.add("M.child_" + k + " = M.find(\"Body/Sprite" + k + "\")");
+	r_out.add("M.exported_" + k + " = M.export(" + n2 + ")");
+	r_out.add("M.ranged_" + k + " = M.export_range(0, " + n1 + ", 1, " + n2 + ")");
 	r_out.add("M.label_" + k + " = \"unit " + k + "\"");
 	r_out.add("function M.get_label_" + k + "(self)");
 	r_out.add("  return self.label_" + k);
@@ -118,7 +120,9 @@ void add_lua_unit(Lines &r_out, int p_index, Numbers &r_numbers) {
 	r_out.add("  self.counter_" + k + " = self.counter_" + k + " + 1; M.shared_" + k + " = M.shared_" + k + " - 1");
 	r_out.add("  return total + doubler(1) + adder(2, 3) + bits + pick + #text + casted");
 	r_out.add("end");
+	r_out.add("M.rpc_" + k + " = { \"any_peer\", \"call_local\" }");
 	r_out.add("function M.wait_" + k + "(self)");
+	r_out.add("  local STEP <const> = " + n2);
 	r_out.add("  coroutine.yield(self:get_tree().process_frame)");
 	r_out.add("  local result = coroutine.yield(self:compute_" + k + "(" + n2 + "))");
 	r_out.add("  if result then M.base.wait_" + k + "(self) else M.base.init(self) end");
@@ -149,6 +153,8 @@ void add_python_unit(Lines &r_out, int p_index, Numbers &r_numbers) {
 	r_out.add("counter_" + k + ": int = 0x" + std::to_string(10 + r_numbers.below(90)) + " + 0b1011 + 1_000");
 	r_out.add("speed_" + k + " = " + n3 + "e2");
 	r_out.add("child_" + k + " = onready(\"Body/Sprite" + k + "\")");
+	r_out.add("exported_" + k + ": int = export(" + n2 + ")");
+	r_out.add("ranged_" + k + " = export_range(0, " + n1 + ", 1, " + n2 + ")");
 	r_out.add("label_" + k + ": str = \"unit " + k + "\"");
 	r_out.add("def get_label_" + k + "(self):");
 	r_out.add("    return self.label_" + k);
@@ -221,7 +227,9 @@ void add_python_unit(Lines &r_out, int p_index, Numbers &r_numbers) {
 	r_out.add("    self.counter_" + k + " += 1; self.shared_" + k + " -= 1");
 	r_out.add("    return total + doubler(1) + adder(2, 3) + bits + pick + len(text) + casted");
 	r_out.add("");
+	r_out.add("@rpc(\"any_peer\", \"call_local\")");
 	r_out.add("async def wait_" + k + "(self) -> None:");
+	r_out.add("    STEP: Final = " + n2);
 	r_out.add("    await self.get_tree().process_frame");
 	r_out.add("    result = await self.compute_" + k + "(" + n2 + ")");
 	r_out.add("    super().wait_" + k + "() if result else super().__init__()");

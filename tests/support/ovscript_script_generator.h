@@ -2,10 +2,10 @@
 
 // Writes large, valid OVScript sources for scale tests and benchmarks: a
 // script of an exact number of lines made of repeated units, each with
-// signals, enums, constants, variables with accessors, an inner class,
-// functions with every statement (if/elif/else, for, while, match with each
-// pattern kind, assert, await, return), lambdas inline and with indented
-// bodies inside brackets, and every literal form. Units differ by their
+// signals, enums, constants, annotated members, variables with accessors, an
+// inner class, functions with every statement (if/elif/else, for, while,
+// match with each pattern kind, assert, await, return), lambdas inline and
+// with indented bodies inside brackets, and every literal form. Units differ by their
 // names and by numbers drawn from a seeded generator, so the same arguments
 // always give the same text.
 
@@ -65,6 +65,8 @@ inline void add_unit(Lines &r_out, int p_index, Numbers &r_numbers) {
 	r_out.add("var counter_" + k + ": int = 0x" + std::to_string(10 + r_numbers.below(90)) + " + 0b1011 + 1_000");
 	r_out.add("var speed_" + k + " := " + n3 + "e2");
 	r_out.add("@onready var child_" + k + " = $Body/Sprite" + k);
+	r_out.add("@export var exported_" + k + ": int = " + n2);
+	r_out.add("@export_range(0, " + n1 + ", 1) var ranged_" + k + " := " + n2);
 	r_out.add("var label_" + k + ": String = \"unit " + k + "\":");
 	r_out.add("\tget:");
 	r_out.add("\t\treturn label_" + k);
@@ -137,7 +139,9 @@ inline void add_unit(Lines &r_out, int p_index, Numbers &r_numbers) {
 	r_out.add("\tcounter_" + k + " += 1; shared_" + k + " -= 1");
 	r_out.add("\treturn total + doubler.call(1) + adder.call(2, 3) + bits + pick + len(text) + casted");
 	r_out.add("");
+	r_out.add("@rpc(\"any_peer\", \"call_local\")");
 	r_out.add("func wait_" + k + "() -> void:");
+	r_out.add("\tconst STEP := " + n2);
 	r_out.add("\tawait get_tree().process_frame");
 	r_out.add("\tvar result = await compute_" + k + "(" + n2 + ")");
 	r_out.add("\tsuper.wait_" + k + "() if result else super()");

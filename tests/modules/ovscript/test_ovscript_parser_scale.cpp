@@ -45,7 +45,7 @@ TEST(OVScriptParserScale, GeneratedScriptsHaveTheirLineCountAndEveryForm) {
 	for (const char *form : { "(signal ", "(enum ", "(const ", "(var ", "(class ", "(func ", "(for ", "(while ", "(if ",
 				 "(match ", "(array_pattern ", "(dictionary_pattern ", "(bind ", "(wildcard)", "(rest_pattern)", "(when ",
 				 "(lambda ", "(await ", "(as ", "(is ", "(preload ", "(assert ", "(return ", "(break)", "(continue)", "(pass)",
-				 "($ ", "(% ", "(table ", "(dictionary ", "(?: ", "(super_call ", "(rest ", "(get ", "(set ", "(get= " }) {
+				 "($ ", "(% ", "(table ", "(dictionary ", "(?: ", "(super_call ", "(rest ", "(get ", "(set ", "(get= ", "(@onready)", "(@export)", "(@export_range ", "(@rpc " }) {
 		EXPECT_NE(tree.find(form), std::string::npos) << form;
 	}
 }
