@@ -25,7 +25,7 @@ PACKAGES=(
   libmuparser-dev
   nlohmann-json3-dev rapidjson-dev
   zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev
-  zstd gzip zip unzip python3
+  zstd gzip zip unzip python3 python3-dev
   libxml2-dev libmsgpack-cxx-dev gettext
   libpng-dev python3-pil
   libvips-dev

@@ -106,7 +106,9 @@ inline Body body_from_text(const String &p_source) {
 	OVScriptTokenizerText tokenizer;
 	tokenizer.set_source_code(p_source);
 	bool line_start = true;
-	for (int guard = 0; guard < 1000000; guard++) {
+	// No text has more tokens than this; the bound only stops a tokenizer fault.
+	const int64_t most_tokens = (int64_t)p_source.length() * 4 + 64;
+	for (int64_t guard = 0; guard < most_tokens; guard++) {
 		const OVScriptTokenizer::Token token = tokenizer.scan();
 		if (token.type == OVScriptTokenizer::Token::TK_EOF) {
 			break;
