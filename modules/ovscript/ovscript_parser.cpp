@@ -65,6 +65,9 @@ void OVScriptParser::clear() {
 	SWAP(current_suite, fresh.current_suite);
 	SWAP(in_lambda_body, fresh.in_lambda_body);
 	SWAP(lambda_just_ended, fresh.lambda_just_ended);
+	SWAP(nesting_depth, fresh.nesting_depth);
+	SWAP(extent_end_line, fresh.extent_end_line);
+	SWAP(extent_end_column, fresh.extent_end_column);
 	SWAP(pending_annotations, fresh.pending_annotations);
 	SWAP(extents_stack, fresh.extents_stack);
 }
@@ -191,6 +194,8 @@ OVScriptTokenizer::Token OVScriptParser::advance() {
 	}
 	// A dedent belongs to the next line with code: it stretches no node.
 	if (previous.type != OVScriptTokenizer::Token::TK_DEDENT) {
+		extent_end_line = previous.end_line;
+		extent_end_column = previous.end_column;
 		for (Node *node : extents_stack) {
 			update_extents(node);
 		}

@@ -735,6 +735,10 @@ public:
 		bool has_return = false;
 		bool has_continue = false;
 		bool is_in_loop = false;
+		// A block made to hold the if of an elif; it never declares locals,
+		// so look-ups pass straight to the nearest block that can.
+		bool is_elif_block = false;
+		SuiteNode *elif_scope = nullptr;
 
 		bool has_local(const StringName &p_name) const;
 		const Local &get_local(const StringName &p_name) const;
@@ -892,6 +896,10 @@ private:
 	// reports an error instead of recursing further.
 	int nesting_depth = 0;
 	static constexpr int MAX_NESTING_DEPTH = 256;
+	// The end of the last token that stretched the open nodes (every token
+	// but a dedent), for nodes that are closed without being kept open.
+	int extent_end_line = 0;
+	int extent_end_column = 0;
 
 	List<AnnotationNode *> pending_annotations;
 	List<Node *> extents_stack;

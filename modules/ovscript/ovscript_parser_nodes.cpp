@@ -211,8 +211,17 @@ void OVScriptParser::SuiteNode::add_local(IdentifierNode *p_identifier, Function
 	locals.push_back(local);
 }
 
+// The next block outwards whose locals a look-up sees.
+static const OVScriptParser::SuiteNode *next_scope(const OVScriptParser::SuiteNode *p_suite) {
+	const OVScriptParser::SuiteNode *next = p_suite->parent_block;
+	if (next != nullptr && next->is_elif_block) {
+		next = next->elif_scope;
+	}
+	return next;
+}
+
 bool OVScriptParser::SuiteNode::has_local(const StringName &p_name) const {
-	for (const SuiteNode *suite = this; suite; suite = suite->parent_block) {
+	for (const SuiteNode *suite = this; suite; suite = next_scope(suite)) {
 		if (suite->locals_indices.has(p_name)) {
 			return true;
 		}
@@ -227,10 +236,11 @@ const OVScriptParser::SuiteNode::Local &OVScriptParser::SuiteNode::get_local(con
 		if (index) {
 			return suite->locals[*index];
 		}
-		if (!suite->parent_block) {
+		const SuiteNode *next = next_scope(suite);
+		if (next == nullptr) {
 			return suite->empty;
 		}
-		suite = suite->parent_block;
+		suite = next;
 	}
 }
 

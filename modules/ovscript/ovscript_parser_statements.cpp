@@ -241,50 +241,94 @@ OVScriptParser::Node *OVScriptParser::parse_statement() {
 }
 
 OVScriptParser::IfNode *OVScriptParser::parse_if(const String &p_keyword) {
-	IfNode *n_if = alloc_node<IfNode>();
+	// An elif chain is an else block holding one nested if, and so on: the
+	// chain is read in a loop, not by recursion, so that its length is no
+	// limit. The nested ifs and else blocks all end where the chain ends;
+	// they are kept off the extents stack and given that end at once, so
+	// that a long chain does not make every token update every open level.
+	struct Level {
+		IfNode *n_if = nullptr;
+		SuiteNode *container = nullptr; // The block that holds this if.
+		SuiteNode *else_block = nullptr; // The block made for the elif after it.
+	};
+	LocalVector<Level> chain;
+	SuiteNode *const outer_suite = current_suite;
+	String keyword = p_keyword;
 
-	n_if->condition = parse_expression(false);
-	if (n_if->condition == nullptr) {
-		report_error(vformat(R"(Expected conditional expression after "%s".)", p_keyword));
-	}
-	consume(Token::TK_COLON, vformat(R"(Expected ":" after "%s" condition.)", p_keyword));
+	Level first;
+	first.n_if = alloc_node<IfNode>();
+	first.container = current_suite;
+	chain.push_back(first);
 
-	n_if->true_block = parse_suite(vformat(R"("%s" block)", p_keyword));
-	n_if->true_block->parent_if = n_if;
-	if (n_if->true_block->has_continue) {
-		current_suite->has_continue = true;
-	}
+	for (;;) {
+		IfNode *n_if = chain[chain.size() - 1].n_if;
 
-	if (match(Token::TK_ELIF)) {
-		// An elif chain is an else block holding one nested if.
-		SuiteNode *else_block = alloc_node<SuiteNode>();
-		else_block->parent_function = current_function;
-		else_block->parent_block = current_suite;
-		else_block->is_in_loop = current_suite->is_in_loop;
-		SuiteNode *previous_suite = current_suite;
-		current_suite = else_block;
-
-		IfNode *elif = parse_if("elif");
-		else_block->statements.push_back(elif);
-		complete_extents(else_block);
-		n_if->false_block = else_block;
-
-		current_suite = previous_suite;
-	} else if (match(Token::TK_ELSE)) {
-		consume(Token::TK_COLON, R"(Expected ":" after "else".)");
-		n_if->false_block = parse_suite(R"("else" block)");
-	}
-	complete_extents(n_if);
-
-	if (n_if->false_block != nullptr) {
-		if (n_if->false_block->has_return && n_if->true_block->has_return) {
-			current_suite->has_return = true;
+		n_if->condition = parse_expression(false);
+		if (n_if->condition == nullptr) {
+			report_error(vformat(R"(Expected conditional expression after "%s".)", keyword));
 		}
-		if (n_if->false_block->has_continue) {
+		consume(Token::TK_COLON, vformat(R"(Expected ":" after "%s" condition.)", keyword));
+
+		n_if->true_block = parse_suite(vformat(R"("%s" block)", keyword));
+		n_if->true_block->parent_if = n_if;
+		if (n_if->true_block->has_continue) {
 			current_suite->has_continue = true;
 		}
+
+		if (match(Token::TK_ELIF)) {
+			SuiteNode *else_block = alloc_node<SuiteNode>();
+			extents_stack.erase(extents_stack.back());
+			else_block->parent_function = current_function;
+			else_block->parent_block = current_suite;
+			else_block->is_in_loop = current_suite->is_in_loop;
+			else_block->is_elif_block = true;
+			else_block->elif_scope = current_suite->is_elif_block ? current_suite->elif_scope : current_suite;
+			current_suite = else_block;
+			n_if->false_block = else_block;
+			chain[chain.size() - 1].else_block = else_block;
+
+			Level next;
+			next.n_if = alloc_node<IfNode>();
+			extents_stack.erase(extents_stack.back());
+			next.container = else_block;
+			else_block->statements.push_back(next.n_if);
+			chain.push_back(next);
+			keyword = "elif";
+			continue;
+		}
+		if (match(Token::TK_ELSE)) {
+			consume(Token::TK_COLON, R"(Expected ":" after "else".)");
+			n_if->false_block = parse_suite(R"("else" block)");
+		}
+		break;
 	}
-	return n_if;
+
+	// Innermost first, as the nested reading would finish them.
+	for (int64_t i = (int64_t)chain.size() - 1; i >= 0; i--) {
+		const Level &level = chain[i];
+		if (i > 0) {
+			level.n_if->end_line = extent_end_line;
+			level.n_if->end_column = extent_end_column;
+		}
+		if (level.else_block != nullptr) {
+			level.else_block->end_line = extent_end_line;
+			level.else_block->end_column = extent_end_column;
+		}
+		if (i == 0) {
+			complete_extents(level.n_if);
+		}
+		const IfNode *n_if = level.n_if;
+		if (n_if->false_block != nullptr) {
+			if (n_if->false_block->has_return && n_if->true_block->has_return) {
+				level.container->has_return = true;
+			}
+			if (n_if->false_block->has_continue) {
+				level.container->has_continue = true;
+			}
+		}
+	}
+	current_suite = outer_suite;
+	return chain[0].n_if;
 }
 
 OVScriptParser::ForNode *OVScriptParser::parse_for() {

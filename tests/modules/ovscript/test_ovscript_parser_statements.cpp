@@ -170,6 +170,41 @@ TEST(OVScriptParserStatements, RecoveryAndLimits) {
 	EXPECT_TRUE(found);
 }
 
+TEST(OVScriptParserStatements, LongElifChains) {
+	// Every level of the chain ends where the chain ends; a chain whose every
+	// branch returns, with an else, returns.
+	OVScriptParser parser;
+	ASSERT_EQ(parser.parse("func f(a):\n\tif a:\n\t\treturn 1\n\telif a:\n\t\treturn 2\n\telif a:\n\t\treturn 3\n\telse:\n\t\treturn 4\n", "res://t.ov"), OK);
+	const OVScriptParser::SuiteNode *body = function_f(parser)->body;
+	EXPECT_TRUE(body->has_return);
+	const OVScriptParser::IfNode *top = static_cast<const OVScriptParser::IfNode *>(body->statements[0]);
+	const OVScriptParser::IfNode *second = static_cast<const OVScriptParser::IfNode *>(top->false_block->statements[0]);
+	const OVScriptParser::IfNode *third = static_cast<const OVScriptParser::IfNode *>(second->false_block->statements[0]);
+	EXPECT_TRUE(top->false_block->has_return);
+	EXPECT_TRUE(second->false_block->has_return);
+	for (const OVScriptParser::Node *node : { (const OVScriptParser::Node *)top, (const OVScriptParser::Node *)top->false_block, (const OVScriptParser::Node *)second, (const OVScriptParser::Node *)third }) {
+		EXPECT_EQ(node->end_line, 9);
+		EXPECT_EQ(node->end_column, 18); // The end of the newline after the last statement.
+	}
+	EXPECT_EQ(second->start_line, 4);
+	EXPECT_EQ(top->false_block->start_line, 4);
+
+	// A chain of many thousand branches is read without recursion and in
+	// time that grows with its length.
+	std::string source = "func f(a):\n\tif a:\n\t\tpass\n";
+	for (int i = 0; i < 50000; i++) {
+		source += "\telif a:\n\t\tpass\n";
+	}
+	ASSERT_EQ(parser.parse(String::utf8(source.c_str()), "res://t.ov"), OK);
+	const OVScriptParser::IfNode *chain = static_cast<const OVScriptParser::IfNode *>(function_f(parser)->body->statements[0]);
+	int length = 1;
+	while (chain->false_block != nullptr) {
+		chain = static_cast<const OVScriptParser::IfNode *>(chain->false_block->statements[0]);
+		length++;
+	}
+	EXPECT_EQ(length, 50001);
+}
+
 TEST(OVScriptParserMatch, BranchesAndPatterns) {
 	expect_bodies({
 			{ "match x:\n\t1, 2:\n\t\tpass\n\t\"s\":\n\t\tpass\n\tK.V:\n\t\tpass\n\t_:\n\t\tpass",
