@@ -222,7 +222,8 @@ OVScriptParser::Node *OVScriptParser::parse_statement() {
 			} else if (in_lambda_body) {
 				lambda_just_ended = true; // The token belongs to the enclosing expression.
 			} else {
-				const Token skipped = advance();
+				// A form that read to the end of the text leaves nothing to skip.
+				const Token skipped = is_at_end() ? current : advance();
 				report_error(vformat(R"(Expected statement, found "%s" instead.)", skipped.get_name()));
 			}
 		} break;

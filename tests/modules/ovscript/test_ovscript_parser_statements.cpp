@@ -143,6 +143,14 @@ TEST(OVScriptParserStatements, RecoveryAndLimits) {
 	EXPECT_EQ(ovscript_tree_dump::dump_errors(parser), (std::vector<std::string>{ "Expected variable name after \"var\". @2:5" }));
 	EXPECT_EQ(ovscript_tree_dump::dump_node(function_f(parser)->body), "(suite (var y (init (literal int 2))))");
 
+	// A statement whose form reads to the end of the text stops there: the
+	// parser does not step past the end.
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(parser.parse("func f():\n\tsuper\n", "res://t.ov"), ERR_PARSE_ERROR);
+		EXPECT_EQ(count_text(capture, "OVScript parser bug: Trying to advance past the end of stream."), 0);
+	}
+
 	// The 102nd statement of a block without a node ends the block.
 	std::string source = "func f():\n";
 	for (int i = 0; i < 102; i++) {
