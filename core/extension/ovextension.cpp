@@ -6,10 +6,7 @@
 #include "core/object/class_db_binding.h"
 #include "core/templates/local_vector.h"
 
-#if __has_include("core/extension/ovextension_library_loader.h")
 #include "core/extension/ovextension_library_loader.h"
-#define OVEXTENSION_HAS_LIBRARY_LOADER
-#endif
 
 HashMap<StringName, OVExtensionInterfaceFunctionPtr> OVExtension::ovextension_interface_functions;
 
@@ -411,12 +408,10 @@ void OVExtension::_register_extension_class_signal(OVExtensionClassLibraryPtr p_
 
 void OVExtension::_get_library_path(OVExtensionClassLibraryPtr p_library, OVExtensionUninitializedStringPtr r_path) {
 	String path;
-#ifdef OVEXTENSION_HAS_LIBRARY_LOADER
 	OVExtension *self = reinterpret_cast<OVExtension *>(p_library);
 	if (const OVExtensionLibraryLoader *library_loader = Object::cast_to<OVExtensionLibraryLoader>(self->loader.ptr())) {
 		path = library_loader->get_library_path();
 	}
-#endif
 	memnew_placement(r_path, String(path));
 }
 

@@ -6,10 +6,7 @@
 #include "core/object/class_db_binding.h"
 #include "core/os/os.h"
 
-#if __has_include("core/extension/ovextension_special_compat_hashes.h")
 #include "core/extension/ovextension_special_compat_hashes.h"
-#define OVEXTENSION_HAS_COMPAT_HASHES
-#endif
 
 OVExtensionManager *OVExtensionManager::singleton = nullptr;
 
@@ -235,9 +232,7 @@ void OVExtensionManager::_bind_methods() {
 OVExtensionManager::OVExtensionManager() {
 	ERR_FAIL_COND(singleton != nullptr);
 	singleton = this;
-#ifdef OVEXTENSION_HAS_COMPAT_HASHES
 	OVExtensionSpecialCompatHashes::initialize();
-#endif
 }
 
 OVExtensionManager::~OVExtensionManager() {
@@ -245,8 +240,6 @@ OVExtensionManager::~OVExtensionManager() {
 	// table, and leaves both to the first.
 	if (singleton == this) {
 		singleton = nullptr;
-#ifdef OVEXTENSION_HAS_COMPAT_HASHES
 		OVExtensionSpecialCompatHashes::finalize();
-#endif
 	}
 }

@@ -107,6 +107,17 @@ TEST_F(OVExtensionLibraryTest, TheLibraryRegistersAClassThatTheEngineCallsAndTha
 	EXPECT_EQ(call_tool("levels"), Variant("+0 +1"));
 	EXPECT_TRUE(errors->errors.empty());
 
+	// A library asks for the path of the file it was opened from.
+	const Ref<OVExtension> extension = manager->get_extension(config);
+	ASSERT_TRUE(extension.is_valid());
+	const OVExtensionInterfaceGetLibraryPath get_library_path = reinterpret_cast<OVExtensionInterfaceGetLibraryPath>(ovextension_get_proc_address("get_library_path"));
+	ASSERT_NE(get_library_path, nullptr);
+	alignas(String) unsigned char path_storage[sizeof(String)];
+	get_library_path(extension.ptr(), path_storage);
+	String *library_path = reinterpret_cast<String *>(path_storage);
+	EXPECT_EQ(library_path->get_file(), String(OVX_TEST_EXT_PATH).get_file());
+	library_path->~String();
+
 	// Unloading steps the library down; it unregisters its class at the core level.
 	EXPECT_EQ(manager->unload_extension(config), OVExtensionManager::LOAD_STATUS_OK);
 	EXPECT_FALSE(ClassDB::class_exists("OvxTestTools"));
