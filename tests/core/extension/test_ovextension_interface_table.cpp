@@ -107,7 +107,7 @@ TEST_F(InterfaceTableNames, EveryNameIsRegisteredOnceInTheInterfaceOrder) {
 		for (const std::string &family : missing_families) {
 			list += " " + family;
 		}
-		GTEST_SKIP() << "families not built in this tree:" << list;
+		ADD_FAILURE() << "families not registered:" << list;
 	}
 }
 

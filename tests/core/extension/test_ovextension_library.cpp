@@ -71,9 +71,7 @@ protected:
 } // namespace
 
 TEST_F(OVExtensionLibraryTest, TheLibraryRegistersAClassThatTheEngineCallsAndThatCallsBack) {
-	if (!has_string_functions()) {
-		GTEST_SKIP() << "the interface's string functions are not part of this build";
-	}
+	ASSERT_TRUE(has_string_functions());
 	const String config = write_config("tools.ovextension", "ovx_test_ext_init");
 	ASSERT_EQ(manager->load_extension(config), OVExtensionManager::LOAD_STATUS_OK);
 	EXPECT_FALSE(ClassDB::class_exists("OvxTestTools"));
@@ -177,9 +175,7 @@ TEST_F(OVExtensionLibraryTest, TheLoaderAnswersForItsConfigurationFile) {
 
 // Project files: the resource loader and the project's extension list.
 TEST_F(OVExtensionLibraryTest, ProjectFilesLoadThroughTheResourceLoaderAndTheExtensionList) {
-	if (!has_string_functions()) {
-		GTEST_SKIP() << "the interface's string functions are not part of this build";
-	}
+	ASSERT_TRUE(has_string_functions());
 	TestSettings *settings = memnew(TestSettings);
 	settings->set_resource_path(String::utf8(dir.path().c_str()));
 	write_config("tools.ovextension", "ovx_test_ext_init");
