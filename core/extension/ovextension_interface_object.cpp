@@ -208,41 +208,28 @@ static void *ovextension_classdb_get_class_tag(OVExtensionConstStringNamePtr p_c
 
 /* registration */
 
-namespace {
-
-// The explicit type argument makes the compiler check each function against
-// the signature that libraries are given.
-template <typename T>
-void register_function(const char *p_name, T p_function) {
-	OVExtension::register_interface_function(StringName(p_name), reinterpret_cast<OVExtensionInterfaceFunctionPtr>(p_function));
-}
-
-} // namespace
-
-#define OVX_REGISTER(m_name, m_type) register_function<m_type>(#m_name, &ovextension_##m_name)
-
 void ovextension_register_object_functions() {
-	OVX_REGISTER(object_method_bind_call, OVExtensionInterfaceObjectMethodBindCall);
-	OVX_REGISTER(object_method_bind_ptrcall, OVExtensionInterfaceObjectMethodBindPtrcall);
-	OVX_REGISTER(object_destroy, OVExtensionInterfaceObjectDestroy);
-	OVX_REGISTER(global_get_singleton, OVExtensionInterfaceGlobalGetSingleton);
-	OVX_REGISTER(object_get_instance_binding, OVExtensionInterfaceObjectGetInstanceBinding);
-	OVX_REGISTER(object_set_instance_binding, OVExtensionInterfaceObjectSetInstanceBinding);
-	OVX_REGISTER(object_free_instance_binding, OVExtensionInterfaceObjectFreeInstanceBinding);
-	OVX_REGISTER(object_set_instance, OVExtensionInterfaceObjectSetInstance);
-	OVX_REGISTER(object_get_class_name, OVExtensionInterfaceObjectGetClassName);
-	OVX_REGISTER(object_cast_to, OVExtensionInterfaceObjectCastTo);
-	OVX_REGISTER(object_get_instance_from_id, OVExtensionInterfaceObjectGetInstanceFromId);
-	OVX_REGISTER(object_get_instance_id, OVExtensionInterfaceObjectGetInstanceId);
-	OVX_REGISTER(object_has_script_method, OVExtensionInterfaceObjectHasScriptMethod);
-	OVX_REGISTER(object_call_script_method, OVExtensionInterfaceObjectCallScriptMethod);
-	OVX_REGISTER(ref_get_object, OVExtensionInterfaceRefGetObject);
-	OVX_REGISTER(ref_set_object, OVExtensionInterfaceRefSetObject);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_method_bind_call, ObjectMethodBindCall);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_method_bind_ptrcall, ObjectMethodBindPtrcall);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_destroy, ObjectDestroy);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(global_get_singleton, GlobalGetSingleton);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_get_instance_binding, ObjectGetInstanceBinding);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_set_instance_binding, ObjectSetInstanceBinding);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_free_instance_binding, ObjectFreeInstanceBinding);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_set_instance, ObjectSetInstance);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_get_class_name, ObjectGetClassName);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_cast_to, ObjectCastTo);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_get_instance_from_id, ObjectGetInstanceFromId);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_get_instance_id, ObjectGetInstanceId);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_has_script_method, ObjectHasScriptMethod);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(object_call_script_method, ObjectCallScriptMethod);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(ref_get_object, RefGetObject);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(ref_set_object, RefSetObject);
 }
 
 void ovextension_register_classdb_functions() {
-	OVX_REGISTER(classdb_construct_object, OVExtensionInterfaceClassdbConstructObject);
-	OVX_REGISTER(classdb_construct_object2, OVExtensionInterfaceClassdbConstructObject2);
-	OVX_REGISTER(classdb_get_method_bind, OVExtensionInterfaceClassdbGetMethodBind);
-	OVX_REGISTER(classdb_get_class_tag, OVExtensionInterfaceClassdbGetClassTag);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(classdb_construct_object, ClassdbConstructObject);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(classdb_construct_object2, ClassdbConstructObject2);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(classdb_get_method_bind, ClassdbGetMethodBind);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(classdb_get_class_tag, ClassdbGetClassTag);
 }

@@ -420,66 +420,53 @@ static OVExtensionPtrUtilityFunction ovextension_variant_get_ptr_utility_functio
 
 /* registration */
 
-namespace {
-
-// The explicit type argument makes the compiler check each function against
-// the signature that libraries are given.
-template <typename T>
-void register_function(const char *p_name, T p_function) {
-	OVExtension::register_interface_function(StringName(p_name), reinterpret_cast<OVExtensionInterfaceFunctionPtr>(p_function));
-}
-
-} // namespace
-
-#define OVX_REGISTER(m_name, m_type) register_function<m_type>(#m_name, &ovextension_##m_name)
-
 void ovextension_register_variant_functions() {
-	OVX_REGISTER(variant_new_copy, OVExtensionInterfaceVariantNewCopy);
-	OVX_REGISTER(variant_new_nil, OVExtensionInterfaceVariantNewNil);
-	OVX_REGISTER(variant_destroy, OVExtensionInterfaceVariantDestroy);
-	OVX_REGISTER(variant_call, OVExtensionInterfaceVariantCall);
-	OVX_REGISTER(variant_call_static, OVExtensionInterfaceVariantCallStatic);
-	OVX_REGISTER(variant_evaluate, OVExtensionInterfaceVariantEvaluate);
-	OVX_REGISTER(variant_set, OVExtensionInterfaceVariantSet);
-	OVX_REGISTER(variant_set_named, OVExtensionInterfaceVariantSetNamed);
-	OVX_REGISTER(variant_set_keyed, OVExtensionInterfaceVariantSetKeyed);
-	OVX_REGISTER(variant_set_indexed, OVExtensionInterfaceVariantSetIndexed);
-	OVX_REGISTER(variant_get, OVExtensionInterfaceVariantGet);
-	OVX_REGISTER(variant_get_named, OVExtensionInterfaceVariantGetNamed);
-	OVX_REGISTER(variant_get_keyed, OVExtensionInterfaceVariantGetKeyed);
-	OVX_REGISTER(variant_get_indexed, OVExtensionInterfaceVariantGetIndexed);
-	OVX_REGISTER(variant_iter_init, OVExtensionInterfaceVariantIterInit);
-	OVX_REGISTER(variant_iter_next, OVExtensionInterfaceVariantIterNext);
-	OVX_REGISTER(variant_iter_get, OVExtensionInterfaceVariantIterGet);
-	OVX_REGISTER(variant_hash, OVExtensionInterfaceVariantHash);
-	OVX_REGISTER(variant_recursive_hash, OVExtensionInterfaceVariantRecursiveHash);
-	OVX_REGISTER(variant_hash_compare, OVExtensionInterfaceVariantHashCompare);
-	OVX_REGISTER(variant_booleanize, OVExtensionInterfaceVariantBooleanize);
-	OVX_REGISTER(variant_duplicate, OVExtensionInterfaceVariantDuplicate);
-	OVX_REGISTER(variant_stringify, OVExtensionInterfaceVariantStringify);
-	OVX_REGISTER(variant_get_type, OVExtensionInterfaceVariantGetType);
-	OVX_REGISTER(variant_has_method, OVExtensionInterfaceVariantHasMethod);
-	OVX_REGISTER(variant_has_member, OVExtensionInterfaceVariantHasMember);
-	OVX_REGISTER(variant_has_key, OVExtensionInterfaceVariantHasKey);
-	OVX_REGISTER(variant_get_object_instance_id, OVExtensionInterfaceVariantGetObjectInstanceId);
-	OVX_REGISTER(variant_get_type_name, OVExtensionInterfaceVariantGetTypeName);
-	OVX_REGISTER(variant_can_convert, OVExtensionInterfaceVariantCanConvert);
-	OVX_REGISTER(variant_can_convert_strict, OVExtensionInterfaceVariantCanConvertStrict);
-	OVX_REGISTER(get_variant_from_type_constructor, OVExtensionInterfaceGetVariantFromTypeConstructor);
-	OVX_REGISTER(get_variant_to_type_constructor, OVExtensionInterfaceGetVariantToTypeConstructor);
-	OVX_REGISTER(variant_get_ptr_internal_getter, OVExtensionInterfaceVariantGetPtrInternalGetter);
-	OVX_REGISTER(variant_get_ptr_operator_evaluator, OVExtensionInterfaceVariantGetPtrOperatorEvaluator);
-	OVX_REGISTER(variant_get_ptr_builtin_method, OVExtensionInterfaceVariantGetPtrBuiltinMethod);
-	OVX_REGISTER(variant_get_ptr_constructor, OVExtensionInterfaceVariantGetPtrConstructor);
-	OVX_REGISTER(variant_get_ptr_destructor, OVExtensionInterfaceVariantGetPtrDestructor);
-	OVX_REGISTER(variant_construct, OVExtensionInterfaceVariantConstruct);
-	OVX_REGISTER(variant_get_ptr_setter, OVExtensionInterfaceVariantGetPtrSetter);
-	OVX_REGISTER(variant_get_ptr_getter, OVExtensionInterfaceVariantGetPtrGetter);
-	OVX_REGISTER(variant_get_ptr_indexed_setter, OVExtensionInterfaceVariantGetPtrIndexedSetter);
-	OVX_REGISTER(variant_get_ptr_indexed_getter, OVExtensionInterfaceVariantGetPtrIndexedGetter);
-	OVX_REGISTER(variant_get_ptr_keyed_setter, OVExtensionInterfaceVariantGetPtrKeyedSetter);
-	OVX_REGISTER(variant_get_ptr_keyed_getter, OVExtensionInterfaceVariantGetPtrKeyedGetter);
-	OVX_REGISTER(variant_get_ptr_keyed_checker, OVExtensionInterfaceVariantGetPtrKeyedChecker);
-	OVX_REGISTER(variant_get_constant_value, OVExtensionInterfaceVariantGetConstantValue);
-	OVX_REGISTER(variant_get_ptr_utility_function, OVExtensionInterfaceVariantGetPtrUtilityFunction);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_new_copy, VariantNewCopy);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_new_nil, VariantNewNil);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_destroy, VariantDestroy);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_call, VariantCall);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_call_static, VariantCallStatic);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_evaluate, VariantEvaluate);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_set, VariantSet);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_set_named, VariantSetNamed);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_set_keyed, VariantSetKeyed);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_set_indexed, VariantSetIndexed);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get, VariantGet);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_named, VariantGetNamed);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_keyed, VariantGetKeyed);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_indexed, VariantGetIndexed);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_iter_init, VariantIterInit);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_iter_next, VariantIterNext);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_iter_get, VariantIterGet);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_hash, VariantHash);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_recursive_hash, VariantRecursiveHash);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_hash_compare, VariantHashCompare);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_booleanize, VariantBooleanize);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_duplicate, VariantDuplicate);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_stringify, VariantStringify);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_type, VariantGetType);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_has_method, VariantHasMethod);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_has_member, VariantHasMember);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_has_key, VariantHasKey);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_object_instance_id, VariantGetObjectInstanceId);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_type_name, VariantGetTypeName);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_can_convert, VariantCanConvert);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_can_convert_strict, VariantCanConvertStrict);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(get_variant_from_type_constructor, GetVariantFromTypeConstructor);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(get_variant_to_type_constructor, GetVariantToTypeConstructor);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_internal_getter, VariantGetPtrInternalGetter);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_operator_evaluator, VariantGetPtrOperatorEvaluator);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_builtin_method, VariantGetPtrBuiltinMethod);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_constructor, VariantGetPtrConstructor);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_destructor, VariantGetPtrDestructor);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_construct, VariantConstruct);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_setter, VariantGetPtrSetter);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_getter, VariantGetPtrGetter);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_indexed_setter, VariantGetPtrIndexedSetter);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_indexed_getter, VariantGetPtrIndexedGetter);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_keyed_setter, VariantGetPtrKeyedSetter);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_keyed_getter, VariantGetPtrKeyedGetter);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_keyed_checker, VariantGetPtrKeyedChecker);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_constant_value, VariantGetConstantValue);
+	OVEXTENSION_REGISTER_INTERFACE_FUNCTION(variant_get_ptr_utility_function, VariantGetPtrUtilityFunction);
 }
