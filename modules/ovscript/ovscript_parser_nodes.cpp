@@ -179,36 +179,39 @@ static OVScriptParser::SuiteNode::Local make_local(T *p_node, const StringName &
 	return local;
 }
 
+// Appends a record and indexes it under its name; a later record of the same
+// name takes the index.
+static void append_local(OVScriptParser::SuiteNode *p_suite, const OVScriptParser::SuiteNode::Local &p_local) {
+	p_suite->locals_indices[p_local.name] = p_suite->locals.size();
+	p_suite->locals.push_back(p_local);
+}
+
 void OVScriptParser::SuiteNode::add_local(ConstantNode *p_constant, FunctionNode *p_source_function) {
 	Local local = make_local(p_constant, p_constant->identifier->name, p_source_function);
 	local.type = Local::CONSTANT;
 	local.constant = p_constant;
-	locals_indices[local.name] = locals.size();
-	locals.push_back(local);
+	append_local(this, local);
 }
 
 void OVScriptParser::SuiteNode::add_local(VariableNode *p_variable, FunctionNode *p_source_function) {
 	Local local = make_local(p_variable, p_variable->identifier->name, p_source_function);
 	local.type = Local::VARIABLE;
 	local.variable = p_variable;
-	locals_indices[local.name] = locals.size();
-	locals.push_back(local);
+	append_local(this, local);
 }
 
 void OVScriptParser::SuiteNode::add_local(ParameterNode *p_parameter, FunctionNode *p_source_function) {
 	Local local = make_local(p_parameter, p_parameter->identifier->name, p_source_function);
 	local.type = Local::PARAMETER;
 	local.parameter = p_parameter;
-	locals_indices[local.name] = locals.size();
-	locals.push_back(local);
+	append_local(this, local);
 }
 
 void OVScriptParser::SuiteNode::add_local(IdentifierNode *p_identifier, FunctionNode *p_source_function, Local::Type p_kind) {
 	Local local = make_local(p_identifier, p_identifier->name, p_source_function);
 	local.type = p_kind;
 	local.bind = p_identifier;
-	locals_indices[local.name] = locals.size();
-	locals.push_back(local);
+	append_local(this, local);
 }
 
 // The next block outwards whose locals a look-up sees.

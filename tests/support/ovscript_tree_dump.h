@@ -10,6 +10,7 @@
 // is written on one line; `dump_tree` returns it, `dump_node` one subtree.
 
 #include "modules/ovscript/ovscript_parser.h"
+#include "test_utils.h"
 
 #include <string>
 #include <vector>
@@ -18,13 +19,8 @@ namespace ovscript_tree_dump {
 
 using P = OVScriptParser;
 
-inline std::string text(const String &p_string) {
-	const CharString utf8 = p_string.utf8();
-	return std::string(utf8.get_data(), utf8.length());
-}
-
 inline std::string name_of(const P::IdentifierNode *p_identifier) {
-	return p_identifier ? text(p_identifier->name) : std::string("<none>");
+	return p_identifier ? to_std(p_identifier->name) : std::string("<none>");
 }
 
 std::string dump_node(const P::Node *p_node);
@@ -191,7 +187,7 @@ inline std::string dump_node(const P::Node *p_node) {
 	switch (p_node->type) {
 		case P::Node::ANNOTATION: {
 			const P::AnnotationNode *node = static_cast<const P::AnnotationNode *>(p_node);
-			std::string out = "(" + text(node->name);
+			std::string out = "(" + to_std(node->name);
 			for (const P::ExpressionNode *argument : node->arguments) {
 				out += " " + dump_node(argument);
 			}
@@ -220,7 +216,7 @@ inline std::string dump_node(const P::Node *p_node) {
 		case P::Node::CALL: {
 			const P::CallNode *node = static_cast<const P::CallNode *>(p_node);
 			std::string out = node->is_super ? "(super_call " : "(call ";
-			out += node->callee ? dump_node(node->callee) : text(node->function_name);
+			out += node->callee ? dump_node(node->callee) : to_std(node->function_name);
 			for (const P::ExpressionNode *argument : node->arguments) {
 				out += " " + dump_node(argument);
 			}
@@ -239,7 +235,7 @@ inline std::string dump_node(const P::Node *p_node) {
 			if (node->extends_used) {
 				out += " (extends";
 				if (!node->extends_path.is_empty()) {
-					out += " \"" + text(node->extends_path) + "\"";
+					out += " \"" + to_std(node->extends_path) + "\"";
 				}
 				for (const P::IdentifierNode *part : node->extends) {
 					out += " " + name_of(part);
@@ -291,10 +287,10 @@ inline std::string dump_node(const P::Node *p_node) {
 			return dump_function("func", static_cast<const P::FunctionNode *>(p_node));
 		case P::Node::GET_NODE: {
 			const P::GetNodeNode *node = static_cast<const P::GetNodeNode *>(p_node);
-			return std::string(node->use_dollar ? "($ " : "(% ") + "\"" + text(node->full_path) + "\")";
+			return std::string(node->use_dollar ? "($ " : "(% ") + "\"" + to_std(node->full_path) + "\")";
 		}
 		case P::Node::IDENTIFIER:
-			return text(static_cast<const P::IdentifierNode *>(p_node)->name);
+			return to_std(static_cast<const P::IdentifierNode *>(p_node)->name);
 		case P::Node::IF: {
 			const P::IfNode *node = static_cast<const P::IfNode *>(p_node);
 			std::string out = "(if " + dump_node(node->condition) + " " + dump_node(node->true_block);
@@ -307,7 +303,7 @@ inline std::string dump_node(const P::Node *p_node) {
 			return dump_function("lambda", static_cast<const P::LambdaNode *>(p_node)->function);
 		case P::Node::LITERAL: {
 			const Variant &value = static_cast<const P::LiteralNode *>(p_node)->value;
-			return "(literal " + text(Variant::get_type_name(value.get_type())) + " " + text(value.get_type() == Variant::STRING ? "\"" + String(value) + "\"" : value.stringify()) + ")";
+			return "(literal " + to_std(Variant::get_type_name(value.get_type())) + " " + to_std(value.get_type() == Variant::STRING ? "\"" + String(value) + "\"" : value.stringify()) + ")";
 		}
 		case P::Node::MATCH: {
 			const P::MatchNode *node = static_cast<const P::MatchNode *>(p_node);
@@ -419,7 +415,7 @@ inline std::string dump_tree(const OVScriptParser &p_parser) {
 inline std::vector<std::string> dump_errors(const OVScriptParser &p_parser) {
 	std::vector<std::string> errors;
 	for (const OVScriptParser::ParserError &error : p_parser.get_errors()) {
-		errors.push_back(text(error.message) + " @" + std::to_string(error.line) + ":" + std::to_string(error.column));
+		errors.push_back(to_std(error.message) + " @" + std::to_string(error.line) + ":" + std::to_string(error.column));
 	}
 	return errors;
 }

@@ -65,13 +65,13 @@ TEST(OVScriptParserDeclarations, HeaderAndClasses) {
 	OVScriptParser parser;
 	ASSERT_EQ(parser.parse("class A:\n\tclass B:\n\t\tpass\n", "res://dir/script.ovc"), OK);
 	const OVScriptParser::ClassNode *root = parser.get_root_class();
-	EXPECT_EQ(ovscript_tree_dump::text(root->fqcn), "res://dir/script.ov");
+	EXPECT_EQ(to_std(root->fqcn), "res://dir/script.ov");
 	const OVScriptParser::ClassNode *a = root->get_member("A").m_class;
-	EXPECT_EQ(ovscript_tree_dump::text(a->fqcn), "res://dir/script.ov::A");
-	EXPECT_EQ(ovscript_tree_dump::text(a->get_member("B").m_class->fqcn), "res://dir/script.ov::A::B");
+	EXPECT_EQ(to_std(a->fqcn), "res://dir/script.ov::A");
+	EXPECT_EQ(to_std(a->get_member("B").m_class->fqcn), "res://dir/script.ov::A::B");
 	EXPECT_EQ(parser.find_class("A::B"), a->get_member("B").m_class);
 	ASSERT_EQ(parser.parse("class_name Named\nclass A:\n\tpass\n", "res://named.ov"), OK);
-	EXPECT_EQ(ovscript_tree_dump::text(parser.get_root_class()->get_member("A").m_class->fqcn), "Named::A");
+	EXPECT_EQ(to_std(parser.get_root_class()->get_member("A").m_class->fqcn), "Named::A");
 
 	// Without bodies only the header is read.
 	const ovscript_tree_dump::Parsed header = parse_text("class_name H\nvar = = =\n", false);
@@ -120,7 +120,7 @@ TEST(OVScriptParserDeclarations, VariablesAndProperties) {
 	EXPECT_TRUE(root->has_static_data);
 	const OVScriptParser::VariableNode *a = root->get_member("a").variable;
 	ASSERT_NE(a->setter, nullptr);
-	EXPECT_EQ(ovscript_tree_dump::text(a->setter->identifier->name), "@a_setter");
+	EXPECT_EQ(to_std(a->setter->identifier->name), "@a_setter");
 	// The setter's parameter is a local of its body.
 	EXPECT_TRUE(a->setter->body->has_local("v"));
 	EXPECT_EQ(a->setter->body->get_local("v").type, OVScriptParser::SuiteNode::Local::PARAMETER);
@@ -147,8 +147,8 @@ TEST(OVScriptParserDeclarations, VariableAndMemberErrors) {
 	ASSERT_EQ(parser.parse("@export\n@onready\nvar x\n", "res://t.ov"), OK);
 	const OVScriptParser::VariableNode *x = parser.get_root_class()->get_member("x").variable;
 	ASSERT_EQ(x->annotations.size(), 2);
-	EXPECT_EQ(ovscript_tree_dump::text(x->annotations.front()->get()->name), "@export");
-	EXPECT_EQ(ovscript_tree_dump::text(x->annotations.back()->get()->name), "@onready");
+	EXPECT_EQ(to_std(x->annotations.front()->get()->name), "@export");
+	EXPECT_EQ(to_std(x->annotations.back()->get()->name), "@onready");
 }
 
 TEST(OVScriptParserDeclarations, FunctionsParametersAndTypes) {
