@@ -25,6 +25,8 @@ class OVScriptParserRef;
 
 class OVScriptParser {
 	friend struct OVScriptParserTestAccess;
+	friend class OVScriptAnalyzer;
+	friend class OVScriptCompiler;
 
 public:
 	struct Node;
@@ -118,6 +120,8 @@ public:
 		_FORCE_INLINE_ bool is_hard_type() const { return type_source > INFERRED; }
 		_FORCE_INLINE_ bool is_variant() const { return kind == VARIANT || kind == RESOLVING || kind == UNRESOLVED; }
 		_FORCE_INLINE_ bool is_set() const { return kind != RESOLVING && kind != UNRESOLVED; }
+		_FORCE_INLINE_ bool is_resolving() const { return kind == RESOLVING; }
+		_FORCE_INLINE_ bool has_no_type() const { return type_source == UNDETECTED; }
 
 		_FORCE_INLINE_ bool has_container_element_type(int p_index) const { return p_index < container_element_types.size(); }
 		_FORCE_INLINE_ bool has_container_element_types() const { return !container_element_types.is_empty(); }
