@@ -6,14 +6,13 @@
 // function, the script owns it, the virtual machine runs it.
 
 #include "core/object/method_info.h"
-#include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
 
-class Script;
 class OVScript;
 class OVScriptInstance;
 class MethodBind;
