@@ -1,5 +1,7 @@
 #include "modules/ovscript/ovscript_analyzer.h"
 
+#include "modules/ovscript/ovscript.h"
+
 Error OVScriptAnalyzer::resolve_class_inheritance(OVScriptParser::ClassNode *p_class, bool p_recursive) {
 	return ERR_BUG;
 }
