@@ -44,9 +44,19 @@ class OVScriptAnalyzer {
 	void get_class_node_current_scope_classes(ClassNode *p_class, List<ClassNode *> *p_list, const Node *p_source);
 	Error check_class_member_name_conflict(const ClassNode *p_class, const StringName &p_member_name, const Node *p_member_node);
 	Error check_native_member_name_conflict(const StringName &p_member_name, const Node *p_member_node, const StringName &p_native_type_string);
+	// Classes of this tree whose inheritance failed: asked again, they fail
+	// without a second message.
+	HashSet<const ClassNode *> classes_failed_inheritance;
+	bool class_inheritance_failed(const ClassNode *p_class, const Ref<OVScriptParserRef> &p_owner);
+	Error resolve_class_base(ClassNode *p_class, const Node *p_source, const Ref<OVScriptParserRef> &p_owner);
+	Error find_class_base(ClassNode *p_class, DataType &r_base);
+	void cache_base_chain_parsers(ClassNode *p_class, const Node *p_source);
 
 	/* type specifier resolution */
 	DataType resolve_datatype(OVScriptParser::TypeNode *p_type);
+	bool resolve_type_chain(OVScriptParser::TypeNode *p_type, DataType &r_result);
+	bool type_from_script_value(const Variant &p_value, const Node *p_error_node, DataType &r_result);
+	bool type_from_autoload(const StringName &p_name, OVScriptParser::TypeNode *p_type, DataType &r_result);
 
 	/* annotation resolution */
 	void resolve_annotation(OVScriptParser::AnnotationNode *p_annotation);
