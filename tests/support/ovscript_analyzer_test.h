@@ -110,9 +110,9 @@ protected:
 		}
 		registered = true;
 		ClassDB::register_class<Resource>();
-		ClassDB::register_class<Script>(true);
+		ClassDB::register_abstract_class<Script>();
 		ClassDB::register_class<Node>();
-		ClassDB::register_class<CanvasItem>(true);
+		ClassDB::register_abstract_class<CanvasItem>();
 		ClassDB::register_class<Node2D>();
 		ClassDB::register_class<OVScript>();
 		ClassDB::register_class<OVScriptNativeClass>();
