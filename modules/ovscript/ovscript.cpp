@@ -380,7 +380,8 @@ Variant OVScript::get_rpc_config() const {
 
 OVScript::OVScript() :
 		live_scripts_link(this) {
-	source_path = vformat("ovscript://%d.ov", get_instance_id());
+	// Instance ids are unsigned 64-bit numbers.
+	source_path = "ovscript://" + String::num_uint64(uint64_t(get_instance_id())) + ".ov";
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();
 	if (language) {
 		MutexLock lock(language->mutex);
@@ -452,8 +453,8 @@ void OVScriptLanguage::init() {
 	for (int i = 0; i < CoreConstants::get_global_constant_count(); i++) {
 		_add_global_entry(CoreConstants::get_global_constant_name(i), CoreConstants::get_global_constant_value(i));
 	}
-	_add_global_entry("PI", Math::PI);
-	_add_global_entry("TAU", Math::TAU);
+	_add_global_entry("PI", 3.141592653589793);
+	_add_global_entry("TAU", 6.283185307179586);
 	_add_global_entry("INF", (double)INFINITY);
 	_add_global_entry("NAN", (double)NAN);
 
