@@ -69,6 +69,13 @@ class OVScriptAnalyzer {
 	void resolve_class_interface(ClassNode *p_class, const Node *p_source = nullptr);
 	void resolve_class_interface(ClassNode *p_class, bool p_recursive);
 	static String member_name(const ClassNode::Member &p_member);
+	void resolve_class_member_signal(ClassNode *p_class, OVScriptParser::SignalNode *p_signal);
+	void resolve_class_member_variable(ClassNode *p_class, OVScriptParser::VariableNode *p_variable);
+	void resolve_class_member_enum(ClassNode *p_class, OVScriptParser::EnumNode *p_enum);
+	void resolve_class_member_enum_value(ClassNode *p_class, int p_index);
+	void reduce_enum_custom_value(OVScriptParser::EnumNode::Value &r_value);
+	// Resolves each annotation of the node and applies it to the node.
+	void apply_node_annotations(Node *p_target, ClassNode *p_class, bool p_skip_warning_ignore = false);
 
 	/* class body and functions */
 	void resolve_class_body(ClassNode *p_class, const Node *p_source = nullptr);
@@ -77,6 +84,9 @@ class OVScriptAnalyzer {
 	void resolve_function_signature(OVScriptParser::FunctionNode *p_function, const Node *p_source = nullptr, bool p_is_lambda = false);
 	void resolve_function_body(OVScriptParser::FunctionNode *p_function, bool p_is_lambda = false);
 	void resolve_pending_lambda_bodies();
+	void resolve_class_accessors(ClassNode *p_class);
+	void check_named_accessors(ClassNode *p_class, OVScriptParser::VariableNode *p_variable);
+	void check_abstract_methods(ClassNode *p_class);
 
 	/* statements and local declarations */
 	void resolve_node(Node *p_node, bool p_is_root = true);
