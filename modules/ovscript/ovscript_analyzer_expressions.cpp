@@ -321,7 +321,9 @@ void OVScriptAnalyzer::reduce_type_test(OVScriptParser::TypeTestNode *p_type_tes
 			parser->report_error(vformat(R"(Expression is of type "%s" so it can't be of type "%s".)", operand_type.to_string(), test_type.to_string()), operand);
 		} else if (check_type_compatibility(test_type, datatype_from_value(operand->reduced_value, operand))) {
 			// A null object is of no object type.
-			p_type_test->reduced_value = test_type.builtin_type != Variant::OBJECT || !operand->reduced_value.is_null();
+			const bool object_test = test_type.builtin_type == Variant::OBJECT || test_type.kind == DataType::NATIVE ||
+					test_type.kind == DataType::SCRIPT || test_type.kind == DataType::CLASS;
+			p_type_test->reduced_value = !object_test || !operand->reduced_value.is_null();
 		}
 		return;
 	}
