@@ -82,8 +82,11 @@ Error OVScriptAnalyzer::resolve_class_base(ClassNode *p_class, const Node *p_sou
 		}
 		if (class_inheritance_failed(p_class, p_owner)) {
 			// A class that failed keeps its resolving mark; it is no cycle.
+			// Its own error is in this list unless the list was cleared since.
 			if (!own_class) {
 				parser->report_error(vformat(R"(Could not resolve inheritance for class "%s".)", p_class->fqcn), p_source);
+			} else if (parser->errors.is_empty()) {
+				parser->report_error(vformat(R"(Could not resolve inheritance for class "%s".)", p_class->identifier != nullptr ? String(p_class->identifier->name) : String("<main>")), p_source);
 			}
 			return ERR_PARSE_ERROR;
 		}
