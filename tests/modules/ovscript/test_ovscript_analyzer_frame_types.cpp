@@ -1,0 +1,115 @@
+// Type specifiers as the analyzer resolves them: built-in types, typed
+// containers, engine classes and their enums, enums of the global scope and
+// of built-in types, classes in scope and nested classes, local constants,
+// global classes and classes of other scripts; with the errors of each form.
+
+#include "core/object/script_language.h"
+#include "tests/support/ovscript_analyzer_test.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct AnalyzerTypesCase {
+	const char *source;
+	const char *type; // Of the member "x"; null when not looked at.
+	std::vector<std::string> errors; // "line:column: message"
+};
+
+} // namespace
+
+// Each case is analyzed alone; its errors are compared whole.
+class OVScriptAnalyzerFrameTypesCheck : public OVScriptAnalyzerTest {
+protected:
+	void check(const std::vector<AnalyzerTypesCase> &p_cases) {
+		for (const AnalyzerTypesCase &c : p_cases) {
+			const auto script = analyze_text(c.source);
+			ASSERT_EQ(script->parse_result, OK) << c.source;
+			EXPECT_EQ(script->errors(), c.errors) << c.source;
+			if (c.type != nullptr) {
+				EXPECT_EQ(script->member_type("x"), c.type) << c.source;
+			}
+		}
+	}
+};
+
+TEST_F(OVScriptAnalyzerFrameTypesCheck, BuiltinTypesAndContainers) {
+	check({
+			{ "var x: int\n", "int", {} },
+			{ "var x: Variant\n", "Variant", {} },
+			{ "var x: Array[int]\n", "Array[int]", {} },
+			{ "var x: Dictionary[String, Node]\n", "Dictionary[String, Node]", {} },
+			// A Variant slot leaves the container untyped there.
+			{ "var x: Array[Variant]\n", "Array", {} },
+			{ "var x: Dictionary[Variant, Variant]\n", "Dictionary", {} },
+			{ "var x: Variant.Type\n", "Variant.Type", {} },
+			{ "var x: Vector2.Axis\n", "Vector2.Axis", {} },
+			{ "var x: Array[int, int]\n", nullptr, { "1:8: Typed arrays require exactly one collection element type." } },
+			{ "var x: Dictionary[int]\n", nullptr, { "1:8: Typed dictionaries require exactly two collection element types." } },
+			{ "var x: int[String]\n", nullptr, { "1:8: Only arrays and dictionaries can specify collection element types." } },
+			// The element type is resolved, and its error reported, first.
+			{ "var x: Array[Nope]\n", "Array", { "1:14: Could not find type \"Nope\" in the current scope." } },
+			{ "var x: Variant.Nope\n", nullptr, { "1:16: Name \"Nope\" is not a nested type of \"Variant\"." } },
+			{ "var x: Variant.Type.X\n", nullptr, { "1:21: Variant only contains enum types, which do not have nested types." } },
+			{ "var x: int.Nope\n", nullptr, { "1:12: Name \"Nope\" is not a nested type of \"int\"." } },
+			{ "var x: Vector2.Axis.X\n", nullptr, { "1:21: Built-in types only contain enum types, which do not have nested types." } },
+	});
+}
+
+TEST_F(OVScriptAnalyzerFrameTypesCheck, EngineClassesAndEnums) {
+	check({
+			{ "var x: Node\n", "Node", {} },
+			{ "var x: Node.ProcessMode\n", "Node.ProcessMode", {} },
+			// An enum of the engine base is named without its class.
+			{ "extends Node\nvar x: ProcessMode\n", "Node.ProcessMode", {} },
+			{ "var x: Error\n", "Error", {} },
+			{ "var x: Node.Nope\n", nullptr, { "1:13: Could not find type \"Nope\" in \"Node\"." } },
+			{ "var x: Node.ProcessMode.X\n", nullptr, { "1:25: Enums cannot contain nested types." } },
+			{ "var x: Error.X\n", nullptr, { "1:14: Enums cannot contain nested types." } },
+			{ "var x: Nope\n", "Variant", { "1:8: Could not find type \"Nope\" in the current scope." } },
+			// The engine class comes before a class in scope of that name.
+			{ "class Node2D:\n\tpass\nvar x: Node2D\n", "Node2D", { "1:7: Class \"Node2D\" hides a native class." } },
+	});
+	const auto script = analyze_text("class Node2D:\n\tpass\nvar x: Node2D\n");
+	EXPECT_EQ(script->member("x")->get_datatype().kind, OVScriptParser::DataType::NATIVE);
+}
+
+TEST_F(OVScriptAnalyzerFrameTypesCheck, ClassesInScopeAndLocalConstants) {
+	write_script("tbase.ov", "extends Node\nclass Inner:\n\tpass\n");
+	check({
+			{ "var x: Inner\nclass Inner:\n\tpass\n", "Inner", {} },
+			{ "var x: Inner.Deep\nclass Inner:\n\tclass Deep:\n\t\tpass\n", "Deep", {} },
+			{ "var x: E\nenum E { A, B }\n", "E", {} },
+			{ "const P = preload(\"res://tbase.ov\")\nvar x: P\n", "res://tbase.ov", {} },
+			{ "const P = preload(\"res://tbase.ov\")\nvar x: P.Inner\n", "Inner", {} },
+			{ "var v\nvar x: v\n", nullptr, { "2:8: \"v\" is a variable but does not contain a type." } },
+			{ "const C = 1\nvar x: C\n", nullptr, { "2:8: \"C\" is a constant but does not contain a type." } },
+			{ "var x: Inner.q\nclass Inner:\n\tvar q\n", nullptr, { "1:14: Member \"q\" under base \"Inner\" is not a valid type." } },
+			{ "func f(p):\n\tvar y: p\n", nullptr, { "2:9: Local parameter \"p\" cannot be used as a type." } },
+			{ "func f():\n\tvar v = 1\n\tvar y: v\n", nullptr, { "3:9: Local variable \"v\" cannot be used as a type." } },
+			{ "func f():\n\tconst P = preload(\"res://tbase.ov\")\n\tvar y: P\n", nullptr, {} },
+			{ "func f():\n\tvar y: P\n\tconst P = preload(\"res://tbase.ov\")\n", nullptr, { "2:9: Local constant \"P\" is not resolved at this point." } },
+			{ "func f():\n\tconst C = 1\n\tvar y: C\n", nullptr, { "3:9: Local constant \"C\" is not a valid type." } },
+	});
+}
+
+TEST_F(OVScriptAnalyzerFrameTypesCheck, GlobalClasses) {
+	write_script("types_global.ov", "class_name AnalyzerTypesGlobal\nextends Node2D\n");
+	if (!ScriptServer::is_global_class("AnalyzerTypesGlobal")) {
+		ScriptServer::add_global_class("AnalyzerTypesGlobal", "Node2D", "OVScript", "res://types_global.ov", false, false);
+	}
+	check({
+			{ "var x: AnalyzerTypesGlobal\n", "AnalyzerTypesGlobal", {} },
+	});
+	const auto script = analyze_text("var x: AnalyzerTypesGlobal\n");
+	const OVScriptParser::DataType type = script->member("x")->get_datatype();
+	EXPECT_EQ(type.kind, OVScriptParser::DataType::CLASS);
+	EXPECT_FALSE(type.is_meta_type);
+	EXPECT_EQ(type.native_type, StringName("Node2D"));
+	// Naming a global class raises its script to inheritance only.
+	ASSERT_TRUE(script->parser.get_dependency_parsers().has("res://types_global.ov"));
+	EXPECT_GE(script->parser.get_dependency_parsers()["res://types_global.ov"]->get_status(), OVScriptParserRef::INHERITANCE_RESOLVED);
+}
