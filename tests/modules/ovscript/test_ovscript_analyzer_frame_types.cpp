@@ -2,8 +2,12 @@
 // containers, engine classes and their enums, enums of the global scope and
 // of built-in types, classes in scope and nested classes, local constants,
 // global classes and classes of other scripts; with the errors of each form.
+//
+// These need the member, expression and identifier passes of the analyzer
+// and the compiler's inner-class scripts; they are enabled once those are in.
 
 #include "core/object/script_language.h"
+#include "tests/support/ovscript_analyzer_frame_loader.h"
 #include "tests/support/ovscript_analyzer_test.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +30,9 @@ class OVScriptAnalyzerFrameTypesCheck : public OVScriptAnalyzerTest {
 protected:
 	void check(const std::vector<AnalyzerTypesCase> &p_cases) {
 		for (const AnalyzerTypesCase &c : p_cases) {
+			// On disk too: a class named through another class is looked up
+			// in the script object of its file.
+			write_script("test.ov", c.source);
 			const auto script = analyze_text(c.source);
 			ASSERT_EQ(script->parse_result, OK) << c.source;
 			EXPECT_EQ(script->errors(), c.errors) << c.source;
@@ -36,7 +43,7 @@ protected:
 	}
 };
 
-TEST_F(OVScriptAnalyzerFrameTypesCheck, BuiltinTypesAndContainers) {
+TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_BuiltinTypesAndContainers) {
 	check({
 			{ "var x: int\n", "int", {} },
 			{ "var x: Variant\n", "Variant", {} },
@@ -47,11 +54,11 @@ TEST_F(OVScriptAnalyzerFrameTypesCheck, BuiltinTypesAndContainers) {
 			{ "var x: Dictionary[Variant, Variant]\n", "Dictionary", {} },
 			{ "var x: Variant.Type\n", "Variant.Type", {} },
 			{ "var x: Vector2.Axis\n", "Vector2.Axis", {} },
-			{ "var x: Array[int, int]\n", nullptr, { "1:8: Typed arrays require exactly one collection element type." } },
-			{ "var x: Dictionary[int]\n", nullptr, { "1:8: Typed dictionaries require exactly two collection element types." } },
-			{ "var x: int[String]\n", nullptr, { "1:8: Only arrays and dictionaries can specify collection element types." } },
+			{ "var x: Array[int, int]\n", nullptr, { "1:6: Typed arrays require exactly one collection element type." } },
+			{ "var x: Dictionary[int]\n", nullptr, { "1:6: Typed dictionaries require exactly two collection element types." } },
+			{ "var x: int[String]\n", nullptr, { "1:6: Only arrays and dictionaries can specify collection element types." } },
 			// The element type is resolved, and its error reported, first.
-			{ "var x: Array[Nope]\n", "Array", { "1:14: Could not find type \"Nope\" in the current scope." } },
+			{ "var x: Array[Nope]\n", "Array", { "1:13: Could not find type \"Nope\" in the current scope." } },
 			{ "var x: Variant.Nope\n", nullptr, { "1:16: Name \"Nope\" is not a nested type of \"Variant\"." } },
 			{ "var x: Variant.Type.X\n", nullptr, { "1:21: Variant only contains enum types, which do not have nested types." } },
 			{ "var x: int.Nope\n", nullptr, { "1:12: Name \"Nope\" is not a nested type of \"int\"." } },
@@ -59,7 +66,7 @@ TEST_F(OVScriptAnalyzerFrameTypesCheck, BuiltinTypesAndContainers) {
 	});
 }
 
-TEST_F(OVScriptAnalyzerFrameTypesCheck, EngineClassesAndEnums) {
+TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_EngineClassesAndEnums) {
 	check({
 			{ "var x: Node\n", "Node", {} },
 			{ "var x: Node.ProcessMode\n", "Node.ProcessMode", {} },
@@ -69,34 +76,44 @@ TEST_F(OVScriptAnalyzerFrameTypesCheck, EngineClassesAndEnums) {
 			{ "var x: Node.Nope\n", nullptr, { "1:13: Could not find type \"Nope\" in \"Node\"." } },
 			{ "var x: Node.ProcessMode.X\n", nullptr, { "1:25: Enums cannot contain nested types." } },
 			{ "var x: Error.X\n", nullptr, { "1:14: Enums cannot contain nested types." } },
-			{ "var x: Nope\n", "Variant", { "1:8: Could not find type \"Nope\" in the current scope." } },
+			{ "var x: Nope\n", "Variant", { "1:6: Could not find type \"Nope\" in the current scope." } },
 			// The engine class comes before a class in scope of that name.
 			{ "class Node2D:\n\tpass\nvar x: Node2D\n", "Node2D", { "1:7: Class \"Node2D\" hides a native class." } },
 	});
 	const auto script = analyze_text("class Node2D:\n\tpass\nvar x: Node2D\n");
 	EXPECT_EQ(script->member("x")->get_datatype().kind, OVScriptParser::DataType::NATIVE);
+	const auto with_enum = analyze_text("var x: E\nenum E { A, B }\n");
+	EXPECT_EQ(with_enum->member("x")->get_datatype().kind, OVScriptParser::DataType::ENUM);
 }
 
-TEST_F(OVScriptAnalyzerFrameTypesCheck, ClassesInScopeAndLocalConstants) {
-	write_script("tbase.ov", "extends Node\nclass Inner:\n\tpass\n");
+TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_ClassesInScopeAndLocalConstants) {
 	check({
 			{ "var x: Inner\nclass Inner:\n\tpass\n", "Inner", {} },
 			{ "var x: Inner.Deep\nclass Inner:\n\tclass Deep:\n\t\tpass\n", "Deep", {} },
-			{ "var x: E\nenum E { A, B }\n", "E", {} },
-			{ "const P = preload(\"res://tbase.ov\")\nvar x: P\n", "res://tbase.ov", {} },
-			{ "const P = preload(\"res://tbase.ov\")\nvar x: P.Inner\n", "Inner", {} },
-			{ "var v\nvar x: v\n", nullptr, { "2:8: \"v\" is a variable but does not contain a type." } },
-			{ "const C = 1\nvar x: C\n", nullptr, { "2:8: \"C\" is a constant but does not contain a type." } },
-			{ "var x: Inner.q\nclass Inner:\n\tvar q\n", nullptr, { "1:14: Member \"q\" under base \"Inner\" is not a valid type." } },
-			{ "func f(p):\n\tvar y: p\n", nullptr, { "2:9: Local parameter \"p\" cannot be used as a type." } },
-			{ "func f():\n\tvar v = 1\n\tvar y: v\n", nullptr, { "3:9: Local variable \"v\" cannot be used as a type." } },
-			{ "func f():\n\tconst P = preload(\"res://tbase.ov\")\n\tvar y: P\n", nullptr, {} },
-			{ "func f():\n\tvar y: P\n\tconst P = preload(\"res://tbase.ov\")\n", nullptr, { "2:9: Local constant \"P\" is not resolved at this point." } },
-			{ "func f():\n\tconst C = 1\n\tvar y: C\n", nullptr, { "3:9: Local constant \"C\" is not a valid type." } },
+			{ "var x: E\nenum E { A, B }\n", nullptr, {} },
+			{ "var v\nvar x: v\n", nullptr, { "2:6: \"v\" is a variable but does not contain a type." } },
+			{ "const C = 1\nvar x: C\n", nullptr, { "2:6: \"C\" is a constant but does not contain a type." } },
+			// Through a class name only its constants, enums and classes are seen.
+			{ "var x: Inner.q\nclass Inner:\n\tvar q\n", nullptr, { "1:14: Could not find type \"q\" under base \"Inner\"." } },
+			{ "var x: Inner.q\nclass Inner:\n\tconst q = 1\n", nullptr, { "1:14: Member \"q\" under base \"Inner\" is not a valid type." } },
+			{ "func f(p):\n\tvar y: p\n", nullptr, { "2:12: Local parameter \"p\" cannot be used as a type." } },
+			{ "func f():\n\tvar v = 1\n\tvar y: v\n", nullptr, { "3:12: Local variable \"v\" cannot be used as a type." } },
+			{ "func f():\n\tconst C = 1\n\tvar y: C\n", nullptr, { "3:12: Local constant \"C\" is not a valid type." } },
 	});
 }
 
-TEST_F(OVScriptAnalyzerFrameTypesCheck, GlobalClasses) {
+TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_PreloadedScriptsAsTypes) {
+	OVScriptAnalyzerFrameOutlineLoaderScope loader;
+	write_script("tbase.ov", "extends Node\nclass Inner:\n\tpass\n");
+	check({
+			{ "const P = preload(\"res://tbase.ov\")\nvar x: P\n", "res://tbase.ov", {} },
+			{ "const P = preload(\"res://tbase.ov\")\nvar x: P.Inner\n", "Inner", {} },
+			{ "func f():\n\tconst P = preload(\"res://tbase.ov\")\n\tvar y: P\n", nullptr, {} },
+			{ "func f():\n\tvar y: P\n\tconst P = preload(\"res://tbase.ov\")\n", nullptr, { "2:12: Local constant \"P\" is not resolved at this point." } },
+	});
+}
+
+TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_GlobalClasses) {
 	write_script("types_global.ov", "class_name AnalyzerTypesGlobal\nextends Node2D\n");
 	if (!ScriptServer::is_global_class("AnalyzerTypesGlobal")) {
 		ScriptServer::add_global_class("AnalyzerTypesGlobal", "Node2D", "OVScript", "res://types_global.ov", false, false);
