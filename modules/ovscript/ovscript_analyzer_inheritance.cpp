@@ -728,7 +728,12 @@ void OVScriptAnalyzer::resolve_annotation(OVScriptParser::AnnotationNode *p_anno
 		return;
 	}
 	p_annotation->is_resolved = true;
+	if (!p_annotation->resolved_arguments.is_empty()) {
+		return; // String literals the parser resolved itself ("@icon").
+	}
 
+	// A handler reads the resolved values by position; after a failure it
+	// would read past them, so an annotation that failed is never applied.
 	const Vector<PropertyInfo> &declared = info->info.arguments;
 	int j = 0;
 	for (int k = 0; k < p_annotation->arguments.size(); k++) {
@@ -736,6 +741,7 @@ void OVScriptAnalyzer::resolve_annotation(OVScriptParser::AnnotationNode *p_anno
 		reduce_expression(argument);
 		if (!argument->is_constant) {
 			parser->report_error(vformat(R"(Argument %d of annotation "%s" isn't a constant expression.)", k + 1, p_annotation->name), argument);
+			p_annotation->is_applied = true;
 			return;
 		}
 
@@ -745,6 +751,7 @@ void OVScriptAnalyzer::resolve_annotation(OVScriptParser::AnnotationNode *p_anno
 			if (value.get_type() != declared_type) {
 				if (!Variant::can_convert_strict(value.get_type(), declared_type)) {
 					parser->report_error(vformat(R"(Invalid argument for annotation "%s": argument %d should be "%s" but is "%s".)", p_annotation->name, k + 1, Variant::get_type_name(declared_type), argument->get_datatype().to_string()), argument);
+					p_annotation->is_applied = true;
 					return;
 				}
 				Variant converted;
@@ -753,6 +760,7 @@ void OVScriptAnalyzer::resolve_annotation(OVScriptParser::AnnotationNode *p_anno
 				Variant::construct(declared_type, converted, args, 1, call_error);
 				if (call_error.error != Callable::CallError::CALL_OK) {
 					parser->report_error(vformat(R"(Cannot convert argument %d of annotation "%s" from "%s" to "%s".)", k + 1, p_annotation->name, Variant::get_type_name(value.get_type()), Variant::get_type_name(declared_type)), argument);
+					p_annotation->is_applied = true;
 					return;
 				}
 				value = converted;

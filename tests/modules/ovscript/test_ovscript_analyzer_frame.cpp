@@ -203,3 +203,18 @@ TEST_F(OVScriptAnalyzerFrameTest, ExtendsByPathAndByGlobalClassName) {
 	ASSERT_EQ(self->get_parser()->get_errors().size(), 1);
 	EXPECT_EQ(to_std(self->get_parser()->get_errors().front()->get().message), "Cyclic inheritance.");
 }
+
+TEST_F(OVScriptAnalyzerFrameTest, ClassAnnotationsApplyOnceTheBaseIsKnown) {
+	const auto script = analyze_text("@tool\n@icon(\"icons/player.svg\")\nextends Node\n@abstract\nclass A:\n\tpass\n");
+	ASSERT_EQ(script->errors(), std::vector<std::string>{});
+	EXPECT_TRUE(script->parser.is_tool());
+	EXPECT_EQ(to_std(script->root()->icon_path), "icons/player.svg");
+	OVScriptParser::ClassNode *a = analyzer_frame_inner(*script, "A");
+	ASSERT_NE(a, nullptr);
+	EXPECT_TRUE(a->is_abstract);
+	// The parser read the icon's literal itself; it is not read twice.
+	for (const OVScriptParser::AnnotationNode *annotation : script->root()->annotations) {
+		EXPECT_TRUE(annotation->is_resolved) << to_std(String(annotation->name));
+		EXPECT_EQ(annotation->resolved_arguments.size(), annotation->arguments.size()) << to_std(String(annotation->name));
+	}
+}

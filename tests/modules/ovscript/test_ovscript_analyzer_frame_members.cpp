@@ -100,6 +100,8 @@ TEST_F(OVScriptAnalyzerFrameMembersTest, DISABLED_AnnotationArguments) {
 		// Arguments past the declared ones check against the last one.
 		{ "@export_enum(\"A\", &\"B\") var x: String\n", { String("A"), String("B") }, {} },
 		{ "@export_enum(\"A\", \"B\", 3) var x: String\n", { String("A"), String("B") }, { "1:24: Invalid argument for annotation \"@export_enum\": argument 3 should be \"String\" but is \"int\"." } },
+		// A handler never runs on the values of an annotation that failed.
+		{ "var m = \"a\"\n@export_custom(PROPERTY_HINT_NONE, m) var x: int\n", { 0 }, { "2:36: Argument 2 of annotation \"@export_custom\" isn't a constant expression." } },
 	};
 	for (const auto &c : cases) {
 		const auto script = analyze_text(c.source);
