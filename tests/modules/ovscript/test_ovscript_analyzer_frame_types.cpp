@@ -64,6 +64,22 @@ TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_BuiltinTypesAndContainers) {
 			{ "var x: int.Nope\n", nullptr, { "1:12: Name \"Nope\" is not a nested type of \"int\"." } },
 			{ "var x: Vector2.Axis.X\n", nullptr, { "1:21: Built-in types only contain enum types, which do not have nested types." } },
 	});
+	// The specifier keeps its result, enums and failures included, so a
+	// second look at it answers the same without a cyclic-reference error.
+	const struct {
+		const char *source;
+		OVScriptParser::DataType::Kind kind;
+	} stored[] = {
+		{ "var x: Variant.Type\n", OVScriptParser::DataType::ENUM },
+		{ "var x: Vector2.Axis\n", OVScriptParser::DataType::ENUM },
+		{ "var x: Nope\n", OVScriptParser::DataType::VARIANT },
+	};
+	for (const auto &c : stored) {
+		const auto script = analyze_text(c.source);
+		const OVScriptParser::TypeNode *specifier = script->member("x")->variable->datatype_specifier;
+		ASSERT_NE(specifier, nullptr);
+		EXPECT_EQ(specifier->get_datatype().kind, c.kind) << c.source;
+	}
 }
 
 TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_EngineClassesAndEnums) {
@@ -118,8 +134,14 @@ TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_GlobalClasses) {
 	if (!ScriptServer::is_global_class("AnalyzerTypesGlobal")) {
 		ScriptServer::add_global_class("AnalyzerTypesGlobal", "Node2D", "OVScript", "res://types_global.ov", false, false);
 	}
+	// A global class of another language whose script cannot be loaded is
+	// a bad type with a message, never a type made from a missing script.
+	if (!ScriptServer::is_global_class("AnalyzerTypesForeign")) {
+		ScriptServer::add_global_class("AnalyzerTypesForeign", "Node", "OtherLanguage", "res://missing_foreign.other", false, false);
+	}
 	check({
 			{ "var x: AnalyzerTypesGlobal\n", "AnalyzerTypesGlobal", {} },
+			{ "var x: AnalyzerTypesForeign\n", "Variant", { "1:6: Could not load global class \"AnalyzerTypesForeign\" from \"res://missing_foreign.other\"." } },
 	});
 	const auto script = analyze_text("var x: AnalyzerTypesGlobal\n");
 	const OVScriptParser::DataType type = script->member("x")->get_datatype();
