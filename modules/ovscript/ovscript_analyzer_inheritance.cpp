@@ -17,6 +17,18 @@ typedef OVScriptParser::DataType AnalyzerDataType;
 
 namespace {
 
+// Bases resolved on demand nest: a class whose base is declared later, or
+// lives in another script, is resolved from inside the resolution of its
+// user, and scripts may chain without end. The count is per thread because
+// the chain runs through the analyzers of several scripts.
+constexpr int ANALYZER_MAX_INHERITANCE_DEPTH = 128;
+thread_local int analyzer_inheritance_depth = 0;
+
+struct AnalyzerInheritanceDepth {
+	AnalyzerInheritanceDepth() { analyzer_inheritance_depth++; }
+	~AnalyzerInheritanceDepth() { analyzer_inheritance_depth--; }
+};
+
 // Makes a class the parser's current class for as long as it lives.
 struct AnalyzerInheritanceCurrentClass {
 	OVScriptParser::ClassNode *&slot;
@@ -61,6 +73,11 @@ Error OVScriptAnalyzer::resolve_class_inheritance(ClassNode *p_class, const Node
 		p_source = p_class;
 	}
 	const Ref<OVScriptParserRef> owner = find_external_class_parser(p_class, nullptr, "Trying to resolve class inheritance", p_source);
+	AnalyzerInheritanceDepth depth;
+	if (analyzer_inheritance_depth > ANALYZER_MAX_INHERITANCE_DEPTH && p_class->base_type.has_no_type()) {
+		parser->report_error(vformat(R"(Could not resolve inheritance for class "%s": bases are nested too deeply.)", p_class->identifier != nullptr ? String(p_class->identifier->name) : p_class->fqcn), p_source);
+		return ERR_PARSE_ERROR;
+	}
 	const Error result = resolve_class_base(p_class, p_source, owner);
 	cache_base_chain_parsers(p_class, p_source);
 	return result;

@@ -218,3 +218,24 @@ TEST_F(OVScriptAnalyzerFrameTest, ClassAnnotationsApplyOnceTheBaseIsKnown) {
 		EXPECT_EQ(annotation->resolved_arguments.size(), annotation->arguments.size()) << to_std(String(annotation->name));
 	}
 }
+
+TEST_F(OVScriptAnalyzerFrameTest, LongChainsOfScriptsAreBounded) {
+	// Each script extends the next by path; the last extends an engine class.
+	const auto write_chain = [this](const char *p_prefix, int p_length) {
+		for (int i = 0; i < p_length; i++) {
+			const std::string next = i + 1 < p_length ? "\"" + std::string(p_prefix) + std::to_string(i + 1) + ".ov\"" : std::string("Node");
+			write_script(std::string(p_prefix) + std::to_string(i) + ".ov", "extends " + next + "\n");
+		}
+	};
+	write_chain("short", 20);
+	const auto short_chain = analyze_text("extends \"short0.ov\"\n");
+	EXPECT_EQ(short_chain->errors(), std::vector<std::string>{});
+	EXPECT_EQ(short_chain->root()->get_datatype().native_type, StringName("Node"));
+
+	// Past the limit the analysis fails with a message instead of running
+	// out of stack.
+	write_chain("long", 400);
+	const auto long_chain = analyze_text("extends \"long0.ov\"\n");
+	EXPECT_EQ(long_chain->errors(), std::vector<std::string>{ "1:1: Could not resolve super class inheritance from \"res://long0.ov\"." });
+	EXPECT_EQ(long_chain->analyze_result, ERR_PARSE_ERROR);
+}
