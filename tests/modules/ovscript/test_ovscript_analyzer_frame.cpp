@@ -3,6 +3,8 @@
 // name), cyclic inheritance, class names that hide global names, and the
 // classes of other scripts reached through the script cache.
 
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/object/script_language.h"
 #include "modules/ovscript/ovscript_analyzer.h"
 #include "modules/ovscript/ovscript_cache.h"
@@ -238,4 +240,47 @@ TEST_F(OVScriptAnalyzerFrameTest, LongChainsOfScriptsAreBounded) {
 	const auto long_chain = analyze_text("extends \"long0.ov\"\n");
 	EXPECT_EQ(long_chain->errors(), std::vector<std::string>{ "1:1: Could not resolve super class inheritance from \"res://long0.ov\"." });
 	EXPECT_EQ(long_chain->analyze_result, ERR_PARSE_ERROR);
+}
+
+TEST_F(OVScriptAnalyzerFrameTest, AutoloadsAndEngineSingletons) {
+	write_script("auto.ov", "extends Node\n");
+	ProjectSettings *project = ProjectSettings::get_singleton();
+	ASSERT_NE(project, nullptr);
+	const ProjectSettings::AutoloadInfo autoloads[] = {
+		{ "AnalyzerFrameAutoScene", "res://auto.tscn", true },
+		{ "AnalyzerFrameAutoScript", "res://auto.ov", true },
+		{ "AnalyzerFrameAutoPlain", "res://auto.ov", false },
+	};
+	for (const ProjectSettings::AutoloadInfo &autoload : autoloads) {
+		project->add_autoload(autoload);
+	}
+	Engine *owned_engine = Engine::get_singleton() == nullptr ? memnew(Engine) : nullptr;
+	Object *singleton_object = memnew(Object);
+	Engine::get_singleton()->add_singleton(Engine::Singleton("Node2D", singleton_object));
+
+	const AnalyzerFrameCase cases[] = {
+		{ "class_name AnalyzerFrameAutoScene\n", { "1:12: Class \"AnalyzerFrameAutoScene\" hides an autoload singleton." }, ERR_PARSE_ERROR },
+		// An autoload that is no singleton hides nothing.
+		{ "class_name AnalyzerFrameAutoPlain\n", {}, OK },
+		{ "extends AnalyzerFrameAutoScene\n", { "1:9: Singleton AnalyzerFrameAutoScene is not a OVScript." }, ERR_PARSE_ERROR },
+		{ "extends AnalyzerFrameAutoScript\n", {}, OK },
+		{ "extends Node2D\n", { "1:9: Cannot inherit native class \"Node2D\" because it is an engine singleton." }, ERR_PARSE_ERROR },
+	};
+	for (const AnalyzerFrameCase &c : cases) {
+		const auto script = analyze_text(c.source);
+		EXPECT_EQ(script->errors(), c.errors) << c.source;
+		EXPECT_EQ(script->analyze_result, c.result) << c.source;
+	}
+	const auto from_autoload = analyze_text("extends AnalyzerFrameAutoScript\n");
+	ASSERT_NE(from_autoload->root()->base_type.class_type, nullptr);
+	EXPECT_EQ(to_std(from_autoload->root()->base_type.class_type->fqcn), "res://auto.ov");
+
+	Engine::get_singleton()->remove_singleton("Node2D");
+	memdelete(singleton_object);
+	if (owned_engine) {
+		memdelete(owned_engine);
+	}
+	for (const ProjectSettings::AutoloadInfo &autoload : autoloads) {
+		project->remove_autoload(autoload.name);
+	}
 }
