@@ -6,6 +6,7 @@
 // These need the member, expression and identifier passes of the analyzer
 // and the compiler's inner-class scripts; they are enabled once those are in.
 
+#include "core/config/project_settings.h"
 #include "core/object/script_language.h"
 #include "tests/support/ovscript_analyzer_frame_loader.h"
 #include "tests/support/ovscript_analyzer_test.h"
@@ -143,6 +144,20 @@ TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_GlobalClasses) {
 			{ "var x: AnalyzerTypesGlobal\n", "AnalyzerTypesGlobal", {} },
 			{ "var x: AnalyzerTypesForeign\n", "Variant", { "1:6: Could not load global class \"AnalyzerTypesForeign\" from \"res://missing_foreign.other\"." } },
 	});
+	// An autoload singleton names the class of its script; one whose script
+	// is unknown (a scene not yet in the tree) gives no type and no message.
+	OVScriptAnalyzerFrameOutlineLoaderScope loader;
+	write_script("types_auto.ov", "extends Node2D\n");
+	ProjectSettings *project = ProjectSettings::get_singleton();
+	project->add_autoload({ "AnalyzerTypesAuto", "res://types_auto.ov", true });
+	project->add_autoload({ "AnalyzerTypesAutoScene", "res://types_auto.tscn", true });
+	check({
+			{ "var x: AnalyzerTypesAuto\n", "res://types_auto.ov", {} },
+			{ "var x: AnalyzerTypesAutoScene\n", "Variant", {} },
+	});
+	project->remove_autoload("AnalyzerTypesAuto");
+	project->remove_autoload("AnalyzerTypesAutoScene");
+
 	const auto script = analyze_text("var x: AnalyzerTypesGlobal\n");
 	const OVScriptParser::DataType type = script->member("x")->get_datatype();
 	EXPECT_EQ(type.kind, OVScriptParser::DataType::CLASS);
