@@ -17,6 +17,18 @@ typedef OVScriptParser::DataType AnalyzerDataType;
 
 namespace {
 
+// Bases resolved on demand nest: a class whose base is declared later, or
+// lives in another script, is resolved from inside the resolution of its
+// user, and scripts may chain without end. The count is per thread because
+// the chain runs through the analyzers of several scripts.
+constexpr int ANALYZER_MAX_INHERITANCE_DEPTH = 128;
+thread_local int analyzer_inheritance_depth = 0;
+
+struct AnalyzerInheritanceDepth {
+	AnalyzerInheritanceDepth() { analyzer_inheritance_depth++; }
+	~AnalyzerInheritanceDepth() { analyzer_inheritance_depth--; }
+};
+
 // Makes a class the parser's current class for as long as it lives.
 struct AnalyzerInheritanceCurrentClass {
 	OVScriptParser::ClassNode *&slot;
@@ -61,6 +73,11 @@ Error OVScriptAnalyzer::resolve_class_inheritance(ClassNode *p_class, const Node
 		p_source = p_class;
 	}
 	const Ref<OVScriptParserRef> owner = find_external_class_parser(p_class, nullptr, "Trying to resolve class inheritance", p_source);
+	AnalyzerInheritanceDepth depth;
+	if (analyzer_inheritance_depth > ANALYZER_MAX_INHERITANCE_DEPTH && p_class->base_type.has_no_type()) {
+		parser->report_error(vformat(R"(Could not resolve inheritance for class "%s": bases are nested too deeply.)", p_class->identifier != nullptr ? String(p_class->identifier->name) : p_class->fqcn), p_source);
+		return ERR_PARSE_ERROR;
+	}
 	const Error result = resolve_class_base(p_class, p_source, owner);
 	cache_base_chain_parsers(p_class, p_source);
 	return result;
@@ -82,8 +99,11 @@ Error OVScriptAnalyzer::resolve_class_base(ClassNode *p_class, const Node *p_sou
 		}
 		if (class_inheritance_failed(p_class, p_owner)) {
 			// A class that failed keeps its resolving mark; it is no cycle.
+			// Its own error is in this list unless the list was cleared since.
 			if (!own_class) {
 				parser->report_error(vformat(R"(Could not resolve inheritance for class "%s".)", p_class->fqcn), p_source);
+			} else if (parser->errors.is_empty()) {
+				parser->report_error(vformat(R"(Could not resolve inheritance for class "%s".)", p_class->identifier != nullptr ? String(p_class->identifier->name) : String("<main>")), p_source);
 			}
 			return ERR_PARSE_ERROR;
 		}
@@ -725,7 +745,12 @@ void OVScriptAnalyzer::resolve_annotation(OVScriptParser::AnnotationNode *p_anno
 		return;
 	}
 	p_annotation->is_resolved = true;
+	if (!p_annotation->resolved_arguments.is_empty()) {
+		return; // String literals the parser resolved itself ("@icon").
+	}
 
+	// A handler reads the resolved values by position; after a failure it
+	// would read past them, so an annotation that failed is never applied.
 	const Vector<PropertyInfo> &declared = info->info.arguments;
 	int j = 0;
 	for (int k = 0; k < p_annotation->arguments.size(); k++) {
@@ -733,6 +758,7 @@ void OVScriptAnalyzer::resolve_annotation(OVScriptParser::AnnotationNode *p_anno
 		reduce_expression(argument);
 		if (!argument->is_constant) {
 			parser->report_error(vformat(R"(Argument %d of annotation "%s" isn't a constant expression.)", k + 1, p_annotation->name), argument);
+			p_annotation->is_applied = true;
 			return;
 		}
 
@@ -742,6 +768,7 @@ void OVScriptAnalyzer::resolve_annotation(OVScriptParser::AnnotationNode *p_anno
 			if (value.get_type() != declared_type) {
 				if (!Variant::can_convert_strict(value.get_type(), declared_type)) {
 					parser->report_error(vformat(R"(Invalid argument for annotation "%s": argument %d should be "%s" but is "%s".)", p_annotation->name, k + 1, Variant::get_type_name(declared_type), argument->get_datatype().to_string()), argument);
+					p_annotation->is_applied = true;
 					return;
 				}
 				Variant converted;
@@ -750,6 +777,7 @@ void OVScriptAnalyzer::resolve_annotation(OVScriptParser::AnnotationNode *p_anno
 				Variant::construct(declared_type, converted, args, 1, call_error);
 				if (call_error.error != Callable::CallError::CALL_OK) {
 					parser->report_error(vformat(R"(Cannot convert argument %d of annotation "%s" from "%s" to "%s".)", k + 1, p_annotation->name, Variant::get_type_name(value.get_type()), Variant::get_type_name(declared_type)), argument);
+					p_annotation->is_applied = true;
 					return;
 				}
 				value = converted;
