@@ -421,16 +421,20 @@ void OVScriptAnalyzer::resolve_match_pattern(OVScriptParser::PatternNode *p_matc
 			break;
 		case OVScriptParser::PatternNode::PT_EXPRESSION: {
 			ExpressionNode *expression = p_match_pattern->expression;
+			if (expression == nullptr) {
+				break;
+			}
 			reduce_expression(expression);
 			result = expression->get_datatype();
 			if (!expression->is_constant) {
-				// Names and attribute chains are read at run time.
+				// Names and attribute chains are read at run time. The walk stops
+				// at the first node that is neither; an index subscript is
+				// reported at itself.
 				const Node *walk = expression;
-				while (walk != nullptr && walk->type == Node::SUBSCRIPT) {
-					const OVScriptParser::SubscriptNode *subscript = static_cast<const OVScriptParser::SubscriptNode *>(walk);
-					walk = subscript->is_attribute ? subscript->base : nullptr;
+				while (walk->type == Node::SUBSCRIPT && static_cast<const OVScriptParser::SubscriptNode *>(walk)->is_attribute && static_cast<const OVScriptParser::SubscriptNode *>(walk)->base != nullptr) {
+					walk = static_cast<const OVScriptParser::SubscriptNode *>(walk)->base;
 				}
-				if (walk == nullptr || walk->type != Node::IDENTIFIER) {
+				if (walk->type != Node::IDENTIFIER) {
 					parser->report_error(R"(Expression in match pattern must be a constant expression, an identifier, or an attribute access ("A.B").)", walk);
 				}
 			}
