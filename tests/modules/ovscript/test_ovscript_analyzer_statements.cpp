@@ -203,20 +203,20 @@ TEST_F(OVScriptAnalyzerStatements, DISABLED_FunctionTypesFromReturns) {
 
 TEST_F(OVScriptAnalyzerStatements, DISABLED_LoopErrors) {
 	expect_errors({
-			{ "func f():\n\tfor i in range():\n\t\tpass\n", { R"*(2:11: Invalid call for "range()" function. Expected at least 1 argument, none given.)*" } },
-			{ "func f():\n\tfor i in range(1, 2, 3, 4):\n\t\tpass\n", { R"*(2:11: Invalid call for "range()" function. Expected at most 3 arguments, 4 given.)*" } },
-			{ "func f():\n\tvar b: bool = true\n\tfor x in b:\n\t\tpass\n", { R"(3:11: Unable to iterate on value of type "bool".)" } },
-			{ "func f():\n\tvar a: Array[String] = []\n\tfor x: int in a:\n\t\tpass\n", { R"(3:9: Unable to iterate on value of type "Array[String]" with variable of type "int".)" } },
+			{ "func f():\n\tfor i in range():\n\t\tpass\n", { R"*(2:14: Invalid call for "range()" function. Expected at least 1 argument, none given.)*" } },
+			{ "func f():\n\tfor i in range(1, 2, 3, 4):\n\t\tpass\n", { R"*(2:14: Invalid call for "range()" function. Expected at most 3 arguments, 4 given.)*" } },
+			{ "func f():\n\tvar b: bool = true\n\tfor x in b:\n\t\tpass\n", { R"(3:14: Unable to iterate on value of type "bool".)" } },
+			{ "func f():\n\tvar a: Array[String] = []\n\tfor x: int in a:\n\t\tpass\n", { R"(3:10: Unable to iterate on value of type "Array[String]" with variable of type "int".)" } },
 			{ "func f():\n\tvar a: Array[float] = []\n\tfor x: int in a:\n\t\tpass\n", {} },
 	});
 }
 
 TEST_F(OVScriptAnalyzerStatements, DISABLED_DeclarationErrors) {
 	expect_errors({
-			{ "func f():\n\tvar x := null\n", { R"(2:11: Cannot infer the type of "x" variable because the value is "null".)" } },
-			{ "func f(a):\n\tvar x := a\n", { R"(2:11: Cannot infer the type of "x" variable because the value doesn't have a set type.)" } },
+			{ "func f():\n\tvar x := null\n", { R"(2:14: Cannot infer the type of "x" variable because the value is "null".)" } },
+			{ "func f(a):\n\tvar x := a\n", { R"(2:14: Cannot infer the type of "x" variable because the value doesn't have a set type.)" } },
 			{ "func f():\n\treturn 1\nconst C = f()\n", { R"(3:11: Assigned value for constant "C" isn't a constant expression.)" } },
-			{ "func f(s: String):\n\tvar x: int = s\n", { R"(2:15: Cannot assign a value of type String to variable "x" with specified type int.)" } },
+			{ "func f(s: String):\n\tvar x: int = s\n", { R"(2:18: Cannot assign a value of type String to variable "x" with specified type int.)" } },
 			{ "func f(a = 1, b: String = a):\n\tpass\n", {} },
 	});
 	// An untyped value into a declared type is left to run time.
@@ -225,15 +225,15 @@ TEST_F(OVScriptAnalyzerStatements, DISABLED_DeclarationErrors) {
 
 TEST_F(OVScriptAnalyzerStatements, DISABLED_ReturnAssertAndPatternErrors) {
 	expect_errors({
-			{ "func f() -> void:\n\treturn 1\n", { "2:2: A void function cannot return a value." } },
+			{ "func f() -> void:\n\treturn 1\n", { "2:5: A void function cannot return a value." } },
 			// A call of a function that returns nothing may be returned.
 			{ "func g() -> void:\n\tpass\nfunc f() -> void:\n\treturn g()\n", {} },
-			{ "func f(s: String) -> int:\n\treturn s\n", { R"(2:2: Cannot return value of type "String" because the function return type is "int".)" } },
+			{ "func f(s: String) -> int:\n\treturn s\n", { R"(2:5: Cannot return value of type "String" because the function return type is "int".)" } },
 			{ "func f(a) -> int:\n\treturn a\n", {} },
-			{ "func f():\n\tassert(true, 1)\n", { "2:15: Expected string for assert error message." } },
+			{ "func f():\n\tassert(true, 1)\n", { "2:18: Expected string for assert error message." } },
 			{ "func f(a):\n\tassert(a, \"fails\")\n", {} },
-			{ "func f(a):\n\tmatch 1:\n\t\ta[0]:\n\t\t\tpass\n", { R"(3:3: Expression in match pattern must be a constant expression, an identifier, or an attribute access ("A.B").)" } },
+			{ "func f(a):\n\tmatch 1:\n\t\ta[0]:\n\t\t\tpass\n", { R"(3:9: Expression in match pattern must be a constant expression, an identifier, or an attribute access ("A.B").)" } },
 			{ "func f(a):\n\tmatch 1:\n\t\ta.b:\n\t\t\tpass\n\t\ta:\n\t\t\tpass\n\t\t[1, var x, ..]:\n\t\t\tpass\n", {} },
-			{ "func f(a):\n\tmatch {}:\n\t\t{a: 1}:\n\t\t\tpass\n", { "3:4: Expression in dictionary pattern key must be a constant." } },
+			{ "func f(a):\n\tmatch {}:\n\t\t{a: 1}:\n\t\t\tpass\n", { "3:10: Expression in dictionary pattern key must be a constant." } },
 	});
 }
