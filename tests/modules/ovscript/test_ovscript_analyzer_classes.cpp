@@ -94,6 +94,30 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_UnnamedEnumValuesResolveTheirPredecesso
 	}
 }
 
+TEST_F(OVScriptAnalyzerClasses, DISABLED_MembersResolveOnDemand) {
+	// B names A before the pass reached it; the lambda of a static variable is static.
+	auto script = analyze_text(
+			"const B = A * 3\nconst A = 2\n"
+			"var v := Vector2(1, 2)\nstatic var s = \"t\"\nvar w = B\n"
+			"static var l = func():\n\treturn 1\n");
+	ASSERT_EQ(script->errors(), std::vector<std::string>{});
+	ASSERT_TRUE(script->constant_is_folded("B"));
+	EXPECT_EQ(int64_t(script->constant_value("B")), 6);
+	EXPECT_EQ(script->member_type("B"), "int");
+	EXPECT_TRUE(script->member("B")->get_datatype().is_constant);
+	EXPECT_EQ(script->member_type("v"), "Vector2");
+	EXPECT_EQ(script->member("v")->get_datatype().type_source, OVScriptParser::DataType::ANNOTATED_INFERRED);
+	EXPECT_EQ(script->member_type("s"), "String");
+	EXPECT_EQ(script->member("s")->get_datatype().type_source, OVScriptParser::DataType::INFERRED);
+	EXPECT_EQ(script->member_type("w"), "int");
+	EXPECT_FALSE(script->member("w")->get_datatype().is_constant);
+
+	const OVScriptParser::ExpressionNode *lambda = script->member("l")->variable->initializer;
+	ASSERT_EQ(lambda->type, OVScriptParser::Node::LAMBDA);
+	EXPECT_TRUE(static_cast<const OVScriptParser::LambdaNode *>(lambda)->function->is_static);
+	EXPECT_TRUE(static_cast<const OVScriptParser::LambdaNode *>(lambda)->function->resolved_body);
+}
+
 TEST_F(OVScriptAnalyzerClasses, DISABLED_SignalsGetTheirParameterList) {
 	auto script = analyze_text("signal moved(to: Vector2, speed)\n");
 	ASSERT_EQ(script->errors(), std::vector<std::string>{});
