@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,27 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_MembersResolveOnDemand) {
 	ASSERT_EQ(lambda->type, OVScriptParser::Node::LAMBDA);
 	EXPECT_TRUE(static_cast<const OVScriptParser::LambdaNode *>(lambda)->function->is_static);
 	EXPECT_TRUE(static_cast<const OVScriptParser::LambdaNode *>(lambda)->function->resolved_body);
+}
+
+TEST_F(OVScriptAnalyzerClasses, DISABLED_LongChainsOfDeclarationsStopAtTheDepthLimit) {
+	// Each constant names the next one: resolving the first recurses through
+	// all of them unless the depth is bounded.
+	std::string source;
+	const int count = 3000;
+	for (int i = 0; i < count - 1; i++) {
+		source += "const C" + std::to_string(i) + " = C" + std::to_string(i + 1) + "\n";
+	}
+	source += "const C" + std::to_string(count - 1) + " = 7\n";
+	auto script = analyze_text(source);
+	const std::vector<std::string> messages = script->messages();
+	ASSERT_FALSE(messages.empty());
+	EXPECT_NE(std::find(messages.begin(), messages.end(), "Declarations depend on each other too deeply."), messages.end());
+	EXPECT_EQ(script->analyze_result, ERR_PARSE_ERROR);
+
+	// A short chain folds.
+	auto short_chain = analyze_text("const A = B\nconst B = C\nconst C = 7\n");
+	ASSERT_EQ(short_chain->errors(), std::vector<std::string>{});
+	EXPECT_EQ(int64_t(short_chain->constant_value("A")), 7);
 }
 
 TEST_F(OVScriptAnalyzerClasses, DISABLED_SignalsGetTheirParameterList) {
