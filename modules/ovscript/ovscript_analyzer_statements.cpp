@@ -120,6 +120,9 @@ void OVScriptAnalyzer::resolve_node(Node *p_node, bool p_is_root) {
 
 void OVScriptAnalyzer::resolve_suite(OVScriptParser::SuiteNode *p_suite, bool p_is_root) {
 	for (Node *statement : p_suite->statements) {
+		if (statement == nullptr) {
+			continue;
+		}
 		apply_node_annotations(statement, nullptr);
 		resolve_node(statement, p_is_root);
 		resolve_pending_lambda_bodies();
