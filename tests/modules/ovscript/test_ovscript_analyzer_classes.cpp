@@ -140,6 +140,20 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_LongChainsOfDeclarationsStopAtTheDepthL
 	EXPECT_EQ(int64_t(short_chain->constant_value("A")), 7);
 }
 
+TEST_F(OVScriptAnalyzerClasses, DISABLED_MembersOfAnotherScriptAreResolvedByItsOwnAnalyzer) {
+	write_script("ext_base.ov", "const K = 4\nconst BAD = missing_name\nfunc twice(v: int) -> int:\n\treturn v * 2\n");
+
+	auto script = analyze_text("extends \"res://ext_base.ov\"\nconst L = K + 1\nvar t := twice(3)\n");
+	ASSERT_EQ(script->errors(), std::vector<std::string>{});
+	EXPECT_EQ(int64_t(script->constant_value("L")), 5);
+	EXPECT_EQ(script->member_type("t"), "int");
+
+	// The other script's own error stays there; this one learns that the member failed.
+	auto failing = analyze_text("extends \"res://ext_base.ov\"\nvar b = BAD\n");
+	const std::vector<std::string> messages = failing->messages();
+	EXPECT_NE(std::find(messages.begin(), messages.end(), R"(Could not resolve external class member "BAD".)"), messages.end());
+}
+
 TEST_F(OVScriptAnalyzerClasses, DISABLED_SignalsGetTheirParameterList) {
 	auto script = analyze_text("signal moved(to: Vector2, speed)\n");
 	ASSERT_EQ(script->errors(), std::vector<std::string>{});
