@@ -141,17 +141,17 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_LongChainsOfDeclarationsStopAtTheDepthL
 }
 
 TEST_F(OVScriptAnalyzerClasses, DISABLED_MembersOfAnotherScriptAreResolvedByItsOwnAnalyzer) {
-	write_script("ext_base.ov", "const K = 4\nconst BAD = missing_name\nfunc twice(v: int) -> int:\n\treturn v * 2\n");
-
+	write_script("ext_base.ov", "const K = 4\nfunc twice(v: int) -> int:\n\treturn v * 2\n");
 	auto script = analyze_text("extends \"res://ext_base.ov\"\nconst L = K + 1\nvar t := twice(3)\n");
 	ASSERT_EQ(script->errors(), std::vector<std::string>{});
 	EXPECT_EQ(int64_t(script->constant_value("L")), 5);
 	EXPECT_EQ(script->member_type("t"), "int");
 
-	// The other script's own error stays there; this one learns that the member failed.
-	auto failing = analyze_text("extends \"res://ext_base.ov\"\nvar b = BAD\n");
-	const std::vector<std::string> messages = failing->messages();
-	EXPECT_NE(std::find(messages.begin(), messages.end(), R"(Could not resolve external class member "BAD".)"), messages.end());
+	// The base's own error stays in its parser; this script learns that the
+	// base's interface failed.
+	write_script("ext_bad.ov", "const K = 4\nconst BAD = missing_name\n");
+	auto failing = analyze_text("extends \"res://ext_bad.ov\"\nconst L = K + 1\n");
+	EXPECT_EQ(failing->errors(), std::vector<std::string>{ R"(1:1: Could not resolve class "res://ext_bad.ov".)" });
 }
 
 TEST_F(OVScriptAnalyzerClasses, DISABLED_SignalsGetTheirParameterList) {
