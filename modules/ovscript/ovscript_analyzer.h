@@ -84,7 +84,7 @@ class OVScriptAnalyzer {
 	void resolve_function_signature(OVScriptParser::FunctionNode *p_function, const Node *p_source = nullptr, bool p_is_lambda = false);
 	void resolve_function_body(OVScriptParser::FunctionNode *p_function, bool p_is_lambda = false);
 	void resolve_pending_lambda_bodies();
-	void resolve_class_accessors(ClassNode *p_class);
+	void resolve_class_member_bodies(ClassNode *p_class);
 	void check_named_accessors(ClassNode *p_class, OVScriptParser::VariableNode *p_variable);
 	void check_abstract_methods(ClassNode *p_class);
 

@@ -359,7 +359,7 @@ void OVScriptAnalyzer::resolve_class_body(ClassNode *p_class, const Node *p_sour
 		resolve_class_body(p_class->base_type.class_type, static_cast<const Node *>(p_class));
 	}
 
-	resolve_class_accessors(p_class);
+	resolve_class_member_bodies(p_class);
 
 	for (int i = 0; i < p_class->members.size(); i++) {
 		const ClassNode::Member &member = p_class->members[i];
@@ -380,7 +380,9 @@ void OVScriptAnalyzer::resolve_class_body(ClassNode *p_class, const Node *p_sour
 	parser->current_class = previous_class;
 }
 
-void OVScriptAnalyzer::resolve_class_accessors(ClassNode *p_class) {
+// Applies the property groups and resolves the bodies of functions and of
+// inline property accessors, which take the property's type.
+void OVScriptAnalyzer::resolve_class_member_bodies(ClassNode *p_class) {
 	for (int i = 0; i < p_class->members.size(); i++) {
 		const ClassNode::Member member = p_class->members[i];
 		switch (member.type) {

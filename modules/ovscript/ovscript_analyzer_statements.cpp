@@ -120,6 +120,9 @@ void OVScriptAnalyzer::resolve_node(Node *p_node, bool p_is_root) {
 
 void OVScriptAnalyzer::resolve_suite(OVScriptParser::SuiteNode *p_suite, bool p_is_root) {
 	for (Node *statement : p_suite->statements) {
+		if (statement == nullptr) {
+			continue;
+		}
 		apply_node_annotations(statement, nullptr);
 		resolve_node(statement, p_is_root);
 		resolve_pending_lambda_bodies();
@@ -421,16 +424,20 @@ void OVScriptAnalyzer::resolve_match_pattern(OVScriptParser::PatternNode *p_matc
 			break;
 		case OVScriptParser::PatternNode::PT_EXPRESSION: {
 			ExpressionNode *expression = p_match_pattern->expression;
+			if (expression == nullptr) {
+				break;
+			}
 			reduce_expression(expression);
 			result = expression->get_datatype();
 			if (!expression->is_constant) {
-				// Names and attribute chains are read at run time.
+				// Names and attribute chains are read at run time. The walk stops
+				// at the first node that is neither; an index subscript is
+				// reported at itself.
 				const Node *walk = expression;
-				while (walk != nullptr && walk->type == Node::SUBSCRIPT) {
-					const OVScriptParser::SubscriptNode *subscript = static_cast<const OVScriptParser::SubscriptNode *>(walk);
-					walk = subscript->is_attribute ? subscript->base : nullptr;
+				while (walk->type == Node::SUBSCRIPT && static_cast<const OVScriptParser::SubscriptNode *>(walk)->is_attribute && static_cast<const OVScriptParser::SubscriptNode *>(walk)->base != nullptr) {
+					walk = static_cast<const OVScriptParser::SubscriptNode *>(walk)->base;
 				}
-				if (walk == nullptr || walk->type != Node::IDENTIFIER) {
+				if (walk->type != Node::IDENTIFIER) {
 					parser->report_error(R"(Expression in match pattern must be a constant expression, an identifier, or an attribute access ("A.B").)", walk);
 				}
 			}
