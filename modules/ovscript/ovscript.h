@@ -107,6 +107,7 @@ public:
 	void cancel_suspended_states();
 	void replace_function_pointers(const HashMap<OVScriptFunction *, OVScriptFunction *> &p_replacements);
 	void clear();
+	void release_inner_classes();
 
 	virtual bool can_instantiate() const override;
 	virtual Ref<Script> get_base_script() const override;

@@ -54,6 +54,8 @@ public:
 };
 
 class OVScriptCache {
+	friend class OVScriptParserRef;
+
 	HashMap<String, OVScriptParserRef *> parser_refs;
 	HashMap<String, Vector<ObjectID>> abandoned_parser_refs;
 	HashMap<String, Ref<OVScript>> outline_scripts;
