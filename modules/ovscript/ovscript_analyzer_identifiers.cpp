@@ -776,6 +776,9 @@ OVScriptParser::DataType OVScriptAnalyzer::reduce_attribute_access(OVScriptParse
 	const DataType base_type = base->get_datatype();
 	DataType result;
 	bool valid = false;
+	// The lookup on a typed base reports a missing member itself; the access
+	// then adds no second message for the same name.
+	bool lookup_reported = false;
 
 	// A constant value: a script of this language is looked into, anything
 	// else is read now.
@@ -835,7 +838,9 @@ OVScriptParser::DataType OVScriptAnalyzer::reduce_attribute_access(OVScriptParse
 			result.kind = DataType::VARIANT;
 		} else {
 			DataType lookup_base = base_type;
+			const int errors_before = parser->errors.size();
 			reduce_identifier_from_base(attribute, &lookup_base);
+			lookup_reported = parser->errors.size() > errors_before;
 			const DataType attribute_type = attribute->get_datatype();
 			if (attribute_type.is_set()) {
 				if (base_type.kind == DataType::BUILTIN && base_type.builtin_type == Variant::DICTIONARY && base_type.has_container_element_types()) {
@@ -865,7 +870,7 @@ OVScriptParser::DataType OVScriptAnalyzer::reduce_attribute_access(OVScriptParse
 		}
 	}
 
-	if (!valid) {
+	if (!valid && !lookup_reported) {
 		const DataType attribute_type = attribute->get_datatype();
 		const String base_text = instance_type_from_meta_type(base_type).to_string();
 		if (!p_allow_type_results && (attribute_type.is_pseudo_type || result.is_pseudo_type)) {
@@ -873,6 +878,8 @@ OVScriptParser::DataType OVScriptAnalyzer::reduce_attribute_access(OVScriptParse
 		} else {
 			parser->report_error(vformat(R"(Cannot find member "%s" in base "%s".)", attribute->name, base_text), attribute);
 		}
+	}
+	if (!valid) {
 		p_subscript->is_constant = false;
 		result = DataType();
 		result.kind = DataType::VARIANT;
