@@ -99,7 +99,7 @@ TEST_F(OVScriptAnalyzerCallsTest, ConstructorAndUtilityCallErrors) {
 		{ "func f():\n\tvar v = Vector2(\"a\")\n", { R"*(No constructor of "Vector2" matches the signature "Vector2(String)".)*" } },
 		{ "func f(n: Node):\n\tvar v = Vector2(n, 1)\n", { R"*(No constructor of "Vector2" matches the signature "Vector2(Node, int)".)*" } },
 		// Folded utility calls report what the function refused.
-		{ "func f():\n\tvar a = absi(\"x\")\n", { R"*(Invalid argument for "absi()" function: argument 1 should be "int" but is "String".)*" } },
+		{ "func f():\n\tvar a = floor(\"x\")\n", { R"*(Invalid argument for "floor()" function: Argument "x" must be "int", "float", "Vector2", "Vector2i", "Vector3", "Vector3i", "Vector4", or "Vector4i".)*" } },
 		{ "func f():\n\tvar a = absi(1, 2)\n", { R"*(Too many arguments for "absi()" call. Expected at most 1 but received 2.)*" } },
 		{ "func f():\n\tvar a = absi()\n", { R"*(Too few arguments for "absi()" call. Expected at least 1 but received 0.)*" } },
 		// Functions that return nothing give no value.
@@ -117,16 +117,20 @@ TEST_F(OVScriptAnalyzerCallsTest, ConstructorAndUtilityCallErrors) {
 }
 
 TEST_F(OVScriptAnalyzerCallsTest, ErrorsGoOnTheNodeAtFault) {
-	// The argument the function refused, not the call.
-	std::unique_ptr<AnalyzedScript> script = analyze_saved("func f():\n\tvar a = maxi(1, \"x\")\n");
-	ASSERT_EQ(script->messages().size(), 1u);
+	// A refused argument is marked, not the call.
+	std::unique_ptr<AnalyzedScript> script = analyze_saved("func f():\n\tvar a = snapped(1.0, \"a\")\n");
+	ASSERT_EQ(script->parser.get_errors().size(), 1);
 	const OVScriptParser::ParserError &error = script->parser.get_errors().front()->get();
+	EXPECT_EQ(to_std(error.message), R"*(Invalid argument for "snapped()" function: Argument "step" must be "int" or "float".)*");
 	EXPECT_EQ(error.line, 2);
-	EXPECT_EQ(to_std(error.message), R"*(Invalid argument for "maxi()" function: argument 2 should be "int" but is "String".)*");
-	std::unique_ptr<AnalyzedScript> call_script = analyze_saved("func f():\n\tvar a = maxi(1, 2, 3)\n");
-	ASSERT_EQ(call_script->parser.get_errors().size(), 1u);
-	// The refused argument starts further right than the call.
-	EXPECT_GT(error.column, call_script->parser.get_errors().front()->get().column);
+
+	// A wrong count marks the call, which starts left of its arguments.
+	std::unique_ptr<AnalyzedScript> call_script = analyze_saved("func f():\n\tvar a = snapped(1.0, 2.0, 3.0)\n");
+	ASSERT_EQ(call_script->parser.get_errors().size(), 1);
+	const OVScriptParser::ParserError &call_error = call_script->parser.get_errors().front()->get();
+	EXPECT_EQ(to_std(call_error.message), R"*(Too many arguments for "snapped()" call. Expected at most 2 but received 3.)*");
+	EXPECT_EQ(call_error.line, 2);
+	EXPECT_LT(call_error.column, error.column);
 }
 
 TEST_F(OVScriptAnalyzerCallsTest, StaticAndInstanceCalls) {

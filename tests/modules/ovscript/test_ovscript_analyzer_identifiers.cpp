@@ -78,7 +78,7 @@ TEST_F(OVScriptAnalyzerIdentifiersTest, UnknownAndMisusedNamesAreReported) {
 		// Engine classes, engine constants and language globals are values.
 		{ "func f():\n\tvar n = Node\n\tvar s = SIDE_LEFT\n\tvar p = PI\n", {} },
 		// A value of the enum being declared, used before its declaration.
-		{ "enum E { A = B, B }\n", { "Cannot use another enum element before it was declared." } },
+		{ "enum E { A = B, B }\n", { "Cannot use another enum element before it was declared.", "Enum values must be constant." } },
 		{ "enum E { A, B = A + 1 }\n", {} },
 	};
 	for (const AnalyzerIdentifiersErrorCase &test_case : cases) {
