@@ -373,8 +373,17 @@ void OVScriptAnalyzer::reduce_call(CallNode *p_call, bool p_is_awaited, bool p_i
 				name_node = static_cast<SubscriptNode *>(p_call->callee)->attribute;
 			}
 			if (name_node != nullptr) {
+				// The lookup only tells whether the name exists as something
+				// else; when it does not, the message below says so, and what
+				// the lookup itself reported about the missing name is dropped.
+				const int errors_before = parser->errors.size();
 				reduce_identifier_from_base(name_node, &base_type);
 				const DataType name_type = name_node->get_datatype();
+				if (!name_type.is_set()) {
+					while (parser->errors.size() > errors_before) {
+						parser->errors.erase(parser->errors.back());
+					}
+				}
 				if (!name_type.is_variant()) {
 					found = true;
 					if (name_type.kind == DataType::BUILTIN && name_type.builtin_type == Variant::CALLABLE) {

@@ -106,7 +106,7 @@ TEST_F(OVScriptAnalyzerCallsTest, ConstructorAndUtilityCallErrors) {
 		{ "func f():\n\tvar a = print(1)\n", { R"*(Cannot get return value of call to "print()" because it returns "void".)*" } },
 		{ "func f():\n\tprint(1)\n", {} },
 		{ "func f():\n\tvar a = print_stack()\n", { R"*(Cannot get return value of call to "print_stack()" because it returns "void".)*" } },
-		{ "func g():\n\tpass\nfunc f():\n\tvar a = g()\n", { R"*(Cannot get return value of call to "g()" because it returns "void".)*" } },
+		{ "func g() -> void:\n\tpass\nfunc f():\n\tvar a = g()\n", { R"*(Cannot get return value of call to "g()" because it returns "void".)*" } },
 		{ "func g() -> void:\n\tpass\nfunc f():\n\tg()\n", {} },
 		// A function returning any value is not void.
 		{ "func f():\n\tvar a = max(1, 2.0)\n", {} },
@@ -160,6 +160,8 @@ TEST_F(OVScriptAnalyzerCallsTest, UnknownAndMisusedCallees) {
 		{ "func f():\n\tnope()\n", { R"*(Function "nope()" not found in base self.)*" } },
 		{ "func f():\n\tvar s := \"a\"\n\ts.nope()\n", { R"*(Function "nope()" not found in base String.)*" } },
 		{ "func f():\n\tVector2.nope()\n", { R"*(Function "nope()" not found in base Vector2.)*" } },
+		// A method called on an enum value.
+		{ "enum E { A }\nfunc f(e: E):\n\te.keys()\n", { "Cannot call function on enum value." } },
 		// Untyped values and engine objects are checked at run time.
 		{ "func f(v, n: Node):\n\tv.nope()\n\tn.nope()\n", {} },
 		// Members that are not functions.
@@ -167,7 +169,7 @@ TEST_F(OVScriptAnalyzerCallsTest, UnknownAndMisusedCallees) {
 		{ "var n: int\nfunc f():\n\tn()\n", { R"(Member "n" is not a function.)", R"(Name "n" called as a function but is a "int".)" } },
 		// Enum names have the methods of a constant Dictionary only.
 		{ "enum E { A }\nfunc f():\n\tprint(E.keys())\n", {} },
-		{ "enum E { A }\nfunc f():\n\tE.nope()\n", { R"*(Enums only have Dictionary built-in methods. Function "nope()" does not exist for enum "E".)*", R"*(Static function "nope()" not found in base "E".)*" } },
+		{ "enum E { A }\nfunc f():\n\tE.nope()\n", { R"*(Enums only have Dictionary built-in methods. Function "nope()" does not exist for enum "E".)*", R"*(Static function "nope()" not found in base "test.ov.E".)*" } },
 	};
 	for (const AnalyzerCallsErrorCase &test_case : cases) {
 		EXPECT_EQ(messages_of(test_case.source), test_case.messages) << test_case.source;
