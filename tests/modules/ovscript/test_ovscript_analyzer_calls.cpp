@@ -167,6 +167,7 @@ TEST_F(OVScriptAnalyzerCallsTest, UnknownAndMisusedCallees) {
 		// Members that are not functions.
 		{ "var cb: Callable\nfunc f():\n\tcb()\n", { R"(Member "cb" is not a function.)", R"*(Name "cb" is a Callable. You can call it with "cb.call()" instead.)*" } },
 		{ "var n: int\nfunc f():\n\tn()\n", { R"(Member "n" is not a function.)", R"(Name "n" called as a function but is a "int".)" } },
+		{ "extends Node\nfunc f():\n\tvar x = name()\n", { R"(Name "name" called as a function but is a "StringName".)" } },
 		// Enum names have the methods of a constant Dictionary only.
 		{ "enum E { A }\nfunc f():\n\tprint(E.keys())\n", {} },
 		{ "enum E { A }\nfunc f():\n\tE.nope()\n", { R"*(Enums only have Dictionary built-in methods. Function "nope()" does not exist for enum "E".)*", R"*(Static function "nope()" not found in base "test.ov.E".)*" } },

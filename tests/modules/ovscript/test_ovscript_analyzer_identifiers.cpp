@@ -114,6 +114,10 @@ TEST_F(OVScriptAnalyzerIdentifiersTest, NamesTakeTheTypesOfTheirDeclarations) {
 		{ "var d: Dictionary[StringName, int]\nvar x := d.key\n", "int" },
 		{ "const K := 3\nvar x := K\n", "int" },
 		{ "enum E { A, B }\nvar x := E.B\n", "test.ov.E" },
+		// Engine enums, through the class or inherited.
+		{ "extends Node\nvar x := PROCESS_MODE_DISABLED\n", "Node.ProcessMode" },
+		{ "var x := Node.ProcessMode.PROCESS_MODE_ALWAYS\n", "Node.ProcessMode" },
+		{ "var x := Variant.Operator.OP_ADD\n", "Variant.Operator" },
 		// Indexing: element types of the builtin bases.
 		{ "var a: Array[int]\nvar x := a[0]\n", "int" },
 		{ "var s: String\nvar x := s[0]\n", "String" },
@@ -141,6 +145,8 @@ TEST_F(OVScriptAnalyzerIdentifiersTest, ConstantAccessesFold) {
 		{ "const D = { \"k\": 5 }\nconst C = D.k\n", Variant(5) },
 		{ "enum E { P = 4, Q }\nconst C = E.Q\n", Variant(5) },
 		{ "enum { U = 7 }\nconst C = U\n", Variant(7) },
+		{ "const C = Node.PROCESS_MODE_DISABLED\n", Variant(4) },
+		{ "const C = Node.NOTIFICATION_READY\n", Variant(13) },
 	};
 	for (const AnalyzerIdentifiersFoldCase &test_case : cases) {
 		std::unique_ptr<AnalyzedScript> script = analyze_saved(test_case.source);
@@ -191,6 +197,9 @@ TEST_F(OVScriptAnalyzerIdentifiersTest, MemberLookupFollowsBasesAndOuterClasses)
 		// Members of the engine base class.
 		{ "extends Node\nfunc f():\n\tprint(name, get_parent)\n", {} },
 		{ "extends Node2D\nfunc f():\n\tprint(get_parent, name)\n", {} },
+		// An engine enum is a type, not a value; a property without a setter is read-only.
+		{ "var x = Node.ProcessMode\n", { R"(Type "ProcessMode" in base "Node" cannot be used on its own.)" } },
+		{ "extends Node\nfunc f():\n\tmultiplayer = null\n", { "Cannot assign a new value to a read-only property." } },
 		// An enum value has no members.
 		{ "enum E { A }\nfunc f():\n\tvar v: E = E.A\n\tprint(v.x)\n", { "Cannot get property from enum value." } },
 	};
