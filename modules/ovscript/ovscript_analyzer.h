@@ -128,10 +128,15 @@ class OVScriptAnalyzer {
 	/* call reduction */
 	void reduce_call(OVScriptParser::CallNode *p_call, bool p_is_awaited = false, bool p_is_root = false);
 	static MethodInfo info_from_utility_func(const StringName &p_function);
+	void reduce_builtin_constructor_call(OVScriptParser::CallNode *p_call, Variant::Type p_type, bool p_all_constant);
+	void reduce_utility_call(OVScriptParser::CallNode *p_call, bool p_is_language_function, bool p_all_constant, bool p_is_awaited, bool p_is_root);
 
 	/* identifiers and subscripts */
 	void reduce_identifier(OVScriptParser::IdentifierNode *p_identifier, bool p_allow_type_names = false);
 	void reduce_subscript(OVScriptParser::SubscriptNode *p_subscript, bool p_allow_type_results = false);
+	DataType reduce_attribute_access(OVScriptParser::SubscriptNode *p_subscript, bool p_allow_type_results);
+	DataType reduce_index_access(OVScriptParser::SubscriptNode *p_subscript);
+	bool subscript_index_accepted(const DataType &p_base, const DataType &p_index);
 
 	/* assignments, await and other expression forms */
 	void reduce_assignment(OVScriptParser::AssignmentNode *p_assignment);
