@@ -143,6 +143,10 @@ void OVScriptByteCodeGenerator::_check_index(uint32_t p_index, const char *p_wha
 	}
 }
 
+void OVScriptByteCodeGenerator::_report_missing_native() {
+	_set_error(vformat("Compiler bug: a native function of function \"%s\" is missing.", function ? String(function->name) : String()));
+}
+
 void OVScriptByteCodeGenerator::append_word(int p_word) {
 	code_words.push_back(p_word);
 }
@@ -200,23 +204,6 @@ void OVScriptByteCodeGenerator::append_constant(const Variant &p_value) {
 void OVScriptByteCodeGenerator::patch_jump(int p_position) {
 	ERR_FAIL_INDEX(p_position, code_words.size());
 	code_words.write[p_position] = code_words.size();
-}
-
-template <typename T>
-int OVScriptByteCodeGenerator::get_table_index(PointerTable<T> &p_table, T p_pointer) {
-	if (p_pointer == nullptr) {
-		_set_error(vformat("Compiler bug: a native function of function \"%s\" is missing.", function ? String(function->name) : String()));
-	}
-	const uint64_t key = (uint64_t)(uintptr_t)(p_pointer);
-	const int *existing = p_table.indices.getptr(key);
-	if (existing) {
-		return *existing;
-	}
-	const int index = p_table.entries.size();
-	_check_index(index, "native function index");
-	p_table.indices.insert(key, index);
-	p_table.entries.push_back(p_pointer);
-	return index;
 }
 
 template <typename T>
@@ -388,7 +375,6 @@ uint32_t OVScriptByteCodeGenerator::add_local(const StringName &p_name, const OV
 	if (local_slots.size() > max_locals) {
 		max_locals = local_slots.size();
 	}
-	dirty_locals.erase(position);
 	if (track_locals) {
 		block_locals[p_name] = position;
 		OVScriptFunction::LocalScopeRecord record;

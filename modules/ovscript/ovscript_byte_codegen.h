@@ -111,6 +111,7 @@ private:
 
 	void _set_error(const String &p_error);
 	void _check_index(uint32_t p_index, const char *p_what);
+	void _report_missing_native();
 
 	void append_word(int p_word);
 	void append_address(const Address &p_address);
@@ -241,3 +242,20 @@ public:
 
 	virtual ~OVScriptByteCodeGenerator();
 };
+
+template <typename T>
+inline int OVScriptByteCodeGenerator::get_table_index(PointerTable<T> &p_table, T p_pointer) {
+	if (p_pointer == nullptr) {
+		_report_missing_native();
+	}
+	const uint64_t key = (uint64_t)(uintptr_t)(p_pointer);
+	const int *existing = p_table.indices.getptr(key);
+	if (existing) {
+		return *existing;
+	}
+	const int index = p_table.entries.size();
+	_check_index(index, "native function index");
+	p_table.indices.insert(key, index);
+	p_table.entries.push_back(p_pointer);
+	return index;
+}

@@ -113,7 +113,7 @@ void OVScriptByteCodeGenerator::write_call_utility(const Address &p_target, cons
 }
 
 void OVScriptByteCodeGenerator::write_call_ovscript_utility(const Address &p_target, const StringName &p_function_name, const Vector<Address> &p_arguments) {
-	UtilityFunctionPtr entry = OVScriptUtilityRegistry::get_function(p_function_name);
+	UtilityFunctionPtr entry = OVScriptUtilityRegistry::function_exists(p_function_name) ? OVScriptUtilityRegistry::get_function(p_function_name) : nullptr;
 	if (!entry) {
 		_set_error(vformat("Unknown utility function \"%s\".", String(p_function_name)));
 	}
@@ -135,7 +135,7 @@ void OVScriptByteCodeGenerator::_write_call_builtin(const Address &p_target, con
 	Variant::ValidatedBuiltInMethod validated = nullptr;
 	// The validated method reads the base as the type: an instance call needs a base typed so.
 	const bool base_fits = p_is_static || (_is_typed(p_base) && p_base.type.variant_type == p_builtin_type);
-	if (base_fits && !Variant::is_builtin_method_vararg(p_builtin_type, p_method) && p_arguments.size() == Variant::get_builtin_method_argument_count(p_builtin_type, p_method)) {
+	if (base_fits && Variant::has_builtin_method(p_builtin_type, p_method) && !Variant::is_builtin_method_vararg(p_builtin_type, p_method) && p_arguments.size() == Variant::get_builtin_method_argument_count(p_builtin_type, p_method)) {
 		Vector<Variant::Type> parameter_types;
 		for (int i = 0; i < p_arguments.size(); i++) {
 			parameter_types.push_back(Variant::get_builtin_method_argument_type(p_builtin_type, p_method, i));
