@@ -340,8 +340,9 @@ void OVScriptByteCodeGenerator::_end_result(const ResultTarget &p_result) {
 	if (p_result.store_checked) {
 		write_assign_with_conversion(p_result.final_target, p_result.address);
 		const Variant::Type type = p_result.final_target.type.variant_type;
-		if (_retype_keeps_value(type) && !(type == Variant::ARRAY && p_result.final_target.type.has_container_element_types())) {
-			// A failed conversion must still leave a value of the type.
+		if (_retype_keeps_value(type) && !p_result.final_target.type.has_container_element_types()) {
+			// A failed conversion must still leave a value of the type (a
+			// typed container store stops the call instead).
 			write_type_adjust(p_result.final_target, type);
 		}
 	} else if (p_result.store_plain) {
