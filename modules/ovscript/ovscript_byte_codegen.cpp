@@ -885,31 +885,31 @@ void OVScriptByteCodeGenerator::write_set(const Address &p_target, const Address
 }
 
 void OVScriptByteCodeGenerator::write_get(const Address &p_target, const Address &p_index, const Address &p_source) {
+	int opcode = OVScriptFunction::OPCODE_GET_KEY;
+	int table_index = -1;
+	Variant::Type result_type = Variant::NIL; // The element read may be of any type...
 	if (_is_typed(p_source)) {
 		const Variant::Type type = p_source.type.variant_type;
 		Variant::ValidatedIndexedGetter indexed_getter = Variant::get_member_validated_indexed_getter(type);
-		if (_is_typed(p_index) && p_index.type.variant_type == Variant::INT && indexed_getter) {
-			append_word(OVScriptFunction::OPCODE_GET_INDEX_FN);
-			append_address(p_source);
-			append_address(p_index);
-			append_address(p_target);
-			append_word(get_table_index(index_getter_fns, indexed_getter));
-			return;
-		}
 		Variant::ValidatedKeyedGetter keyed_getter = Variant::get_member_validated_keyed_getter(type);
-		if (keyed_getter) {
-			append_word(OVScriptFunction::OPCODE_GET_KEY_FN);
-			append_address(p_source);
-			append_address(p_index);
-			append_address(p_target);
-			append_word(get_table_index(key_getter_fns, keyed_getter));
-			return;
+		if (_is_typed(p_index) && p_index.type.variant_type == Variant::INT && indexed_getter) {
+			opcode = OVScriptFunction::OPCODE_GET_INDEX_FN;
+			table_index = get_table_index(index_getter_fns, indexed_getter);
+			result_type = Variant::get_indexed_element_type(type); // ...unless the container fixes it.
+		} else if (keyed_getter) {
+			opcode = OVScriptFunction::OPCODE_GET_KEY_FN;
+			table_index = get_table_index(key_getter_fns, keyed_getter);
 		}
 	}
-	append_word(OVScriptFunction::OPCODE_GET_KEY);
+	ResultTarget result = _begin_result(p_target, result_type, false);
+	append_word(opcode);
 	append_address(p_source);
 	append_address(p_index);
-	append_address(p_target);
+	append_address(result.address);
+	if (table_index >= 0) {
+		append_word(table_index);
+	}
+	_end_result(result);
 }
 
 void OVScriptByteCodeGenerator::write_set_named(const Address &p_target, const StringName &p_name, const Address &p_source) {
@@ -944,10 +944,13 @@ void OVScriptByteCodeGenerator::write_get_named(const Address &p_target, const S
 			return;
 		}
 	}
+	// A property read by name may give any value (nil on a freed object).
+	ResultTarget result = _begin_result(p_target, Variant::NIL, false);
 	append_word(OVScriptFunction::OPCODE_GET_PROPERTY);
 	append_address(p_source);
-	append_address(p_target);
+	append_address(result.address);
 	append_name(p_name);
+	_end_result(result);
 }
 
 void OVScriptByteCodeGenerator::write_set_member(const Address &p_value, const StringName &p_name) {
@@ -957,9 +960,11 @@ void OVScriptByteCodeGenerator::write_set_member(const Address &p_value, const S
 }
 
 void OVScriptByteCodeGenerator::write_get_member(const Address &p_target, const StringName &p_name) {
+	ResultTarget result = _begin_result(p_target, Variant::NIL, false);
 	append_word(OVScriptFunction::OPCODE_GET_SELF_PROPERTY);
-	append_address(p_target);
+	append_address(result.address);
 	append_name(p_name);
+	_end_result(result);
 }
 
 void OVScriptByteCodeGenerator::write_set_static_variable(const Address &p_value, const Address &p_class, int p_index) {
@@ -972,10 +977,12 @@ void OVScriptByteCodeGenerator::write_set_static_variable(const Address &p_value
 
 void OVScriptByteCodeGenerator::write_get_static_variable(const Address &p_target, const Address &p_class, int p_index) {
 	_check_index(p_index, "static variable index");
+	ResultTarget result = _begin_result(p_target, Variant::NIL, false);
 	append_word(OVScriptFunction::OPCODE_GET_STATIC);
-	append_address(p_target);
+	append_address(result.address);
 	append_address(p_class);
 	append_word(p_index);
+	_end_result(result);
 }
 
 /* Assignments, globals and casts */
@@ -1079,9 +1086,11 @@ void OVScriptByteCodeGenerator::write_store_global(const Address &p_target, int 
 }
 
 void OVScriptByteCodeGenerator::write_store_named_global(const Address &p_target, const StringName &p_name) {
+	ResultTarget result = _begin_result(p_target, Variant::NIL, false);
 	append_word(OVScriptFunction::OPCODE_LOAD_NAMED_GLOBAL);
-	append_address(p_target);
+	append_address(result.address);
 	append_name(p_name);
+	_end_result(result);
 }
 
 void OVScriptByteCodeGenerator::write_cast(const Address &p_target, const Address &p_source, const OVScriptDataType &p_type) {
@@ -1099,12 +1108,16 @@ void OVScriptByteCodeGenerator::write_cast(const Address &p_target, const Addres
 			append_address(p_target);
 			append_constant(_native_class_object(p_type.engine_class));
 			return;
-		case OVScriptDataType::BUILTIN_TYPE:
+		case OVScriptDataType::BUILTIN_TYPE: {
+			// A conversion that fails leaves what it leaves: check it into a typed target.
+			ResultTarget result = _begin_result(p_target, Variant::NIL, false);
 			append_word(OVScriptFunction::OPCODE_CAST_BUILTIN);
 			append_address(p_source);
-			append_address(p_target);
+			append_address(result.address);
 			append_word(p_type.variant_type);
+			_end_result(result);
 			return;
+		}
 		default:
 			return;
 	}

@@ -517,3 +517,54 @@ TEST(OVScriptByteCodegen, AnUnfinishedFunctionDiesWithItsGenerator) {
 		generator.write_assign_true(Address(Address::LOCAL_VARIABLE, generator.add_local("x", OVScriptDataType())));
 	}
 }
+
+TEST(OVScriptByteCodegen, AccessorsAreValidatedForKnownTypesOnly) {
+	struct Case {
+		const char *name;
+		std::vector<Variant::Type> parameters; // NIL: untyped.
+		void (*write)(OVScriptByteCodeGenerator &, const std::vector<Address> &);
+		std::vector<std::string> opcodes;
+	};
+	const std::vector<Case> cases = {
+		{ "component of a typed Vector2 into an untyped temporary", { Variant::VECTOR2 },
+				[](OVScriptByteCodeGenerator &p_g, const std::vector<Address> &p_p) {
+					const Address t(Address::TEMPORARY, p_g.add_temporary(OVScriptDataType()));
+					p_g.write_get_named(t, "x", p_p[0]);
+					p_g.pop_temporary();
+				},
+				{ "RETYPE_FLOAT", "GET_PROPERTY_FN", "END" } },
+		{ "set a component from a float", { Variant::VECTOR2, Variant::FLOAT },
+				[](OVScriptByteCodeGenerator &p_g, const std::vector<Address> &p_p) { p_g.write_set_named(p_p[0], "x", p_p[1]); },
+				{ "SET_PROPERTY_FN", "END" } },
+		{ "set a component from an int", { Variant::VECTOR2, Variant::INT },
+				[](OVScriptByteCodeGenerator &p_g, const std::vector<Address> &p_p) { p_g.write_set_named(p_p[0], "x", p_p[1]); },
+				{ "SET_PROPERTY", "END" } },
+		{ "element of a packed int array into an int temporary", { Variant::PACKED_INT32_ARRAY, Variant::INT },
+				[](OVScriptByteCodeGenerator &p_g, const std::vector<Address> &p_p) {
+					const Address t(Address::TEMPORARY, p_g.add_temporary(codegen_type(Variant::INT)), codegen_type(Variant::INT));
+					p_g.write_get(t, p_p[1], p_p[0]);
+					p_g.pop_temporary();
+				},
+				{ "GET_INDEX_FN", "END" } },
+		{ "set an element of a packed int array", { Variant::PACKED_INT32_ARRAY, Variant::INT },
+				[](OVScriptByteCodeGenerator &p_g, const std::vector<Address> &p_p) { p_g.write_set(p_p[0], p_p[1], p_p[1]); },
+				{ "SET_INDEX_FN", "END" } },
+		{ "untyped subscript", { Variant::NIL, Variant::INT },
+				[](OVScriptByteCodeGenerator &p_g, const std::vector<Address> &p_p) { p_g.write_set(p_p[0], p_p[1], p_p[1]); },
+				{ "SET_KEY", "END" } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		OVScriptByteCodeGenerator generator;
+		generator.write_start(nullptr, "f", false, Variant(), OVScriptDataType());
+		std::vector<Address> parameters;
+		for (size_t i = 0; i < c.parameters.size(); i++) {
+			const OVScriptDataType type = c.parameters[i] == Variant::NIL ? OVScriptDataType() : codegen_type(c.parameters[i]);
+			parameters.push_back(Address(Address::FUNCTION_PARAMETER, generator.add_parameter(vformat("p%d", (int)i), false, type), type));
+		}
+		c.write(generator, parameters);
+		CodegenFunction function = codegen_finish(generator);
+		ASSERT_TRUE(function);
+		EXPECT_EQ(codegen_opcodes(function.get()), c.opcodes) << codegen_listing(function.get());
+	}
+}

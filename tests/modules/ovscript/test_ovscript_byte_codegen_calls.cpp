@@ -99,7 +99,7 @@ TEST(OVScriptByteCodegenCalls, DiscardedDynamicCallUsesAndReleasesATemporary) {
 	EXPECT_EQ(function->arg_pointer_slots, 3);
 }
 
-TEST(OVScriptByteCodegenCalls, DynamicResultsIntoTypedTargetsAreStoredChecked) {
+TEST(OVScriptByteCodegenCalls, UncheckedResultsIntoTypedTargetsAreStoredChecked) {
 	struct Case {
 		const char *name;
 		void (*write)(OVScriptByteCodeGenerator &, const Address &p_target, const Address &p_base);
@@ -112,6 +112,11 @@ TEST(OVScriptByteCodegenCalls, DynamicResultsIntoTypedTargetsAreStoredChecked) {
 		{ "super call", [](OVScriptByteCodeGenerator &p_g, const Address &p_target, const Address &) { p_g.write_super_call(p_target, "f", Vector<Address>()); }, "CALL_SUPER" },
 		{ "generic utility", [](OVScriptByteCodeGenerator &p_g, const Address &p_target, const Address &p_base) { p_g.write_call_utility(p_target, "no_such_utility", codegen_calls_args({ p_base })); }, "CALL_UTILITY" },
 		{ "generic construction", [](OVScriptByteCodeGenerator &p_g, const Address &p_target, const Address &p_base) { p_g.write_construct(p_target, Variant::INT, codegen_calls_args({ p_base })); }, "CONSTRUCT" },
+		{ "property by name", [](OVScriptByteCodeGenerator &p_g, const Address &p_target, const Address &p_base) { p_g.write_get_named(p_target, "size", p_base); }, "GET_PROPERTY" },
+		{ "property of self", [](OVScriptByteCodeGenerator &p_g, const Address &p_target, const Address &) { p_g.write_get_member(p_target, "size"); }, "GET_SELF_PROPERTY" },
+		{ "element by key", [](OVScriptByteCodeGenerator &p_g, const Address &p_target, const Address &p_base) { p_g.write_get(p_target, p_base, p_base); }, "GET_KEY" },
+		{ "built-in cast", [](OVScriptByteCodeGenerator &p_g, const Address &p_target, const Address &p_base) { p_g.write_cast(p_target, p_base, codegen_calls_type(Variant::INT)); }, "CAST_BUILTIN" },
+		{ "awaited value", [](OVScriptByteCodeGenerator &p_g, const Address &p_target, const Address &p_base) { p_g.write_await(p_target, p_base); }, "AWAIT" },
 		{ "engine method by bind", [](OVScriptByteCodeGenerator &p_g, const Address &p_target, const Address &p_base) { p_g.write_call_method_bind(p_target, p_base, ClassDB::get_method("Object", "get_class"), Vector<Address>()); }, "CALL_BOUND_KEEP" },
 	};
 	for (const Case &c : cases) {
@@ -123,8 +128,13 @@ TEST(OVScriptByteCodegenCalls, DynamicResultsIntoTypedTargetsAreStoredChecked) {
 		fixture.generator.pop_temporary();
 		CodegenCallsFunction function = fixture.finish();
 		ASSERT_TRUE(function);
-		EXPECT_EQ(codegen_calls_opcodes(function.get()), std::vector<std::string>({ c.call_opcode, "STORE_AS_BUILTIN", "RETYPE_INT", "END" })) << codegen_calls_listing(function.get());
-		// The call wrote an untyped temporary (stack[5]); the typed one (stack[4]) got the checked value.
+		std::vector<std::string> expected = { c.call_opcode };
+		if (expected[0] == "AWAIT") {
+			expected.push_back("AWAIT_RESUME"); // The pair stays together.
+		}
+		expected.insert(expected.end(), { "STORE_AS_BUILTIN", "RETYPE_INT", "END" });
+		EXPECT_EQ(codegen_calls_opcodes(function.get()), expected) << codegen_calls_listing(function.get());
+		// The instruction wrote an untyped temporary (stack[5]); the typed one (stack[4]) got the checked value.
 		EXPECT_NE(codegen_calls_listing(function.get()).find("STORE_AS_BUILTIN stack[4] stack[5] type(int)"), std::string::npos) << codegen_calls_listing(function.get());
 	}
 
