@@ -4,17 +4,10 @@
 // assignments, await, the node-path shorthand and preload. Each case is a
 // whole script run through the parser and the analyzer.
 
-#include "modules/ovscript/ovscript.h"
-#include "modules/ovscript/ovscript_analyzer.h"
-#include "modules/ovscript/ovscript_cache.h"
 #include "modules/ovscript/ovscript_parser.h"
-#include "modules/ovscript/ovscript_utility_functions.h"
 
-#include "support/ovscript_annotation_test.h"
+#include "support/ovscript_analyzer_test.h"
 #include "test_utils.h"
-
-#include "core/io/resource.h"
-#include "core/object/class_db.h"
 
 #include <gtest/gtest.h>
 
@@ -26,64 +19,19 @@ namespace {
 
 using AnalyzerExpressionsParser = OVScriptParser;
 
-const char *const ANALYZER_EXPRESSIONS_PATH = "res://analyzer_expressions_test.ov";
-
-// The services an analysis reaches: the engine classes the scripts extend or
-// name, the language object, the script cache and the utility functions.
-class AnalyzerExpressionsTest : public testing::Test {
+class AnalyzerExpressionsTest : public OVScriptAnalyzerTest {
 protected:
-	ovscript_annotation_test::EngineClasses classes;
-	std::unique_ptr<OVScriptLanguage> language;
-	std::unique_ptr<OVScriptCache> cache;
-	bool registered_utilities = false;
-
-	std::unique_ptr<OVScriptParser> parser;
-
-	void SetUp() override {
-		classes.add("Node", "Object");
-		classes.add("Node2D", "Node");
-		if (!ClassDB::class_exists("Resource")) {
-			ClassDB::register_class<Resource>();
-		}
-		if (OVScriptLanguage::get_singleton() == nullptr) {
-			language = std::make_unique<OVScriptLanguage>();
-		}
-		if (OVScriptCache::get_singleton() == nullptr) {
-			cache = std::make_unique<OVScriptCache>();
-		}
-		if (!OVScriptUtilityRegistry::function_exists("len")) {
-			OVScriptUtilityRegistry::register_functions();
-			registered_utilities = true;
-		}
-	}
-
-	void TearDown() override {
-		parser.reset();
-		if (registered_utilities) {
-			OVScriptUtilityRegistry::unregister_functions();
-		}
-		cache.reset();
-		language.reset();
-	}
+	std::unique_ptr<AnalyzedScript> script;
 
 	// Parses and analyzes; "line:column: message" of every error.
-	std::vector<std::string> analyze(const char *p_source) {
-		parser = std::make_unique<OVScriptParser>();
-		parser->parse(String::utf8(p_source), ANALYZER_EXPRESSIONS_PATH);
-		if (parser->get_errors().is_empty()) {
-			OVScriptAnalyzer analyzer(parser.get());
-			analyzer.analyze();
-		}
-		std::vector<std::string> errors;
-		for (const OVScriptParser::ParserError &error : parser->get_errors()) {
-			errors.push_back(std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + to_std(error.message));
-		}
-		return errors;
+	std::vector<std::string> analyze(const std::string &p_source) {
+		script = analyze_text(p_source);
+		return script->errors();
 	}
 
 	// The initializer of the class constant or variable p_name.
 	AnalyzerExpressionsParser::ExpressionNode *member_initializer(const char *p_name) {
-		AnalyzerExpressionsParser::ClassNode *root = parser->get_root_class();
+		AnalyzerExpressionsParser::ClassNode *root = script->root();
 		if (root == nullptr || !root->has_member(p_name)) {
 			return nullptr;
 		}
@@ -99,7 +47,7 @@ protected:
 
 	// The first statement of function p_name.
 	AnalyzerExpressionsParser::Node *first_statement(const char *p_name) {
-		AnalyzerExpressionsParser::ClassNode *root = parser->get_root_class();
+		AnalyzerExpressionsParser::ClassNode *root = script->root();
 		if (root == nullptr || !root->has_member(p_name)) {
 			return nullptr;
 		}
@@ -166,7 +114,7 @@ TEST_F(AnalyzerExpressionsTest, ConstantExpressionsFold) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.expression);
 		const std::string source = std::string("extends Node\nconst A = ") + c.expression + "\n";
-		EXPECT_EQ(analyze(source.c_str()), std::vector<std::string>());
+		EXPECT_EQ(analyze(source), std::vector<std::string>());
 		AnalyzerExpressionsParser::ExpressionNode *value = member_initializer("A");
 		ASSERT_NE(value, nullptr);
 		EXPECT_TRUE(value->is_constant);
@@ -206,7 +154,7 @@ TEST_F(AnalyzerExpressionsTest, OperatorResultTypes) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.expression);
 		const std::string source = std::string("extends Node\nfunc f(a, i: int, s: String, n: Node):\n\tvar r = ") + c.expression + "\n";
-		EXPECT_EQ(analyze(source.c_str()), std::vector<std::string>());
+		EXPECT_EQ(analyze(source), std::vector<std::string>());
 		AnalyzerExpressionsParser::ExpressionNode *value = first_local_initializer("f");
 		ASSERT_NE(value, nullptr);
 		EXPECT_FALSE(value->is_constant);
@@ -260,13 +208,31 @@ TEST_F(AnalyzerExpressionsTest, ShorthandAndPreloadErrors) {
 		{ "extends Node\nstatic func f():\n\tvar x = %Child\n", "3:13: Cannot use shorthand \"get_node()\" notation (\"%\") in a static function." },
 		{ "const P = preload(\"missing_file.tres\")\n", "1:19: Preload file \"res://missing_file.tres\" does not exist." },
 		{ "const P = preload(\"res://sub/../missing.tres\")\n", "1:19: Preload file \"res://missing.tres\" does not exist." },
+		{ "const P = preload(\"notes.xyz\")\n", "1:19: Preload file \"res://notes.xyz\" has no resource loaders (unrecognized file extension)." },
 		{ "const P = preload(5)\n", "1:19: Preloaded path must be a constant string." },
 		{ "func f(p):\n\tvar x = preload(p)\n", "2:21: Preloaded path must be a constant string." },
 	};
+	write_script("notes.xyz", "not a resource\n");
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.source);
 		EXPECT_EQ(analyzer_expressions_join(analyze(c.source)), std::string(c.error) + "\n");
 	}
+}
+
+// A preloaded script of the project is folded to the script object, found
+// relative to the preloading script's folder.
+TEST_F(AnalyzerExpressionsTest, PreloadOfScript) {
+	write_script("sub/other.ov", "extends Node\nvar v := 1\n");
+	EXPECT_EQ(analyze_text("const P = preload(\"other.ov\")\n", "res://sub/main.ov")->errors(), std::vector<std::string>());
+	script = analyze_text("const P = preload(\"other.ov\")\n", "res://sub/main.ov");
+	AnalyzerExpressionsParser::ExpressionNode *value = member_initializer("P");
+	ASSERT_NE(value, nullptr);
+	ASSERT_EQ(value->type, AnalyzerExpressionsParser::Node::PRELOAD);
+	AnalyzerExpressionsParser::PreloadNode *preload = static_cast<AnalyzerExpressionsParser::PreloadNode *>(value);
+	EXPECT_EQ(to_std(preload->resolved_path), "res://sub/other.ov");
+	EXPECT_TRUE(preload->resource.is_valid());
+	EXPECT_TRUE(preload->is_constant);
+	EXPECT_EQ(preload->reduced_value.get_type(), Variant::OBJECT);
 }
 
 // Forms that must be accepted: a static variable assigned through its class,
@@ -306,7 +272,7 @@ TEST_F(AnalyzerExpressionsTest, AssignmentConversionMark) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.assignment);
 		const std::string source = std::string("func f(a, i: int, j: int, n: Node2D, m: Node, n2: Node2D):\n\t") + c.assignment + "\n";
-		EXPECT_EQ(analyze(source.c_str()), std::vector<std::string>());
+		EXPECT_EQ(analyze(source), std::vector<std::string>());
 		AnalyzerExpressionsParser::Node *statement = first_statement("f");
 		ASSERT_NE(statement, nullptr);
 		ASSERT_EQ(statement->type, AnalyzerExpressionsParser::Node::ASSIGNMENT);
@@ -354,7 +320,7 @@ TEST_F(AnalyzerExpressionsTest, LambdasUsingSelf) {
 	ASSERT_EQ(outer->type, AnalyzerExpressionsParser::Node::LAMBDA);
 	EXPECT_TRUE(static_cast<AnalyzerExpressionsParser::LambdaNode *>(outer)->use_self);
 
-	AnalyzerExpressionsParser::Node *second = parser->get_root_class()->get_member("f").function->body->statements[1];
+	AnalyzerExpressionsParser::Node *second = script->root()->get_member("f").function->body->statements[1];
 	ASSERT_EQ(second->type, AnalyzerExpressionsParser::Node::VARIABLE);
 	AnalyzerExpressionsParser::ExpressionNode *plain = static_cast<AnalyzerExpressionsParser::VariableNode *>(second)->initializer;
 	ASSERT_EQ(plain->type, AnalyzerExpressionsParser::Node::LAMBDA);
@@ -369,7 +335,7 @@ TEST_F(AnalyzerExpressionsTest, ReductionDepthLimit) {
 		deep += " + 1";
 	}
 	deep += "\n";
-	const std::vector<std::string> errors = analyze(deep.c_str());
+	const std::vector<std::string> errors = analyze(deep);
 	ASSERT_EQ(errors.size(), 1u);
 	EXPECT_NE(errors[0].find("Expression is too deeply nested."), std::string::npos) << errors[0];
 
@@ -378,7 +344,7 @@ TEST_F(AnalyzerExpressionsTest, ReductionDepthLimit) {
 		shallow += " + 1";
 	}
 	shallow += "\n";
-	EXPECT_EQ(analyze(shallow.c_str()), std::vector<std::string>());
+	EXPECT_EQ(analyze(shallow), std::vector<std::string>());
 	AnalyzerExpressionsParser::ExpressionNode *value = member_initializer("A");
 	ASSERT_NE(value, nullptr);
 	EXPECT_TRUE(value->is_constant);
