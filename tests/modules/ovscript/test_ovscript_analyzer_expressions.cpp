@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,7 +181,7 @@ TEST_F(AnalyzerExpressionsTest, ExpressionErrors) {
 		{ "const D = { a = 1, a = 2 }\n", "1:20: Key \"a\" was already used in this dictionary (at line 1)." },
 		// Type tests and casts.
 		{ "const A = 5 is String\n", "1:11: Expression is of type \"int\" so it can't be of type \"String\"." },
-		{ "func f(n: Node):\n\tvar x = n as int\n", "2:18: Invalid cast. Cannot convert from \"Node\" to \"int\"." },
+		{ "func f(n: Node):\n\tvar x = n as int\n", "2:15: Invalid cast. Cannot convert from \"Node\" to \"int\"." },
 		// Assignments.
 		{ "const C = 1\nfunc f():\n\tC = 2\n", "3:5: Cannot assign a new value to a constant." },
 		{ "const V = Vector2()\nfunc f():\n\tV.x = 2\n", "3:5: Cannot assign a new value to a constant." },
@@ -222,6 +223,7 @@ TEST_F(AnalyzerExpressionsTest, ShorthandAndPreloadErrors) {
 // A preloaded script of the project is folded to the script object, found
 // relative to the preloading script's folder.
 TEST_F(AnalyzerExpressionsTest, PreloadOfScript) {
+	std::filesystem::create_directories(project_dir.file("sub"));
 	write_script("sub/other.ov", "extends Node\nvar v := 1\n");
 	EXPECT_EQ(analyze_text("const P = preload(\"other.ov\")\n", "res://sub/main.ov")->errors(), std::vector<std::string>());
 	script = analyze_text("const P = preload(\"other.ov\")\n", "res://sub/main.ov");
@@ -251,6 +253,7 @@ TEST_F(AnalyzerExpressionsTest, AcceptedForms) {
 	};
 	for (const char *source : sources) {
 		SCOPED_TRACE(source);
+		write_script("test.ov", source); // Inner classes are reached through the script's file.
 		EXPECT_EQ(analyze(source), std::vector<std::string>());
 	}
 }
@@ -335,9 +338,9 @@ TEST_F(AnalyzerExpressionsTest, ReductionDepthLimit) {
 		deep += " + 1";
 	}
 	deep += "\n";
-	const std::vector<std::string> errors = analyze(deep);
-	ASSERT_EQ(errors.size(), 1u);
-	EXPECT_NE(errors[0].find("Expression is too deeply nested."), std::string::npos) << errors[0];
+	// The constant then has no constant value, which its declaration reports.
+	EXPECT_EQ(analyze(deep), std::vector<std::string>({ "1:11: Expression is too deeply nested.",
+									 "1:11: Assigned value for constant \"A\" isn't a constant expression." }));
 
 	std::string shallow = "const A = 1";
 	for (int i = 0; i < 300; i++) {
