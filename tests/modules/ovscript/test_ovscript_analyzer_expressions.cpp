@@ -174,6 +174,12 @@ TEST_F(AnalyzerExpressionsTest, ExpressionErrors) {
 	const Case cases[] = {
 		// Operators.
 		{ "const A = 1 + \"a\"\n", "1:11: Invalid operands to operator +, int and String." },
+		// Failed string formatting passes the formatter's own message on; the
+		// expression stays folded, so no second message follows.
+		{ "const A = \"%d\" % \"x\"\n", "1:11: a number is required in operator %." },
+		{ "const A = \"a\" % 1\n", "1:11: not all arguments converted during string formatting in operator %." },
+		// A failed unary fold is reported by the type check only.
+		{ "const A = -\"s\"\n", "1:11: Invalid operand of type \"String\" for unary operator \"unary-\"." },
 		{ "func f(i: int, s: String):\n\tvar x = i - s\n", "2:13: Invalid operands \"int\" and \"String\" for \"-\" operator." },
 		{ "func f(s: String):\n\tvar x = -s\n", "2:13: Invalid operand of type \"String\" for unary operator \"unary-\"." },
 		// Dictionary keys: a String and a StringName of one text are one key.
@@ -184,6 +190,7 @@ TEST_F(AnalyzerExpressionsTest, ExpressionErrors) {
 		{ "func f(n: Node):\n\tvar x = n as int\n", "2:15: Invalid cast. Cannot convert from \"Node\" to \"int\"." },
 		// Assignments.
 		{ "const C = 1\nfunc f():\n\tC = 2\n", "3:5: Cannot assign a new value to a constant." },
+		{ "const L = [1]\nfunc f():\n\tL[0] = 2\n", "3:5: Cannot assign a new value to a constant." },
 		{ "const V = Vector2()\nfunc f():\n\tV.x = 2\n", "3:5: Cannot assign a new value to a constant." },
 		{ "func f(i: int):\n\ti += \"a\"\n", "2:5: Invalid operands \"int\" and \"String\" for assignment operator." },
 		{ "func f(i: int, n: Node):\n\ti = n\n", "2:9: Value of type \"Node\" cannot be assigned to a variable of type \"int\"." },
