@@ -20,7 +20,7 @@ namespace {
 
 using AnalyzerExpressionsParser = OVScriptParser;
 
-class AnalyzerExpressionsTest : public OVScriptAnalyzerTest {
+class OVScriptAnalyzerExpressionsTest : public OVScriptAnalyzerTest {
 protected:
 	std::unique_ptr<AnalyzedScript> script;
 
@@ -80,7 +80,7 @@ std::string analyzer_expressions_join(const std::vector<std::string> &p_lines) {
 
 // Operators, conditionals, casts and type tests over constants fold to the
 // value the engine computes, typed as that value.
-TEST_F(AnalyzerExpressionsTest, ConstantExpressionsFold) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ConstantExpressionsFold) {
 	struct Case {
 		const char *expression;
 		Variant value;
@@ -127,7 +127,7 @@ TEST_F(AnalyzerExpressionsTest, ConstantExpressionsFold) {
 
 // The static type of an expression over values known only by their types;
 // none of these is constant.
-TEST_F(AnalyzerExpressionsTest, OperatorResultTypes) {
+TEST_F(OVScriptAnalyzerExpressionsTest, OperatorResultTypes) {
 	struct Case {
 		const char *expression;
 		const char *type;
@@ -166,7 +166,7 @@ TEST_F(AnalyzerExpressionsTest, OperatorResultTypes) {
 }
 
 // Scripts with one error each: the message and its place.
-TEST_F(AnalyzerExpressionsTest, ExpressionErrors) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ExpressionErrors) {
 	struct Case {
 		const char *source;
 		const char *error;
@@ -205,7 +205,7 @@ TEST_F(AnalyzerExpressionsTest, ExpressionErrors) {
 
 // The node-path shorthand needs an instance of a Node; the class test comes
 // first. Preload needs a constant path to a loadable file.
-TEST_F(AnalyzerExpressionsTest, ShorthandAndPreloadErrors) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ShorthandAndPreloadErrors) {
 	struct Case {
 		const char *source;
 		const char *error;
@@ -229,7 +229,7 @@ TEST_F(AnalyzerExpressionsTest, ShorthandAndPreloadErrors) {
 
 // A preloaded script of the project is folded to the script object, found
 // relative to the preloading script's folder.
-TEST_F(AnalyzerExpressionsTest, PreloadOfScript) {
+TEST_F(OVScriptAnalyzerExpressionsTest, PreloadOfScript) {
 	std::filesystem::create_directories(project_dir.file("sub"));
 	write_script("sub/other.ov", "extends Node\nvar v := 1\n");
 	EXPECT_EQ(analyze_text("const P = preload(\"other.ov\")\n", "res://sub/main.ov")->errors(), std::vector<std::string>());
@@ -247,11 +247,14 @@ TEST_F(AnalyzerExpressionsTest, PreloadOfScript) {
 // Forms that must be accepted: a static variable assigned through its class,
 // the contents of a shared value, conversions, awaited coroutines, and a
 // type test whose guessed operand type is loosened instead of reported.
-TEST_F(AnalyzerExpressionsTest, AcceptedForms) {
+TEST_F(OVScriptAnalyzerExpressionsTest, AcceptedForms) {
 	const char *const sources[] = {
 		"class Inner:\n\tstatic var s = 1\nfunc f():\n\tInner.s = 2\n",
 		"func f(a: Array, d: Dictionary):\n\ta[0] = 1\n\td[\"k\"] = 2\n",
 		"func f(x: float):\n\tx = 1\n",
+		"func f(a):\n\ta += 1\n\ta = \"text\"\n",
+		"func f():\n\tvar x = 1\n\tx = \"text\"\n", // The guessed type gives way.
+		"const D = { 1: 0, 1.0: 0, \"1\": 0, a = 0 }\n", // Keys of different types differ.
 		"func f(i: int):\n\ti += 2\n\ti *= 3\n",
 		"func f(s: String):\n\ts %= 3\n",
 		"signal done\nfunc co():\n\tawait done\nfunc f():\n\tvar x = await co()\n\tco()\n",
@@ -267,7 +270,7 @@ TEST_F(AnalyzerExpressionsTest, AcceptedForms) {
 
 // An untyped value stored in a typed variable is converted when it runs; a
 // value of the variable's own type needs no conversion.
-TEST_F(AnalyzerExpressionsTest, AssignmentConversionMark) {
+TEST_F(OVScriptAnalyzerExpressionsTest, AssignmentConversionMark) {
 	struct Case {
 		const char *assignment;
 		bool conversion;
@@ -292,7 +295,7 @@ TEST_F(AnalyzerExpressionsTest, AssignmentConversionMark) {
 
 // Awaiting a constant keeps it; awaiting a typed signal gives an untyped
 // value, as the signal's arguments are unknown here.
-TEST_F(AnalyzerExpressionsTest, AwaitResult) {
+TEST_F(OVScriptAnalyzerExpressionsTest, AwaitResult) {
 	EXPECT_EQ(analyze("func f():\n\tvar r = await 5\n"), std::vector<std::string>());
 	AnalyzerExpressionsParser::ExpressionNode *constant = first_local_initializer("f");
 	ASSERT_NE(constant, nullptr);
@@ -311,7 +314,7 @@ TEST_F(AnalyzerExpressionsTest, AwaitResult) {
 
 // A type test on a local whose type was only guessed makes the local untyped
 // rather than reporting an impossible test.
-TEST_F(AnalyzerExpressionsTest, TypeTestLoosensGuessedType) {
+TEST_F(OVScriptAnalyzerExpressionsTest, TypeTestLoosensGuessedType) {
 	EXPECT_EQ(analyze("func f():\n\tvar x = 1\n\tvar b = x is Node\n"), std::vector<std::string>());
 	AnalyzerExpressionsParser::Node *statement = first_statement("f");
 	ASSERT_NE(statement, nullptr);
@@ -322,7 +325,7 @@ TEST_F(AnalyzerExpressionsTest, TypeTestLoosensGuessedType) {
 
 // Lambdas that read self, directly or through a lambda nested in them, are
 // marked to capture the instance; one that does not is not.
-TEST_F(AnalyzerExpressionsTest, LambdasUsingSelf) {
+TEST_F(OVScriptAnalyzerExpressionsTest, LambdasUsingSelf) {
 	EXPECT_EQ(analyze("extends Node\nfunc f():\n\tvar outer = func():\n\t\tvar inner = func(): return self\n\tvar plain = func(): return 1\n"),
 			std::vector<std::string>());
 	AnalyzerExpressionsParser::ExpressionNode *outer = first_local_initializer("f");
@@ -339,7 +342,7 @@ TEST_F(AnalyzerExpressionsTest, LambdasUsingSelf) {
 
 // A chain of operators deeper than the reduction limit is refused with one
 // error instead of exhausting the stack; a long chain under the limit folds.
-TEST_F(AnalyzerExpressionsTest, ReductionDepthLimit) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ReductionDepthLimit) {
 	std::string deep = "const A = 1";
 	for (int i = 0; i < 2000; i++) {
 		deep += " + 1";
