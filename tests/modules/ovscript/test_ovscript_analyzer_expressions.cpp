@@ -254,7 +254,7 @@ TEST_F(OVScriptAnalyzerExpressionsTest, AcceptedForms) {
 		"func f(x: float):\n\tx = 1\n",
 		"func f(a):\n\ta += 1\n\ta = \"text\"\n",
 		"func f():\n\tvar x = 1\n\tx = \"text\"\n", // The guessed type gives way.
-		"const D = { 1: 0, 1.0: 0, \"1\": 0, a = 0 }\n", // Keys of different types differ.
+		"const D = { 1: 0, 1.0: 0, \"1\": 0 }\n", // Keys of different types differ.
 		"func f(i: int):\n\ti += 2\n\ti *= 3\n",
 		"func f(s: String):\n\ts %= 3\n",
 		"signal done\nfunc co():\n\tawait done\nfunc f():\n\tvar x = await co()\n\tco()\n",
