@@ -9,6 +9,8 @@
 #include "support/ovscript_analyzer_test.h"
 #include "test_utils.h"
 
+#include "core/io/resource_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -227,21 +229,89 @@ TEST_F(OVScriptAnalyzerExpressionsTest, ShorthandAndPreloadErrors) {
 	}
 }
 
-// A preloaded script of the project is folded to the script object, found
-// relative to the preloading script's folder.
-TEST_F(OVScriptAnalyzerExpressionsTest, PreloadOfScript) {
-	std::filesystem::create_directories(project_dir.file("sub"));
-	write_script("sub/other.ov", "extends Node\nvar v := 1\n");
-	EXPECT_EQ(analyze_text("const P = preload(\"other.ov\")\n", "res://sub/main.ov")->errors(), std::vector<std::string>());
-	script = analyze_text("const P = preload(\"other.ov\")\n", "res://sub/main.ov");
+// The project's loaders as preload sees them: ".ov" files are scripts (taken
+// from the script cache, never loaded through here), ".thing" files load as
+// plain resources and ".broken" files fail to load.
+class AnalyzerExpressionsLoader : public ResourceFormatLoader {
+public:
+	Ref<Resource> load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) override {
+		Ref<Resource> resource;
+		if (p_path.ends_with(".thing")) {
+			resource.instantiate();
+		}
+		if (r_error) {
+			*r_error = resource.is_valid() ? OK : ERR_FILE_CORRUPT;
+		}
+		return resource;
+	}
+	void get_recognized_extensions(List<String> *p_extensions) const override {
+		p_extensions->push_back("ov");
+		p_extensions->push_back("thing");
+		p_extensions->push_back("broken");
+	}
+	bool handles_type(const String &p_type) const override { return true; }
+	String get_resource_type(const String &p_path) const override {
+		return p_path.ends_with(".ov") ? "OVScript" : "Resource";
+	}
+};
+
+class OVScriptAnalyzerExpressionsPreloadTest : public OVScriptAnalyzerExpressionsTest {
+protected:
+	Ref<AnalyzerExpressionsLoader> loader;
+
+	void SetUp() override {
+		OVScriptAnalyzerExpressionsTest::SetUp();
+		loader.instantiate();
+		ResourceLoader::add_resource_format_loader(loader);
+		std::filesystem::create_directories(project_dir.file("sub"));
+		write_script("sub/other.ov", "extends Node\nvar v := 1\n");
+		write_script("sub/item.thing", "x");
+		write_script("sub/bad.broken", "x");
+	}
+	void TearDown() override {
+		ResourceLoader::remove_resource_format_loader(loader);
+		loader.unref();
+		OVScriptAnalyzerExpressionsTest::TearDown();
+	}
+};
+
+// A preload is folded to the loaded object, found relative to the preloading
+// script's folder; a script comes from the script cache.
+TEST_F(OVScriptAnalyzerExpressionsPreloadTest, LoadedObjectsFold) {
+	struct Case {
+		const char *path;
+		const char *resolved;
+		const char *type;
+	};
+	const Case cases[] = {
+		{ "other.ov", "res://sub/other.ov", "other.ov" },
+		{ "../sub/./item.thing", "res://sub/item.thing", "Resource" },
+		{ "res://sub/item.thing", "res://sub/item.thing", "Resource" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.path);
+		script = analyze_text(std::string("const P = preload(\"") + c.path + "\")\n", "res://sub/main.ov");
+		EXPECT_EQ(script->errors(), std::vector<std::string>());
+		AnalyzerExpressionsParser::ExpressionNode *value = member_initializer("P");
+		ASSERT_NE(value, nullptr);
+		ASSERT_EQ(value->type, AnalyzerExpressionsParser::Node::PRELOAD);
+		AnalyzerExpressionsParser::PreloadNode *preload = static_cast<AnalyzerExpressionsParser::PreloadNode *>(value);
+		EXPECT_EQ(to_std(preload->resolved_path), c.resolved);
+		EXPECT_TRUE(preload->resource.is_valid());
+		EXPECT_TRUE(preload->is_constant);
+		EXPECT_EQ(preload->reduced_value.get_type(), Variant::OBJECT);
+		EXPECT_NE(to_std(preload->get_datatype().to_string()).find(c.type), std::string::npos) << to_std(preload->get_datatype().to_string());
+	}
+}
+
+// A file its loader cannot load is reported, and the preload folds to null.
+TEST_F(OVScriptAnalyzerExpressionsPreloadTest, FailedLoad) {
+	script = analyze_text("const P = preload(\"bad.broken\")\n", "res://sub/main.ov");
+	EXPECT_EQ(script->errors(), std::vector<std::string>({ "1:19: Could not preload resource file \"res://sub/bad.broken\"." }));
 	AnalyzerExpressionsParser::ExpressionNode *value = member_initializer("P");
 	ASSERT_NE(value, nullptr);
-	ASSERT_EQ(value->type, AnalyzerExpressionsParser::Node::PRELOAD);
-	AnalyzerExpressionsParser::PreloadNode *preload = static_cast<AnalyzerExpressionsParser::PreloadNode *>(value);
-	EXPECT_EQ(to_std(preload->resolved_path), "res://sub/other.ov");
-	EXPECT_TRUE(preload->resource.is_valid());
-	EXPECT_TRUE(preload->is_constant);
-	EXPECT_EQ(preload->reduced_value.get_type(), Variant::OBJECT);
+	EXPECT_TRUE(value->is_constant);
+	EXPECT_EQ(value->reduced_value.get_type(), Variant::NIL);
 }
 
 // Forms that must be accepted: a static variable assigned through its class,
