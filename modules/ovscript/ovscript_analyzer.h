@@ -124,6 +124,10 @@ class OVScriptAnalyzer {
 	void reduce_type_test(OVScriptParser::TypeTestNode *p_type_test);
 	void reduce_unary_op(OVScriptParser::UnaryOpNode *p_unary_op);
 	void mark_lambdas_as_using_self();
+	// Expressions being reduced inside one another; a nesting past the depth
+	// limit is reported once per outermost expression.
+	int expression_nesting = 0;
+	bool expression_too_deep_reported = false;
 
 	/* call reduction */
 	void reduce_call(OVScriptParser::CallNode *p_call, bool p_is_awaited = false, bool p_is_root = false);

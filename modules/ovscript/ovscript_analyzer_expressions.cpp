@@ -35,11 +35,16 @@ void OVScriptAnalyzer::reduce_expression(OVScriptParser::ExpressionNode *p_expre
 	p_expression->reduced = true;
 
 	if (reduction_depth >= MAX_REDUCTION_DEPTH) {
-		parser->report_error("Expression is too deeply nested.", p_expression);
+		// Every operand at the limit lands here; one message tells it.
+		if (!expression_too_deep_reported) {
+			expression_too_deep_reported = true;
+			parser->report_error("Expression is too deeply nested.", p_expression);
+		}
 		p_expression->set_datatype(make_error_type());
 		return;
 	}
 	reduction_depth++;
+	expression_nesting++;
 
 	switch (p_expression->type) {
 		case Node::ARRAY:
@@ -102,6 +107,10 @@ void OVScriptAnalyzer::reduce_expression(OVScriptParser::ExpressionNode *p_expre
 	}
 
 	reduction_depth--;
+	expression_nesting--;
+	if (expression_nesting == 0) {
+		expression_too_deep_reported = false;
+	}
 
 	// Every reduced expression has a set type, also when its reducer stopped
 	// early after an error.

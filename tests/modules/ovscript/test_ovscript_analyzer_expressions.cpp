@@ -4,20 +4,16 @@
 // assignments, await, the node-path shorthand and preload. Each case is a
 // whole script run through the parser and the analyzer.
 
-#include "modules/ovscript/ovscript.h"
-#include "modules/ovscript/ovscript_analyzer.h"
-#include "modules/ovscript/ovscript_cache.h"
 #include "modules/ovscript/ovscript_parser.h"
-#include "modules/ovscript/ovscript_utility_functions.h"
 
-#include "support/ovscript_annotation_test.h"
+#include "support/ovscript_analyzer_test.h"
 #include "test_utils.h"
 
-#include "core/io/resource.h"
-#include "core/object/class_db.h"
+#include "core/io/resource_loader.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,64 +22,19 @@ namespace {
 
 using AnalyzerExpressionsParser = OVScriptParser;
 
-const char *const ANALYZER_EXPRESSIONS_PATH = "res://analyzer_expressions_test.ov";
-
-// The services an analysis reaches: the engine classes the scripts extend or
-// name, the language object, the script cache and the utility functions.
-class AnalyzerExpressionsTest : public testing::Test {
+class OVScriptAnalyzerExpressionsTest : public OVScriptAnalyzerTest {
 protected:
-	ovscript_annotation_test::EngineClasses classes;
-	std::unique_ptr<OVScriptLanguage> language;
-	std::unique_ptr<OVScriptCache> cache;
-	bool registered_utilities = false;
-
-	std::unique_ptr<OVScriptParser> parser;
-
-	void SetUp() override {
-		classes.add("Node", "Object");
-		classes.add("Node2D", "Node");
-		if (!ClassDB::class_exists("Resource")) {
-			ClassDB::register_class<Resource>();
-		}
-		if (OVScriptLanguage::get_singleton() == nullptr) {
-			language = std::make_unique<OVScriptLanguage>();
-		}
-		if (OVScriptCache::get_singleton() == nullptr) {
-			cache = std::make_unique<OVScriptCache>();
-		}
-		if (!OVScriptUtilityRegistry::function_exists("len")) {
-			OVScriptUtilityRegistry::register_functions();
-			registered_utilities = true;
-		}
-	}
-
-	void TearDown() override {
-		parser.reset();
-		if (registered_utilities) {
-			OVScriptUtilityRegistry::unregister_functions();
-		}
-		cache.reset();
-		language.reset();
-	}
+	std::unique_ptr<AnalyzedScript> script;
 
 	// Parses and analyzes; "line:column: message" of every error.
-	std::vector<std::string> analyze(const char *p_source) {
-		parser = std::make_unique<OVScriptParser>();
-		parser->parse(String::utf8(p_source), ANALYZER_EXPRESSIONS_PATH);
-		if (parser->get_errors().is_empty()) {
-			OVScriptAnalyzer analyzer(parser.get());
-			analyzer.analyze();
-		}
-		std::vector<std::string> errors;
-		for (const OVScriptParser::ParserError &error : parser->get_errors()) {
-			errors.push_back(std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + to_std(error.message));
-		}
-		return errors;
+	std::vector<std::string> analyze(const std::string &p_source) {
+		script = analyze_text(p_source);
+		return script->errors();
 	}
 
 	// The initializer of the class constant or variable p_name.
 	AnalyzerExpressionsParser::ExpressionNode *member_initializer(const char *p_name) {
-		AnalyzerExpressionsParser::ClassNode *root = parser->get_root_class();
+		AnalyzerExpressionsParser::ClassNode *root = script->root();
 		if (root == nullptr || !root->has_member(p_name)) {
 			return nullptr;
 		}
@@ -99,7 +50,7 @@ protected:
 
 	// The first statement of function p_name.
 	AnalyzerExpressionsParser::Node *first_statement(const char *p_name) {
-		AnalyzerExpressionsParser::ClassNode *root = parser->get_root_class();
+		AnalyzerExpressionsParser::ClassNode *root = script->root();
 		if (root == nullptr || !root->has_member(p_name)) {
 			return nullptr;
 		}
@@ -131,7 +82,7 @@ std::string analyzer_expressions_join(const std::vector<std::string> &p_lines) {
 
 // Operators, conditionals, casts and type tests over constants fold to the
 // value the engine computes, typed as that value.
-TEST_F(AnalyzerExpressionsTest, ConstantExpressionsFold) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ConstantExpressionsFold) {
 	struct Case {
 		const char *expression;
 		Variant value;
@@ -166,7 +117,7 @@ TEST_F(AnalyzerExpressionsTest, ConstantExpressionsFold) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.expression);
 		const std::string source = std::string("extends Node\nconst A = ") + c.expression + "\n";
-		EXPECT_EQ(analyze(source.c_str()), std::vector<std::string>());
+		EXPECT_EQ(analyze(source), std::vector<std::string>());
 		AnalyzerExpressionsParser::ExpressionNode *value = member_initializer("A");
 		ASSERT_NE(value, nullptr);
 		EXPECT_TRUE(value->is_constant);
@@ -178,7 +129,7 @@ TEST_F(AnalyzerExpressionsTest, ConstantExpressionsFold) {
 
 // The static type of an expression over values known only by their types;
 // none of these is constant.
-TEST_F(AnalyzerExpressionsTest, OperatorResultTypes) {
+TEST_F(OVScriptAnalyzerExpressionsTest, OperatorResultTypes) {
 	struct Case {
 		const char *expression;
 		const char *type;
@@ -206,7 +157,7 @@ TEST_F(AnalyzerExpressionsTest, OperatorResultTypes) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.expression);
 		const std::string source = std::string("extends Node\nfunc f(a, i: int, s: String, n: Node):\n\tvar r = ") + c.expression + "\n";
-		EXPECT_EQ(analyze(source.c_str()), std::vector<std::string>());
+		EXPECT_EQ(analyze(source), std::vector<std::string>());
 		AnalyzerExpressionsParser::ExpressionNode *value = first_local_initializer("f");
 		ASSERT_NE(value, nullptr);
 		EXPECT_FALSE(value->is_constant);
@@ -217,7 +168,7 @@ TEST_F(AnalyzerExpressionsTest, OperatorResultTypes) {
 }
 
 // Scripts with one error each: the message and its place.
-TEST_F(AnalyzerExpressionsTest, ExpressionErrors) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ExpressionErrors) {
 	struct Case {
 		const char *source;
 		const char *error;
@@ -225,6 +176,12 @@ TEST_F(AnalyzerExpressionsTest, ExpressionErrors) {
 	const Case cases[] = {
 		// Operators.
 		{ "const A = 1 + \"a\"\n", "1:11: Invalid operands to operator +, int and String." },
+		// Failed string formatting passes the formatter's own message on; the
+		// expression stays folded, so no second message follows.
+		{ "const A = \"%d\" % \"x\"\n", "1:11: a number is required in operator %." },
+		{ "const A = \"a\" % 1\n", "1:11: not all arguments converted during string formatting in operator %." },
+		// A failed unary fold is reported by the type check only.
+		{ "const A = -\"s\"\n", "1:11: Invalid operand of type \"String\" for unary operator \"unary-\"." },
 		{ "func f(i: int, s: String):\n\tvar x = i - s\n", "2:13: Invalid operands \"int\" and \"String\" for \"-\" operator." },
 		{ "func f(s: String):\n\tvar x = -s\n", "2:13: Invalid operand of type \"String\" for unary operator \"unary-\"." },
 		// Dictionary keys: a String and a StringName of one text are one key.
@@ -232,9 +189,10 @@ TEST_F(AnalyzerExpressionsTest, ExpressionErrors) {
 		{ "const D = { a = 1, a = 2 }\n", "1:20: Key \"a\" was already used in this dictionary (at line 1)." },
 		// Type tests and casts.
 		{ "const A = 5 is String\n", "1:11: Expression is of type \"int\" so it can't be of type \"String\"." },
-		{ "func f(n: Node):\n\tvar x = n as int\n", "2:18: Invalid cast. Cannot convert from \"Node\" to \"int\"." },
+		{ "func f(n: Node):\n\tvar x = n as int\n", "2:15: Invalid cast. Cannot convert from \"Node\" to \"int\"." },
 		// Assignments.
 		{ "const C = 1\nfunc f():\n\tC = 2\n", "3:5: Cannot assign a new value to a constant." },
+		{ "const L = [1]\nfunc f():\n\tL[0] = 2\n", "3:5: Cannot assign a new value to a constant." },
 		{ "const V = Vector2()\nfunc f():\n\tV.x = 2\n", "3:5: Cannot assign a new value to a constant." },
 		{ "func f(i: int):\n\ti += \"a\"\n", "2:5: Invalid operands \"int\" and \"String\" for assignment operator." },
 		{ "func f(i: int, n: Node):\n\ti = n\n", "2:9: Value of type \"Node\" cannot be assigned to a variable of type \"int\"." },
@@ -249,7 +207,7 @@ TEST_F(AnalyzerExpressionsTest, ExpressionErrors) {
 
 // The node-path shorthand needs an instance of a Node; the class test comes
 // first. Preload needs a constant path to a loadable file.
-TEST_F(AnalyzerExpressionsTest, ShorthandAndPreloadErrors) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ShorthandAndPreloadErrors) {
 	struct Case {
 		const char *source;
 		const char *error;
@@ -260,23 +218,113 @@ TEST_F(AnalyzerExpressionsTest, ShorthandAndPreloadErrors) {
 		{ "extends Node\nstatic func f():\n\tvar x = %Child\n", "3:13: Cannot use shorthand \"get_node()\" notation (\"%\") in a static function." },
 		{ "const P = preload(\"missing_file.tres\")\n", "1:19: Preload file \"res://missing_file.tres\" does not exist." },
 		{ "const P = preload(\"res://sub/../missing.tres\")\n", "1:19: Preload file \"res://missing.tres\" does not exist." },
+		{ "const P = preload(\"notes.xyz\")\n", "1:19: Preload file \"res://notes.xyz\" has no resource loaders (unrecognized file extension)." },
 		{ "const P = preload(5)\n", "1:19: Preloaded path must be a constant string." },
 		{ "func f(p):\n\tvar x = preload(p)\n", "2:21: Preloaded path must be a constant string." },
 	};
+	write_script("notes.xyz", "not a resource\n");
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.source);
 		EXPECT_EQ(analyzer_expressions_join(analyze(c.source)), std::string(c.error) + "\n");
 	}
 }
 
+// The project's loaders as preload sees them: ".ov" files are scripts (taken
+// from the script cache, never loaded through here), ".thing" files load as
+// plain resources and ".broken" files fail to load.
+class AnalyzerExpressionsLoader : public ResourceFormatLoader {
+public:
+	Ref<Resource> load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) override {
+		Ref<Resource> resource;
+		if (p_path.ends_with(".thing")) {
+			resource.instantiate();
+		}
+		if (r_error) {
+			*r_error = resource.is_valid() ? OK : ERR_FILE_CORRUPT;
+		}
+		return resource;
+	}
+	void get_recognized_extensions(List<String> *p_extensions) const override {
+		p_extensions->push_back("ov");
+		p_extensions->push_back("thing");
+		p_extensions->push_back("broken");
+	}
+	bool handles_type(const String &p_type) const override { return true; }
+	String get_resource_type(const String &p_path) const override {
+		return p_path.ends_with(".ov") ? "OVScript" : "Resource";
+	}
+};
+
+class OVScriptAnalyzerExpressionsPreloadTest : public OVScriptAnalyzerExpressionsTest {
+protected:
+	Ref<AnalyzerExpressionsLoader> loader;
+
+	void SetUp() override {
+		OVScriptAnalyzerExpressionsTest::SetUp();
+		loader.instantiate();
+		ResourceLoader::add_resource_format_loader(loader);
+		std::filesystem::create_directories(project_dir.file("sub"));
+		write_script("sub/other.ov", "extends Node\nvar v := 1\n");
+		write_script("sub/item.thing", "x");
+		write_script("sub/bad.broken", "x");
+	}
+	void TearDown() override {
+		ResourceLoader::remove_resource_format_loader(loader);
+		loader.unref();
+		OVScriptAnalyzerExpressionsTest::TearDown();
+	}
+};
+
+// A preload is folded to the loaded object, found relative to the preloading
+// script's folder; a script comes from the script cache.
+TEST_F(OVScriptAnalyzerExpressionsPreloadTest, LoadedObjectsFold) {
+	struct Case {
+		const char *path;
+		const char *resolved;
+		const char *type;
+	};
+	const Case cases[] = {
+		{ "other.ov", "res://sub/other.ov", "other.ov" },
+		{ "../sub/./item.thing", "res://sub/item.thing", "Resource" },
+		{ "res://sub/item.thing", "res://sub/item.thing", "Resource" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.path);
+		script = analyze_text(std::string("const P = preload(\"") + c.path + "\")\n", "res://sub/main.ov");
+		EXPECT_EQ(script->errors(), std::vector<std::string>());
+		AnalyzerExpressionsParser::ExpressionNode *value = member_initializer("P");
+		ASSERT_NE(value, nullptr);
+		ASSERT_EQ(value->type, AnalyzerExpressionsParser::Node::PRELOAD);
+		AnalyzerExpressionsParser::PreloadNode *preload = static_cast<AnalyzerExpressionsParser::PreloadNode *>(value);
+		EXPECT_EQ(to_std(preload->resolved_path), c.resolved);
+		EXPECT_TRUE(preload->resource.is_valid());
+		EXPECT_TRUE(preload->is_constant);
+		EXPECT_EQ(preload->reduced_value.get_type(), Variant::OBJECT);
+		EXPECT_NE(to_std(preload->get_datatype().to_string()).find(c.type), std::string::npos) << to_std(preload->get_datatype().to_string());
+	}
+}
+
+// A file its loader cannot load is reported, and the preload folds to null.
+TEST_F(OVScriptAnalyzerExpressionsPreloadTest, FailedLoad) {
+	script = analyze_text("const P = preload(\"bad.broken\")\n", "res://sub/main.ov");
+	EXPECT_EQ(script->errors(), std::vector<std::string>({ "1:19: Could not preload resource file \"res://sub/bad.broken\"." }));
+	AnalyzerExpressionsParser::ExpressionNode *value = member_initializer("P");
+	ASSERT_NE(value, nullptr);
+	EXPECT_TRUE(value->is_constant);
+	EXPECT_EQ(value->reduced_value.get_type(), Variant::NIL);
+}
+
 // Forms that must be accepted: a static variable assigned through its class,
 // the contents of a shared value, conversions, awaited coroutines, and a
 // type test whose guessed operand type is loosened instead of reported.
-TEST_F(AnalyzerExpressionsTest, AcceptedForms) {
+TEST_F(OVScriptAnalyzerExpressionsTest, AcceptedForms) {
 	const char *const sources[] = {
 		"class Inner:\n\tstatic var s = 1\nfunc f():\n\tInner.s = 2\n",
 		"func f(a: Array, d: Dictionary):\n\ta[0] = 1\n\td[\"k\"] = 2\n",
 		"func f(x: float):\n\tx = 1\n",
+		"func f(a):\n\ta += 1\n\ta = \"text\"\n",
+		"func f():\n\tvar x = 1\n\tx = \"text\"\n", // The guessed type gives way.
+		"const D = { 1: 0, 1.0: 0, \"1\": 0 }\n", // Keys of different types differ.
 		"func f(i: int):\n\ti += 2\n\ti *= 3\n",
 		"func f(s: String):\n\ts %= 3\n",
 		"signal done\nfunc co():\n\tawait done\nfunc f():\n\tvar x = await co()\n\tco()\n",
@@ -285,13 +333,14 @@ TEST_F(AnalyzerExpressionsTest, AcceptedForms) {
 	};
 	for (const char *source : sources) {
 		SCOPED_TRACE(source);
+		write_script("test.ov", source); // Inner classes are reached through the script's file.
 		EXPECT_EQ(analyze(source), std::vector<std::string>());
 	}
 }
 
 // An untyped value stored in a typed variable is converted when it runs; a
 // value of the variable's own type needs no conversion.
-TEST_F(AnalyzerExpressionsTest, AssignmentConversionMark) {
+TEST_F(OVScriptAnalyzerExpressionsTest, AssignmentConversionMark) {
 	struct Case {
 		const char *assignment;
 		bool conversion;
@@ -306,7 +355,7 @@ TEST_F(AnalyzerExpressionsTest, AssignmentConversionMark) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.assignment);
 		const std::string source = std::string("func f(a, i: int, j: int, n: Node2D, m: Node, n2: Node2D):\n\t") + c.assignment + "\n";
-		EXPECT_EQ(analyze(source.c_str()), std::vector<std::string>());
+		EXPECT_EQ(analyze(source), std::vector<std::string>());
 		AnalyzerExpressionsParser::Node *statement = first_statement("f");
 		ASSERT_NE(statement, nullptr);
 		ASSERT_EQ(statement->type, AnalyzerExpressionsParser::Node::ASSIGNMENT);
@@ -316,7 +365,7 @@ TEST_F(AnalyzerExpressionsTest, AssignmentConversionMark) {
 
 // Awaiting a constant keeps it; awaiting a typed signal gives an untyped
 // value, as the signal's arguments are unknown here.
-TEST_F(AnalyzerExpressionsTest, AwaitResult) {
+TEST_F(OVScriptAnalyzerExpressionsTest, AwaitResult) {
 	EXPECT_EQ(analyze("func f():\n\tvar r = await 5\n"), std::vector<std::string>());
 	AnalyzerExpressionsParser::ExpressionNode *constant = first_local_initializer("f");
 	ASSERT_NE(constant, nullptr);
@@ -335,7 +384,7 @@ TEST_F(AnalyzerExpressionsTest, AwaitResult) {
 
 // A type test on a local whose type was only guessed makes the local untyped
 // rather than reporting an impossible test.
-TEST_F(AnalyzerExpressionsTest, TypeTestLoosensGuessedType) {
+TEST_F(OVScriptAnalyzerExpressionsTest, TypeTestLoosensGuessedType) {
 	EXPECT_EQ(analyze("func f():\n\tvar x = 1\n\tvar b = x is Node\n"), std::vector<std::string>());
 	AnalyzerExpressionsParser::Node *statement = first_statement("f");
 	ASSERT_NE(statement, nullptr);
@@ -346,7 +395,7 @@ TEST_F(AnalyzerExpressionsTest, TypeTestLoosensGuessedType) {
 
 // Lambdas that read self, directly or through a lambda nested in them, are
 // marked to capture the instance; one that does not is not.
-TEST_F(AnalyzerExpressionsTest, LambdasUsingSelf) {
+TEST_F(OVScriptAnalyzerExpressionsTest, LambdasUsingSelf) {
 	EXPECT_EQ(analyze("extends Node\nfunc f():\n\tvar outer = func():\n\t\tvar inner = func(): return self\n\tvar plain = func(): return 1\n"),
 			std::vector<std::string>());
 	AnalyzerExpressionsParser::ExpressionNode *outer = first_local_initializer("f");
@@ -354,7 +403,7 @@ TEST_F(AnalyzerExpressionsTest, LambdasUsingSelf) {
 	ASSERT_EQ(outer->type, AnalyzerExpressionsParser::Node::LAMBDA);
 	EXPECT_TRUE(static_cast<AnalyzerExpressionsParser::LambdaNode *>(outer)->use_self);
 
-	AnalyzerExpressionsParser::Node *second = parser->get_root_class()->get_member("f").function->body->statements[1];
+	AnalyzerExpressionsParser::Node *second = script->root()->get_member("f").function->body->statements[1];
 	ASSERT_EQ(second->type, AnalyzerExpressionsParser::Node::VARIABLE);
 	AnalyzerExpressionsParser::ExpressionNode *plain = static_cast<AnalyzerExpressionsParser::VariableNode *>(second)->initializer;
 	ASSERT_EQ(plain->type, AnalyzerExpressionsParser::Node::LAMBDA);
@@ -363,22 +412,22 @@ TEST_F(AnalyzerExpressionsTest, LambdasUsingSelf) {
 
 // A chain of operators deeper than the reduction limit is refused with one
 // error instead of exhausting the stack; a long chain under the limit folds.
-TEST_F(AnalyzerExpressionsTest, ReductionDepthLimit) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ReductionDepthLimit) {
 	std::string deep = "const A = 1";
 	for (int i = 0; i < 2000; i++) {
 		deep += " + 1";
 	}
 	deep += "\n";
-	const std::vector<std::string> errors = analyze(deep.c_str());
-	ASSERT_EQ(errors.size(), 1u);
-	EXPECT_NE(errors[0].find("Expression is too deeply nested."), std::string::npos) << errors[0];
+	// The constant then has no constant value, which its declaration reports.
+	EXPECT_EQ(analyze(deep), std::vector<std::string>({ "1:11: Expression is too deeply nested.",
+									 "1:11: Assigned value for constant \"A\" isn't a constant expression." }));
 
 	std::string shallow = "const A = 1";
 	for (int i = 0; i < 300; i++) {
 		shallow += " + 1";
 	}
 	shallow += "\n";
-	EXPECT_EQ(analyze(shallow.c_str()), std::vector<std::string>());
+	EXPECT_EQ(analyze(shallow), std::vector<std::string>());
 	AnalyzerExpressionsParser::ExpressionNode *value = member_initializer("A");
 	ASSERT_NE(value, nullptr);
 	EXPECT_TRUE(value->is_constant);
