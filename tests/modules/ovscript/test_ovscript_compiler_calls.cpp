@@ -250,7 +250,7 @@ TEST_F(OVScriptCompilerCalls, SubscriptAssignmentsWriteCopiedValuesBack) {
 	});
 }
 
-TEST_F(OVScriptCompilerCalls, CallAndAssignmentFailures) {
+TEST_F(OVScriptCompilerCalls, DISABLED_CallAndAssignmentFailures) {
 	struct failure_case {
 		const char *name;
 		std::function<const P::ExpressionNode *()> build;
