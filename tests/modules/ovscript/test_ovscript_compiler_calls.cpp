@@ -8,6 +8,7 @@
 
 #include "support/ovscript_compiler_tree_test.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -272,3 +273,100 @@ TEST_F(OVScriptCompilerCalls, DISABLED_CallAndAssignmentFailures) {
 		EXPECT_EQ(access->error_message(), test_case.message);
 	}
 }
+
+// From source text through the analyzer, the compiler and the byte-code
+// generator: the instructions of one compiled function, by name.
+#if __has_include("modules/ovscript/ovscript_disassembler.h")
+#include "modules/ovscript/ovscript_disassembler.h"
+
+namespace {
+
+struct compiler_calls_listing_case {
+	const char *source;
+	std::vector<std::string> in_order; // Instruction names that appear in this order.
+	std::vector<std::string> absent; // Instruction names that must not appear.
+};
+
+bool compiler_calls_is_subsequence(const std::vector<std::string> &p_names, const std::vector<std::string> &p_wanted) {
+	size_t next = 0;
+	for (const std::string &name : p_names) {
+		if (next < p_wanted.size() && name == p_wanted[next]) {
+			next++;
+		}
+	}
+	return next == p_wanted.size();
+}
+
+} // namespace
+
+class OVScriptCompilerListing : public OVScriptAnalyzerTest {
+protected:
+	// The instruction names of function "f" of the compiled source.
+	std::vector<std::string> listing(const char *p_source, std::string &r_text) {
+		std::unique_ptr<AnalyzedScript> analyzed = analyze_text(p_source);
+		EXPECT_TRUE(analyzed->errors().empty()) << (analyzed->errors().empty() ? "" : analyzed->errors()[0]);
+		Ref<OVScript> compiled;
+		compiled.instantiate();
+		compiled->source_path = "res://test.ov";
+		compiled->source_path_set = true;
+		OVScriptCompiler compiler;
+		const Error error = compiler.compile(&analyzed->parser, compiled.ptr());
+		EXPECT_EQ(error, OK) << to_std(compiler.get_error_message());
+		OVScriptFunction **function = compiled->functions.getptr(StringName("f"));
+		if (function == nullptr || *function == nullptr) {
+			ADD_FAILURE() << "no function f";
+			return {};
+		}
+		String verify_error;
+		EXPECT_TRUE(OVScriptDisassembler::verify(*function, &verify_error)) << to_std(verify_error);
+		r_text = to_std(OVScriptDisassembler::disassemble(*function));
+		std::vector<std::string> names;
+		size_t start = 0;
+		while (start < r_text.size()) {
+			size_t end = r_text.find('\n', start);
+			if (end == std::string::npos) {
+				end = r_text.size();
+			}
+			const std::string line = r_text.substr(start, end - start);
+			const size_t colon = line.find(": ");
+			if (colon != std::string::npos) {
+				const std::string rest = line.substr(colon + 2);
+				names.push_back(rest.substr(0, rest.find(' ')));
+			}
+			start = end + 1;
+		}
+		return names;
+	}
+};
+
+TEST_F(OVScriptCompilerListing, DISABLED_SourcesCompileToTheExpectedInstructions) {
+	const compiler_calls_listing_case cases[] = {
+		// Folded arithmetic costs no operator.
+		{ "func f():\n\tvar x = 3 + 4\n\treturn x\n", { "RETURN" }, { "OPERATOR_CACHED", "OPERATOR_FN" } },
+		// An engine method whose parameters the arguments match exactly.
+		{ "extends Node\nfunc f(s: StringName) -> bool:\n\treturn is_in_group(s)\n", { "CALL_BOUND_FAST_KEEP" }, { "CALL_BOUND_KEEP" } },
+		// An untyped argument: the checked binding, and its result converted.
+		{ "extends Node\nfunc f(s) -> bool:\n\treturn is_in_group(s)\n", { "CALL_BOUND_KEEP", "STORE_AS_BUILTIN" }, { "CALL_BOUND_FAST_KEEP" } },
+		// A script function named like an engine method is the script function.
+		{ "extends Node\nfunc get_child_count(_x = 0) -> int:\n\treturn 7\nfunc f():\n\treturn get_child_count()\n", { "CALL_KEEP" }, { "CALL_BOUND_KEEP", "CALL_BOUND_FAST_KEEP" } },
+		// A typed result of a call by name is converted before typed code uses it.
+		{ "func g() -> Array:\n\treturn []\nfunc f():\n\treturn g().size()\n", { "CALL_KEEP", "STORE_AS_BUILTIN", "CALL_BUILTIN_METHOD_FN" }, {} },
+		// A component of an engine property goes back through the property.
+		{ "extends Node2D\nfunc f():\n\tmodulate.r += 0.5\n", { "GET_SELF_PROPERTY", "SET_SELF_PROPERTY" }, { "JUMP_IF_SHARED" } },
+		// An element of a typed shared array is set in place.
+		{ "var arr: Array = []\nfunc f():\n\tarr[0] = 1\n", {}, { "JUMP_IF_SHARED", "SET_SELF_PROPERTY" } },
+		// An untyped member is written back only when it is not shared.
+		{ "var loose\nfunc f():\n\tloose.x = 1\n", { "JUMP_IF_SHARED" }, {} },
+	};
+	for (const compiler_calls_listing_case &test_case : cases) {
+		SCOPED_TRACE(test_case.source);
+		std::string text;
+		const std::vector<std::string> names = listing(test_case.source, text);
+		EXPECT_TRUE(compiler_calls_is_subsequence(names, test_case.in_order)) << text;
+		for (const std::string &name : test_case.absent) {
+			EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end()) << name << "\n"
+																		<< text;
+		}
+	}
+}
+#endif
