@@ -149,7 +149,8 @@ TEST_F(OVScriptCompilerCalls, StatementCallsAwaitAndStaticContexts) {
 			{ "an awaited call on a value", [&] { return awaited(call(attribute(n(), "go"), "go", {}), untyped()); },
 					{ "call_async tmp1 = param2.go()", "await tmp0 = tmp1" }, "tmp0" },
 			// The resumed value may be of any type: it is converted into the typed result.
-			{ "a typed await result", [&] { return awaited(call("helper", {}), hard(Variant::INT)); },
+			// The awaited call may hand back a suspended call's state: its own slot stays untyped.
+			{ "a typed await result", [&] { return awaited(call("helper", {}, hard(Variant::INT)), hard(Variant::INT)); },
 					{ "call_self_async tmp1 = helper()", "await tmp2 = tmp1", "assign_converted tmp0:int = tmp2" }, "tmp0:int" },
 			{ "the call inside an await of something else is not awaited", [&] { return awaited(binary(P::BinaryOpNode::OP_ADDITION, Variant::OP_ADD, call("helper", {}), i(), untyped()), untyped()); },
 					{ "call_self tmp2 = helper()", "binary tmp1 = tmp2 + param0:int", "await tmp0 = tmp1" }, "tmp0" },
@@ -238,6 +239,8 @@ TEST_F(OVScriptCompilerCalls, SubscriptAssignmentsWriteCopiedValuesBack) {
 	run_cases({
 			{ "an element of a shared array is not written back", [&] { return assign(index(items(), literal(0)), literal(1)); },
 					{ "set member0:Array[0:int] = 1:int" }, "nil" },
+			{ "a member set through self writes nothing back", [&] { return assign(attribute(self_node(), "loose"), literal(1)); },
+					{ "set_named self.loose = 1:int" }, "nil" },
 			{ "an untyped member is written back only when not shared", [&] { return assign(attribute(loose(), "x"), literal(1)); },
 					{ "set_named member1.x = 1:int", "jump_if_shared member1", "assign member1 = member1", "end_jump_if_shared" }, "nil" },
 			{ "a component of a property goes back through the engine property", [&] { return assign(attribute(ident("modulate", Id::INHERITED_VARIABLE, hard(Variant::COLOR)), "r"), literal(0.5), Variant::OP_ADD, hard(Variant::FLOAT)); },
