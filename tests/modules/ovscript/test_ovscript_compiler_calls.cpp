@@ -305,7 +305,7 @@ bool compiler_calls_is_subsequence(const std::vector<std::string> &p_names, cons
 class OVScriptCompilerListing : public OVScriptAnalyzerTest {
 protected:
 	// The instruction names of function "f" of the compiled source.
-	std::vector<std::string> listing(const char *p_source, std::string &r_text) {
+	std::vector<std::string> listing(const char *p_source, std::string &r_text, const std::function<void(OVScript *)> &p_check_script = nullptr) {
 		std::unique_ptr<AnalyzedScript> analyzed = analyze_text(p_source);
 		EXPECT_TRUE(analyzed->errors().empty()) << (analyzed->errors().empty() ? "" : analyzed->errors()[0]);
 		Ref<OVScript> compiled;
@@ -315,6 +315,9 @@ protected:
 		OVScriptCompiler compiler;
 		const Error error = compiler.compile(&analyzed->parser, compiled.ptr());
 		EXPECT_EQ(error, OK) << to_std(compiler.get_error_message());
+		if (p_check_script) {
+			p_check_script(compiled.ptr());
+		}
 		OVScriptFunction **function = compiled->functions.getptr(StringName("f"));
 		if (function == nullptr || *function == nullptr) {
 			ADD_FAILURE() << "no function f";
@@ -341,6 +344,21 @@ protected:
 		return names;
 	}
 };
+
+TEST_F(OVScriptCompilerListing, DISABLED_LambdasRecordTheirCaptures) {
+	std::string text;
+	const std::vector<std::string> names = listing("var hp := 1\nfunc f(x: int):\n\tvar plain = func(): return x\n\tvar bound = func(): return x + hp\n\treturn [plain, bound]\n", text, [](OVScript *p_script) {
+		// One record per lambda: one capture each, the second one using self.
+		ASSERT_EQ(p_script->lambda_captures.size(), 2u);
+		int with_self = 0;
+		for (const KeyValue<OVScriptFunction *, OVScript::LambdaCaptureInfo> &entry : p_script->lambda_captures) {
+			EXPECT_EQ(entry.value.capture_count, 1);
+			with_self += entry.value.uses_self ? 1 : 0;
+		}
+		EXPECT_EQ(with_self, 1);
+	});
+	EXPECT_TRUE(compiler_calls_is_subsequence(names, { "MAKE_LAMBDA", "MAKE_SELF_LAMBDA" })) << text;
+}
 
 TEST_F(OVScriptCompilerListing, DISABLED_SourcesCompileToTheExpectedInstructions) {
 	const compiler_calls_listing_case cases[] = {

@@ -251,6 +251,12 @@ TEST_F(OVScriptCompilerExpressions, OnlyAutoloadedSingletonsAreFetchedWhenTheCod
 	ProjectSettings::get_singleton()->remove_autoload(StringName("CompilerGame"));
 }
 
+TEST_F(OVScriptCompilerExpressions, TheScriptsOwnGlobalClassNameIsTheMainScript) {
+	ScriptServer::add_global_class(StringName("CompilerExprSelfClass"), StringName("Node"), StringName("OVScript"), "res://compiler_self_class.ov", false, false);
+	class_node->identifier = ident("CompilerExprSelfClass", Id::UNDEFINED_SOURCE);
+	run_cases({ { "the class's own name", [&] { return ident("CompilerExprSelfClass", Id::UNDEFINED_SOURCE); }, {}, "<OVScript>:OVScript" } });
+}
+
 TEST_F(OVScriptCompilerExpressions, AScriptWithoutEngineBaseHasNoEngineProperties) {
 	script->native.unref();
 	ErrorCapture capture;
@@ -303,6 +309,12 @@ TEST_F(OVScriptCompilerExpressions, DISABLED_FailuresRecordTheFirstErrorAndRetur
 				},
 				false, "Compiler bug (please report): Unexpected node in parse tree while parsing expression." },
 		{ "nesting past the limit", deep, false, "Expression is too deeply nested." },
+		{ "a global class whose resource cannot be loaded",
+				[this] {
+					ScriptServer::add_global_class(StringName("CompilerExprLostClass"), StringName("Resource"), StringName("Other"), "res://compiler_lost_class.tres", false, false);
+					return ident("CompilerExprLostClass", Id::UNDEFINED_SOURCE);
+				},
+				false, "Can't load global class CompilerExprLostClass, cyclic reference?" },
 	};
 	for (const failure_case &test_case : cases) {
 		SCOPED_TRACE(test_case.name);
