@@ -3,6 +3,7 @@
 // results of dynamic calls are stored, and how assignments write changed
 // values back through setters, properties and nested subscripts.
 
+#include "core/config/engine.h"
 #include "core/object/class_db.h"
 #include "core/object/class_db_binding.h"
 
@@ -130,6 +131,23 @@ TEST_F(OVScriptCompilerCalls, EachCalleeTakesItsCallOperation) {
 				{ "binary tmp1:int = param0:int + param0:int", "call_self tmp2 = helper()", "call_self tmp0 = helper(tmp1:int, tmp2)" }, "tmp0" },
 	};
 	run_cases(cases);
+}
+
+TEST_F(OVScriptCompilerCalls, AnEngineSingletonsClassNameIsCalledAsAValue) {
+	Engine *owned_engine = Engine::get_singleton() == nullptr ? memnew(Engine) : nullptr;
+	CompilerCallsStaticProbe *probe = memnew(CompilerCallsStaticProbe);
+	Engine::get_singleton()->add_singleton(Engine::Singleton(StringName("CompilerCallsStaticProbe"), probe));
+	language->_add_global_entry(StringName("CompilerCallsStaticProbe"), probe);
+
+	run_cases({ { "a static method through the singleton", [&] { return call(attribute(ident("CompilerCallsStaticProbe", Id::NATIVE_CLASS), "twice"), "twice", { i() }, hard(Variant::INT)); },
+			{ "call_method_bind_validated tmp0:int = <CompilerCallsStaticProbe>:CompilerCallsStaticProbe.CompilerCallsStaticProbe.twice(param0:int)" }, "tmp0:int" } });
+
+	Engine::get_singleton()->remove_singleton(StringName("CompilerCallsStaticProbe"));
+	access.reset();
+	memdelete(probe);
+	if (owned_engine != nullptr) {
+		memdelete(owned_engine);
+	}
 }
 
 TEST_F(OVScriptCompilerCalls, StatementCallsAwaitAndStaticContexts) {
