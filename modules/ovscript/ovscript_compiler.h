@@ -56,6 +56,7 @@ class OVScriptCompiler {
 	};
 
 	/* compiling expressions */
+	friend struct OVScriptCompilerExpressionAccess; // Tests of expressions, calls and run-time types.
 	Address compile_expression(CompileContext &c, Error &r_error, const ExpressionNode *p_expression, bool p_root = false, bool p_initializer = false);
 	bool _is_class_member_property(CompileContext &c, const StringName &p_name);
 	bool is_local_or_parameter(CompileContext &c, const StringName &p_name);

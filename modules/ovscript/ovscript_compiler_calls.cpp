@@ -59,7 +59,11 @@ bool calls_script_chain_has_function(const Script *p_script, const StringName &p
 // Values whose changes must be written back where they were read from:
 // untyped values (decided when the code runs) and built-in types that are
 // copied, not shared.
-bool calls_is_by_value(const OVScriptDataType &p_type) {
+bool calls_is_by_value(const CallsAddress &p_address) {
+	if (p_address.mode == CallsAddress::SELF || p_address.mode == CallsAddress::CLASS) {
+		return false; // Objects.
+	}
+	const OVScriptDataType &p_type = p_address.type;
 	switch (p_type.kind) {
 		case OVScriptDataType::ANY_VALUE:
 			return true;
@@ -161,7 +165,9 @@ OVScriptCompiler::Address OVScriptCompiler::compile_call(CompileContext &c, Erro
 	OVScriptCodeGenerator *gen = c.generator;
 
 	const bool awaited = awaited_node == p_call;
-	const Address result = p_root ? Address() : c.add_temporary(node_runtime_type(c, p_call));
+	// Under await the call may hand back the state of a suspended call, which
+	// only the await reads: its slot stays untyped.
+	const Address result = p_root ? Address() : c.add_temporary(awaited ? OVScriptDataType() : node_runtime_type(c, p_call));
 
 	Vector<Address> arguments;
 	for (const P::ExpressionNode *argument : p_call->arguments) {
@@ -463,7 +469,7 @@ OVScriptCompiler::Address OVScriptCompiler::compile_subscript_assignment(Compile
 		return Address();
 	}
 	Address prev_base = base;
-	if (base.mode == Address::MEMBER && has_member_property && !member_is_static && calls_setter && calls_is_by_value(base.type)) {
+	if (base.mode == Address::MEMBER && has_member_property && !member_is_static && calls_setter && calls_is_by_value(base)) {
 		// The value is changed in a copy that the setter receives at the end.
 		Address base_temp = c.add_temporary(base.type);
 		gen->write_assign(base_temp, base);
@@ -543,7 +549,7 @@ OVScriptCompiler::Address OVScriptCompiler::compile_subscript_assignment(Compile
 	Address assigned = prev_base;
 	for (int i = levels.size() - 1; i >= 0; i--) {
 		const ChainLevel &level = levels[i];
-		if (calls_is_by_value(assigned.type)) {
+		if (calls_is_by_value(assigned)) {
 			const bool untyped = assigned.type.kind == OVScriptDataType::ANY_VALUE;
 			if (untyped) {
 				gen->write_jump_if_shared(assigned);
@@ -564,7 +570,7 @@ OVScriptCompiler::Address OVScriptCompiler::compile_subscript_assignment(Compile
 		assigned = level.base;
 	}
 
-	if (calls_is_by_value(assigned.type)) {
+	if (calls_is_by_value(assigned)) {
 		const bool untyped = assigned.type.kind == OVScriptDataType::ANY_VALUE;
 		if (untyped) {
 			gen->write_jump_if_shared(assigned);
