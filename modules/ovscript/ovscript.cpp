@@ -8,7 +8,10 @@
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "core/templates/rb_set.h"
+#include "modules/ovscript/ovscript_analyzer.h"
 #include "modules/ovscript/ovscript_cache.h"
+#include "modules/ovscript/ovscript_compiler.h"
+#include "modules/ovscript/ovscript_parser.h"
 
 /* OVScriptNativeClass */
 
@@ -269,7 +272,75 @@ void OVScript::set_source_code(const String &p_code) {
 }
 
 Error OVScript::reload(bool p_keep_state) {
-	return ERR_UNAVAILABLE;
+	if (reloading) {
+		return OK;
+	}
+	reloading = true;
+	OVScriptLanguage *language = OVScriptLanguage::get_singleton();
+	bool has_instances = false;
+	if (language) {
+		MutexLock lock(language->mutex);
+		has_instances = !instance_owners.is_empty();
+	}
+	if (has_instances && !p_keep_state) {
+		reloading = false;
+		ERR_FAIL_V_MSG(ERR_ALREADY_IN_USE, "Cannot reload script while instances exist.");
+	}
+
+	const String path = source_path.is_empty() ? get_path() : source_path;
+	if (!path.is_empty()) {
+		OVScriptCache::register_outline_script(path, Ref<OVScript>(this));
+		if (OVScriptCache::has_parser(path)) {
+			Error err = OK;
+			Ref<OVScriptParserRef> parser_ref = OVScriptCache::get_parser(path, OVScriptParserRef::EMPTY, err);
+			if (parser_ref.is_valid()) {
+				const uint32_t hash = token_stream.is_empty() ? source.hash() : OVScriptCache::hash_token_buffer(token_stream);
+				if (hash != parser_ref->get_source_hash()) {
+					OVScriptCache::remove_parser(path);
+				}
+			}
+		}
+	}
+
+	valid = false;
+	const String error_file = source_path.is_empty() ? String("built-in") : source_path;
+	const CharString error_file_utf8 = error_file.utf8();
+
+	OVScriptParser parser;
+	Error err = token_stream.is_empty() ? parser.parse(source, source_path) : parser.parse_binary_tokens(token_stream, source_path);
+	if (err) {
+		const OVScriptParser::ParserError &error = parser.get_errors().front()->get();
+		_err_print_error("OVScript::reload", error_file_utf8.get_data(), error.line, ("Parse Error: " + error.message).utf8().get_data(), "", false, ERROR_TYPE_SCRIPT);
+		reloading = false;
+		return ERR_PARSE_ERROR;
+	}
+
+	OVScriptAnalyzer analyzer(&parser);
+	err = analyzer.analyze();
+	if (err) {
+		for (const OVScriptParser::ParserError &error : parser.get_errors()) {
+			_err_print_error("OVScript::reload", error_file_utf8.get_data(), error.line, ("Parse Error: " + error.message).utf8().get_data(), "", false, ERROR_TYPE_SCRIPT);
+		}
+		reloading = false;
+		return ERR_PARSE_ERROR;
+	}
+
+	const bool can_run = ScriptServer::is_scripting_enabled() || parser.is_tool();
+
+	OVScriptCompiler compiler;
+	err = compiler.compile(&parser, this, p_keep_state);
+	if (err) {
+		_err_print_error("OVScript::reload", error_file_utf8.get_data(), compiler.get_error_line(), ("Compile Error: " + compiler.get_error_message()).utf8().get_data(), "", false, ERROR_TYPE_SCRIPT);
+		reloading = false;
+		return can_run ? ERR_COMPILATION_FAILED : err;
+	}
+	if (!can_run) {
+		reloading = false;
+		return OK;
+	}
+	err = run_static_initializers();
+	reloading = false;
+	return err;
 }
 
 bool OVScript::has_method(const StringName &p_method) const {
@@ -769,5 +840,46 @@ void OVScript::release_inner_classes() {
 		if (language && ObjectDB::get_instance(inner.id)) {
 			language->add_orphaned_subclass(inner.qualified_name, inner.id);
 		}
+	}
+}
+
+Error OVScript::run_static_initializers() {
+	if (valid && static_initializer) {
+		Callable::CallError call_error;
+		static_initializer->call(nullptr, nullptr, 0, call_error);
+		if (call_error.error != Callable::CallError::CALL_OK) {
+			return ERR_CANT_CREATE;
+		}
+	}
+	for (KeyValue<StringName, Ref<OVScript>> &E : inner_classes) {
+		const Error err = E.value->run_static_initializers();
+		if (err) {
+			return err;
+		}
+	}
+	return OK;
+}
+
+void OVScript::set_path(const String &p_path, bool p_take_over) {
+	if (!outer) {
+		Resource::set_path(p_path, p_take_over);
+	}
+	const String old_path = source_path;
+	source_path = p_path;
+	source_path_set = true;
+	OVScriptCache::rename_script(old_path, p_path);
+	for (KeyValue<StringName, Ref<OVScript>> &E : inner_classes) {
+		E.value->set_path(p_path, p_take_over);
+	}
+}
+
+void OVScript::set_path_cache(const String &p_path) {
+	if (!outer) {
+		Resource::set_path_cache(p_path);
+	}
+	source_path = p_path;
+	source_path_set = true;
+	for (KeyValue<StringName, Ref<OVScript>> &E : inner_classes) {
+		E.value->set_path_cache(p_path);
 	}
 }

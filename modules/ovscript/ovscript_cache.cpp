@@ -39,14 +39,6 @@ public:
 	}
 };
 
-uint32_t token_buffer_hash(const Vector<uint8_t> &p_buffer) {
-	uint32_t h = 5381;
-	for (uint8_t b : p_buffer) {
-		h = (h * 33) ^ b;
-	}
-	return h;
-}
-
 } // namespace
 
 /* OVScriptParserRef */
@@ -65,7 +57,7 @@ Error OVScriptParserRef::raise_status(Status p_new_status) {
 				const String remapped_path = ResourceLoader::path_remap(path);
 				if (remapped_path.get_extension().to_lower() == "ovc") {
 					const Vector<uint8_t> tokens = OVScriptCache::get_binary_tokens(remapped_path);
-					source_hash = token_buffer_hash(tokens);
+					source_hash = OVScriptCache::hash_token_buffer(tokens);
 					last_error = parser->parse_binary_tokens(tokens, path);
 				} else {
 					const String source = OVScriptCache::get_source_code(remapped_path);
@@ -388,6 +380,21 @@ Vector<uint8_t> OVScriptCache::get_binary_tokens(const String &p_path) {
 	const uint64_t read = f->get_buffer(buffer.ptrw(), buffer.size());
 	ERR_FAIL_COND_V_MSG(read != len, Vector<uint8_t>(), "Failed to read binary OVScript file '" + p_path + "'.");
 	return buffer;
+}
+
+void OVScriptCache::register_outline_script(const String &p_path, const Ref<OVScript> &p_script) {
+	CacheLock lock;
+	if (singleton && find_cached_script(p_path).is_null()) {
+		singleton->outline_scripts[p_path] = p_script;
+	}
+}
+
+uint32_t OVScriptCache::hash_token_buffer(const Vector<uint8_t> &p_buffer) {
+	uint32_t h = 5381;
+	for (uint8_t b : p_buffer) {
+		h = (h * 33) ^ b;
+	}
+	return h;
 }
 
 void OVScriptCache::clear() {

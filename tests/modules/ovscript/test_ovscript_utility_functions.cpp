@@ -145,7 +145,7 @@ TEST_F(OVScriptUtilityTest, ConversionsColorsAndTypeTests) {
 	EXPECT_FALSE(bool(utility_call("is_instance_of", { 5, 99 }).result));
 	const Variant node_class = language->get_any_global_constant("Node");
 	EXPECT_FALSE(bool(utility_call("is_instance_of", { Variant(), node_class }).result));
-	Node2D *node = memnew(Node2D);
+	Node *node = memnew(Node);
 	EXPECT_TRUE(bool(utility_call("is_instance_of", { node, node_class }).result));
 	EXPECT_FALSE(bool(utility_call("is_instance_of", { node, language->get_any_global_constant("Resource") }).result));
 	memdelete(node);
