@@ -4,13 +4,6 @@
 #include "core/object/class_db.h"
 #include "modules/ovscript/ovscript_cache.h"
 
-// The path that names a script: its resource path, or the source path it
-// was given when it has none (inner classes, scripts made from text).
-static String compiler_script_path(const OVScript *p_script) {
-	const String path = p_script->get_path();
-	return path.is_empty() ? p_script->get_source_path() : path;
-}
-
 static String compiler_error_text(Error p_error) {
 	if (p_error < 0 || p_error >= ERR_MAX) {
 		return "Unknown error";
@@ -47,7 +40,7 @@ void OVScriptCompiler::create_subclass_scripts(OVScript *p_script, const OVScrip
 	}
 	p_script->inner_classes.clear();
 
-	const String path = compiler_script_path(p_script);
+	const String path = p_script->get_source_path();
 	for (const ClassNode::Member &member : p_class->members) {
 		if (member.type != ClassNode::Member::CLASS || member.m_class == nullptr || member.m_class->identifier == nullptr) {
 			continue;
@@ -145,7 +138,7 @@ Error OVScriptCompiler::prepare_class(OVScript *p_script, const OVScriptParser::
 
 	const OVScriptDataType base_type = runtime_type_from_datatype(p_class->base_type, p_script, false);
 	if (base_type.engine_class == StringName()) {
-		set_error(vformat(R"(Parser bug (please report): Empty native type in base class "%s")", compiler_script_path(p_script)), p_class);
+		set_error(vformat(R"(Parser bug (please report): Empty native type in base class "%s")", p_script->get_source_path()), p_class);
 		return ERR_BUG;
 	}
 
@@ -181,9 +174,9 @@ Error OVScriptCompiler::prepare_class(OVScript *p_script, const OVScriptParser::
 				}
 			} else if (!base->is_valid()) {
 				const String base_name = base->qualified_name;
-				const String base_path = compiler_script_path(base.ptr());
+				const String base_path = base->get_source_path();
 				Error err = OK;
-				const Ref<OVScript> base_root = OVScriptCache::get_outline_script(base_path, err, compiler_script_path(p_script));
+				const Ref<OVScript> base_root = OVScriptCache::get_outline_script(base_path, err, p_script->get_source_path());
 				if (err != OK) {
 					set_error(vformat(R"(Could not parse base class "%s" from "%s": %s)", base_name, base_path, compiler_error_text(err)), nullptr);
 					return err;
@@ -195,7 +188,7 @@ Error OVScriptCompiler::prepare_class(OVScript *p_script, const OVScriptParser::
 				}
 				err = prepare_class(base.ptr(), p_class->base_type.class_type, p_keep_state);
 				if (err != OK) {
-					set_error(vformat(R"(Could not populate class members of base class "%s" in "%s".)", base->qualified_name, compiler_script_path(base.ptr())), nullptr);
+					set_error(vformat(R"(Could not populate class members of base class "%s" in "%s".)", base->qualified_name, base->get_source_path()), nullptr);
 					return err;
 				}
 			}
@@ -441,7 +434,7 @@ Error OVScriptCompiler::compile(const OVScriptParser *p_parser, OVScript *p_scri
 		OVScriptCache::add_static_script(Ref<OVScript>(p_script));
 	}
 
-	err = OVScriptCache::complete_dependencies(compiler_script_path(p_script));
+	err = OVScriptCache::complete_dependencies(p_script->get_source_path());
 	if (err != OK) {
 		set_error("Failed to compile depended scripts.", nullptr);
 	}
