@@ -107,6 +107,11 @@ public:
 	void cancel_suspended_states();
 	void replace_function_pointers(const HashMap<OVScriptFunction *, OVScriptFunction *> &p_replacements);
 	void clear();
+	void release_inner_classes();
+	Error run_static_initializers();
+
+	virtual void set_path(const String &p_path, bool p_take_over = false) override;
+	virtual void set_path_cache(const String &p_path) override;
 
 	virtual bool can_instantiate() const override;
 	virtual Ref<Script> get_base_script() const override;

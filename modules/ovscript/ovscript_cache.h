@@ -54,6 +54,8 @@ public:
 };
 
 class OVScriptCache {
+	friend class OVScriptParserRef;
+
 	HashMap<String, OVScriptParserRef *> parser_refs;
 	HashMap<String, Vector<ObjectID>> abandoned_parser_refs;
 	HashMap<String, Ref<OVScript>> outline_scripts;
@@ -78,6 +80,12 @@ public:
 	static String get_source_code(const String &p_path);
 	static Vector<uint8_t> get_binary_tokens(const String &p_path);
 	static void clear();
+
+	// Enters a script that reloads into the outline table, unless the path
+	// already has a script.
+	static void register_outline_script(const String &p_path, const Ref<OVScript> &p_script);
+	// The hash of a binary token buffer, as parses record it.
+	static uint32_t hash_token_buffer(const Vector<uint8_t> &p_buffer);
 
 	static OVScriptCache *get_singleton() { return singleton; }
 
