@@ -1,13 +1,14 @@
 #pragma once
 
-// A parser with an analyzer over it, the engine classes the type algebra
-// asks about, and builders of datatypes and hand-made expression nodes, for
-// tests that drive single steps of the analyzer's type work.
+// A parser with an analyzer over it, on top of the script fixture (engine
+// classes, language, cache), and builders of datatypes and hand-made
+// expression nodes, for tests that drive single steps of the analyzer's type
+// work.
 
 #include "modules/ovscript/ovscript_analyzer.h"
 
 #include "support/ovscript_analyzer_test_access.h"
-#include "support/ovscript_annotation_test.h"
+#include "support/ovscript_analyzer_test.h"
 #include "test_utils.h"
 
 #include <gtest/gtest.h>
@@ -83,22 +84,12 @@ inline DT class_of(P::ClassNode *p_class, bool p_meta = false) {
 	return type;
 }
 
-class AnalyzerTypesTest : public ::testing::Test {
+class AnalyzerTypesTest : public OVScriptAnalyzerTest {
 	std::vector<std::unique_ptr<P::Node>> nodes;
 
 protected:
-	ovscript_annotation_test::EngineClasses classes;
 	P parser;
 	OVScriptAnalyzer analyzer{ &parser };
-
-	void SetUp() override {
-		classes.add("Resource", "RefCounted");
-		classes.add("Script", "Resource");
-		classes.add("OVScript", "Script");
-		classes.add("OVScriptNativeClass", "RefCounted");
-		classes.add("Node", "Object");
-		classes.add("Node2D", "Node");
-	}
 
 	// A node that lives as long as the test, placed at a line and column.
 	template <typename T>

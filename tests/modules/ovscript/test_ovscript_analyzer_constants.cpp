@@ -93,7 +93,7 @@ TEST_F(OVScriptAnalyzerConstants, ArrayLiteralsTakeTheExpectedElementType) {
 	// [1, 2.5] as Array[float]: both elements become floats.
 	P::LiteralNode *one = constant(1);
 	P::ArrayNode *floats = array_literal({ one, constant(2.5), unfolded(builtin(Variant::INT, DT::INFERRED)) });
-	Access::type_array_literal(analyzer, floats, array_of(builtin(Variant::FLOAT)));
+	Access::type_array_literal(analyzer, floats, builtin(Variant::FLOAT));
 	EXPECT_EQ(to_std(floats->get_datatype().to_string()), "Array[float]");
 	EXPECT_EQ(one->reduced_value.get_type(), Variant::FLOAT);
 	EXPECT_TRUE(errors().empty());

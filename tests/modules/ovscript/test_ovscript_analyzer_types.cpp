@@ -404,12 +404,12 @@ TEST_F(OVScriptAnalyzerTypes, SignatureFromAMethodDescription) {
 TEST_F(OVScriptAnalyzerTypes, CalleeErrors) {
 	P::ClassNode *abstract_based = make_class("res://folder/thing.ovs", "Thing");
 	DT abstract_class = class_of(abstract_based, true);
-	abstract_class.native_type = "Node";
+	abstract_class.native_type = "CanvasItem";
 	DT abstract_script;
 	abstract_script.kind = DT::SCRIPT;
 	abstract_script.type_source = DT::ANNOTATED_EXPLICIT;
 	abstract_script.builtin_type = Variant::OBJECT;
-	abstract_script.native_type = "Node";
+	abstract_script.native_type = "CanvasItem";
 	abstract_script.script_path = "res://folder/other.ovs";
 	abstract_script.is_meta_type = true;
 
@@ -425,9 +425,9 @@ TEST_F(OVScriptAnalyzerTypes, CalleeErrors) {
 		{ "method of an enum value", enum_of("Node.Mode", "Mode"), false, "has", false, "3:7: Cannot call function on enum value." },
 		{ "modifying an enum", enum_of("Node.Mode", "Mode", true), false, "clear", true, "3:7: Cannot call non-const Dictionary function \"clear()\" on enum \"Mode\"." },
 		{ "unknown engine class", native("NoSuchClass"), false, "f", false, "3:7: Native class NoSuchClass used in script doesn't exist or isn't exposed." },
-		{ "abstract engine class", native("Node", true), true, "new", false, "3:7: Native class \"Node\" cannot be constructed as it is abstract." },
-		{ "script on an abstract class", abstract_script, true, "new", false, "3:7: Script \"other.ovs\" cannot be constructed as it is based on abstract native class \"Node\"." },
-		{ "class on an abstract class", abstract_class, true, "new", false, "3:7: Class \"thing.ovs\" cannot be constructed as it is based on abstract native class \"Node\"." },
+		{ "abstract engine class", native("CanvasItem", true), true, "new", false, "3:7: Native class \"CanvasItem\" cannot be constructed as it is abstract." },
+		{ "script on an abstract class", abstract_script, true, "new", false, "3:7: Script \"other.ovs\" cannot be constructed as it is based on abstract native class \"CanvasItem\"." },
+		{ "class on an abstract class", abstract_class, true, "new", false, "3:7: Class \"thing.ovs\" cannot be constructed as it is based on abstract native class \"CanvasItem\"." },
 	};
 	P::IdentifierNode *source = make<P::IdentifierNode>(3, 7);
 	for (const Case &c : cases) {
