@@ -407,3 +407,76 @@ TEST_F(OVScriptAnalyzerConstants, ConstantValueOfOtherExpressions) {
 }
 
 } // namespace ovscript_analyzer_types_test
+
+/* Whole scripts */
+
+// Argument checks and constant containers as analyzed scripts meet them.
+// Scripts are also written to their path, so that their classes have script
+// objects.
+// They need every pass of the analyzer and are disabled until all of them
+// are in.
+class OVScriptAnalyzerConstantsScripts : public OVScriptAnalyzerTest {
+protected:
+	std::unique_ptr<AnalyzedScript> analyze_saved(const char *p_source) {
+		write_script("test.ov", p_source);
+		return analyze_text(p_source);
+	}
+};
+
+TEST_F(OVScriptAnalyzerConstantsScripts, DISABLED_CallArgumentsInScripts) {
+	struct Case {
+		const char *source;
+		std::vector<std::string> errors;
+	};
+	const Case cases[] = {
+		{ "func f(a: int, b := 2):\n\tpass\nfunc g():\n\tf()\n", { "4:5: Too few arguments for \"f()\" call. Expected at least 1 but received 0." } },
+		{ "func f(a: int, b := 2):\n\tpass\nfunc g():\n\tf(1, 2, 3)\n", { "4:13: Too many arguments for \"f()\" call. Expected at most 2 but received 3." } },
+		{ "func f(a: int, b := 2):\n\tpass\nfunc g():\n\tf(\"x\", 2.0)\n", { "4:7: Cannot pass a value of type \"String\" as \"int\".", "4:7: Invalid argument for \"f()\" function: argument 1 should be \"int\" but is \"String\"." } },
+		{ "func f(a: float):\n\tpass\nfunc g():\n\tf(1)\n", {} },
+		{ "func g():\n\tvar n := Node.new()\n\tn.add_child(1)\n", { "3:17: Invalid argument for \"add_child()\" function: argument 1 should be \"Node\" but is \"int\"." } },
+		{ "func g(r: Resource):\n\tvar n := Node.new()\n\tn.add_child(r)\n", { "3:17: Invalid argument for \"add_child()\" function: argument 1 should be \"Node\" but is \"Resource\"." } },
+		{ "func g(o: Object):\n\tvar n := Node.new()\n\tn.add_child(o)\n", {} },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(analyze_saved(c.source)->errors(), c.errors) << c.source;
+	}
+}
+
+TEST_F(OVScriptAnalyzerConstantsScripts, DISABLED_ConstantContainersAreReadOnlyAndTyped) {
+	std::unique_ptr<AnalyzedScript> script = analyze_saved(
+			"const A: Array[float] = [1, 2]\n"
+			"const D: Dictionary[String, int] = {\"a\": 1}\n"
+			"const N = [1, [2]]\n"
+			"const T = Array([1], TYPE_INT, \"\", null)\n");
+	ASSERT_EQ(script->errors(), std::vector<std::string>());
+
+	const Array floats = script->constant_value("A");
+	EXPECT_TRUE(floats.is_read_only());
+	EXPECT_EQ(floats.get_typed_builtin(), (uint32_t)Variant::FLOAT);
+	EXPECT_EQ(floats[0].get_type(), Variant::FLOAT);
+	EXPECT_EQ(script->member_type("A"), "Array[float]");
+
+	const Dictionary table = script->constant_value("D");
+	EXPECT_TRUE(table.is_read_only());
+	EXPECT_EQ(table.get_typed_key_builtin(), (uint32_t)Variant::STRING);
+	EXPECT_EQ(table.get_typed_value_builtin(), (uint32_t)Variant::INT);
+
+	const Array nested = script->constant_value("N");
+	EXPECT_TRUE(nested.is_read_only());
+	EXPECT_TRUE(Array(nested[1]).is_read_only());
+
+	const Array typed = script->constant_value("T");
+	EXPECT_TRUE(typed.is_read_only());
+	EXPECT_EQ(typed.get_typed_builtin(), (uint32_t)Variant::INT);
+}
+
+TEST_F(OVScriptAnalyzerConstantsScripts, DISABLED_ElementsThatDoNotFitAContainerLiteral) {
+	EXPECT_EQ(analyze_saved("var a: Array[float] = [1, \"s\"]\n")->errors(), (std::vector<std::string>{
+																						 "1:27: Cannot include a value of type \"String\" as \"float\".",
+																						 "1:27: Cannot have an element of type \"String\" in an array of type \"Array[float]\".",
+																				 }));
+	EXPECT_EQ(analyze_saved("var d: Dictionary[String, int] = {\"a\": 1, 2: 3}\n")->errors(), (std::vector<std::string>{
+																									 "1:43: Cannot include a value of type \"int\" as \"String\".",
+																									 "1:43: Cannot have a key of type \"int\" in a dictionary of type \"Dictionary[String, int]\".",
+																							 }));
+}

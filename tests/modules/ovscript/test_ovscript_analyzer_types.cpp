@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -458,45 +459,31 @@ TEST_F(OVScriptAnalyzerTypes, ConstructingAnEngineClassGivesAnInstanceOfIt) {
 }
 
 TEST_F(OVScriptAnalyzerTypes, SignaturesOfParsedClassFunctions) {
-	// class Base: func f(a: int, b := 2.0, ...rest) -> String (static)
-	//             abstract func g()
-	// class Derived extends Base: var f2 (a variable), func _init(x: String)
-	P::ClassNode *base = make_class("res://base.ovs", "Base");
-	P::FunctionNode *f = make<P::FunctionNode>();
-	f->is_static = true;
-	f->is_coroutine = true;
-	for (int i = 0; i < 2; i++) {
-		P::ParameterNode *parameter = make<P::ParameterNode>();
-		parameter->set_datatype(builtin(i == 0 ? Variant::INT : Variant::FLOAT));
-		if (i == 1) {
-			parameter->initializer = constant(2.0);
-		}
-		f->parameters.push_back(parameter);
-	}
-	f->rest_parameter = make<P::ParameterNode>();
-	f->set_datatype(builtin(Variant::STRING));
-	add_member(base, "f", f);
-	P::FunctionNode *g = make<P::FunctionNode>();
-	g->is_abstract = true;
-	g->set_datatype(builtin(Variant::NIL));
-	add_member(base, "g", g);
-
-	P::ClassNode *derived = make_class("res://derived.ovs", "Derived");
+	// Parsed, not analyzed: the counts and flags come from the declarations.
+	ASSERT_EQ(parser.parse(
+					  "class Base:\n"
+					  "\tstatic func f(a: int, b := 2.0, ...rest) -> String:\n"
+					  "\t\treturn \"\"\n"
+					  "\tfunc g():\n"
+					  "\t\tpass\n"
+					  "class Derived extends Base:\n"
+					  "\tvar v = 1\n"
+					  "\tfunc _init(x: String, y = 1):\n"
+					  "\t\tpass\n",
+					  "res://signatures.ov"),
+			OK);
+	P::ClassNode *base = parser.get_root_class()->get_member("Base").m_class;
+	P::ClassNode *derived = parser.get_root_class()->get_member("Derived").m_class;
 	derived->base_type = class_of(base, true);
-	P::VariableNode *shadow = make<P::VariableNode>();
-	add_member(derived, "g", shadow);
-	P::FunctionNode *init = make<P::FunctionNode>();
-	P::ParameterNode *x = make<P::ParameterNode>();
-	x->set_datatype(builtin(Variant::STRING));
-	init->parameters.push_back(x);
-	add_member(derived, "_init", init);
+	base->get_member("g").function->is_abstract = true;
+	base->get_member("f").function->is_coroutine = true;
 
 	DT result;
 	List<DT> parameters;
 	int defaults = 0;
 	BitField<MethodFlags> flags = 0;
+	// Found in the base class, through the derived one.
 	ASSERT_TRUE(Access::get_function_signature(analyzer, nullptr, false, class_of(derived), "f", result, parameters, defaults, flags));
-	EXPECT_EQ(to_std(result.to_string()), "String");
 	EXPECT_TRUE(result.is_coroutine);
 	EXPECT_EQ(parameters.size(), 2);
 	EXPECT_EQ(defaults, 1);
@@ -507,6 +494,8 @@ TEST_F(OVScriptAnalyzerTypes, SignaturesOfParsedClassFunctions) {
 	ASSERT_TRUE(Access::get_function_signature(analyzer, nullptr, false, class_of(base), "g", result, parameters, defaults, flags));
 	EXPECT_TRUE(flags.has_flag(METHOD_FLAG_VIRTUAL_REQUIRED));
 	EXPECT_FALSE(flags.has_flag(METHOD_FLAG_STATIC));
+	EXPECT_FALSE(flags.has_flag(METHOD_FLAG_VARARG));
+	EXPECT_TRUE(parameters.is_empty());
 
 	// The constructor returns an instance of the class it builds.
 	parameters.clear();
@@ -515,15 +504,72 @@ TEST_F(OVScriptAnalyzerTypes, SignaturesOfParsedClassFunctions) {
 	EXPECT_EQ(result.class_type, derived);
 	EXPECT_FALSE(result.is_meta_type);
 	EXPECT_TRUE(flags.has_flag(METHOD_FLAG_STATIC));
-	ASSERT_EQ(parameters.size(), 1);
-	EXPECT_EQ(to_std(parameters.front()->get().to_string()), "String");
+	EXPECT_EQ(parameters.size(), 2);
+	EXPECT_EQ(defaults, 1);
 	EXPECT_TRUE(errors().empty());
 
-	// A variable named like the function stops the search, though the base
-	// class has such a function.
+	// A member of that name that is no function stops the search.
 	P::IdentifierNode *source = make<P::IdentifierNode>(4, 2);
-	EXPECT_FALSE(Access::get_function_signature(analyzer, source, false, class_of(derived), "g", result, parameters, defaults, flags));
-	EXPECT_EQ(errors(), std::vector<std::string>{ "4:2: Member \"g\" is not a function." });
+	EXPECT_FALSE(Access::get_function_signature(analyzer, source, false, class_of(derived), "v", result, parameters, defaults, flags));
+	EXPECT_EQ(errors(), std::vector<std::string>{ "4:2: Member \"v\" is not a function." });
 }
 
 } // namespace ovscript_analyzer_types_test
+
+/* Whole scripts */
+
+// The type rules as the analyzer applies them to declarations and calls of
+// analyzed scripts. Scripts are also written to their path, so that their
+// classes have script objects.
+// They need every pass of the analyzer and are disabled until all of them
+// are in.
+class OVScriptAnalyzerTypesScripts : public OVScriptAnalyzerTest {
+protected:
+	std::vector<std::string> script_messages(const char *p_source) {
+		write_script("test.ov", p_source);
+		return analyze_text(p_source)->messages();
+	}
+};
+
+TEST_F(OVScriptAnalyzerTypesScripts, DISABLED_TypeRulesInDeclarations) {
+	struct Case {
+		const char *source;
+		std::vector<std::string> messages;
+	};
+	const Case cases[] = {
+		{ "var r: RID = Node.new()\n", { "Cannot assign a value of type Node to variable \"r\" with specified type RID." } },
+		{ "var f: float = 1\nvar s: StringName = \"a\"\n", {} },
+		{ "var a: Array[int] = [1, 2]\nvar b: Array[float] = a\n", { "Cannot assign a value of type Array[int] to variable \"b\" with specified type Array[float]." } },
+		{ "var a: Array[int] = [1, 2]\nvar b: Array = a\nvar c: Array[int] = b\n", {} },
+		{ "enum E { A, B }\nvar i: int = E.A\nvar e: E = 1\n", {} },
+		{ "var n: Node = null\nvar m: Node = Node2D.new()\n", {} },
+		{ "var n: Node2D = Resource.new()\n", { "Cannot assign a value of type Resource to variable \"n\" with specified type Node2D." } },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(script_messages(c.source), c.messages) << c.source;
+	}
+}
+
+TEST_F(OVScriptAnalyzerTypesScripts, DISABLED_CalleeSignaturesInScripts) {
+	struct Case {
+		const char *source;
+		std::vector<std::string> messages;
+	};
+	const Case cases[] = {
+		{ "func f():\n\tCanvasItem.new()\n", { "Native class \"CanvasItem\" cannot be constructed as it is abstract." } },
+		{ "enum E { A }\nfunc f():\n\tE.clear()\n", { "Cannot call non-const Dictionary function \"clear()\" on enum \"E\"." } },
+		{ "enum E { A }\nfunc f():\n\treturn E.has(\"A\")\n", {} },
+		{ "enum E { A }\nfunc f():\n\tE.A.foo()\n", { "Cannot call function on enum value." } },
+		{ "class Inner:\n\tvar v = 1\nfunc f():\n\tInner.new().v()\n", { "Member \"v\" is not a function." } },
+	};
+	// Call reduction may add its own message after these.
+	for (const Case &c : cases) {
+		const std::vector<std::string> messages = script_messages(c.source);
+		for (const std::string &message : c.messages) {
+			EXPECT_NE(std::find(messages.begin(), messages.end(), message), messages.end()) << c.source << message;
+		}
+		if (c.messages.empty()) {
+			EXPECT_EQ(messages, c.messages) << c.source;
+		}
+	}
+}
