@@ -92,6 +92,48 @@ TEST_F(OVScriptAnalyzerTypes, CompatibilityFollowsTheTypeRules) {
 	EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(OVScriptAnalyzerTypes, CompatibilityOfScriptObjects) {
+	// Script objects of another kind than parsed classes: Derived's base
+	// script is Base, both built on the engine class Node.
+	Ref<OVScript> base_script = memnew(OVScript);
+	base_script->native = Ref<OVScriptNativeClass>(memnew(OVScriptNativeClass("Node")));
+	Ref<OVScript> derived_script = memnew(OVScript);
+	derived_script->native = base_script->native;
+	derived_script->base = base_script;
+	auto script_type = [](const Ref<OVScript> &p_script, bool p_meta = false) {
+		DT type;
+		type.kind = DT::SCRIPT;
+		type.type_source = DT::ANNOTATED_EXPLICIT;
+		type.builtin_type = Variant::OBJECT;
+		type.native_type = "Node";
+		type.script_type = p_script;
+		type.is_meta_type = p_meta;
+		return type;
+	};
+	P::ClassNode *some_class = make_class("res://some.ovs", "Some");
+
+	struct Case {
+		const char *name;
+		DT target;
+		DT source;
+		bool expected;
+	};
+	const Case cases[] = {
+		{ "derived script into its base script", script_type(base_script), script_type(derived_script), true },
+		{ "base script into a derived script", script_type(derived_script), script_type(base_script), false },
+		{ "script into its engine class", native("Node"), script_type(derived_script), true },
+		{ "script into another engine class", native("Resource"), script_type(derived_script), false },
+		{ "script as a value into Resource", native("Resource"), script_type(derived_script, true), true },
+		{ "script as a value into a script type", script_type(base_script, true), script_type(derived_script, true), true },
+		{ "script without its object", native("Node"), script_type(Ref<OVScript>()), false },
+		{ "script into a parsed class", class_of(some_class), script_type(derived_script), false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(Access::check_type_compatibility(analyzer, c.target, c.source, true), c.expected);
+	}
+}
+
 TEST_F(OVScriptAnalyzerTypes, CompatibilityOfAnUnsetTypeIsReportedAsAFaultOfTheCaller) {
 	ErrorCapture capture;
 	DT unset;
@@ -328,6 +370,16 @@ TEST_F(OVScriptAnalyzerTypes, ReferencesFollowEngineClassInheritance) {
 		SCOPED_TRACE(c.name);
 		EXPECT_EQ(c.holder.can_reference(c.value), c.expected);
 	}
+
+	// A parsed class is compared through its file's script, which the cache
+	// must give.
+	P::ClassNode *missing = make_class("res://missing.ov", "Missing");
+	DT holder = class_of(missing);
+	holder.native_type = "Node";
+	holder.script_path = "res://missing.ov";
+	ErrorCapture capture;
+	EXPECT_FALSE(holder.can_reference(native("Node2D")));
+	EXPECT_EQ(count_text(capture, "Error while getting cache for script \"res://missing.ov\"."), 1);
 }
 
 /* Signatures */
