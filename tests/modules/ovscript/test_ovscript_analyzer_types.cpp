@@ -248,6 +248,31 @@ TEST_F(OVScriptAnalyzerTypes, DatatypesOfConstantValues) {
 	EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(OVScriptAnalyzerTypes, AScriptThatCannotBeResolvedGivesTheErrorType) {
+	write_script("elsewhere.ov", "extends Node\n");
+	struct Case {
+		const char *path;
+		const char *qualified_name;
+		std::string error;
+	};
+	const Case cases[] = {
+		{ "res://nowhere.ov", "res://nowhere.ov", "5:3: Could not find script \"res://nowhere.ov\"." },
+		{ "res://elsewhere.ov", "res://elsewhere.ov::Gone", "5:3: Could not resolve script \"res://elsewhere.ov\"." },
+	};
+	P::IdentifierNode *source = make<P::IdentifierNode>(5, 3);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.path);
+		parser.clear();
+		Ref<OVScript> script = memnew(OVScript);
+		script->source_path = c.path;
+		script->qualified_name = c.qualified_name;
+		const DT type = Access::datatype_from_value(analyzer, script.ptr(), source);
+		EXPECT_EQ(type.kind, DT::VARIANT);
+		EXPECT_EQ(type.type_source, DT::UNDETECTED);
+		EXPECT_EQ(errors(), std::vector<std::string>{ c.error });
+	}
+}
+
 /* Datatypes of property descriptions */
 
 TEST_F(OVScriptAnalyzerTypes, DatatypesOfPropertyDescriptions) {
@@ -600,6 +625,36 @@ TEST_F(OVScriptAnalyzerTypesScripts, DISABLED_TypeRulesInDeclarations) {
 	for (const Case &c : cases) {
 		EXPECT_EQ(script_messages(c.source), c.messages) << c.source;
 	}
+}
+
+TEST_F(OVScriptAnalyzerTypesScripts, DISABLED_ScriptsOfThisLanguageAsValuesAreTheirParsedClasses) {
+	write_script("other.ov", "extends Node\nclass Inner:\n\tpass\n");
+	std::unique_ptr<AnalyzedScript> script = analyze_text("extends Node\n");
+	struct Case {
+		const char *qualified_name;
+		const char *class_name;
+		const char *engine_class;
+	};
+	const Case cases[] = {
+		{ "res://other.ov", "res://other.ov", "Node" },
+		{ "res://other.ov::Inner", "Inner", "RefCounted" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.qualified_name);
+		Ref<OVScript> other = memnew(OVScript);
+		other->source_path = "res://other.ov";
+		other->qualified_name = c.qualified_name;
+		const OVScriptParser::DataType type = OVScriptAnalyzerTestAccess::datatype_from_value(*script->analyzer, other.ptr());
+		EXPECT_EQ(type.kind, OVScriptParser::DataType::CLASS);
+		EXPECT_TRUE(type.is_meta_type);
+		EXPECT_EQ(type.native_type, StringName(c.engine_class));
+		EXPECT_EQ(to_std(type.script_path), "res://other.ov");
+		EXPECT_EQ(type.script_type, other);
+		ASSERT_NE(type.class_type, nullptr);
+		EXPECT_EQ(to_std(type.class_type->fqcn), c.qualified_name);
+		EXPECT_EQ(to_std(type.to_string()), c.class_name);
+	}
+	EXPECT_EQ(script->errors(), std::vector<std::string>());
 }
 
 TEST_F(OVScriptAnalyzerTypesScripts, DISABLED_CalleeSignaturesInScripts) {
