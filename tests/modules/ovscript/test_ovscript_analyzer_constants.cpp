@@ -406,6 +406,23 @@ TEST_F(OVScriptAnalyzerConstants, ConstantValueOfOtherExpressions) {
 	EXPECT_FALSE(reduced);
 }
 
+TEST_F(OVScriptAnalyzerConstants, DeeplyNestedLiteralsStopAtTheDepthLimit) {
+	P::ExpressionNode *nested = constant(1);
+	for (int i = 0; i < 2000; i++) {
+		P::ArrayNode *outer = array_literal({ nested });
+		outer->start_line = 8;
+		nested = outer;
+	}
+	bool reduced = true;
+	value_of(nested, reduced);
+	EXPECT_FALSE(reduced);
+	EXPECT_EQ(errors(), std::vector<std::string>{ "8:1: Expression is too deeply nested." });
+
+	// The depth is given back: a shallow literal still has its value.
+	value_of(array_literal({ constant(1) }), reduced);
+	EXPECT_TRUE(reduced);
+}
+
 } // namespace ovscript_analyzer_types_test
 
 /* Whole scripts */
