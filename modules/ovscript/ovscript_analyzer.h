@@ -187,6 +187,10 @@ class OVScriptAnalyzer {
 	Variant constant_value_of_constructor_call(const OVScriptParser::CallNode *p_call, bool *r_reduced);
 	Array typed_array_for_element_type(const DataType &p_element_type, const Node *p_source);
 	Dictionary typed_dictionary_for_element_types(const DataType &p_key_type, const DataType &p_value_type, const Node *p_source);
+	// The element typing (builtin type, engine class, script) a container
+	// takes for an element datatype; false after a script that the cache
+	// cannot give, with the error reported.
+	bool container_typing_of(const DataType &p_element_type, const Node *p_source, Variant::Type &r_builtin_type, StringName &r_class_name, Ref<Script> &r_script);
 
 public:
 	Error resolve_inheritance();
