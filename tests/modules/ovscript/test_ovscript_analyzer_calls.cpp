@@ -47,7 +47,7 @@ protected:
 	}
 };
 
-TEST_F(OVScriptAnalyzerCallsTest, DISABLED_PureCallsOnConstantsFold) {
+TEST_F(OVScriptAnalyzerCallsTest, PureCallsOnConstantsFold) {
 	const AnalyzerCallsFoldCase cases[] = {
 		{ "const C = Vector2(1, 2)\n", Variant(Vector2(1, 2)) },
 		{ "const C = int(2.75)\n", Variant(2) },
@@ -65,7 +65,7 @@ TEST_F(OVScriptAnalyzerCallsTest, DISABLED_PureCallsOnConstantsFold) {
 	}
 }
 
-TEST_F(OVScriptAnalyzerCallsTest, DISABLED_CallsAreTypedByTheirCallee) {
+TEST_F(OVScriptAnalyzerCallsTest, CallsAreTypedByTheirCallee) {
 	const AnalyzerCallsTypeCase cases[] = {
 		// Not all constant: typed by the constructor list, not folded.
 		{ "var y := 1.0\nvar x := Vector2(1, y)\n", "Vector2" },
@@ -94,7 +94,7 @@ TEST_F(OVScriptAnalyzerCallsTest, DISABLED_CallsAreTypedByTheirCallee) {
 	}
 }
 
-TEST_F(OVScriptAnalyzerCallsTest, DISABLED_ConstructorAndUtilityCallErrors) {
+TEST_F(OVScriptAnalyzerCallsTest, ConstructorAndUtilityCallErrors) {
 	const AnalyzerCallsErrorCase cases[] = {
 		{ "func f():\n\tvar o = Object()\n", { R"*(Invalid constructor "Object()", use "Object.new()" instead.)*" } },
 		{ "func f(n: Node):\n\tvar i = int(n)\n", { R"*(No constructor of "int" matches the signature "int(Node)".)*" } },
@@ -118,7 +118,7 @@ TEST_F(OVScriptAnalyzerCallsTest, DISABLED_ConstructorAndUtilityCallErrors) {
 	}
 }
 
-TEST_F(OVScriptAnalyzerCallsTest, DISABLED_ErrorsGoOnTheNodeAtFault) {
+TEST_F(OVScriptAnalyzerCallsTest, ErrorsGoOnTheNodeAtFault) {
 	// A refused argument is marked, not the call.
 	std::unique_ptr<AnalyzedScript> script = analyze_saved("func f():\n\tvar a = snapped(1.0, \"a\")\n");
 	ASSERT_EQ(script->parser.get_errors().size(), 1);
@@ -135,7 +135,7 @@ TEST_F(OVScriptAnalyzerCallsTest, DISABLED_ErrorsGoOnTheNodeAtFault) {
 	EXPECT_LT(call_error.column, error.column);
 }
 
-TEST_F(OVScriptAnalyzerCallsTest, DISABLED_StaticAndInstanceCalls) {
+TEST_F(OVScriptAnalyzerCallsTest, StaticAndInstanceCalls) {
 	const AnalyzerCallsErrorCase cases[] = {
 		{ "func inst():\n\tpass\nstatic func s():\n\tinst()\n", { R"*(Cannot call non-static function "inst()" from the static function "s()".)*" } },
 		{ "func inst():\n\tpass\nstatic func s():\n\tvar l = func(): inst()\n", { R"*(Cannot call non-static function "inst()" from the static function "s()".)*" } },
@@ -157,7 +157,7 @@ TEST_F(OVScriptAnalyzerCallsTest, DISABLED_StaticAndInstanceCalls) {
 	EXPECT_TRUE(static_cast<const OVScriptParser::CallNode *>(member->variable->initializer)->is_static);
 }
 
-TEST_F(OVScriptAnalyzerCallsTest, DISABLED_UnknownAndMisusedCallees) {
+TEST_F(OVScriptAnalyzerCallsTest, UnknownAndMisusedCallees) {
 	const AnalyzerCallsErrorCase cases[] = {
 		{ "func f():\n\tnope()\n", { R"*(Function "nope()" not found in base self.)*" } },
 		{ "func f():\n\tvar s := \"a\"\n\ts.nope()\n", { R"*(Function "nope()" not found in base String.)*" } },
@@ -179,7 +179,7 @@ TEST_F(OVScriptAnalyzerCallsTest, DISABLED_UnknownAndMisusedCallees) {
 	}
 }
 
-TEST_F(OVScriptAnalyzerCallsTest, DISABLED_SuperConstructorAndCoroutineRules) {
+TEST_F(OVScriptAnalyzerCallsTest, SuperConstructorAndCoroutineRules) {
 	const AnalyzerCallsErrorCase cases[] = {
 		{ "extends Node\nfunc f():\n\tsuper.add_child(null)\n\tvar l = func(): super.get_parent()\n", {} },
 		{ "class Base:\n\tfunc f():\n\t\tpass\nclass Derived extends Base:\n\tfunc f():\n\t\tsuper()\n", {} },
@@ -199,7 +199,7 @@ TEST_F(OVScriptAnalyzerCallsTest, DISABLED_SuperConstructorAndCoroutineRules) {
 	EXPECT_EQ(messages.front(), "Cannot use `super()` inside a lambda.");
 }
 
-TEST_F(OVScriptAnalyzerCallsTest, DISABLED_UnfoldedUtilityCallsAreCheckedAgainstTheirDescriptions) {
+TEST_F(OVScriptAnalyzerCallsTest, UnfoldedUtilityCallsAreCheckedAgainstTheirDescriptions) {
 	const AnalyzerCallsErrorCase cases[] = {
 		{ "func f(y: float):\n\tvar a := lerpf(1.0, y)\n", { R"*(Too few arguments for "lerpf()" call. Expected at least 3 but received 2.)*" } },
 		{ "func f(s: String):\n\tvar a = randi_range(1, s)\n", { R"*(Invalid argument for "randi_range()" function: argument 2 should be "int" but is "String".)*" } },

@@ -36,7 +36,7 @@ const OVScriptParser::FunctionNode *analyzer_classes_function(const AnalyzedScri
 
 } // namespace
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_NamedEnumValuesCountOnFromTheLastOne) {
+TEST_F(OVScriptAnalyzerClasses, NamedEnumValuesCountOnFromTheLastOne) {
 	auto script = analyze_text("enum E { A, B = 5, C }\n");
 	ASSERT_EQ(script->errors(), std::vector<std::string>{});
 	const OVScriptParser::ClassNode::Member *member = script->member("E");
@@ -64,7 +64,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_NamedEnumValuesCountOnFromTheLastOne) {
 	EXPECT_EQ(int64_t(dictionary[String("C")]), 6);
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_UnnamedEnumValuesResolveTheirPredecessorsFirst) {
+TEST_F(OVScriptAnalyzerClasses, UnnamedEnumValuesResolveTheirPredecessorsFirst) {
 	// X names C before the pass reached A and B.
 	struct Case {
 		const char *source;
@@ -95,7 +95,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_UnnamedEnumValuesResolveTheirPredecesso
 	}
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_MembersResolveOnDemand) {
+TEST_F(OVScriptAnalyzerClasses, MembersResolveOnDemand) {
 	// B names A before the pass reached it; the lambda of a static variable is static.
 	auto script = analyze_text(
 			"const B = A * 3\nconst A = 2\n"
@@ -119,7 +119,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_MembersResolveOnDemand) {
 	EXPECT_TRUE(static_cast<const OVScriptParser::LambdaNode *>(lambda)->function->resolved_body);
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_LongChainsOfDeclarationsStopAtTheDepthLimit) {
+TEST_F(OVScriptAnalyzerClasses, LongChainsOfDeclarationsStopAtTheDepthLimit) {
 	// Each constant names the next one: resolving the first recurses through
 	// all of them unless the depth is bounded.
 	std::string source;
@@ -140,7 +140,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_LongChainsOfDeclarationsStopAtTheDepthL
 	EXPECT_EQ(int64_t(short_chain->constant_value("A")), 7);
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_MembersOfAnotherScriptAreResolvedByItsOwnAnalyzer) {
+TEST_F(OVScriptAnalyzerClasses, MembersOfAnotherScriptAreResolvedByItsOwnAnalyzer) {
 	write_script("ext_base.ov", "const K = 4\nfunc twice(v: int) -> int:\n\treturn v * 2\n");
 	auto script = analyze_text("extends \"res://ext_base.ov\"\nconst L = K + 1\nvar t := twice(3)\n");
 	ASSERT_EQ(script->errors(), std::vector<std::string>{});
@@ -154,7 +154,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_MembersOfAnotherScriptAreResolvedByItsO
 	EXPECT_EQ(failing->errors(), std::vector<std::string>{ R"(1:1: Could not resolve class "res://ext_bad.ov".)" });
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_SignalsGetTheirParameterList) {
+TEST_F(OVScriptAnalyzerClasses, SignalsGetTheirParameterList) {
 	auto script = analyze_text("signal moved(to: Vector2, speed)\n");
 	ASSERT_EQ(script->errors(), std::vector<std::string>{});
 	const OVScriptParser::ClassNode::Member *member = script->member("moved");
@@ -175,7 +175,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_SignalsGetTheirParameterList) {
 	EXPECT_EQ(to_std(type.method_info.name), "moved");
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_FunctionSignatures) {
+TEST_F(OVScriptAnalyzerClasses, FunctionSignatures) {
 	auto script = analyze_text(
 			"func f(a, b = 1, c = g(), d: float = 2):\n\tpass\n"
 			"func g():\n\treturn 2\n"
@@ -217,7 +217,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_FunctionSignatures) {
 	EXPECT_EQ(analyzer_classes_function(*script, "h")->get_datatype().type_source, OVScriptParser::DataType::INFERRED);
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_MemberAndFunctionErrors) {
+TEST_F(OVScriptAnalyzerClasses, MemberAndFunctionErrors) {
 	expect_messages({
 			{ "enum E { A = 1.5 }\n", { "Enum values must be integers." } },
 			{ "static func f() -> int:\n\treturn 1\nenum E { A = f() }\n", { "Enum values must be constant." } },
@@ -236,7 +236,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_MemberAndFunctionErrors) {
 	});
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_CyclicMemberIsReportedOnce) {
+TEST_F(OVScriptAnalyzerClasses, CyclicMemberIsReportedOnce) {
 	auto script = analyze_text("const A = B\nconst B = A\n");
 	const std::vector<std::string> errors = script->errors();
 	ASSERT_FALSE(errors.empty());
@@ -248,7 +248,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_CyclicMemberIsReportedOnce) {
 	EXPECT_EQ(cyclic, 1);
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_NamedAccessors) {
+TEST_F(OVScriptAnalyzerClasses, NamedAccessors) {
 	expect_messages({
 			{ "var x: int: get = g, set = s\nfunc g() -> int:\n\treturn 1\nfunc s(v: int):\n\tpass\n", {} },
 			{ "var x: int: get = g\n", { R"(Getter "g" not found.)" } },
@@ -264,7 +264,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_NamedAccessors) {
 	});
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_InlineAccessorsTakeThePropertyType) {
+TEST_F(OVScriptAnalyzerClasses, InlineAccessorsTakeThePropertyType) {
 	auto script = analyze_text("var x: int:\n\tget:\n\t\treturn 1\n\tset(value):\n\t\tpass\n");
 	ASSERT_EQ(script->errors(), std::vector<std::string>{});
 	const OVScriptParser::VariableNode *variable = script->member("x")->variable;
@@ -277,7 +277,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_InlineAccessorsTakeThePropertyType) {
 	EXPECT_EQ(analysis_messages("var x: int:\n\tget:\n\t\tpass\n"), std::vector<std::string>{ "Not all code paths return a value." });
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_AbstractMethods) {
+TEST_F(OVScriptAnalyzerClasses, AbstractMethods) {
 	const std::string not_abstract = R"(Class "test.ov" is not abstract but contains abstract methods. Mark the class as "@abstract" or remove "@abstract" from all methods in this class.)";
 	expect_messages({
 			{ "@abstract\nfunc f()\n@abstract\nfunc g()\n", { not_abstract } },
@@ -294,7 +294,7 @@ TEST_F(OVScriptAnalyzerClasses, DISABLED_AbstractMethods) {
 	});
 }
 
-TEST_F(OVScriptAnalyzerClasses, DISABLED_LambdaCapturesBecomeLeadingParameters) {
+TEST_F(OVScriptAnalyzerClasses, LambdaCapturesBecomeLeadingParameters) {
 	auto script = analyze_text("func f():\n\tvar x = 1\n\tvar y = 2\n\tvar l = func(p, q = 3):\n\t\treturn x + y + p + q\n");
 	ASSERT_EQ(script->errors(), std::vector<std::string>{});
 	const OVScriptParser::FunctionNode *f = analyzer_classes_function(*script, "f");

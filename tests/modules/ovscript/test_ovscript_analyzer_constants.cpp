@@ -440,7 +440,7 @@ protected:
 	}
 };
 
-TEST_F(OVScriptAnalyzerConstantsScripts, DISABLED_CallArgumentsInScripts) {
+TEST_F(OVScriptAnalyzerConstantsScripts, CallArgumentsInScripts) {
 	struct Case {
 		const char *source;
 		std::vector<std::string> errors;
@@ -459,7 +459,7 @@ TEST_F(OVScriptAnalyzerConstantsScripts, DISABLED_CallArgumentsInScripts) {
 	}
 }
 
-TEST_F(OVScriptAnalyzerConstantsScripts, DISABLED_ConstantContainersAreReadOnlyAndTyped) {
+TEST_F(OVScriptAnalyzerConstantsScripts, ConstantContainersAreReadOnlyAndTyped) {
 	std::unique_ptr<AnalyzedScript> script = analyze_saved(
 			"const A: Array[float] = [1, 2]\n"
 			"const D: Dictionary[String, int] = {\"a\": 1}\n"
@@ -487,7 +487,7 @@ TEST_F(OVScriptAnalyzerConstantsScripts, DISABLED_ConstantContainersAreReadOnlyA
 	EXPECT_EQ(typed.get_typed_builtin(), (uint32_t)Variant::INT);
 }
 
-TEST_F(OVScriptAnalyzerConstantsScripts, DISABLED_ElementsThatDoNotFitAContainerLiteral) {
+TEST_F(OVScriptAnalyzerConstantsScripts, ElementsThatDoNotFitAContainerLiteral) {
 	EXPECT_EQ(analyze_saved("var a: Array[float] = [1, \"s\"]\n")->errors(), (std::vector<std::string>{
 																						 "1:27: Cannot include a value of type \"String\" as \"float\".",
 																						 "1:27: Cannot have an element of type \"String\" in an array of type \"Array[float]\".",

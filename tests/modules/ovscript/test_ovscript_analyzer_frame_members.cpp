@@ -42,7 +42,7 @@ protected:
 	}
 };
 
-TEST_F(OVScriptAnalyzerFrameMembersTest, DISABLED_BasesThroughScopeAndNestedNames) {
+TEST_F(OVScriptAnalyzerFrameMembersTest, BasesThroughScopeAndNestedNames) {
 	OVScriptAnalyzerFrameOutlineLoaderScope loader;
 	write_script("mbase.ov", "extends Node\nclass Inner:\n\tclass Deeper:\n\t\tpass\n");
 	check({
@@ -68,7 +68,7 @@ TEST_F(OVScriptAnalyzerFrameMembersTest, DISABLED_BasesThroughScopeAndNestedName
 	EXPECT_EQ(to_std(deep->root()->base_type.class_type->fqcn), "res://mbase.ov::Inner::Deeper");
 }
 
-TEST_F(OVScriptAnalyzerFrameMembersTest, DISABLED_MemberNamesThatCollideWithInheritedOnes) {
+TEST_F(OVScriptAnalyzerFrameMembersTest, MemberNamesThatCollideWithInheritedOnes) {
 	write_script("cbase.ov", "var hp\n");
 	check({
 			{ "class A:\n\tvar x\nclass B extends A:\n\tvar x\n", { "4:5: The member \"x\" already exists in parent class A." } },
@@ -85,7 +85,7 @@ TEST_F(OVScriptAnalyzerFrameMembersTest, DISABLED_MemberNamesThatCollideWithInhe
 	});
 }
 
-TEST_F(OVScriptAnalyzerFrameMembersTest, DISABLED_AnnotationArguments) {
+TEST_F(OVScriptAnalyzerFrameMembersTest, AnnotationArguments) {
 	const struct {
 		const char *source;
 		std::vector<Variant> arguments; // Of the annotation of "x".

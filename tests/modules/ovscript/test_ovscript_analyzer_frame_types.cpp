@@ -44,7 +44,7 @@ protected:
 	}
 };
 
-TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_BuiltinTypesAndContainers) {
+TEST_F(OVScriptAnalyzerFrameTypesCheck, BuiltinTypesAndContainers) {
 	check({
 			{ "var x: int\n", "int", {} },
 			{ "var x: Variant\n", "Variant", {} },
@@ -83,7 +83,7 @@ TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_BuiltinTypesAndContainers) {
 	}
 }
 
-TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_EngineClassesAndEnums) {
+TEST_F(OVScriptAnalyzerFrameTypesCheck, EngineClassesAndEnums) {
 	check({
 			{ "var x: Node\n", "Node", {} },
 			{ "var x: Node.ProcessMode\n", "Node.ProcessMode", {} },
@@ -103,7 +103,7 @@ TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_EngineClassesAndEnums) {
 	EXPECT_EQ(with_enum->member("x")->get_datatype().kind, OVScriptParser::DataType::ENUM);
 }
 
-TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_ClassesInScopeAndLocalConstants) {
+TEST_F(OVScriptAnalyzerFrameTypesCheck, ClassesInScopeAndLocalConstants) {
 	check({
 			{ "var x: Inner\nclass Inner:\n\tpass\n", "Inner", {} },
 			{ "var x: Inner.Deep\nclass Inner:\n\tclass Deep:\n\t\tpass\n", "Deep", {} },
@@ -119,7 +119,7 @@ TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_ClassesInScopeAndLocalConstants
 	});
 }
 
-TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_PreloadedScriptsAsTypes) {
+TEST_F(OVScriptAnalyzerFrameTypesCheck, PreloadedScriptsAsTypes) {
 	OVScriptAnalyzerFrameOutlineLoaderScope loader;
 	write_script("tbase.ov", "extends Node\nclass Inner:\n\tpass\n");
 	check({
@@ -130,7 +130,7 @@ TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_PreloadedScriptsAsTypes) {
 	});
 }
 
-TEST_F(OVScriptAnalyzerFrameTypesCheck, DISABLED_GlobalClasses) {
+TEST_F(OVScriptAnalyzerFrameTypesCheck, GlobalClasses) {
 	write_script("types_global.ov", "class_name AnalyzerTypesGlobal\nextends Node2D\n");
 	if (!ScriptServer::is_global_class("AnalyzerTypesGlobal")) {
 		ScriptServer::add_global_class("AnalyzerTypesGlobal", "Node2D", "OVScript", "res://types_global.ov", false, false);

@@ -68,7 +68,7 @@ protected:
 	}
 };
 
-TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_UnknownAndMisusedNamesAreReported) {
+TEST_F(OVScriptAnalyzerIdentifiersTest, UnknownAndMisusedNamesAreReported) {
 	const AnalyzerIdentifiersErrorCase cases[] = {
 		{ "func f():\n\tprint(nowhere)\n", { R"(Identifier "nowhere" not declared in the current scope.)" } },
 		// A builtin type name is not a value; it may only stand left of a dot.
@@ -88,7 +88,7 @@ TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_UnknownAndMisusedNamesAreReport
 	}
 }
 
-TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_InstanceMembersNeedAnInstance) {
+TEST_F(OVScriptAnalyzerIdentifiersTest, InstanceMembersNeedAnInstance) {
 	const AnalyzerIdentifiersErrorCase cases[] = {
 		{ "var m = 1\nstatic func s():\n\tprint(m)\n", { R"*(Cannot access non-static variable "m" from the static function "s()".)*" } },
 		// A lambda written in a static function names that function.
@@ -104,7 +104,7 @@ TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_InstanceMembersNeedAnInstance) 
 	}
 }
 
-TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_NamesTakeTheTypesOfTheirDeclarations) {
+TEST_F(OVScriptAnalyzerIdentifiersTest, NamesTakeTheTypesOfTheirDeclarations) {
 	const AnalyzerIdentifiersTypeCase cases[] = {
 		{ "var x := Vector2.ZERO\n", "Vector2" },
 		{ "var x := Vector2.ZERO.x\n", "float" },
@@ -136,7 +136,7 @@ TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_NamesTakeTheTypesOfTheirDeclara
 	}
 }
 
-TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_ConstantAccessesFold) {
+TEST_F(OVScriptAnalyzerIdentifiersTest, ConstantAccessesFold) {
 	const AnalyzerIdentifiersFoldCase cases[] = {
 		{ "const C = Vector2.ONE\n", Variant(Vector2(1, 1)) },
 		{ "const C = Vector2.ONE.y\n", Variant(1.0) },
@@ -158,7 +158,7 @@ TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_ConstantAccessesFold) {
 	}
 }
 
-TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_AttributeAndIndexErrors) {
+TEST_F(OVScriptAnalyzerIdentifiersTest, AttributeAndIndexErrors) {
 	const AnalyzerIdentifiersErrorCase cases[] = {
 		// A missing member is reported once, on typed bases only.
 		{ "func f(v: Vector2):\n\tprint(v.nope)\n", { R"(Cannot find member "nope" in base "Vector2".)" } },
@@ -186,7 +186,7 @@ TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_AttributeAndIndexErrors) {
 	}
 }
 
-TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_MemberLookupFollowsBasesAndOuterClasses) {
+TEST_F(OVScriptAnalyzerIdentifiersTest, MemberLookupFollowsBasesAndOuterClasses) {
 	const AnalyzerIdentifiersErrorCase cases[] = {
 		// An inner class sees the outer constants, enums and classes...
 		{ "const K = 1\nenum E { A }\nenum { U }\nclass Other:\n\tpass\nclass Inner:\n\tfunc f():\n\t\tprint(K, E.A, U, Other)\n", {} },
@@ -210,7 +210,7 @@ TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_MemberLookupFollowsBasesAndOute
 	}
 }
 
-TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_LambdasCaptureLocalsAndMarkSelfUse) {
+TEST_F(OVScriptAnalyzerIdentifiersTest, LambdasCaptureLocalsAndMarkSelfUse) {
 	{
 		// A local used twice is captured once.
 		std::unique_ptr<AnalyzedScript> script = analyze_saved("func f():\n\tvar a = 1\n\tvar l = func(): return a + a\n");
@@ -247,7 +247,7 @@ TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_LambdasCaptureLocalsAndMarkSelf
 	}
 }
 
-TEST_F(OVScriptAnalyzerIdentifiersTest, DISABLED_LongAttributeChainsStopAtTheNestingLimit) {
+TEST_F(OVScriptAnalyzerIdentifiersTest, LongAttributeChainsStopAtTheNestingLimit) {
 	// Each base of a chain is reduced by recursion; a very long chain must end
 	// with an error rather than exhaust the stack.
 	std::string source = "func f(v):\n\tprint(v";

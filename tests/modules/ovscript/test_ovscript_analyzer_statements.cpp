@@ -95,7 +95,7 @@ AnalyzerStatementsLocal analyzer_statements_local(const AnalyzedScript &p_script
 
 } // namespace
 
-TEST_F(OVScriptAnalyzerStatements, DISABLED_DeclarationTypes) {
+TEST_F(OVScriptAnalyzerStatements, DeclarationTypes) {
 	typedef OVScriptParser::DataType DT;
 	struct Case {
 		const char *body; // Statements of f, indented by one tab.
@@ -135,7 +135,7 @@ TEST_F(OVScriptAnalyzerStatements, DISABLED_DeclarationTypes) {
 	EXPECT_TRUE(script->member("K")->get_datatype().is_constant);
 }
 
-TEST_F(OVScriptAnalyzerStatements, DISABLED_LoopVariableTypes) {
+TEST_F(OVScriptAnalyzerStatements, LoopVariableTypes) {
 	typedef OVScriptParser::DataType DT;
 	struct Case {
 		const char *header; // The for line of f, whose parameter a is untyped.
@@ -174,7 +174,7 @@ TEST_F(OVScriptAnalyzerStatements, DISABLED_LoopVariableTypes) {
 	EXPECT_TRUE(static_cast<const OVScriptParser::ForNode *>(f->body->statements[2])->use_conversion_assign);
 }
 
-TEST_F(OVScriptAnalyzerStatements, DISABLED_FunctionTypesFromReturns) {
+TEST_F(OVScriptAnalyzerStatements, FunctionTypesFromReturns) {
 	struct Case {
 		const char *source;
 		const char *type;
@@ -201,7 +201,7 @@ TEST_F(OVScriptAnalyzerStatements, DISABLED_FunctionTypesFromReturns) {
 	EXPECT_EQ(analyzer_statements_local(*script, "v").type, "int");
 }
 
-TEST_F(OVScriptAnalyzerStatements, DISABLED_LoopErrors) {
+TEST_F(OVScriptAnalyzerStatements, LoopErrors) {
 	expect_errors({
 			{ "func f():\n\tfor i in range():\n\t\tpass\n", { R"*(2:14: Invalid call for "range()" function. Expected at least 1 argument, none given.)*" } },
 			{ "func f():\n\tfor i in range(1, 2, 3, 4):\n\t\tpass\n", { R"*(2:14: Invalid call for "range()" function. Expected at most 3 arguments, 4 given.)*" } },
@@ -211,7 +211,7 @@ TEST_F(OVScriptAnalyzerStatements, DISABLED_LoopErrors) {
 	});
 }
 
-TEST_F(OVScriptAnalyzerStatements, DISABLED_DeclarationErrors) {
+TEST_F(OVScriptAnalyzerStatements, DeclarationErrors) {
 	expect_errors({
 			{ "func f():\n\tvar x := null\n", { R"(2:14: Cannot infer the type of "x" variable because the value is "null".)" } },
 			{ "func f(a):\n\tvar x := a\n", { R"(2:14: Cannot infer the type of "x" variable because the value doesn't have a set type.)" } },
@@ -223,7 +223,7 @@ TEST_F(OVScriptAnalyzerStatements, DISABLED_DeclarationErrors) {
 	EXPECT_EQ(analysis_messages("func f(a):\n\tvar x: int = a\n"), std::vector<std::string>{});
 }
 
-TEST_F(OVScriptAnalyzerStatements, DISABLED_ReturnAssertAndPatternErrors) {
+TEST_F(OVScriptAnalyzerStatements, ReturnAssertAndPatternErrors) {
 	expect_errors({
 			{ "func f() -> void:\n\treturn 1\n", { "2:5: A void function cannot return a value." } },
 			// A call of a function that returns nothing may be returned.

@@ -608,7 +608,7 @@ protected:
 	}
 };
 
-TEST_F(OVScriptAnalyzerTypesScripts, DISABLED_TypeRulesInDeclarations) {
+TEST_F(OVScriptAnalyzerTypesScripts, TypeRulesInDeclarations) {
 	struct Case {
 		const char *source;
 		std::vector<std::string> messages;
@@ -627,7 +627,7 @@ TEST_F(OVScriptAnalyzerTypesScripts, DISABLED_TypeRulesInDeclarations) {
 	}
 }
 
-TEST_F(OVScriptAnalyzerTypesScripts, DISABLED_ScriptsOfThisLanguageAsValuesAreTheirParsedClasses) {
+TEST_F(OVScriptAnalyzerTypesScripts, ScriptsOfThisLanguageAsValuesAreTheirParsedClasses) {
 	write_script("other.ov", "extends Node\nclass Inner:\n\tpass\n");
 	std::unique_ptr<AnalyzedScript> script = analyze_text("extends Node\n");
 	struct Case {
@@ -657,7 +657,7 @@ TEST_F(OVScriptAnalyzerTypesScripts, DISABLED_ScriptsOfThisLanguageAsValuesAreTh
 	EXPECT_EQ(script->errors(), std::vector<std::string>());
 }
 
-TEST_F(OVScriptAnalyzerTypesScripts, DISABLED_CalleeSignaturesInScripts) {
+TEST_F(OVScriptAnalyzerTypesScripts, CalleeSignaturesInScripts) {
 	struct Case {
 		const char *source;
 		std::vector<std::string> messages;
