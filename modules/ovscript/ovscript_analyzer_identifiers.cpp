@@ -717,7 +717,7 @@ bool OVScriptAnalyzer::subscript_index_accepted(const DataType &p_base, const Da
 					return key == Variant::STRING || key == Variant::STRING_NAME;
 				case Variant::OBJECT:
 					// An object key takes a value that may be stored as the key type.
-					return (key == Variant::OBJECT && !p_index.is_meta_type && check_type_compatibility(key_type, p_index)) || key == Variant::NIL;
+					return (key == Variant::OBJECT && key_type.can_reference(p_index)) || key == Variant::NIL;
 				default:
 					return key == index;
 			}

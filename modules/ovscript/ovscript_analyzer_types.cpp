@@ -462,9 +462,11 @@ bool OVScriptAnalyzer::check_type_compatibility(const OVScriptParser::DataType &
 
 	if (p_target.kind == DataType::BUILTIN) {
 		bool valid = p_source.kind == DataType::BUILTIN && p_source.builtin_type == p_target.builtin_type;
-		// The built-in conversions apply to built-in values only: an object
-		// converts to nothing, whatever its builtin type field says.
-		if (!valid && p_allow_implicit_conversion && p_source.kind == DataType::BUILTIN) {
+		// The built-in conversions apply to built-in values (an enum value is an
+		// integer) only: an object converts to nothing, whatever its builtin
+		// type field says.
+		const bool builtin_value = p_source.kind == DataType::BUILTIN || (p_source.kind == DataType::ENUM && !p_source.is_meta_type);
+		if (!valid && p_allow_implicit_conversion && builtin_value) {
 			valid = Variant::can_convert_strict(p_source.builtin_type, p_target.builtin_type);
 		}
 		if (!valid && p_target.builtin_type == Variant::INT && p_source.kind == DataType::ENUM && !p_source.is_meta_type) {

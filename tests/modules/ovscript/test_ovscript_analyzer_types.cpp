@@ -60,7 +60,7 @@ TEST_F(OVScriptAnalyzerTypes, CompatibilityFollowsTheTypeRules) {
 		{ "engine subclass into its base", native("Node"), native("Node2D"), false, true },
 		{ "engine base into a subclass", native("Node2D"), native("Node"), false, false },
 		{ "enum value into int", builtin(Variant::INT), enum_of("Node.Mode", "Mode"), false, true },
-		{ "enum value into float", builtin(Variant::FLOAT), enum_of("Node.Mode", "Mode"), true, false },
+		{ "enum value into float, converted", builtin(Variant::FLOAT), enum_of("Node.Mode", "Mode"), true, true },
 		{ "enum meta type into int", builtin(Variant::INT), enum_of("Node.Mode", "Mode", true), true, false },
 		{ "int into an enum", enum_of("Node.Mode", "Mode"), builtin(Variant::INT), false, true },
 		{ "float into an enum", enum_of("Node.Mode", "Mode"), builtin(Variant::FLOAT), true, false },
