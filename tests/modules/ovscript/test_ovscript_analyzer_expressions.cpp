@@ -322,7 +322,6 @@ TEST_F(OVScriptAnalyzerExpressionsPreloadTest, DISABLED_FailedLoad) {
 // type test whose guessed operand type is loosened instead of reported.
 TEST_F(OVScriptAnalyzerExpressionsTest, AcceptedForms) {
 	const char *const sources[] = {
-		"class Inner:\n\tstatic var s = 1\nfunc f():\n\tInner.s = 2\n",
 		"func f(a: Array, d: Dictionary):\n\ta[0] = 1\n\td[\"k\"] = 2\n",
 		"func f(x: float):\n\tx = 1\n",
 		"func f(a):\n\ta += 1\n\ta = \"text\"\n",
@@ -336,9 +335,17 @@ TEST_F(OVScriptAnalyzerExpressionsTest, AcceptedForms) {
 	};
 	for (const char *source : sources) {
 		SCOPED_TRACE(source);
-		write_script("test.ov", source); // Inner classes are reached through the script's file.
 		EXPECT_EQ(analyze(source), std::vector<std::string>());
 	}
+}
+
+// A static variable of a class is assigned through the class, although the
+// class name itself is a constant. The class is reached through the script
+// object of the file, which needs the script's inner-class objects.
+TEST_F(OVScriptAnalyzerExpressionsTest, StaticVariableThroughItsClass) {
+	const char *const source = "class Inner:\n\tstatic var s = 1\nfunc f():\n\tInner.s = 2\n";
+	write_script("test.ov", source);
+	EXPECT_EQ(analyze(source), std::vector<std::string>());
 }
 
 // An untyped value stored in a typed variable is converted when it runs; a
