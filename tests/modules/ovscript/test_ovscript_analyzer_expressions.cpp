@@ -13,6 +13,7 @@
 #include "test_utils.h"
 
 #include "core/io/resource_loader.h"
+#include "core/object/class_db_binding.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,59 @@ TEST_F(OVScriptAnalyzerExpressionsTest, AcceptedForms) {
 	for (const char *source : sources) {
 		SCOPED_TRACE(source);
 		EXPECT_EQ(analyze(source), std::vector<std::string>());
+	}
+}
+
+// An engine class with read-only properties: a value-type one and a shared
+// one, beside one that can be set.
+class AnalyzerExpressionsFrame : public Node {
+	OVCLASS(AnalyzerExpressionsFrame, Node);
+	Vector2 corner;
+	Vector2 offset;
+	Array items;
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("get_corner"), &AnalyzerExpressionsFrame::get_corner);
+		ClassDB::bind_method(D_METHOD("get_items"), &AnalyzerExpressionsFrame::get_items);
+		ClassDB::bind_method(D_METHOD("set_offset", "offset"), &AnalyzerExpressionsFrame::set_offset);
+		ClassDB::bind_method(D_METHOD("get_offset"), &AnalyzerExpressionsFrame::get_offset);
+		ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "corner"), "", "get_corner");
+		ADD_PROPERTY(PropertyInfo(Variant::ARRAY, "items"), "", "get_items");
+		ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "offset"), "set_offset", "get_offset");
+	}
+
+public:
+	Vector2 get_corner() const { return corner; }
+	Array get_items() const { return items; }
+	void set_offset(const Vector2 &p_offset) { offset = p_offset; }
+	Vector2 get_offset() const { return offset; }
+};
+
+// A read-only property, and a part of a read-only value, cannot be assigned;
+// the contents of a read-only array can, and so can a settable property.
+TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_ReadOnlyProperties) {
+	static bool registered = false;
+	if (!registered) {
+		registered = true;
+		ClassDB::register_class<AnalyzerExpressionsFrame>();
+	}
+	struct Case {
+		const char *statement;
+		const char *error; // Empty when accepted.
+	};
+	const Case cases[] = {
+		{ "corner = Vector2()", "3:5: Cannot assign a new value to a read-only property." },
+		{ "corner.x = 1.0", "3:5: Cannot assign a new value to a read-only property." },
+		{ "items[0] = 1", "" },
+		{ "offset.x = 1.0", "" },
+		{ "offset = Vector2()", "" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.statement);
+		const std::string source = std::string("extends AnalyzerExpressionsFrame\nfunc f():\n\t") + c.statement + "\n";
+		const std::string expected = *c.error ? std::string(c.error) + "\n" : std::string();
+		EXPECT_EQ(analyzer_expressions_join(analyze(source)), expected);
 	}
 }
 
