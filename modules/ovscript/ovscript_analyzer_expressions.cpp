@@ -35,9 +35,10 @@ void OVScriptAnalyzer::reduce_expression(OVScriptParser::ExpressionNode *p_expre
 	p_expression->reduced = true;
 
 	if (reduction_depth >= MAX_REDUCTION_DEPTH) {
-		// Every operand at the limit lands here; one message tells it.
-		if (!expression_too_deep_reported) {
-			expression_too_deep_reported = true;
+		// Every operand at the limit lands here; one message per outermost
+		// expression tells it.
+		if (expression_nesting == 0 || !expression_too_deep_reported) {
+			expression_too_deep_reported = expression_nesting > 0;
 			parser->report_error("Expression is too deeply nested.", p_expression);
 		}
 		p_expression->set_datatype(make_error_type());
