@@ -3,9 +3,6 @@
 // and the errors of operators, casts, type tests, dictionary keys,
 // assignments, await, the node-path shorthand and preload. Each case is a
 // whole script run through the parser and the analyzer.
-//
-// The DISABLED_ cases need the whole analyzer (frame, classes, statements,
-// types, identifiers and calls); enable them once it is complete.
 
 #include "modules/ovscript/ovscript_parser.h"
 
@@ -86,7 +83,7 @@ std::string analyzer_expressions_join(const std::vector<std::string> &p_lines) {
 
 // Operators, conditionals, casts and type tests over constants fold to the
 // value the engine computes, typed as that value.
-TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_ConstantExpressionsFold) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ConstantExpressionsFold) {
 	struct Case {
 		const char *expression;
 		Variant value;
@@ -133,7 +130,7 @@ TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_ConstantExpressionsFold) {
 
 // The static type of an expression over values known only by their types;
 // none of these is constant.
-TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_OperatorResultTypes) {
+TEST_F(OVScriptAnalyzerExpressionsTest, OperatorResultTypes) {
 	struct Case {
 		const char *expression;
 		const char *type;
@@ -172,7 +169,7 @@ TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_OperatorResultTypes) {
 }
 
 // Scripts with one error each: the message and its place.
-TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_ExpressionErrors) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ExpressionErrors) {
 	struct Case {
 		const char *source;
 		const char *error;
@@ -211,7 +208,7 @@ TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_ExpressionErrors) {
 
 // The node-path shorthand needs an instance of a Node; the class test comes
 // first. Preload needs a constant path to a loadable file.
-TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_ShorthandAndPreloadErrors) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ShorthandAndPreloadErrors) {
 	struct Case {
 		const char *source;
 		const char *error;
@@ -281,7 +278,7 @@ protected:
 
 // A preload is folded to the loaded object, found relative to the preloading
 // script's folder; a script comes from the script cache.
-TEST_F(OVScriptAnalyzerExpressionsPreloadTest, DISABLED_LoadedObjectsFold) {
+TEST_F(OVScriptAnalyzerExpressionsPreloadTest, LoadedObjectsFold) {
 	struct Case {
 		const char *path;
 		const char *resolved;
@@ -309,7 +306,7 @@ TEST_F(OVScriptAnalyzerExpressionsPreloadTest, DISABLED_LoadedObjectsFold) {
 }
 
 // A file its loader cannot load is reported, and the preload folds to null.
-TEST_F(OVScriptAnalyzerExpressionsPreloadTest, DISABLED_FailedLoad) {
+TEST_F(OVScriptAnalyzerExpressionsPreloadTest, FailedLoad) {
 	script = analyze_text("const P = preload(\"bad.broken\")\n", "res://sub/main.ov");
 	EXPECT_EQ(script->errors(), std::vector<std::string>({ "1:19: Could not preload resource file \"res://sub/bad.broken\"." }));
 	AnalyzerExpressionsParser::ExpressionNode *value = member_initializer("P");
@@ -368,7 +365,7 @@ public:
 
 // A read-only property, and a part of a read-only value, cannot be assigned;
 // the contents of a read-only array can, and so can a settable property.
-TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_ReadOnlyProperties) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ReadOnlyProperties) {
 	static bool registered = false;
 	if (!registered) {
 		registered = true;
@@ -404,7 +401,7 @@ TEST_F(OVScriptAnalyzerExpressionsTest, StaticVariableThroughItsClass) {
 
 // An untyped value stored in a typed variable is converted when it runs; a
 // value of the variable's own type needs no conversion.
-TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_AssignmentConversionMark) {
+TEST_F(OVScriptAnalyzerExpressionsTest, AssignmentConversionMark) {
 	struct Case {
 		const char *assignment;
 		bool conversion;
@@ -429,7 +426,7 @@ TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_AssignmentConversionMark) {
 
 // Awaiting a constant keeps it; awaiting a typed signal gives an untyped
 // value, as the signal's arguments are unknown here.
-TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_AwaitResult) {
+TEST_F(OVScriptAnalyzerExpressionsTest, AwaitResult) {
 	EXPECT_EQ(analyze("func f():\n\tvar r = await 5\n"), std::vector<std::string>());
 	AnalyzerExpressionsParser::ExpressionNode *constant = first_local_initializer("f");
 	ASSERT_NE(constant, nullptr);
@@ -459,7 +456,7 @@ TEST_F(OVScriptAnalyzerExpressionsTest, TypeTestLoosensGuessedType) {
 
 // Lambdas that read self, directly or through a lambda nested in them, are
 // marked to capture the instance; one that does not is not.
-TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_LambdasUsingSelf) {
+TEST_F(OVScriptAnalyzerExpressionsTest, LambdasUsingSelf) {
 	EXPECT_EQ(analyze("extends Node\nfunc f():\n\tvar outer = func():\n\t\tvar inner = func(): return self\n\tvar plain = func(): return 1\n"),
 			std::vector<std::string>());
 	AnalyzerExpressionsParser::ExpressionNode *outer = first_local_initializer("f");
@@ -476,7 +473,7 @@ TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_LambdasUsingSelf) {
 
 // A chain of operators deeper than the reduction limit is refused with one
 // error instead of exhausting the stack; a long chain under the limit folds.
-TEST_F(OVScriptAnalyzerExpressionsTest, DISABLED_ReductionDepthLimit) {
+TEST_F(OVScriptAnalyzerExpressionsTest, ReductionDepthLimit) {
 	std::string deep = "const A = 1";
 	for (int i = 0; i < 2000; i++) {
 		deep += " + 1";
