@@ -6,6 +6,7 @@
 #include "core/config/engine.h"
 #include "core/object/class_db.h"
 #include "core/object/class_db_binding.h"
+#include "modules/ovscript/ovscript_disassembler.h"
 
 #include "support/ovscript_compiler_tree_test.h"
 
@@ -272,7 +273,7 @@ TEST_F(OVScriptCompilerCalls, SubscriptAssignmentsWriteCopiedValuesBack) {
 	});
 }
 
-TEST_F(OVScriptCompilerCalls, DISABLED_CallAndAssignmentFailures) {
+TEST_F(OVScriptCompilerCalls, CallAndAssignmentFailures) {
 	struct failure_case {
 		const char *name;
 		std::function<const P::ExpressionNode *()> build;
@@ -297,9 +298,6 @@ TEST_F(OVScriptCompilerCalls, DISABLED_CallAndAssignmentFailures) {
 
 // From source text through the analyzer, the compiler and the byte-code
 // generator: the instructions of one compiled function, by name.
-#if __has_include("modules/ovscript/ovscript_disassembler.h")
-#include "modules/ovscript/ovscript_disassembler.h"
-
 namespace {
 
 struct compiler_calls_listing_case {
@@ -363,7 +361,7 @@ protected:
 	}
 };
 
-TEST_F(OVScriptCompilerListing, DISABLED_LambdasRecordTheirCaptures) {
+TEST_F(OVScriptCompilerListing, LambdasRecordTheirCaptures) {
 	std::string text;
 	const std::vector<std::string> names = listing("var hp := 1\nfunc f(x: int):\n\tvar plain = func(): return x\n\tvar bound = func(): return x + hp\n\treturn [plain, bound]\n", text, [](OVScript *p_script) {
 		// One record per lambda: one capture each, the second one using self.
@@ -378,7 +376,7 @@ TEST_F(OVScriptCompilerListing, DISABLED_LambdasRecordTheirCaptures) {
 	EXPECT_TRUE(compiler_calls_is_subsequence(names, { "MAKE_LAMBDA", "MAKE_SELF_LAMBDA" })) << text;
 }
 
-TEST_F(OVScriptCompilerListing, DISABLED_SourcesCompileToTheExpectedInstructions) {
+TEST_F(OVScriptCompilerListing, SourcesCompileToTheExpectedInstructions) {
 	const compiler_calls_listing_case cases[] = {
 		// Folded arithmetic costs no operator.
 		{ "func f():\n\tvar x = 3 + 4\n\treturn x\n", { "RETURN" }, { "OPERATOR_CACHED", "OPERATOR_FN" } },
@@ -408,4 +406,3 @@ TEST_F(OVScriptCompilerListing, DISABLED_SourcesCompileToTheExpectedInstructions
 		}
 	}
 }
-#endif

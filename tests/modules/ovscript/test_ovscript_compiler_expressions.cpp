@@ -277,7 +277,7 @@ TEST_F(OVScriptCompilerExpressions, AccessorsReadTheSlotInsideThemselves) {
 			{ "get_static tmp0:int = <OVScript>:OVScript#0" }, "tmp0:int" } });
 }
 
-TEST_F(OVScriptCompilerExpressions, DISABLED_FailuresRecordTheFirstErrorAndReturnNil) {
+TEST_F(OVScriptCompilerExpressions, FailuresRecordTheFirstErrorAndReturnNil) {
 	struct failure_case {
 		const char *name;
 		std::function<const P::ExpressionNode *()> build;
@@ -328,7 +328,7 @@ TEST_F(OVScriptCompilerExpressions, DISABLED_FailuresRecordTheFirstErrorAndRetur
 	}
 }
 
-TEST_F(OVScriptCompilerExpressions, DISABLED_AnInitializerDoesNotSeeTheFunctionsLocals) {
+TEST_F(OVScriptCompilerExpressions, AnInitializerDoesNotSeeTheFunctionsLocals) {
 	access->add_local("x", 0);
 	const OVScriptCompilerExpressionAccess::Result result = access->compile(ident("x", Id::LOCAL_VARIABLE), false, true);
 	EXPECT_EQ(result.error, ERR_COMPILATION_FAILED);
@@ -432,7 +432,7 @@ TEST_F(OVScriptCompilerExpressions, RuntimeTypesKeepOnlyHardTypes) {
 	EXPECT_EQ(access->error_message(), "");
 }
 
-TEST_F(OVScriptCompilerExpressions, DISABLED_RuntimeTypesOfClassesFindTheirScript) {
+TEST_F(OVScriptCompilerExpressions, RuntimeTypesOfClassesFindTheirScript) {
 	// A class of another file that cannot be loaded.
 	DataType missing;
 	missing.kind = DataType::CLASS;
