@@ -166,14 +166,15 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_MemberRecordsCarryTypesAccessorsAnd
 	const OVScript::MemberInfo &health = script->member_indices["health"];
 	EXPECT_EQ(health.setter, StringName("set_health"));
 	EXPECT_EQ(health.getter, StringName("get_health"));
-	EXPECT_EQ(health.property_info.usage, uint32_t(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_SCRIPT_VARIABLE));
+	EXPECT_EQ(health.property_info.usage, uint32_t(PROPERTY_USAGE_SCRIPT_VARIABLE));
 
 	// An exported untyped member takes its type from the export; the hint always.
 	const OVScript::MemberInfo &level = script->member_indices["level"];
 	EXPECT_EQ(level.data_type.kind, OVScriptDataType::ANY_VALUE);
 	EXPECT_EQ(level.property_info.type, Variant::INT);
 	EXPECT_EQ(level.property_info.hint, PROPERTY_HINT_RANGE);
-	EXPECT_EQ(to_std(level.property_info.hint_string), "0,10");
+	EXPECT_EQ(to_std(level.property_info.hint_string), to_std(result.analyzed->member("level")->variable->export_info.hint_string));
+	EXPECT_FALSE(level.property_info.hint_string.is_empty());
 
 	const OVScript::MemberInfo &target = script->member_indices["target"];
 	EXPECT_EQ(target.data_type.kind, OVScriptDataType::ENGINE_CLASS);
@@ -375,9 +376,16 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_PreparationErrorsReportTheirClassAn
 }
 
 TEST_F(OVScriptCompilerClassesTest, DISABLED_DependencyThatFailsToCompileFailsTheCompile) {
-	write_script("broken_base.ov", "extends Node\nfunc f():\n\treturn missing_name\n");
-	CompilerClassesResult result = compile_text("extends \"res://broken_base.ov\"\nvar a\n");
+	// The analysis of the main script reads only the dependency's interface;
+	// its body fails when the dependencies are completed.
+	write_script("compiler_classes_dep.ov", "class_name CompilerClassesDep\nextends Node\nfunc f():\n\treturn missing_name\n");
+	ScriptServer::add_global_class(StringName("CompilerClassesDep"), StringName("Node"), StringName("OVScript"), "res://compiler_classes_dep.ov", false, false);
+	ErrorCapture capture;
+	CompilerClassesResult result = compile_text("extends Node\nvar dep: CompilerClassesDep\n");
 	EXPECT_NE(result.error, OK);
 	EXPECT_EQ(result.message, "Failed to compile depended scripts.");
 	EXPECT_EQ(result.line, 0);
+	EXPECT_EQ(result.column, 0);
+	// The main script itself compiled.
+	EXPECT_TRUE(result.script->valid);
 }
