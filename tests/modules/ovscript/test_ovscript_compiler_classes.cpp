@@ -389,3 +389,23 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_DependencyThatFailsToCompileFailsTh
 	// The main script itself compiled.
 	EXPECT_TRUE(result.script->valid);
 }
+
+TEST_F(OVScriptCompilerClassesTest, DISABLED_ScriptsWithStaticDataAreKeptAliveUnlessUnloadable) {
+	struct StaticCase {
+		const char *source;
+		bool kept;
+	};
+	const StaticCase cases[] = {
+		{ "static var s = 1\nclass Inner:\n\tvar a\n", true },
+		{ "var a\nclass Inner:\n\tclass Deep:\n\t\tstatic var s = 1\n", true },
+		{ "@static_unload\nstatic var s = 1\n", false },
+		{ "var a\nclass Inner:\n\tvar b\n", false },
+	};
+	for (const StaticCase &test : cases) {
+		SCOPED_TRACE(test.source);
+		CompilerClassesResult result = compile_text(test.source);
+		ASSERT_EQ(result.error, OK) << result.message;
+		// The cache's hold is the only one besides the test's own.
+		EXPECT_EQ(result.script->get_reference_count(), test.kept ? 2 : 1);
+	}
+}
