@@ -409,3 +409,17 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_ScriptsWithStaticDataAreKeptAliveUn
 		EXPECT_EQ(result.script->get_reference_count(), test.kept ? 2 : 1);
 	}
 }
+
+TEST_F(OVScriptCompilerClassesTest, DISABLED_ClassesNestedPastTheLimitFailInsteadOfRecursing) {
+	// Each level holds the next; the innermost classes lie past the limit.
+	std::string source;
+	const int levels = 600;
+	for (int i = 0; i < levels; i++) {
+		source += std::string(i, '\t') + "class C" + std::to_string(i) + ":\n";
+	}
+	source += std::string(levels, '\t') + "var a\n";
+	CompilerClassesResult result = compile_text(source);
+	EXPECT_EQ(result.error, ERR_COMPILATION_FAILED);
+	EXPECT_EQ(result.message, "Too many levels of nested classes.");
+	EXPECT_GT(result.line, 1);
+}
