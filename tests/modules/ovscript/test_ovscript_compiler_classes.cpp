@@ -232,7 +232,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_FunctionsInitializersAndMethodInfo)
 			"static func util(x, y = 1, ...rest):\n\tpass\n"
 			"func typed() -> int:\n\treturn 1\n"
 			"func silent():\n\tpass\n"
-			"func make():\n\tvar f = func(): return 1\n\treturn f\n");
+			"func make():\n\tvar f = func(): return 1\n\tvar g = func named(): return 2\n\treturn [f, g]\n");
 	ASSERT_EQ(result.error, OK) << result.message;
 	OVScript *script = result.script.ptr();
 
@@ -267,9 +267,11 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_FunctionsInitializersAndMethodInfo)
 
 	// The lambda belongs to the function that makes it, never to the table.
 	const OVScriptFunction *make = script->functions["make"];
-	ASSERT_EQ(make->lambda_functions.size(), 1);
+	ASSERT_EQ(make->lambda_functions.size(), 2);
 	EXPECT_EQ(make->lambda_functions[0]->get_name(), StringName("<anonymous lambda>"));
-	EXPECT_EQ(script->lambda_captures.size(), 1u);
+	EXPECT_EQ(make->lambda_functions[1]->get_name(), StringName("named"));
+	EXPECT_FALSE(script->functions.has("named"));
+	EXPECT_EQ(script->lambda_captures.size(), 2u);
 }
 
 TEST_F(OVScriptCompilerClassesTest, DISABLED_NoReadyFunctionWithoutOnreadyAndStaticInitializerWithStaticData) {

@@ -623,15 +623,17 @@ TEST_F(OVScriptCompilerStatementsTest, DISABLED_WholeFunctionsAsByteCode) {
 				"4: COPY stack[5] const[1]\n"
 				"7: END\n" },
 		// Typed members hold a value of their type before any initializer
-		// runs; class-typed and untyped members and static ones get nothing.
-		{ "extends Node\nvar a: int\nvar n: Node\nvar x\nvar d: Dictionary[String, int]\nvar arr: Array[int]\nvar b: int = 4\n@onready var r = 1\nstatic var s: int = 3\n",
+		// runs, those set when ready too; class-typed, untyped and static
+		// members get nothing.
+		{ "extends Node\nvar a: int\nvar n: Node\nvar x\nvar d: Dictionary[String, int]\nvar arr: Array[int]\nvar b: int = 4\n@onready var r = 1\n@onready var q: float = 2\nstatic var s: int = 3\n",
 				"@implicit_new",
 				"0: CONSTRUCT_FN (member[0]) 0 constructor_fns[0]\n"
 				"5: MAKE_DICTIONARY_OF (member[3], const[0], const[0]) 0 type(String) name(\"\") type(int) name(\"\")\n"
 				"15: MAKE_ARRAY_OF (member[4], const[0]) 0 type(int) name(\"\")\n"
 				"22: CONSTRUCT_FN (member[5]) 0 constructor_fns[0]\n"
-				"27: COPY member[5] const[1]\n"
-				"30: END\n" },
+				"27: CONSTRUCT_FN (member[7]) 0 constructor_fns[1]\n"
+				"32: COPY member[5] const[1]\n"
+				"35: END\n" },
 		// Only the members set when the node is ready.
 		{ "extends Node\nvar a: int\nvar b: int = 4\n@onready var r = 1\n@onready var q: float = 2\n", "@implicit_ready",
 				"0: COPY member[2] const[0]\n"
