@@ -1,5 +1,6 @@
-// OVScript's front end on a large generated script: tokenising alone and
-// tokenising with parsing, in lines per second, beside Lua 5.4's
+// OVScript's front end on a large generated script: tokenising alone,
+// tokenising with parsing, parsing with analysis, and the whole pipeline
+// (parse, analyze, compile to byte code), in lines per second, beside Lua 5.4's
 // luaL_loadstring (parse and compile to byte code) and CPython's
 // Py_CompileString (parse and compile to a code object) on programs of the
 // same shape and the same number of lines: units of declarations, a small
@@ -8,7 +9,19 @@
 // before timing, as a script's source is held; the peers read UTF-8.
 
 #include "bench/bench_main.h"
+#include "core/config/project_settings.h"
+#include "core/io/resource.h"
+#include "modules/ovscript/ovscript.h"
+#include "modules/ovscript/ovscript_analyzer.h"
+#include "modules/ovscript/ovscript_cache.h"
+#include "modules/ovscript/ovscript_compiler.h"
 #include "modules/ovscript/ovscript_parser.h"
+#include "modules/ovscript/ovscript_utility_functions.h"
+#include "scene/2d/node_2d.h"
+#include "scene/gui/control.h"
+#include "scene/main/canvas_item.h"
+#include "scene/main/node.h"
+#include "tests/unix_file_access_scope.h"
 #include "modules/ovscript/ovscript_tokenizer.h"
 #include "tests/support/ovscript_script_generator.h"
 
@@ -19,9 +32,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
+
+// A project folder of the benchmark's own: scripts that name their inner
+// classes are read back through the script cache from "res://".
+class BenchProjectSettings : public ProjectSettings {
+public:
+	void set_resource_path(const String &p_path) { resource_path = p_path; }
+};
+
+std::string bench_project_dir;
+
+// Writes the source as "res://bench_<lines>.ov", where the analyzer's cache
+// finds it, and gives that path: each size has a file and a cache entry of
+// its own.
+String write_bench_script(int p_lines, const std::string &p_text) {
+	const std::string name = "bench_" + std::to_string(p_lines) + ".ov";
+	std::ofstream(bench_project_dir + "/" + name, std::ios::binary) << p_text;
+	return String::utf8(("res://" + name).c_str());
+}
 
 using ovscript_script_generator::Lines;
 using ovscript_script_generator::Numbers;
@@ -317,6 +351,129 @@ void BM_OVScriptParse(benchmark::State &p_state) {
 	count_lines(p_state, lines, text.size());
 }
 
+// One unit of the Python twin of the analyzable OVScript program: the same
+// members, functions and statements, line for line.
+void add_python_analyzable_unit(Lines &r_out, int p_index, Numbers &r_numbers) {
+	const std::string k = std::to_string(p_index);
+	const std::string n1 = std::to_string(r_numbers.below(1000));
+	const std::string n2 = std::to_string(1 + r_numbers.below(50));
+	const std::string n3 = std::to_string(r_numbers.below(100)) + "." + std::to_string(r_numbers.below(100));
+
+	r_out.add("");
+	r_out.add("class Mode" + k + "(IntEnum): IDLE = 0; RUNNING = " + n2 + "; STOPPED = " + n2 + " + 1");
+	r_out.add("LIMIT_" + k + " = " + n1 + " * 2 + " + n2);
+	r_out.add("NAMES_" + k + " = [\"a\", \"b\", \"c" + k + "\"]");
+	r_out.add("counter_" + k + ": int = " + n2);
+	r_out.add("speed_" + k + " = " + n3);
+	r_out.add("table_" + k + ": dict = {}");
+	r_out.add("items_" + k + ": list[int] = []");
+	r_out.add("class Inner" + k + ":");
+	r_out.add("    total = 0");
+	r_out.add("    def add(self, value: int) -> int:");
+	r_out.add("        self.total += value");
+	r_out.add("        return self.total");
+	r_out.add("def compute_" + k + "(n: int, scale: float = 1.5) -> float:");
+	r_out.add("    total = 0.0");
+	r_out.add("    for i in range(n):");
+	r_out.add("        if i % 3 == 0:");
+	r_out.add("            total += i * scale");
+	r_out.add("        elif i > LIMIT_" + k + ":");
+	r_out.add("            break");
+	r_out.add("        else:");
+	r_out.add("            total -= speed_" + k + " / (i + 1)");
+	r_out.add("    j = n");
+	r_out.add("    while j > 0:");
+	r_out.add("        j -= " + n2);
+	r_out.add("        state.counter_" + k + " += 1");
+	r_out.add("    return total + j");
+	r_out.add("def describe_" + k + "(mode: Mode" + k + ") -> str:");
+	r_out.add("    text = \"unit " + k + ": \"");
+	r_out.add("    match mode:");
+	r_out.add("        case Mode" + k + ".IDLE:");
+	r_out.add("            text += \"idle\"");
+	r_out.add("        case Mode" + k + ".RUNNING | Mode" + k + ".STOPPED:");
+	r_out.add("            text += str(counter_" + k + ")");
+	r_out.add("        case _:");
+	r_out.add("            text += NAMES_" + k + "[0]");
+	r_out.add("    for name in NAMES_" + k + ":");
+	r_out.add("        table_" + k + "[name] = len(text) + len(name)");
+	r_out.add("    return text");
+	r_out.add("def collect_" + k + "() -> int:");
+	r_out.add("    inner = Inner" + k + "()");
+	r_out.add("    doubler = lambda x: x * 2");
+	r_out.add("    for i in range(" + n2 + "):");
+	r_out.add("        items_" + k + ".append(doubler(i))");
+	r_out.add("        inner.add(i)");
+	r_out.add("    total = 0");
+	r_out.add("    for value in items_" + k + ":");
+	r_out.add("        total += value");
+	r_out.add("    return total + inner.total + int(compute_" + k + "(" + n2 + ")) + len(describe_" + k + "(Mode" + k + ".IDLE))");
+}
+
+std::string python_analyzable_program(int p_lines) {
+	return generate_peer(p_lines, "from enum import IntEnum", "", add_python_analyzable_unit);
+}
+
+// The generated script with its first analysis error, or an empty text.
+std::string analysis_error(const String &p_source, const String &p_path) {
+	OVScriptParser parser;
+	if (parser.parse(p_source, p_path) != OK) {
+		return "the generated script does not parse";
+	}
+	OVScriptAnalyzer analyzer(&parser);
+	if (analyzer.analyze() != OK) {
+		const OVScriptParser::ParserError &error = parser.get_errors().front()->get();
+		return "the generated script does not analyze: " + std::to_string(error.line) + ": " + std::string(error.message.utf8().get_data());
+	}
+	return std::string();
+}
+
+void BM_OVScriptAnalyze(benchmark::State &p_state) {
+	const int lines = (int)p_state.range(0);
+	const std::string text = ovscript_script_generator::generate_analyzable(lines);
+	const String source = String::utf8(text.c_str());
+	const String path = write_bench_script(lines, text);
+	const std::string error = analysis_error(source, path);
+	if (!error.empty()) {
+		p_state.SkipWithError(error.c_str());
+		return;
+	}
+	for (auto _ : p_state) {
+		OVScriptParser parser;
+		parser.parse(source, path);
+		OVScriptAnalyzer analyzer(&parser);
+		benchmark::DoNotOptimize(analyzer.analyze());
+	}
+	count_lines(p_state, lines, text.size());
+}
+
+void BM_OVScriptCompile(benchmark::State &p_state) {
+	const int lines = (int)p_state.range(0);
+	const std::string text = ovscript_script_generator::generate_analyzable(lines);
+	const String source = String::utf8(text.c_str());
+	const String path = write_bench_script(lines, text);
+	const std::string error = analysis_error(source, path);
+	if (!error.empty()) {
+		p_state.SkipWithError(error.c_str());
+		return;
+	}
+	for (auto _ : p_state) {
+		OVScriptParser parser;
+		parser.parse(source, path);
+		OVScriptAnalyzer analyzer(&parser);
+		analyzer.analyze();
+		Ref<OVScript> script;
+		script.instantiate();
+		OVScriptCompiler compiler;
+		if (compiler.compile(&parser, script.ptr()) != OK) {
+			p_state.SkipWithError(("the generated script does not compile: " + std::string(compiler.get_error_message().utf8().get_data())).c_str());
+			return;
+		}
+		script->clear();
+	}
+	count_lines(p_state, lines, text.size());
+}
+
 void BM_LuaLoadString(benchmark::State &p_state) {
 	const int lines = (int)p_state.range(0);
 	const std::string source = lua_program(lines);
@@ -336,9 +493,8 @@ void BM_LuaLoadString(benchmark::State &p_state) {
 	count_lines(p_state, lines, source.size());
 }
 
-void BM_PythonCompile(benchmark::State &p_state) {
-	const int lines = (int)p_state.range(0);
-	const std::string source = python_program(lines);
+// CPython compiling a program of the given shape.
+void python_compile(benchmark::State &p_state, int p_lines, const std::string &source) {
 	PyObject *check = Py_CompileString(source.c_str(), "bench.py", Py_file_input);
 	if (!check) {
 		PyErr_Print();
@@ -351,7 +507,18 @@ void BM_PythonCompile(benchmark::State &p_state) {
 		benchmark::DoNotOptimize(code);
 		Py_XDECREF(code);
 	}
-	count_lines(p_state, lines, source.size());
+	count_lines(p_state, p_lines, source.size());
+}
+
+void BM_PythonCompile(benchmark::State &p_state) {
+	const int lines = (int)p_state.range(0);
+	python_compile(p_state, lines, python_program(lines));
+}
+
+// The twin of the analyzable OVScript program, beside the whole OVScript pipeline.
+void BM_PythonCompileAnalyzableTwin(benchmark::State &p_state) {
+	const int lines = (int)p_state.range(0);
+	python_compile(p_state, lines, python_analyzable_program(lines));
 }
 
 // ratio: BM_OVScriptParse BM_LuaLoadString
@@ -360,15 +527,47 @@ void BM_PythonCompile(benchmark::State &p_state) {
 // ratio: BM_OVScriptTokenize BM_PythonCompile
 BENCHMARK(BM_OVScriptTokenize)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OVScriptParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OVScriptAnalyze)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OVScriptCompile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaLoadString)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonCompile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PythonCompileAnalyzableTwin)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv) {
 	bench_main::CoreScope core;
+	// What analysis and compilation need: the classes scripts name, the
+	// language's globals, the script cache and the language's utilities.
+	ClassDB::register_class<Resource>();
+	ClassDB::register_abstract_class<Script>();
+	ClassDB::register_class<Node>();
+	ClassDB::register_abstract_class<CanvasItem>();
+	ClassDB::register_class<Node2D>();
+	ClassDB::register_class<Control>();
+	ClassDB::register_class<OVScript>();
+	ClassDB::register_class<OVScriptNativeClass>();
+	UnixFileAccessScope file_access;
+	char dir_template[] = "/tmp/orvex-ovscript-bench-XXXXXX";
+	bench_project_dir = mkdtemp(dir_template);
+	BenchProjectSettings *settings = memnew(BenchProjectSettings);
+	settings->set_resource_path(String::utf8(bench_project_dir.c_str()));
+	OVScriptLanguage *language = memnew(OVScriptLanguage);
+	language->init();
+	OVScriptCache *cache = memnew(OVScriptCache);
+	OVScriptUtilityRegistry::register_functions();
 	Py_InitializeEx(0);
 	const int result = bench_main::run_benchmarks(argc, argv);
 	Py_FinalizeEx();
+	OVScriptUtilityRegistry::unregister_functions();
+	language->finish();
+	memdelete(cache);
+	memdelete(language);
+	OVScriptParser::cleanup();
+	memdelete(settings);
+	for (const char *name : { "bench_10000.ov", "bench_100000.ov" }) {
+		unlink((bench_project_dir + "/" + name).c_str());
+	}
+	rmdir(bench_project_dir.c_str());
 	return result;
 }

@@ -44,9 +44,19 @@ class OVScriptAnalyzer {
 	void get_class_node_current_scope_classes(ClassNode *p_class, List<ClassNode *> *p_list, const Node *p_source);
 	Error check_class_member_name_conflict(const ClassNode *p_class, const StringName &p_member_name, const Node *p_member_node);
 	Error check_native_member_name_conflict(const StringName &p_member_name, const Node *p_member_node, const StringName &p_native_type_string);
+	// Classes of this tree whose inheritance failed: asked again, they fail
+	// without a second message.
+	HashSet<const ClassNode *> classes_failed_inheritance;
+	bool class_inheritance_failed(const ClassNode *p_class, const Ref<OVScriptParserRef> &p_owner);
+	Error resolve_class_base(ClassNode *p_class, const Node *p_source, const Ref<OVScriptParserRef> &p_owner);
+	Error find_class_base(ClassNode *p_class, DataType &r_base);
+	void cache_base_chain_parsers(ClassNode *p_class, const Node *p_source);
 
 	/* type specifier resolution */
 	DataType resolve_datatype(OVScriptParser::TypeNode *p_type);
+	bool resolve_type_chain(OVScriptParser::TypeNode *p_type, DataType &r_result);
+	bool type_from_script_value(const Variant &p_value, const Node *p_error_node, DataType &r_result);
+	bool type_from_autoload(const StringName &p_name, OVScriptParser::TypeNode *p_type, DataType &r_result);
 
 	/* annotation resolution */
 	void resolve_annotation(OVScriptParser::AnnotationNode *p_annotation);
@@ -59,6 +69,13 @@ class OVScriptAnalyzer {
 	void resolve_class_interface(ClassNode *p_class, const Node *p_source = nullptr);
 	void resolve_class_interface(ClassNode *p_class, bool p_recursive);
 	static String member_name(const ClassNode::Member &p_member);
+	void resolve_class_member_signal(ClassNode *p_class, OVScriptParser::SignalNode *p_signal);
+	void resolve_class_member_variable(ClassNode *p_class, OVScriptParser::VariableNode *p_variable);
+	void resolve_class_member_enum(ClassNode *p_class, OVScriptParser::EnumNode *p_enum);
+	void resolve_class_member_enum_value(ClassNode *p_class, int p_index);
+	void reduce_enum_custom_value(OVScriptParser::EnumNode::Value &r_value);
+	// Resolves each annotation of the node and applies it to the node.
+	void apply_node_annotations(Node *p_target, ClassNode *p_class, bool p_skip_warning_ignore = false);
 
 	/* class body and functions */
 	void resolve_class_body(ClassNode *p_class, const Node *p_source = nullptr);
@@ -67,6 +84,9 @@ class OVScriptAnalyzer {
 	void resolve_function_signature(OVScriptParser::FunctionNode *p_function, const Node *p_source = nullptr, bool p_is_lambda = false);
 	void resolve_function_body(OVScriptParser::FunctionNode *p_function, bool p_is_lambda = false);
 	void resolve_pending_lambda_bodies();
+	void resolve_class_member_bodies(ClassNode *p_class);
+	void check_named_accessors(ClassNode *p_class, OVScriptParser::VariableNode *p_variable);
+	void check_abstract_methods(ClassNode *p_class);
 
 	/* statements and local declarations */
 	void resolve_node(Node *p_node, bool p_is_root = true);
@@ -104,14 +124,23 @@ class OVScriptAnalyzer {
 	void reduce_type_test(OVScriptParser::TypeTestNode *p_type_test);
 	void reduce_unary_op(OVScriptParser::UnaryOpNode *p_unary_op);
 	void mark_lambdas_as_using_self();
+	// Expressions being reduced inside one another; a nesting past the depth
+	// limit is reported once per outermost expression.
+	int expression_nesting = 0;
+	bool expression_too_deep_reported = false;
 
 	/* call reduction */
 	void reduce_call(OVScriptParser::CallNode *p_call, bool p_is_awaited = false, bool p_is_root = false);
 	static MethodInfo info_from_utility_func(const StringName &p_function);
+	void reduce_builtin_constructor_call(OVScriptParser::CallNode *p_call, Variant::Type p_type, bool p_all_constant);
+	void reduce_utility_call(OVScriptParser::CallNode *p_call, bool p_is_language_function, bool p_all_constant, bool p_is_awaited, bool p_is_root);
 
 	/* identifiers and subscripts */
 	void reduce_identifier(OVScriptParser::IdentifierNode *p_identifier, bool p_allow_type_names = false);
 	void reduce_subscript(OVScriptParser::SubscriptNode *p_subscript, bool p_allow_type_results = false);
+	DataType reduce_attribute_access(OVScriptParser::SubscriptNode *p_subscript, bool p_allow_type_results);
+	DataType reduce_index_access(OVScriptParser::SubscriptNode *p_subscript);
+	bool subscript_index_accepted(const DataType &p_base, const DataType &p_index);
 
 	/* assignments, await and other expression forms */
 	void reduce_assignment(OVScriptParser::AssignmentNode *p_assignment);
@@ -158,6 +187,10 @@ class OVScriptAnalyzer {
 	Variant constant_value_of_constructor_call(const OVScriptParser::CallNode *p_call, bool *r_reduced);
 	Array typed_array_for_element_type(const DataType &p_element_type, const Node *p_source);
 	Dictionary typed_dictionary_for_element_types(const DataType &p_key_type, const DataType &p_value_type, const Node *p_source);
+	// The element typing (builtin type, engine class, script) a container
+	// takes for an element datatype; false after a script that the cache
+	// cannot give, with the error reported.
+	bool container_typing_of(const DataType &p_element_type, const Node *p_source, Variant::Type &r_builtin_type, StringName &r_class_name, Ref<Script> &r_script);
 
 public:
 	Error resolve_inheritance();

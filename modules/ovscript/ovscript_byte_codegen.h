@@ -1,13 +1,155 @@
 #pragma once
 
-// The code generator that writes byte code for the OVScript virtual machine.
+// The code generator that writes byte code for the OVScript virtual machine:
+// one function as a flat vector of 32-bit words, its constant and name
+// tables, the tables of native functions its validated instructions call,
+// and the jump patching of its structured statements.
 
+#include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
+#include "core/templates/list.h"
+#include "core/templates/rb_set.h"
 #include "modules/ovscript/ovscript_codegen.h"
 
 class OVScriptByteCodeGenerator : public OVScriptCodeGenerator {
+public:
+	// Operand indices, stack positions and table indices must stay below this.
+	static constexpr uint32_t INDEX_LIMIT = 1u << OVScriptFunction::ADDRESS_BITS;
+
+private:
+	struct StackSlot {
+		Variant::Type type = Variant::NIL;
+		bool can_contain_object = true;
+		Vector<int> patch_positions; // Temporaries only: words to patch with the final position.
+	};
+
+	// Constant table keys: equal only when the values are the same to the
+	// bit, so 0.0 and -0.0 (also inside vectors and containers) and values of
+	// different types or typings stay apart.
+	struct ConstantComparator {
+		static bool compare(const Variant &p_lhs, const Variant &p_rhs);
+	};
+	struct ConstantHasher {
+		static uint32_t hash(const Variant &p_value) { return p_value.hash(); }
+	};
+
+	// A dense table of native pointers, each stored once.
+	template <typename T>
+	struct PointerTable {
+		HashMap<uint64_t, int> indices;
+		Vector<T> entries;
+	};
+
 	OVScriptFunction *function = nullptr; // Owned until write_end returns it.
+	bool finished = false;
+	String error;
+	bool track_lines = false;
+	bool track_locals = false;
+
+	Vector<int> code_words;
+	Vector<StackSlot> local_slots;
+	Vector<int> block_local_counts;
+	HashSet<uint32_t> dirty_locals;
+	Vector<StackSlot> temporaries;
+	Vector<int> used_temporaries;
+	List<int> temporary_pool[Variant::VARIANT_MAX];
+	RBSet<int> temporaries_to_clear;
+	int max_locals = 0;
+	int max_instruction_args = 0;
+	int current_line = 0;
+
+	HashMap<StringName, int> block_locals;
+	Vector<HashMap<StringName, int>> block_locals_stack;
+	List<OVScriptFunction::LocalScopeRecord> local_variable_records;
+
+	HashMap<Variant, int, ConstantHasher, ConstantComparator> constant_indices;
+	Vector<Variant> constant_values;
+	HashMap<StringName, int> name_indices;
+	Vector<StringName> names;
+
+	PointerTable<Variant::ValidatedOperatorEvaluator> operator_fns;
+	PointerTable<Variant::MemberValidatedSetter> member_setter_fns;
+	PointerTable<Variant::MemberValidatedGetter> member_getter_fns;
+	PointerTable<Variant::ValidatedKeyedSetter> key_setter_fns;
+	PointerTable<Variant::ValidatedKeyedGetter> key_getter_fns;
+	PointerTable<Variant::ValidatedIndexedSetter> index_setter_fns;
+	PointerTable<Variant::ValidatedIndexedGetter> index_getter_fns;
+	PointerTable<Variant::ValidatedBuiltInMethod> builtin_method_fns;
+	PointerTable<Variant::ValidatedConstructor> constructor_fns;
+	PointerTable<Variant::ValidatedUtilityFunction> utility_fns;
+	PointerTable<UtilityFunctionPtr> language_utility_fns;
+	PointerTable<MethodBind *> method_binds;
+	PointerTable<OVScriptFunction *> lambda_functions;
+
+	Vector<int> default_entry_points;
+
+	// Label stacks of the structured statements.
+	Vector<int> if_jump_positions;
+	Vector<int> for_exit_jump_positions;
+	Vector<Address> for_counter_addresses;
+	Vector<Address> for_container_addresses;
+	Vector<Address> for_range_from_addresses;
+	Vector<Address> for_range_to_addresses;
+	Vector<Address> for_range_step_addresses;
+	Vector<int> while_exit_jump_positions;
+	Vector<int> loop_continue_positions;
+	Vector<int> logic_jump_positions_left;
+	Vector<int> logic_jump_positions_right;
+	Vector<Address> ternary_results;
+	Vector<int> ternary_false_jump_positions;
+	Vector<int> ternary_end_jump_positions;
+	Vector<Vector<int>> break_jump_lists;
+
+	// Where an instruction writes its result, and what follows it.
+	struct ResultTarget {
+		Address address; // The operand the instruction writes.
+		Address final_target; // Where the value must end up.
+		bool owned = false; // address is a temporary taken for this instruction.
+		bool store_checked = false; // Copy address to final_target, checking its type.
+		bool store_plain = false; // Copy address to final_target as it is.
+	};
+
+	void _set_error(const String &p_error);
+	void _check_index(uint32_t p_index, const char *p_what);
+	void _report_missing_native();
+
+	void append_word(int p_word);
+	void append_address(const Address &p_address);
+	void append_name(const StringName &p_name);
+	void append_constant(const Variant &p_value);
+	void patch_jump(int p_position);
+	template <typename T>
+	int get_table_index(PointerTable<T> &p_table, T p_pointer);
+	template <typename T>
+	void _store_table(const PointerTable<T> &p_table, Vector<T> &r_vector);
+
+	static bool _is_typed(const Address &p_address);
+	static bool _same_slot(const Address &p_a, const Address &p_b);
+	Variant::Type _slot_type(const Address &p_address) const;
+	Variant _native_class_object(const StringName &p_class);
+	void _append_element_type_constant(const OVScriptDataType &p_type);
+	void _append_element_type_literals(const OVScriptDataType &p_type);
+	void _append_list_count(int p_count);
+
+	// The result operand of an instruction that writes p_result_type (NIL
+	// when not known), in place when p_in_place (the slot must already hold
+	// that type). A discarded result gets a temporary; a typed destination
+	// that the instruction cannot be trusted to fill with its type gets one
+	// too, followed by a checked store.
+	ResultTarget _begin_result(const Address &p_target, Variant::Type p_result_type, bool p_in_place, const Address *p_operands = nullptr, int p_operand_count = 0);
+	void _end_result(const ResultTarget &p_result);
+
+	void _write_call_dynamic(int p_opcode, const Address &p_target, const Address *p_base, const StringName &p_function_name, const Vector<Address> &p_arguments);
+	void _write_call_builtin(const Address &p_target, const Address &p_base, Variant::Type p_builtin_type, const StringName &p_method, const Vector<Address> &p_arguments, bool p_is_static);
+	void _write_bound_validated(const Address &p_target, const Address *p_base, MethodBind *p_method, const Vector<Address> &p_arguments);
+	static bool _arguments_match(const Vector<Address> &p_arguments, const Vector<Variant::Type> &p_parameter_types);
 
 public:
+	// The first fault met while generating (an index past the operand limit,
+	// an unknown address mode, a missing native function); empty when none.
+	// write_end returns null when there is one.
+	String get_error() const { return error; }
+
 	virtual uint32_t add_parameter(const StringName &p_name, bool p_is_optional, const OVScriptDataType &p_type) override;
 	virtual uint32_t add_local(const StringName &p_name, const OVScriptDataType &p_type) override;
 	virtual uint32_t add_local_constant(const StringName &p_name, const Variant &p_value) override;
@@ -100,3 +242,20 @@ public:
 
 	virtual ~OVScriptByteCodeGenerator();
 };
+
+template <typename T>
+inline int OVScriptByteCodeGenerator::get_table_index(PointerTable<T> &p_table, T p_pointer) {
+	if (p_pointer == nullptr) {
+		_report_missing_native();
+	}
+	const uint64_t key = (uint64_t)(uintptr_t)(p_pointer);
+	const int *existing = p_table.indices.getptr(key);
+	if (existing) {
+		return *existing;
+	}
+	const int index = p_table.entries.size();
+	_check_index(index, "native function index");
+	p_table.indices.insert(key, index);
+	p_table.entries.push_back(p_pointer);
+	return index;
+}

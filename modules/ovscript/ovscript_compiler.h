@@ -56,13 +56,29 @@ class OVScriptCompiler {
 	};
 
 	/* compiling expressions */
+	friend struct OVScriptCompilerExpressionAccess; // Tests of expressions, calls and run-time types.
 	Address compile_expression(CompileContext &c, Error &r_error, const ExpressionNode *p_expression, bool p_root = false, bool p_initializer = false);
 	bool _is_class_member_property(CompileContext &c, const StringName &p_name);
 	bool is_local_or_parameter(CompileContext &c, const StringName &p_name);
+	Address compile_identifier(CompileContext &c, Error &r_error, const OVScriptParser::IdentifierNode *p_identifier, bool p_initializer);
+	Address compile_subscript(CompileContext &c, Error &r_error, const OVScriptParser::SubscriptNode *p_subscript);
+	Address compile_lambda(CompileContext &c, Error &r_error, const OVScriptParser::LambdaNode *p_lambda);
+	Address fail_expression(Error &r_error, const String &p_message, const Node *p_node);
+	OVScriptDataType node_runtime_type(const CompileContext &c, const Node *p_node, bool p_handle_metatype = true) const;
 
 	/* compiling calls and assignments */
 	bool can_use_validated_call(const MethodBind *p_method, const Vector<Address> &p_arguments);
 	static bool is_exact_type(const PropertyInfo &p_par_type, const OVScriptDataType &p_arg_type);
+	Address compile_call(CompileContext &c, Error &r_error, const OVScriptParser::CallNode *p_call, bool p_root);
+	Address compile_assignment(CompileContext &c, Error &r_error, const OVScriptParser::AssignmentNode *p_assignment);
+	Address compile_identifier_assignment(CompileContext &c, Error &r_error, const OVScriptParser::AssignmentNode *p_assignment);
+	Address compile_subscript_assignment(CompileContext &c, Error &r_error, const OVScriptParser::AssignmentNode *p_assignment);
+	void write_method_bind_call(CompileContext &c, const Address &p_result, const Address &p_base, MethodBind *p_method, const Vector<Address> &p_arguments);
+	bool class_defines_function(const ClassNode *p_class, const StringName &p_name) const;
+	// A call found by name when the code runs may return anything: its result
+	// lands in an untyped slot and is stored into a typed result converted.
+	Address open_checked_result(CompileContext &c, const Address &p_result);
+	void close_checked_result(CompileContext &c, const Address &p_result, const Address &p_raw);
 
 	/* runtime types from analyzer types */
 	OVScriptDataType runtime_type_from_datatype(const DataType &p_datatype, OVScript *p_owner, bool p_handle_metatype = true) const;

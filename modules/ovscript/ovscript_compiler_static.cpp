@@ -86,7 +86,7 @@ OVScriptFunction *OVScriptCompiler::compile_static_initializer(Error &r_error, O
 	generator->set_initial_line(p_class->start_line);
 	OVScriptFunction *function = generator->write_end();
 	if (!function) {
-		set_error("Could not generate the static initializer.", p_class);
+		set_error(generator->get_error(), p_class);
 		r_error = ERR_COMPILATION_FAILED;
 	}
 	memdelete(generator);

@@ -180,4 +180,89 @@ inline std::string generate(int p_lines, uint64_t p_seed = 1) {
 	return out.text;
 }
 
+// The lines of one unit that also analyzes and compiles: typed and inferred
+// members, an enum, constants folded from expressions, an inner class, and
+// functions with arithmetic, loops, branches, match, string building,
+// arrays, dictionaries, calls between functions and lambdas.
+inline void add_analyzable_unit(Lines &r_out, int p_index, Numbers &r_numbers) {
+	const std::string k = std::to_string(p_index);
+	const std::string n1 = std::to_string(r_numbers.below(1000));
+	const std::string n2 = std::to_string(1 + r_numbers.below(50));
+	const std::string n3 = std::to_string(r_numbers.below(100)) + "." + std::to_string(r_numbers.below(100));
+
+	r_out.add("");
+	r_out.add("enum Mode" + k + " { IDLE, RUNNING = " + n2 + ", STOPPED }");
+	r_out.add("const LIMIT_" + k + " = " + n1 + " * 2 + " + n2);
+	r_out.add("const NAMES_" + k + " = [\"a\", \"b\", \"c" + k + "\"]");
+	r_out.add("var counter_" + k + ": int = " + n2);
+	r_out.add("var speed_" + k + " := " + n3);
+	r_out.add("var table_" + k + ": Dictionary = {}");
+	r_out.add("var items_" + k + ": Array[int] = []");
+	r_out.add("class Inner" + k + ":");
+	r_out.add("\tvar total := 0");
+	r_out.add("\tfunc add(value: int) -> int:");
+	r_out.add("\t\ttotal += value");
+	r_out.add("\t\treturn total");
+	r_out.add("func compute_" + k + "(n: int, scale: float = 1.5) -> float:");
+	r_out.add("\tvar total := 0.0");
+	r_out.add("\tfor i in range(n):");
+	r_out.add("\t\tif i % 3 == 0:");
+	r_out.add("\t\t\ttotal += i * scale");
+	r_out.add("\t\telif i > LIMIT_" + k + ":");
+	r_out.add("\t\t\tbreak");
+	r_out.add("\t\telse:");
+	r_out.add("\t\t\ttotal -= speed_" + k + " / (i + 1)");
+	r_out.add("\tvar j := n");
+	r_out.add("\twhile j > 0:");
+	r_out.add("\t\tj -= " + n2);
+	r_out.add("\t\tcounter_" + k + " += 1");
+	r_out.add("\treturn total + j");
+	r_out.add("func describe_" + k + "(mode: Mode" + k + ") -> String:");
+	r_out.add("\tvar text := \"unit " + k + ": \"");
+	r_out.add("\tmatch mode:");
+	r_out.add("\t\tMode" + k + ".IDLE:");
+	r_out.add("\t\t\ttext += \"idle\"");
+	r_out.add("\t\tMode" + k + ".RUNNING, Mode" + k + ".STOPPED:");
+	r_out.add("\t\t\ttext += str(counter_" + k + ")");
+	r_out.add("\t\t_:");
+	r_out.add("\t\t\ttext += NAMES_" + k + "[0]");
+	r_out.add("\tfor name in NAMES_" + k + ":");
+	r_out.add("\t\ttable_" + k + "[name] = text.length() + len(name)");
+	r_out.add("\treturn text");
+	r_out.add("func collect_" + k + "() -> int:");
+	r_out.add("\tvar inner := Inner" + k + ".new()");
+	r_out.add("\tvar doubler := func(x: int) -> int: return x * 2");
+	r_out.add("\tfor i in " + n2 + ":");
+	r_out.add("\t\titems_" + k + ".append(doubler.call(i))");
+	r_out.add("\t\tinner.add(i)");
+	r_out.add("\tvar sum := 0");
+	r_out.add("\tfor value in items_" + k + ":");
+	r_out.add("\t\tsum += value");
+	r_out.add("\treturn sum + inner.total + int(compute_" + k + "(" + n2 + ")) + describe_" + k + "(Mode" + k + ".IDLE).length()");
+}
+
+// A script of exactly p_lines lines (at least 3) that analyzes and compiles
+// without errors.
+inline std::string generate_analyzable(int p_lines, uint64_t p_seed = 1) {
+	Numbers numbers(p_seed);
+	Lines out;
+	out.add("class_name AnalyzableScript");
+	out.add("extends Node");
+	Lines unit;
+	for (int index = 0;; index++) {
+		unit.text.clear();
+		unit.count = 0;
+		add_analyzable_unit(unit, index, numbers);
+		if (out.count + unit.count > p_lines) {
+			break;
+		}
+		out.text += unit.text;
+		out.count += unit.count;
+	}
+	for (int pad = 0; out.count < p_lines; pad++) {
+		out.add("var pad_" + std::to_string(pad) + " = " + std::to_string(numbers.below(1000)));
+	}
+	return out.text;
+}
+
 } // namespace ovscript_script_generator
