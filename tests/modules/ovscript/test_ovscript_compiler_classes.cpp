@@ -99,7 +99,7 @@ struct CompilerClassesMemberCase {
 	const char *statics; // static_indices, in order.
 };
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_MemberAndStaticRecordsTakeTheirIndices) {
+TEST_F(OVScriptCompilerClassesTest, MemberAndStaticRecordsTakeTheirIndices) {
 	const CompilerClassesMemberCase cases[] = {
 		// Inherited records keep their indices; a group takes an instance slot
 		// and is named after the count of own members before it.
@@ -138,7 +138,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_MemberAndStaticRecordsTakeTheirIndi
 	}
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_MemberRecordsCarryTypesAccessorsAndPropertyInfo) {
+TEST_F(OVScriptCompilerClassesTest, MemberRecordsCarryTypesAccessorsAndPropertyInfo) {
 	CompilerClassesResult result = compile_text(
 			"extends Node\n"
 			"@export var speed: float = 1.0:\n\tset(value):\n\t\tspeed = value\n\tget:\n\t\treturn speed\n"
@@ -186,7 +186,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_MemberRecordsCarryTypesAccessorsAnd
 	EXPECT_TRUE(script->base.is_null());
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_ConstantsSignalsAndInnerClassesFillTheirTables) {
+TEST_F(OVScriptCompilerClassesTest, ConstantsSignalsAndInnerClassesFillTheirTables) {
 	CompilerClassesResult result = compile_text(
 			"const A = 3\n"
 			"enum Named { X, Y = 5 }\n"
@@ -223,7 +223,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_ConstantsSignalsAndInnerClassesFill
 	EXPECT_TRUE(inner->valid);
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_FunctionsInitializersAndMethodInfo) {
+TEST_F(OVScriptCompilerClassesTest, FunctionsInitializersAndMethodInfo) {
 	CompilerClassesResult result = compile_text(
 			"extends Node\n"
 			"var a: int\n"
@@ -274,7 +274,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_FunctionsInitializersAndMethodInfo)
 	EXPECT_EQ(script->lambda_captures.size(), 2u);
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_NoReadyFunctionWithoutOnreadyAndStaticInitializerWithStaticData) {
+TEST_F(OVScriptCompilerClassesTest, NoReadyFunctionWithoutOnreadyAndStaticInitializerWithStaticData) {
 	CompilerClassesResult result = compile_text("var a = 1\nstatic var s = 2\nclass Inner:\n\tvar b\n");
 	ASSERT_EQ(result.error, OK) << result.message;
 	EXPECT_EQ(result.script->implicit_ready, nullptr);
@@ -289,7 +289,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_NoReadyFunctionWithoutOnreadyAndSta
 	EXPECT_EQ(result.column, -1);
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_RecompileReusesInnerClassScriptsAsAsked) {
+TEST_F(OVScriptCompilerClassesTest, RecompileReusesInnerClassScriptsAsAsked) {
 	const char *source = "class Inner:\n\tvar a\n\tclass Deep:\n\t\tvar b\nclass Other:\n\tvar c\n";
 	CompilerClassesResult first = compile_text(source);
 	ASSERT_EQ(first.error, OK) << first.message;
@@ -320,7 +320,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_RecompileReusesInnerClassScriptsAsA
 	EXPECT_EQ(compiler_classes_records(fewer.script->inner_classes["Inner"]->member_indices), "a=0");
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_FailedRecompileLeavesNoClassMarkedValid) {
+TEST_F(OVScriptCompilerClassesTest, FailedRecompileLeavesNoClassMarkedValid) {
 	CompilerClassesResult first = compile_text("var m\nclass Inner:\n\tvar a\n");
 	ASSERT_EQ(first.error, OK) << first.message;
 	Ref<OVScript> inner = first.script->inner_classes["Inner"];
@@ -340,7 +340,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_FailedRecompileLeavesNoClassMarkedV
 	EXPECT_FALSE(inner->valid);
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_PreparationErrorsReportTheirClassAndLine) {
+TEST_F(OVScriptCompilerClassesTest, PreparationErrorsReportTheirClassAndLine) {
 	// A class that shadows an engine class: the analyzer reports it, and the
 	// compiler refuses it too, at the class's line.
 	{
@@ -377,7 +377,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_PreparationErrorsReportTheirClassAn
 	}
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_DependencyThatFailsToCompileFailsTheCompile) {
+TEST_F(OVScriptCompilerClassesTest, DependencyThatFailsToCompileFailsTheCompile) {
 	// The analysis of the main script reads only the dependency's interface;
 	// its body fails when the dependencies are completed.
 	write_script("compiler_classes_dep.ov", "class_name CompilerClassesDep\nextends Node\nfunc f():\n\treturn missing_name\n");
@@ -392,7 +392,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_DependencyThatFailsToCompileFailsTh
 	EXPECT_TRUE(result.script->valid);
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_ScriptsWithStaticDataAreKeptAliveUnlessUnloadable) {
+TEST_F(OVScriptCompilerClassesTest, ScriptsWithStaticDataAreKeptAliveUnlessUnloadable) {
 	struct StaticCase {
 		const char *source;
 		bool kept;
@@ -412,7 +412,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_ScriptsWithStaticDataAreKeptAliveUn
 	}
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_ClassesNestedPastTheLimitFailInsteadOfRecursing) {
+TEST_F(OVScriptCompilerClassesTest, ClassesNestedPastTheLimitFailInsteadOfRecursing) {
 	// Each level holds the next; the innermost classes lie past the limit.
 	std::string source;
 	const int levels = 600;

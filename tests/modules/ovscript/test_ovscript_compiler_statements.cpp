@@ -3,10 +3,6 @@
 // and whole functions (default arguments, implicit initializers) read back
 // from the byte code as disassembly.
 
-// The disassembler and the recording generator come with the byte-code
-// generator and the expression compiler; until both are in, this file is empty.
-#if __has_include("modules/ovscript/ovscript_disassembler.h") && __has_include("tests/support/ovscript_recording_codegen.h")
-
 #include "modules/ovscript/ovscript.h"
 #include "modules/ovscript/ovscript_compiler.h"
 #include "modules/ovscript/ovscript_disassembler.h"
@@ -155,7 +151,7 @@ protected:
 	}
 };
 
-TEST_F(OVScriptCompilerStatementsTest, DISABLED_StatementsAndLoops) {
+TEST_F(OVScriptCompilerStatementsTest, StatementsAndLoops) {
 	const CompilerStatementsCase cases[] = {
 		// assert, breakpoint and pass leave nothing but their line marks.
 		{ "func f():\n\tassert(false)\n\tbreakpoint\n\tpass\n",
@@ -312,7 +308,7 @@ TEST_F(OVScriptCompilerStatementsTest, DISABLED_StatementsAndLoops) {
 	run_cases(cases, sizeof(cases) / sizeof(cases[0]));
 }
 
-TEST_F(OVScriptCompilerStatementsTest, DISABLED_MatchAndItsPatterns) {
+TEST_F(OVScriptCompilerStatementsTest, MatchAndItsPatterns) {
 	const CompilerStatementsCase cases[] = {
 		// Each further branch is the else of the one before; one endif per branch.
 		{ "func f(x):\n\tmatch x:\n\t\t1, 2:\n\t\t\tpass\n\t\t\"abc\":\n\t\t\tpass\n\t\t_:\n\t\t\tpass\n",
@@ -535,7 +531,7 @@ TEST_F(OVScriptCompilerStatementsTest, DISABLED_MatchAndItsPatterns) {
 	run_cases(cases, sizeof(cases) / sizeof(cases[0]));
 }
 
-TEST_F(OVScriptCompilerStatementsTest, DISABLED_ALocalUsedBeforeIsResetEvenWithoutABuiltinType) {
+TEST_F(OVScriptCompilerStatementsTest, ALocalUsedBeforeIsResetEvenWithoutABuiltinType) {
 	compile_source("func f():\n\tvar n: Node\n");
 	ASSERT_EQ(error, OK) << message;
 	for (const bool dirty : { false, true }) {
@@ -554,7 +550,7 @@ struct CompilerStatementsErrorCase {
 	int line;
 };
 
-TEST_F(OVScriptCompilerStatementsTest, DISABLED_FaultsOfTheTreeStopTheBodyWithTheirMessage) {
+TEST_F(OVScriptCompilerStatementsTest, FaultsOfTheTreeStopTheBodyWithTheirMessage) {
 	typedef OVScriptParser P;
 	const CompilerStatementsErrorCase cases[] = {
 		{ "func f():\n\tpass\n\tconst C = 1\n",
@@ -585,7 +581,7 @@ TEST_F(OVScriptCompilerStatementsTest, DISABLED_FaultsOfTheTreeStopTheBodyWithTh
 	}
 }
 
-TEST_F(OVScriptCompilerStatementsTest, DISABLED_NestingPastTheLimitFailsInsteadOfRecursing) {
+TEST_F(OVScriptCompilerStatementsTest, NestingPastTheLimitFailsInsteadOfRecursing) {
 	compile_source("func f(x):\n\tif x:\n\t\tpass\n\tmatch x:\n\t\t[[1]]:\n\t\t\tpass\n");
 	ASSERT_EQ(error, OK) << message;
 	struct DepthCase {
@@ -609,7 +605,7 @@ TEST_F(OVScriptCompilerStatementsTest, DISABLED_NestingPastTheLimitFailsInsteadO
 	}
 }
 
-TEST_F(OVScriptCompilerStatementsTest, DISABLED_WholeFunctionsAsByteCode) {
+TEST_F(OVScriptCompilerStatementsTest, WholeFunctionsAsByteCode) {
 	struct ListingCase {
 		const char *source;
 		const char *function;
@@ -654,5 +650,3 @@ TEST_F(OVScriptCompilerStatementsTest, DISABLED_WholeFunctionsAsByteCode) {
 		EXPECT_EQ(compiler_statements_listing(compiled), test.listing);
 	}
 }
-
-#endif
