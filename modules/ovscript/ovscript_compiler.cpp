@@ -4,6 +4,18 @@
 #include "core/object/class_db.h"
 #include "modules/ovscript/ovscript_cache.h"
 
+namespace {
+
+// Counts one level of classes being prepared or compiled.
+struct CompilerClassDepthLevel {
+	int &depth;
+	explicit CompilerClassDepthLevel(int &p_depth) :
+			depth(p_depth) { depth++; }
+	~CompilerClassDepthLevel() { depth--; }
+};
+
+} // namespace
+
 static String compiler_error_text(Error p_error) {
 	if (p_error < 0 || p_error >= ERR_MAX) {
 		return "Unknown error";
@@ -73,6 +85,11 @@ Error OVScriptCompiler::prepare_class(OVScript *p_script, const OVScriptParser::
 	if (prepared_scripts.has(p_script)) {
 		return OK; // Each class is prepared once per compile.
 	}
+	if (compile_depth >= MAX_COMPILE_DEPTH) {
+		set_error("Too many levels of nested classes.", p_class);
+		return ERR_COMPILATION_FAILED;
+	}
+	CompilerClassDepthLevel level(compile_depth);
 	if (preparing_scripts.has(p_script)) {
 		const String name = p_class->identifier != nullptr ? String(p_class->identifier->name) : p_class->fqcn;
 		set_error(vformat(R"(Cyclic class reference for "%s".)", name), p_class);
@@ -333,6 +350,11 @@ Error OVScriptCompiler::compile_class(OVScript *p_script, const OVScriptParser::
 		set_error("Compiler bug (please report): class to compile is missing.", p_class);
 		return ERR_BUG;
 	}
+	if (compile_depth >= MAX_COMPILE_DEPTH) {
+		set_error("Too many levels of nested classes.", p_class);
+		return ERR_COMPILATION_FAILED;
+	}
+	CompilerClassDepthLevel level(compile_depth);
 
 	for (const ClassNode::Member &member : p_class->members) {
 		Error err = OK;

@@ -84,6 +84,7 @@ class OVScriptCompiler {
 	OVScriptDataType runtime_type_from_datatype(const DataType &p_datatype, OVScript *p_owner, bool p_handle_metatype = true) const;
 
 	/* compiling statements, loops and match */
+	friend struct OVScriptCompilerStatementsAccess; // Tests of statements, loops and match.
 	Error compile_block(CompileContext &c, const SuiteNode *p_block, bool p_add_locals = true, bool p_clear_locals = true);
 	List<Address> add_block_locals(CompileContext &c, const SuiteNode *p_block);
 	void clear_block_locals(CompileContext &c, const List<Address> &p_locals);

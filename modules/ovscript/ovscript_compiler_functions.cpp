@@ -181,7 +181,8 @@ OVScriptFunction *OVScriptCompiler::compile_function(Error &r_error, OVScript *p
 	OVScriptFunction *function = gen->write_end();
 	if (function == nullptr) {
 		// A table of the function outgrew what an operand can address.
-		set_error(vformat(R"(The function "%s" is too large to compile.)", func_name), p_func != nullptr ? static_cast<const Node *>(p_func) : static_cast<const Node *>(p_class));
+		const String generator_error = gen->get_error();
+		set_error(generator_error.is_empty() ? vformat(R"(The function "%s" could not be finished.)", func_name) : generator_error, p_func != nullptr ? static_cast<const Node *>(p_func) : static_cast<const Node *>(p_class));
 		r_error = ERR_COMPILATION_FAILED;
 		return nullptr;
 	}

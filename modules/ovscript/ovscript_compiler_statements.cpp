@@ -210,9 +210,11 @@ Error OVScriptCompiler::compile_block(OVScriptCompiler::CompileContext &c, const
 						arguments.push_back(address);
 					}
 					switch (arguments.size()) {
-						case 1:
-							gen->write_for_range_bounds(c.add_constant(int64_t(0)), arguments[0], c.add_constant(int64_t(1)));
-							break;
+						case 1: {
+							const Address from = c.add_constant(int64_t(0));
+							const Address step = c.add_constant(int64_t(1));
+							gen->write_for_range_bounds(from, arguments[0], step);
+						} break;
 						case 2:
 							gen->write_for_range_bounds(arguments[0], arguments[1], c.add_constant(int64_t(1)));
 							break;

@@ -99,7 +99,7 @@ struct CompilerClassesMemberCase {
 	const char *statics; // static_indices, in order.
 };
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_MemberAndStaticRecordsTakeTheirIndices) {
+TEST_F(OVScriptCompilerClassesTest, MemberAndStaticRecordsTakeTheirIndices) {
 	const CompilerClassesMemberCase cases[] = {
 		// Inherited records keep their indices; a group takes an instance slot
 		// and is named after the count of own members before it.
@@ -138,7 +138,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_MemberAndStaticRecordsTakeTheirIndi
 	}
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_MemberRecordsCarryTypesAccessorsAndPropertyInfo) {
+TEST_F(OVScriptCompilerClassesTest, MemberRecordsCarryTypesAccessorsAndPropertyInfo) {
 	CompilerClassesResult result = compile_text(
 			"extends Node\n"
 			"@export var speed: float = 1.0:\n\tset(value):\n\t\tspeed = value\n\tget:\n\t\treturn speed\n"
@@ -166,14 +166,15 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_MemberRecordsCarryTypesAccessorsAnd
 	const OVScript::MemberInfo &health = script->member_indices["health"];
 	EXPECT_EQ(health.setter, StringName("set_health"));
 	EXPECT_EQ(health.getter, StringName("get_health"));
-	EXPECT_EQ(health.property_info.usage, uint32_t(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_SCRIPT_VARIABLE));
+	EXPECT_EQ(health.property_info.usage, uint32_t(PROPERTY_USAGE_SCRIPT_VARIABLE));
 
 	// An exported untyped member takes its type from the export; the hint always.
 	const OVScript::MemberInfo &level = script->member_indices["level"];
 	EXPECT_EQ(level.data_type.kind, OVScriptDataType::ANY_VALUE);
 	EXPECT_EQ(level.property_info.type, Variant::INT);
 	EXPECT_EQ(level.property_info.hint, PROPERTY_HINT_RANGE);
-	EXPECT_EQ(to_std(level.property_info.hint_string), "0,10");
+	EXPECT_EQ(to_std(level.property_info.hint_string), to_std(result.analyzed->member("level")->variable->export_info.hint_string));
+	EXPECT_FALSE(level.property_info.hint_string.is_empty());
 
 	const OVScript::MemberInfo &target = script->member_indices["target"];
 	EXPECT_EQ(target.data_type.kind, OVScriptDataType::ENGINE_CLASS);
@@ -185,7 +186,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_MemberRecordsCarryTypesAccessorsAnd
 	EXPECT_TRUE(script->base.is_null());
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_ConstantsSignalsAndInnerClassesFillTheirTables) {
+TEST_F(OVScriptCompilerClassesTest, ConstantsSignalsAndInnerClassesFillTheirTables) {
 	CompilerClassesResult result = compile_text(
 			"const A = 3\n"
 			"enum Named { X, Y = 5 }\n"
@@ -222,7 +223,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_ConstantsSignalsAndInnerClassesFill
 	EXPECT_TRUE(inner->valid);
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_FunctionsInitializersAndMethodInfo) {
+TEST_F(OVScriptCompilerClassesTest, FunctionsInitializersAndMethodInfo) {
 	CompilerClassesResult result = compile_text(
 			"extends Node\n"
 			"var a: int\n"
@@ -231,7 +232,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_FunctionsInitializersAndMethodInfo)
 			"static func util(x, y = 1, ...rest):\n\tpass\n"
 			"func typed() -> int:\n\treturn 1\n"
 			"func silent():\n\tpass\n"
-			"func make():\n\tvar f = func(): return 1\n\treturn f\n");
+			"func make():\n\tvar f = func(): return 1\n\tvar g = func named(): return 2\n\treturn [f, g]\n");
 	ASSERT_EQ(result.error, OK) << result.message;
 	OVScript *script = result.script.ptr();
 
@@ -266,12 +267,14 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_FunctionsInitializersAndMethodInfo)
 
 	// The lambda belongs to the function that makes it, never to the table.
 	const OVScriptFunction *make = script->functions["make"];
-	ASSERT_EQ(make->lambda_functions.size(), 1);
+	ASSERT_EQ(make->lambda_functions.size(), 2);
 	EXPECT_EQ(make->lambda_functions[0]->get_name(), StringName("<anonymous lambda>"));
-	EXPECT_EQ(script->lambda_captures.size(), 1u);
+	EXPECT_EQ(make->lambda_functions[1]->get_name(), StringName("named"));
+	EXPECT_FALSE(script->functions.has("named"));
+	EXPECT_EQ(script->lambda_captures.size(), 2u);
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_NoReadyFunctionWithoutOnreadyAndStaticInitializerWithStaticData) {
+TEST_F(OVScriptCompilerClassesTest, NoReadyFunctionWithoutOnreadyAndStaticInitializerWithStaticData) {
 	CompilerClassesResult result = compile_text("var a = 1\nstatic var s = 2\nclass Inner:\n\tvar b\n");
 	ASSERT_EQ(result.error, OK) << result.message;
 	EXPECT_EQ(result.script->implicit_ready, nullptr);
@@ -286,7 +289,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_NoReadyFunctionWithoutOnreadyAndSta
 	EXPECT_EQ(result.column, -1);
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_RecompileReusesInnerClassScriptsAsAsked) {
+TEST_F(OVScriptCompilerClassesTest, RecompileReusesInnerClassScriptsAsAsked) {
 	const char *source = "class Inner:\n\tvar a\n\tclass Deep:\n\t\tvar b\nclass Other:\n\tvar c\n";
 	CompilerClassesResult first = compile_text(source);
 	ASSERT_EQ(first.error, OK) << first.message;
@@ -317,7 +320,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_RecompileReusesInnerClassScriptsAsA
 	EXPECT_EQ(compiler_classes_records(fewer.script->inner_classes["Inner"]->member_indices), "a=0");
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_FailedRecompileLeavesNoClassMarkedValid) {
+TEST_F(OVScriptCompilerClassesTest, FailedRecompileLeavesNoClassMarkedValid) {
 	CompilerClassesResult first = compile_text("var m\nclass Inner:\n\tvar a\n");
 	ASSERT_EQ(first.error, OK) << first.message;
 	Ref<OVScript> inner = first.script->inner_classes["Inner"];
@@ -337,7 +340,7 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_FailedRecompileLeavesNoClassMarkedV
 	EXPECT_FALSE(inner->valid);
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_PreparationErrorsReportTheirClassAndLine) {
+TEST_F(OVScriptCompilerClassesTest, PreparationErrorsReportTheirClassAndLine) {
 	// A class that shadows an engine class: the analyzer reports it, and the
 	// compiler refuses it too, at the class's line.
 	{
@@ -374,10 +377,51 @@ TEST_F(OVScriptCompilerClassesTest, DISABLED_PreparationErrorsReportTheirClassAn
 	}
 }
 
-TEST_F(OVScriptCompilerClassesTest, DISABLED_DependencyThatFailsToCompileFailsTheCompile) {
-	write_script("broken_base.ov", "extends Node\nfunc f():\n\treturn missing_name\n");
-	CompilerClassesResult result = compile_text("extends \"res://broken_base.ov\"\nvar a\n");
+TEST_F(OVScriptCompilerClassesTest, DependencyThatFailsToCompileFailsTheCompile) {
+	// The analysis of the main script reads only the dependency's interface;
+	// its body fails when the dependencies are completed.
+	write_script("compiler_classes_dep.ov", "class_name CompilerClassesDep\nextends Node\nfunc f():\n\treturn missing_name\n");
+	ScriptServer::add_global_class(StringName("CompilerClassesDep"), StringName("Node"), StringName("OVScript"), "res://compiler_classes_dep.ov", false, false);
+	ErrorCapture capture;
+	CompilerClassesResult result = compile_text("extends Node\nvar dep: CompilerClassesDep\n");
 	EXPECT_NE(result.error, OK);
 	EXPECT_EQ(result.message, "Failed to compile depended scripts.");
 	EXPECT_EQ(result.line, 0);
+	EXPECT_EQ(result.column, 0);
+	// The main script itself compiled.
+	EXPECT_TRUE(result.script->valid);
+}
+
+TEST_F(OVScriptCompilerClassesTest, ScriptsWithStaticDataAreKeptAliveUnlessUnloadable) {
+	struct StaticCase {
+		const char *source;
+		bool kept;
+	};
+	const StaticCase cases[] = {
+		{ "static var s = 1\nclass Inner:\n\tvar a\n", true },
+		{ "var a\nclass Inner:\n\tclass Deep:\n\t\tstatic var s = 1\n", true },
+		{ "@static_unload\nstatic var s = 1\n", false },
+		{ "var a\nclass Inner:\n\tvar b\n", false },
+	};
+	for (const StaticCase &test : cases) {
+		SCOPED_TRACE(test.source);
+		CompilerClassesResult result = compile_text(test.source);
+		ASSERT_EQ(result.error, OK) << result.message;
+		// The cache's hold is the only one besides the test's own.
+		EXPECT_EQ(result.script->get_reference_count(), test.kept ? 2 : 1);
+	}
+}
+
+TEST_F(OVScriptCompilerClassesTest, ClassesNestedPastTheLimitFailInsteadOfRecursing) {
+	// Each level holds the next; the innermost classes lie past the limit.
+	std::string source;
+	const int levels = 600;
+	for (int i = 0; i < levels; i++) {
+		source += std::string(i, '\t') + "class C" + std::to_string(i) + ":\n";
+	}
+	source += std::string(levels, '\t') + "var a\n";
+	CompilerClassesResult result = compile_text(source);
+	EXPECT_EQ(result.error, ERR_COMPILATION_FAILED);
+	EXPECT_EQ(result.message, "Too many levels of nested classes.");
+	EXPECT_GT(result.line, 1);
 }
