@@ -371,7 +371,28 @@ OVScriptParser::ClassNode *OVScriptParser::parse_class(bool p_is_static) {
 		end_statement("superclass");
 	}
 
-	parse_class_body(multiline);
+	nesting_depth++;
+	if (nesting_depth > MAX_NESTING_DEPTH) {
+		// Deeper classes are skipped whole instead of recursing further.
+		report_error(R"(Too many levels of nested classes.)", n_class);
+		int open = multiline ? 1 : 0;
+		while (!is_at_end()) {
+			if (check(Token::TK_INDENT)) {
+				open++;
+			} else if (check(Token::TK_DEDENT)) {
+				if (open <= 1) {
+					break;
+				}
+				open--;
+			} else if (!multiline && check(Token::TK_NEWLINE)) {
+				break;
+			}
+			advance();
+		}
+	} else {
+		parse_class_body(multiline);
+	}
+	nesting_depth--;
 	complete_extents(n_class);
 
 	if (multiline) {

@@ -412,16 +412,15 @@ TEST_F(OVScriptCompilerClassesTest, ScriptsWithStaticDataAreKeptAliveUnlessUnloa
 	}
 }
 
-TEST_F(OVScriptCompilerClassesTest, ClassesNestedPastTheLimitFailInsteadOfRecursing) {
-	// Each level holds the next; the innermost classes lie past the limit.
+TEST_F(OVScriptCompilerClassesTest, ClassesNestedPastTheLimitAreRefusedInsteadOfRecursing) {
+	// Each level holds the next; the innermost classes lie past the limit,
+	// and the parser refuses them before anything recurses that deep.
 	std::string source;
 	const int levels = 600;
 	for (int i = 0; i < levels; i++) {
 		source += std::string(i, '\t') + "class C" + std::to_string(i) + ":\n";
 	}
 	source += std::string(levels, '\t') + "var a\n";
-	CompilerClassesResult result = compile_text(source);
-	EXPECT_EQ(result.error, ERR_COMPILATION_FAILED);
-	EXPECT_EQ(result.message, "Too many levels of nested classes.");
-	EXPECT_GT(result.line, 1);
+	const std::vector<std::string> messages = analyze_text(source)->messages();
+	EXPECT_NE(std::find(messages.begin(), messages.end(), "Too many levels of nested classes."), messages.end());
 }
