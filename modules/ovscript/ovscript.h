@@ -298,6 +298,14 @@ public:
 	virtual bool handles_global_class_type(const String &p_type) const override;
 	virtual String get_global_class_name(const String &p_path, String *r_base_type = nullptr, String *r_icon_path = nullptr, bool *r_is_abstract = nullptr, bool *r_is_tool = nullptr) const override;
 
+	// Editor and debugger services: the text of one indentation level, and
+	// the two ways a thread stops in the script debugger. Both return whether
+	// the thread stopped; a parse error stops only the main thread.
+	virtual String get_indent_unit() const;
+	bool break_to_debugger(const String &p_error, bool p_allow_continue = true);
+	bool enter_debug_parse_break(const String &p_path, int p_line, const String &p_error);
+	// End of editor and debugger services.
+
 	OVScriptLanguage();
 	~OVScriptLanguage();
 };
