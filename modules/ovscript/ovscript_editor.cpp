@@ -53,10 +53,10 @@ void editor_collect_function_names(const OVScriptParser::ClassNode *p_root, Hash
 			continue;
 		}
 		const OVScriptParser::ClassNode::Member &member = top.node->members[top.next_member++];
-		if (member.type == OVScriptParser::ClassNode::Member::FUNCTION) {
+		if (member.type == OVScriptParser::ClassNode::Member::FUNCTION && member.function->identifier) {
 			const String name = member.function->identifier->name;
 			r_names[member.function->start_line] = top.prefix.is_empty() ? name : top.prefix + "." + name;
-		} else if (member.type == OVScriptParser::ClassNode::Member::CLASS) {
+		} else if (member.type == OVScriptParser::ClassNode::Member::CLASS && member.m_class->identifier) {
 			const String name = member.m_class->identifier->name;
 			const String prefix = top.prefix.is_empty() ? name : top.prefix + "." + name;
 			pending.push_back({ member.m_class, prefix, 0 });

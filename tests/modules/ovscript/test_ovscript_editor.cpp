@@ -392,6 +392,7 @@ TEST_F(OVScriptEditorTest, StackQueriesReadTheFrames) {
 	inner_fn._static = true;
 	inner_fn.local_scopes.push_back({ 3, 2, true, "power" });
 	inner_fn.local_scopes.push_back({ 4, 3, true, "hits" });
+	inner_fn.local_scopes.push_back({ 5, 9, true, "ghost" }); // Beyond the value stack: left out.
 	inner_fn.local_scopes.push_back({ 9, 3, false, "hits" });
 
 	Variant outer_stack[2];
