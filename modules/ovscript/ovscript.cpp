@@ -243,10 +243,6 @@ StringName OVScript::get_instance_base_type() const {
 	return StringName();
 }
 
-ScriptInstance * OVScript::instance_create(Object *p_this) {
-	return nullptr;
-}
-
 PlaceHolderScriptInstance * OVScript::placeholder_instance_create(Object *p_this) {
 	return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "modules/ovscript/ovscript_function.h"
 
 class OVScriptFunctionState;
+class OVScriptInstance;
 class UpdatableFuncPtr;
 
 // An engine class used as a value: its integer constants, its static
@@ -142,6 +143,19 @@ public:
 	virtual void get_members(HashSet<StringName> *p_members) override;
 	virtual Variant get_rpc_config() const override;
 
+	// Instantiation: attaching the script to an object, and "new".
+protected:
+	static void _bind_methods();
+
+public:
+	Variant _new(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// A negative argument count builds the instance without running "_init".
+	OVScriptInstance *_create_instance(const Variant **p_args, int p_argcount, Object *p_owner, Callable::CallError &r_error);
+	static void _super_implicit_constructor(OVScript *p_script, OVScriptInstance *p_instance, Callable::CallError &r_error);
+	static OVScriptFunction *find_init_function(OVScript *p_script);
+	static void run_implicit_ready(OVScriptInstance *p_instance, OVScript *p_script);
+	// End of instantiation.
+
 	OVScript();
 	~OVScript();
 };
@@ -181,6 +195,42 @@ public:
 	} hook_names;
 
 	static OVScriptLanguage *get_singleton() { return singleton; }
+
+	// Call stacks: the script calls in progress on the calling thread. The
+	// virtual machine declares each frame as a local of the call it runs and
+	// pushes it for the duration of that call; only the owning thread reads it.
+	struct CallFrame {
+		Variant *stack = nullptr;
+		OVScriptFunction *function = nullptr;
+		OVScriptInstance *instance = nullptr; // Null for a call without an instance.
+		int32_t *ip = nullptr;
+		int32_t *line = nullptr;
+		CallFrame *prev = nullptr;
+	};
+
+	static thread_local CallFrame *_call_stack_top;
+	static thread_local uint32_t _call_stack_size;
+	// Calls whose entry found the stack full and that still run untracked.
+	static thread_local uint32_t _call_stack_refused;
+	static thread_local String _debug_error_text;
+
+	// Called by the virtual machine at the start and at the end (or the
+	// suspension) of every call; both cost one test while tracking is off.
+	_FORCE_INLINE_ void enter_function(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int32_t *p_ip, int32_t *p_line) {
+		if (track_call_stacks) {
+			_push_call_frame(p_frame, p_instance, p_function, p_stack, p_ip, p_line);
+		}
+	}
+	_FORCE_INLINE_ void exit_function() {
+		if (track_call_stacks) {
+			_pop_call_frame();
+		}
+	}
+	void _push_call_frame(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int32_t *p_ip, int32_t *p_line);
+	void _pop_call_frame();
+	// The frame at a level (0 is the innermost), or null with an error.
+	CallFrame *_get_stack_level(uint32_t p_level) const;
+	// End of call stacks.
 
 	void _add_global_entry(const StringName &p_name, const Variant &p_value);
 	bool has_any_global_constant(const StringName &p_name) const;
@@ -247,6 +297,14 @@ public:
 	virtual void frame() override;
 	virtual bool handles_global_class_type(const String &p_type) const override;
 	virtual String get_global_class_name(const String &p_path, String *r_base_type = nullptr, String *r_icon_path = nullptr, bool *r_is_abstract = nullptr, bool *r_is_tool = nullptr) const override;
+
+	// Editor and debugger services: the text of one indentation level, and
+	// the two ways a thread stops in the script debugger. Both return whether
+	// the thread stopped; a parse error stops only the main thread.
+	virtual String get_indent_unit() const;
+	bool break_to_debugger(const String &p_error, bool p_allow_continue = true);
+	bool enter_debug_parse_break(const String &p_path, int p_line, const String &p_error);
+	// End of editor and debugger services.
 
 	OVScriptLanguage();
 	~OVScriptLanguage();

@@ -11,6 +11,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "modules/ovscript/ovscript.h"
+#include "modules/ovscript/ovscript_instance.h"
 
 AHashMap<StringName, OVScriptUtilityFunctionInfo> OVScriptUtilityRegistry::utility_function_table;
 List<StringName> OVScriptUtilityRegistry::utility_function_names;
@@ -136,8 +137,31 @@ struct OVScriptUtilityFunctionsDefinitions {
 			fail_argument(r_ret, r_error, 0, Variant::OBJECT, "Not a script with an instance.");
 			return;
 		}
-		// Instances of this language do not exist yet; nothing else can reach here.
-		fail_argument(r_ret, r_error, 0, Variant::OBJECT, "Not based on a script.");
+		const Ref<OVScript> script = instance->get_script();
+		if (script.is_null()) {
+			fail_argument(r_ret, r_error, 0, Variant::OBJECT, "Not based on a script.");
+			return;
+		}
+		const String path = script->get_source_path();
+		Vector<StringName> names;
+		for (const OVScript *current = script.ptr(); current->outer; current = current->outer) {
+			names.push_back(current->local_name);
+		}
+		names.reverse();
+		if (!path.is_resource_file()) {
+			fail_argument(r_ret, r_error, 0, Variant::OBJECT, "Not based on a resource file.");
+			return;
+		}
+		const OVScriptInstance *ov_instance = static_cast<const OVScriptInstance *>(instance);
+		Dictionary dictionary;
+		dictionary["@subpath"] = NodePath(names, false);
+		dictionary["@path"] = path;
+		for (const KeyValue<StringName, OVScript::MemberInfo> &E : script->member_indices) {
+			if (!dictionary.has(E.key) && E.value.index < ov_instance->member_values.size()) {
+				dictionary[E.key] = ov_instance->member_values[E.value.index];
+			}
+		}
+		*r_ret = dictionary;
 	}
 
 	static void dict_to_inst(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
@@ -146,7 +170,14 @@ struct OVScriptUtilityFunctionsDefinitions {
 			fail_argument(r_ret, r_error, 0, Variant::DICTIONARY, "Invalid instance dictionary format (missing @path).");
 			return;
 		}
-		const Ref<Resource> resource = ResourceLoader::load(String(dictionary["@path"]), "", ResourceFormatLoader::CACHE_MODE_REUSE);
+		// The dictionary usually comes from outside data: it may only name a
+		// script file of the project, never another resource or location.
+		const String path = dictionary["@path"];
+		if (!path.is_resource_file()) {
+			fail_argument(r_ret, r_error, 0, Variant::DICTIONARY, "Invalid instance dictionary format (@path is not a res:// script).");
+			return;
+		}
+		const Ref<Resource> resource = ResourceLoader::load(path, "", ResourceFormatLoader::CACHE_MODE_REUSE);
 		const Ref<Script> script = resource;
 		if (script.is_null()) {
 			fail_argument(r_ret, r_error, 0, Variant::DICTIONARY, "Invalid instance dictionary format (can't load script at @path).");
@@ -168,9 +199,50 @@ struct OVScriptUtilityFunctionsDefinitions {
 				current = inner->ptr();
 			}
 		}
-		// Script classes cannot make instances yet.
-		*r_ret = runtime_translate("Cannot instantiate OVScript class.");
-		r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
+
+		// Every stored value must fit its member's declared type, converting
+		// as assignment by name does, before anything is written.
+		HashMap<int, Variant> values;
+		for (const KeyValue<StringName, OVScript::MemberInfo> &E : current->member_indices) {
+			const Variant *stored = dictionary.getptr(E.key);
+			if (!stored) {
+				continue;
+			}
+			if (E.value.data_type.accepts(*stored, false)) {
+				values[E.value.index] = *stored;
+				continue;
+			}
+			Variant converted;
+			Callable::CallError convert_error;
+			Variant::construct(E.value.data_type.variant_type, converted, &stored, 1, convert_error);
+			if (convert_error.error != Callable::CallError::CALL_OK || !E.value.data_type.accepts(converted, false)) {
+				fail_argument(r_ret, r_error, 0, Variant::DICTIONARY, vformat("Invalid instance dictionary (value of member \"%s\" does not fit its type).", E.key));
+				return;
+			}
+			values[E.value.index] = converted;
+		}
+
+		const Variant created = current->_new(nullptr, -1, r_error);
+		if (r_error.error != Callable::CallError::CALL_OK) {
+			*r_ret = runtime_translate("Cannot instantiate OVScript class.");
+			return;
+		}
+		Object *object = created.get_validated_object();
+		OVScriptInstance *instance = object ? static_cast<OVScriptInstance *>(object->get_script_instance()) : nullptr;
+		if (!instance) {
+			if (object && !Object::cast_to<RefCounted>(object)) {
+				memdelete(object);
+			}
+			*r_ret = runtime_translate("Cannot instantiate OVScript class.");
+			r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
+			return;
+		}
+		for (const KeyValue<int, Variant> &E : values) {
+			if (E.key >= 0 && E.key < instance->member_values.size()) {
+				instance->member_values.write[E.key] = E.value;
+			}
+		}
+		*r_ret = created;
 	}
 
 	static void Color8(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
