@@ -736,29 +736,34 @@ void OVScriptLanguage::finish() {
 	}
 	is_finishing = true;
 	OVScriptCache::clear();
-	SelfList<OVScript> *element = live_scripts.first();
-	while (element) {
-		SelfList<OVScript> *next = element->next();
+	// Every live script is held until the walk is over: letting one go may
+	// free others (its base, its constants), which may be the next entries.
+	Vector<Ref<OVScript>> held;
+	for (SelfList<OVScript> *element = live_scripts.first(); element; element = element->next()) {
 		OVScript *script = element->self();
 		if (script->get_reference_count() > 0) {
-			Ref<OVScript> hold(script);
-			for (KeyValue<StringName, OVScriptFunction *> &E : script->functions) {
-				for (OVScriptDataType &type : E.value->arg_types) {
-					type.script_class_ref = Ref<Script>();
-				}
-				E.value->result_type.script_class_ref = Ref<Script>();
-			}
-			for (KeyValue<StringName, OVScript::MemberInfo> &E : script->member_indices) {
-				E.value.data_type.script_class_ref = Ref<Script>();
-			}
-			script->clear();
-			next = element->next();
+			held.push_back(Ref<OVScript>(script));
 		}
-		element = next;
+	}
+	for (const Ref<OVScript> &script : held) {
+		if (script.is_null()) {
+			continue;
+		}
+		for (KeyValue<StringName, OVScriptFunction *> &E : script->functions) {
+			for (OVScriptDataType &type : E.value->arg_types) {
+				type.script_class_ref = Ref<Script>();
+			}
+			E.value->result_type.script_class_ref = Ref<Script>();
+		}
+		for (KeyValue<StringName, OVScript::MemberInfo> &E : script->member_indices) {
+			E.value.data_type.script_class_ref = Ref<Script>();
+		}
+		script->clear();
 	}
 	while (live_scripts.first()) {
 		live_scripts.remove(live_scripts.first());
 	}
+	held.clear();
 	is_finishing = false;
 }
 
@@ -808,6 +813,9 @@ void OVScriptLanguage::reload_scripts(const Array &p_scripts, bool p_soft_reload
 }
 
 void OVScriptLanguage::reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) {
+	Array scripts;
+	scripts.push_back(Variant(p_script.ptr()));
+	reload_scripts(scripts, p_soft_reload);
 }
 
 void OVScriptLanguage::profiling_start() {

@@ -291,4 +291,29 @@ TEST_F(OVScriptClassTest, ScriptOutlivingTheLanguageFinishEndsQuietly) {
 	EXPECT_TRUE(capture.errors.empty()) << (capture.errors.empty() ? "" : capture.errors[0].error);
 }
 
+TEST_F(OVScriptClassTest, FinishBreaksReferenceCyclesBetweenScripts) {
+	script_class_write_pair();
+	ASSERT_TRUE(derived.is_valid());
+	// The derived class keeps itself alive through its own static variable,
+	// and the base lives only through the derived class's base reference.
+	derived->static_values.write[derived->static_indices["own"].index] = Variant(derived.ptr());
+	const ObjectID derived_id = derived->get_instance_id();
+	const ObjectID base_id = base->get_instance_id();
+	const ObjectID inner_id = base->inner_classes["Inner"]->get_instance_id();
+	derived.unref();
+	base.unref();
+	OVScriptCache::clear();
+	ASSERT_NE(ObjectDB::get_instance(derived_id), nullptr);
+
+	ErrorCapture capture;
+	language->finish();
+	EXPECT_EQ(ObjectDB::get_instance(derived_id), nullptr);
+	EXPECT_EQ(ObjectDB::get_instance(base_id), nullptr);
+	EXPECT_EQ(ObjectDB::get_instance(inner_id), nullptr);
+	EXPECT_TRUE(language->live_scripts.first() == nullptr);
+	EXPECT_TRUE(capture.errors.empty()) << (capture.errors.empty() ? "" : capture.errors[0].error);
+	// A second finish finds nothing to do.
+	language->finish();
+}
+
 } // namespace
