@@ -15,9 +15,16 @@
 #include "modules/ovscript/ovscript_compiler.h"
 #include "modules/ovscript/ovscript_parser.h"
 
+// The function states and the remote-call callable are built beside the
+// script class; until their files are part of the build, suspended states
+// are only unlinked and static functions are plain method callables.
 #if __has_include("modules/ovscript/ovscript_function_state.h")
 #include "modules/ovscript/ovscript_function_state.h"
 #define OVSCRIPT_HAS_FUNCTION_STATE 1
+#endif
+#if __has_include("modules/ovscript/ovscript_rpc_callable.h")
+#include "modules/ovscript/ovscript_rpc_callable.h"
+#define OVSCRIPT_HAS_RPC_CALLABLE 1
 #endif
 
 /* OVScriptNativeClass */
@@ -185,11 +192,14 @@ void OVScript::cancel_suspended_states() {
 		suspended_states.remove(element);
 #ifdef OVSCRIPT_HAS_FUNCTION_STATE
 		OVScriptFunctionState *state = element->self();
-		const ObjectID state_id = state->get_instance_id();
-		state->disconnect_all();
-		if (ObjectDB::get_instance(state_id)) {
-			state->release_stack();
+		if (state->get_reference_count() == 0) {
+			continue; // Being destroyed on another thread.
 		}
+		// Held while its connections go, so that its saved values are
+		// released even when a connection was its last holder.
+		Ref<OVScriptFunctionState> hold(state);
+		state->disconnect_all();
+		state->release_stack();
 #endif
 	}
 }
@@ -255,6 +265,12 @@ bool OVScript::_get(const StringName &p_name, Variant &r_ret) const {
 		if (current->valid) {
 			OVScriptFunction *const *function = current->functions.getptr(p_name);
 			if (function && (*function)->is_static()) {
+#ifdef OVSCRIPT_HAS_RPC_CALLABLE
+				if (current->rpc_config.has(p_name)) {
+					r_ret = Callable(memnew(OVScriptRPCCallable(const_cast<OVScript *>(current), p_name)));
+					return true;
+				}
+#endif
 				r_ret = Callable(const_cast<OVScript *>(current), p_name);
 				return true;
 			}
