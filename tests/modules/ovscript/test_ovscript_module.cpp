@@ -147,4 +147,61 @@ TEST_F(OVScriptGlobalClassNameTest, BaseFilesPointingBackThroughInnerClassesStop
 	EXPECT_EQ(count_text(capture, "The base classes of 'res://gcn_ring_a.ov' refer to each other through their files."), 1);
 }
 
+using OVScriptLanguageObjectTest = OVScriptAnalyzerTest;
+
+TEST_F(OVScriptLanguageObjectTest, KeywordsAndReservedWords) {
+	struct Case {
+		const char *word;
+		bool control_flow;
+		bool reserved;
+	};
+	const Case cases[] = {
+		{ "while", true, true },
+		{ "when", true, true },
+		{ "pass", true, true },
+		{ "class", false, true },
+		{ "await", false, true },
+		{ "TAU", false, true },
+		{ "While", false, false },
+		{ "print", false, false },
+		{ "", false, false },
+	};
+	const Vector<String> reserved = language->get_reserved_words();
+	ASSERT_EQ(reserved.size(), 43);
+	EXPECT_EQ(reserved[0], "break");
+	EXPECT_EQ(reserved[42], "void");
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.word);
+		EXPECT_EQ(language->is_control_flow_keyword(c.word), c.control_flow);
+		EXPECT_EQ(reserved.has(c.word), c.reserved);
+	}
+}
+
+TEST_F(OVScriptLanguageObjectTest, ASecondLanguageObjectLeavesTheFirstInCharge) {
+	ErrorCapture capture;
+	OVScriptLanguage *second = memnew(OVScriptLanguage);
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_EQ(capture.errors[0].error, "Condition \"singleton\" is true.");
+	EXPECT_EQ(capture.errors[0].function, "OVScriptLanguage");
+	EXPECT_EQ(OVScriptLanguage::get_singleton(), language);
+	EXPECT_EQ(second->hook_names._init, StringName());
+	memdelete(second);
+	EXPECT_EQ(OVScriptLanguage::get_singleton(), language);
+}
+
+TEST_F(OVScriptLanguageObjectTest, FinishDuringFinishReturnsAtOnce) {
+	Ref<OVScript> script;
+	script.instantiate();
+	script->set_source_code("const A = 1\n");
+	ASSERT_EQ(script->reload(), OK);
+	language->is_finishing = true;
+	language->finish();
+	EXPECT_TRUE(script->valid);
+	EXPECT_TRUE(script->live_scripts_link.in_list());
+	language->is_finishing = false;
+	language->finish();
+	EXPECT_FALSE(script->live_scripts_link.in_list());
+	EXPECT_TRUE(script->constants.is_empty());
+}
+
 } // namespace
