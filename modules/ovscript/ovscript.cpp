@@ -186,22 +186,31 @@ void OVScript::cancel_suspended_states() {
 	if (!language) {
 		return;
 	}
-	MutexLock lock(language->mutex);
-	while (SelfList<OVScriptFunctionState> *element = suspended_states.first()) {
-		// Unlinked first: dropping the connections may free the state.
-		suspended_states.remove(element);
 #ifdef OVSCRIPT_HAS_FUNCTION_STATE
-		OVScriptFunctionState *state = element->self();
-		if (state->get_reference_count() == 0) {
-			continue; // Being destroyed on another thread.
+	// Each state is held while its connections go, so that its saved values
+	// are released even when a connection was its last holder; that release
+	// may free objects, so it happens after the lock is let go.
+	LocalVector<Ref<OVScriptFunctionState>> cancelled;
+#endif
+	{
+		MutexLock lock(language->mutex);
+		while (SelfList<OVScriptFunctionState> *element = suspended_states.first()) {
+			// Unlinked first: the state no longer resumes from here on.
+			suspended_states.remove(element);
+#ifdef OVSCRIPT_HAS_FUNCTION_STATE
+			Ref<OVScriptFunctionState> state(element->self());
+			if (state.is_valid()) { // Null when it is being destroyed elsewhere.
+				cancelled.push_back(state);
+			}
+#endif
 		}
-		// Held while its connections go, so that its saved values are
-		// released even when a connection was its last holder.
-		Ref<OVScriptFunctionState> hold(state);
+	}
+#ifdef OVSCRIPT_HAS_FUNCTION_STATE
+	for (const Ref<OVScriptFunctionState> &state : cancelled) {
 		state->disconnect_all();
 		state->release_stack();
-#endif
 	}
+#endif
 }
 
 void OVScript::replace_function_pointers(const HashMap<OVScriptFunction *, OVScriptFunction *> &p_replacements) {
