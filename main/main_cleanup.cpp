@@ -21,6 +21,7 @@
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
 #include "drivers/register_driver_types.h"
+#include "modules/ovscript/register_types.h"
 #include "modules/register_module_types.h"
 #include "scene/register_scene_types.h"
 #include "scene/theme/theme_db.h"
@@ -174,6 +175,7 @@ void Main::cleanup(bool p_force) {
 		extension_manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SERVERS);
 	}
 	uninitialize_modules(INITIALIZATION_LEVEL_SERVERS);
+	uninitialize_ovscript_module(INITIALIZATION_LEVEL_SERVERS);
 
 	// 25.
 	unregister_server_classes();

@@ -17,6 +17,7 @@
 #include "core/string/translation_server.h"
 #include "core/variant/array.h"
 #include "drivers/register_driver_types.h"
+#include "modules/ovscript/register_types.h"
 #include "modules/register_module_types.h"
 #include "scene/register_scene_types.h"
 #include "scene/resources/texture.h"
@@ -215,6 +216,7 @@ void _display_server_failed() {
 		extensions->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SERVERS);
 	}
 	uninitialize_modules(INITIALIZATION_LEVEL_SERVERS);
+	uninitialize_ovscript_module(INITIALIZATION_LEVEL_SERVERS);
 	unregister_server_classes();
 	if (Main::input) {
 		memdelete(Main::input);
@@ -263,6 +265,8 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	os->benchmark_begin_measure("Servers", "Modules and Extensions");
 	initialize_modules(INITIALIZATION_LEVEL_SERVERS);
+	// The script language is linked beside the module table, not in it.
+	initialize_ovscript_module(INITIALIZATION_LEVEL_SERVERS);
 	if (OVExtensionManager *extensions = OVExtensionManager::get_singleton()) {
 		extensions->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_SERVERS);
 	}

@@ -7,11 +7,25 @@
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "core/os/thread.h"
+#include "core/string/print_string.h"
 #include "core/templates/rb_set.h"
 #include "modules/ovscript/ovscript_analyzer.h"
 #include "modules/ovscript/ovscript_cache.h"
 #include "modules/ovscript/ovscript_compiler.h"
 #include "modules/ovscript/ovscript_parser.h"
+
+// The function states and the remote-call callable are built beside the
+// script class; until their files are part of the build, suspended states
+// are only unlinked and static functions are plain method callables.
+#if __has_include("modules/ovscript/ovscript_function_state.h")
+#include "modules/ovscript/ovscript_function_state.h"
+#define OVSCRIPT_HAS_FUNCTION_STATE 1
+#endif
+#if __has_include("modules/ovscript/ovscript_rpc_callable.h")
+#include "modules/ovscript/ovscript_rpc_callable.h"
+#define OVSCRIPT_HAS_RPC_CALLABLE 1
+#endif
 
 /* OVScriptNativeClass */
 
@@ -168,6 +182,35 @@ void OVScript::init_static_defaults() {
 }
 
 void OVScript::cancel_suspended_states() {
+	OVScriptLanguage *language = OVScriptLanguage::get_singleton();
+	if (!language) {
+		return;
+	}
+#ifdef OVSCRIPT_HAS_FUNCTION_STATE
+	// Each state is held while its connections go, so that its saved values
+	// are released even when a connection was its last holder; that release
+	// may free objects, so it happens after the lock is let go.
+	LocalVector<Ref<OVScriptFunctionState>> cancelled;
+#endif
+	{
+		MutexLock lock(language->mutex);
+		while (SelfList<OVScriptFunctionState> *element = suspended_states.first()) {
+			// Unlinked first: the state no longer resumes from here on.
+			suspended_states.remove(element);
+#ifdef OVSCRIPT_HAS_FUNCTION_STATE
+			Ref<OVScriptFunctionState> state(element->self());
+			if (state.is_valid()) { // Null when it is being destroyed elsewhere.
+				cancelled.push_back(state);
+			}
+#endif
+		}
+	}
+#ifdef OVSCRIPT_HAS_FUNCTION_STATE
+	for (const Ref<OVScriptFunctionState> &state : cancelled) {
+		state->disconnect_all();
+		state->release_stack();
+	}
+#endif
 }
 
 void OVScript::replace_function_pointers(const HashMap<OVScriptFunction *, OVScriptFunction *> &p_replacements) {
@@ -204,6 +247,129 @@ void OVScript::clear() {
 		memdelete(function);
 	}
 	clearing = false;
+}
+
+bool OVScript::_get(const StringName &p_name, Variant &r_ret) const {
+	const OVScriptLanguage *language = OVScriptLanguage::get_singleton();
+	if (language && p_name == language->hook_names._script_source) {
+		r_ret = get_source_code();
+		return true;
+	}
+	for (const OVScript *current = this; current; current = current->base.ptr()) {
+		if (const Variant *constant = current->constants.getptr(p_name)) {
+			r_ret = *constant;
+			return true;
+		}
+		if (const MemberInfo *member = current->static_indices.getptr(p_name)) {
+			if (current->valid && member->getter != StringName()) {
+				Callable::CallError call_error;
+				const Variant value = const_cast<OVScript *>(this)->callp(member->getter, nullptr, 0, call_error);
+				r_ret = call_error.error == Callable::CallError::CALL_OK ? value : Variant();
+			} else {
+				ERR_FAIL_INDEX_V(member->index, current->static_values.size(), false);
+				r_ret = current->static_values[member->index];
+			}
+			return true;
+		}
+		if (current->valid) {
+			OVScriptFunction *const *function = current->functions.getptr(p_name);
+			if (function && (*function)->is_static()) {
+#ifdef OVSCRIPT_HAS_RPC_CALLABLE
+				if (current->rpc_config.has(p_name)) {
+					r_ret = Callable(memnew(OVScriptRPCCallable(const_cast<OVScript *>(current), p_name)));
+					return true;
+				}
+#endif
+				r_ret = Callable(const_cast<OVScript *>(current), p_name);
+				return true;
+			}
+		}
+		if (const Ref<OVScript> *inner = current->inner_classes.getptr(p_name)) {
+			r_ret = Variant(inner->ptr());
+			return true;
+		}
+	}
+	return false;
+}
+
+bool OVScript::_set(const StringName &p_name, const Variant &p_value) {
+	const OVScriptLanguage *language = OVScriptLanguage::get_singleton();
+	if (language && p_name == language->hook_names._script_source) {
+		set_source_code(p_value);
+		// A source that does not compile is a failed assignment, not a silent one.
+		return reload(true) == OK;
+	}
+	for (OVScript *current = this; current; current = current->base.ptr()) {
+		const MemberInfo *member = current->static_indices.getptr(p_name);
+		if (!member) {
+			continue;
+		}
+		Variant candidate = p_value;
+		if (!member->data_type.accepts(candidate)) {
+			Callable::CallError call_error;
+			const Variant *args[1] = { &p_value };
+			Variant::construct(member->data_type.variant_type, candidate, args, 1, call_error);
+			if (call_error.error != Callable::CallError::CALL_OK || !member->data_type.accepts(candidate)) {
+				return false;
+			}
+		}
+		if (current->valid && member->setter != StringName()) {
+			Callable::CallError call_error;
+			const Variant *args[1] = { &candidate };
+			callp(member->setter, args, 1, call_error);
+			return call_error.error == Callable::CallError::CALL_OK;
+		}
+		ERR_FAIL_INDEX_V(member->index, current->static_values.size(), false);
+		current->static_values.write[member->index] = candidate;
+		return true;
+	}
+	return false;
+}
+
+void OVScript::_get_property_list(List<PropertyInfo> *p_properties) const {
+	p_properties->push_back(PropertyInfo(Variant::STRING, "script/source", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_INTERNAL));
+	Vector<const OVScript *> chain;
+	for (const OVScript *current = this; current; current = current->base.ptr()) {
+		chain.push_back(current);
+	}
+	for (int i = chain.size() - 1; i >= 0; i--) {
+		const OVScript *current = chain[i];
+		Vector<const PropertyInfo *> ordered;
+		ordered.resize(current->static_values.size());
+		for (const KeyValue<StringName, MemberInfo> &E : current->static_indices) {
+			if (E.value.index >= 0 && E.value.index < ordered.size()) {
+				ordered.write[E.value.index] = &E.value.property_info;
+			}
+		}
+		for (const PropertyInfo *info : ordered) {
+			if (info) {
+				p_properties->push_back(*info);
+			}
+		}
+	}
+}
+
+Variant OVScript::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	for (OVScript *current = this; current; current = current->base.ptr()) {
+		if (!current->valid) {
+			continue;
+		}
+		HashMap<StringName, OVScriptFunction *>::Iterator E = current->functions.find(p_method);
+		if (E) {
+			ERR_FAIL_COND_V_MSG(!E->value->is_static(), Variant(), "Can't call non-static function '" + String(p_method) + "' in script.");
+			return E->value->call(nullptr, p_args, p_argcount, r_error);
+		}
+	}
+	return Script::callp(p_method, p_args, p_argcount, r_error);
+}
+
+String OVScript::get_debug_path() const {
+	const String path = get_path();
+	const bool built_in = path.is_empty() || path.contains("::") || path.begins_with("local://");
+	if (built_in && !get_name().is_empty()) {
+		return vformat("%s(%s)", get_name(), get_source_path());
+	}
+	return get_source_path();
 }
 
 bool OVScript::can_instantiate() const {
@@ -267,11 +433,38 @@ void OVScript::set_source_code(const String &p_code) {
 	source = p_code;
 }
 
-Error OVScript::reload(bool p_keep_state) {
-	if (reloading) {
-		return OK;
+namespace {
+
+// Holds a script's reload for one thread and lets it go on every way out.
+class OVScriptReloadGuard {
+	OVScript *script;
+
+public:
+	explicit OVScriptReloadGuard(OVScript *p_script) :
+			script(p_script) {
+		script->reloading = true;
 	}
-	reloading = true;
+	~OVScriptReloadGuard() {
+		script->reloading = false;
+		script->reload_owner.store(0, std::memory_order_release);
+	}
+};
+
+} // namespace
+
+Error OVScript::reload(bool p_keep_state) {
+	// Thread ids start at 1 here so that 0 means "no reload running".
+	const uint64_t thread_id = uint64_t(Thread::get_caller_id()) + 1;
+	uint64_t running = 0;
+	if (!reload_owner.compare_exchange_strong(running, thread_id, std::memory_order_acq_rel)) {
+		if (running == thread_id) {
+			return OK; // Already reloading further up this thread's stack.
+		}
+		// Waiting here could deadlock against the script cache's lock, which
+		// the running reload needs again; a clear error is the safe answer.
+		ERR_FAIL_V_MSG(ERR_BUSY, "Script '" + get_source_path() + "' is being reloaded on another thread.");
+	}
+	OVScriptReloadGuard guard(this);
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();
 	bool has_instances = false;
 	if (language) {
@@ -279,7 +472,6 @@ Error OVScript::reload(bool p_keep_state) {
 		has_instances = !instance_owners.is_empty();
 	}
 	if (has_instances && !p_keep_state) {
-		reloading = false;
 		ERR_FAIL_V_MSG(ERR_ALREADY_IN_USE, "Cannot reload script while instances exist.");
 	}
 
@@ -307,7 +499,6 @@ Error OVScript::reload(bool p_keep_state) {
 	if (err) {
 		const OVScriptParser::ParserError &error = parser.get_errors().front()->get();
 		_err_print_error("OVScript::reload", error_file_utf8.get_data(), error.line, ("Parse Error: " + error.message).utf8().get_data(), "", false, ERROR_TYPE_SCRIPT);
-		reloading = false;
 		return ERR_PARSE_ERROR;
 	}
 
@@ -317,7 +508,6 @@ Error OVScript::reload(bool p_keep_state) {
 		for (const OVScriptParser::ParserError &error : parser.get_errors()) {
 			_err_print_error("OVScript::reload", error_file_utf8.get_data(), error.line, ("Parse Error: " + error.message).utf8().get_data(), "", false, ERROR_TYPE_SCRIPT);
 		}
-		reloading = false;
 		return ERR_PARSE_ERROR;
 	}
 
@@ -327,15 +517,12 @@ Error OVScript::reload(bool p_keep_state) {
 	err = compiler.compile(&parser, this, p_keep_state);
 	if (err) {
 		_err_print_error("OVScript::reload", error_file_utf8.get_data(), compiler.get_error_line(), ("Compile Error: " + compiler.get_error_message()).utf8().get_data(), "", false, ERROR_TYPE_SCRIPT);
-		reloading = false;
 		return can_run ? ERR_COMPILATION_FAILED : err;
 	}
 	if (!can_run) {
-		reloading = false;
 		return OK;
 	}
 	err = run_static_initializers();
-	reloading = false;
 	return err;
 }
 
@@ -457,12 +644,24 @@ OVScript::OVScript() :
 }
 
 OVScript::~OVScript() {
-	destroying = true;
-	clear();
-	OVScriptLanguage *language = OVScriptLanguage::get_singleton();
-	if (language) {
-		MutexLock lock(language->mutex);
-		language->live_scripts.remove(&live_scripts_link);
+	if (!destroying) {
+		destroying = true;
+		if (is_print_verbose_enabled()) {
+			MutexLock lock(updatable_pointers_mutex);
+			if (!updatable_pointers.is_empty()) {
+				print_line(vformat("OVScript: %d orphaned lambdas becoming invalid at destruction of script '%s'.", updatable_pointers.size(), qualified_name));
+			}
+		}
+		clear();
+		cancel_suspended_states();
+		OVScriptLanguage *language = OVScriptLanguage::get_singleton();
+		if (language) {
+			MutexLock lock(language->mutex);
+			// The language's finish may have unlinked every script already.
+			if (live_scripts_link.in_list()) {
+				language->live_scripts.remove(&live_scripts_link);
+			}
+		}
 	}
 }
 
@@ -558,29 +757,34 @@ void OVScriptLanguage::finish() {
 	}
 	is_finishing = true;
 	OVScriptCache::clear();
-	SelfList<OVScript> *element = live_scripts.first();
-	while (element) {
-		SelfList<OVScript> *next = element->next();
+	// Every live script is held until the walk is over: letting one go may
+	// free others (its base, its constants), which may be the next entries.
+	Vector<Ref<OVScript>> held;
+	for (SelfList<OVScript> *element = live_scripts.first(); element; element = element->next()) {
 		OVScript *script = element->self();
 		if (script->get_reference_count() > 0) {
-			Ref<OVScript> hold(script);
-			for (KeyValue<StringName, OVScriptFunction *> &E : script->functions) {
-				for (OVScriptDataType &type : E.value->arg_types) {
-					type.script_class_ref = Ref<Script>();
-				}
-				E.value->result_type.script_class_ref = Ref<Script>();
-			}
-			for (KeyValue<StringName, OVScript::MemberInfo> &E : script->member_indices) {
-				E.value.data_type.script_class_ref = Ref<Script>();
-			}
-			script->clear();
-			next = element->next();
+			held.push_back(Ref<OVScript>(script));
 		}
-		element = next;
+	}
+	for (const Ref<OVScript> &script : held) {
+		if (script.is_null()) {
+			continue;
+		}
+		for (KeyValue<StringName, OVScriptFunction *> &E : script->functions) {
+			for (OVScriptDataType &type : E.value->arg_types) {
+				type.script_class_ref = Ref<Script>();
+			}
+			E.value->result_type.script_class_ref = Ref<Script>();
+		}
+		for (KeyValue<StringName, OVScript::MemberInfo> &E : script->member_indices) {
+			E.value.data_type.script_class_ref = Ref<Script>();
+		}
+		script->clear();
 	}
 	while (live_scripts.first()) {
 		live_scripts.remove(live_scripts.first());
 	}
+	held.clear();
 	is_finishing = false;
 }
 
@@ -630,6 +834,9 @@ void OVScriptLanguage::reload_scripts(const Array &p_scripts, bool p_soft_reload
 }
 
 void OVScriptLanguage::reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) {
+	Array scripts;
+	scripts.push_back(Variant(p_script.ptr()));
+	reload_scripts(scripts, p_soft_reload);
 }
 
 void OVScriptLanguage::profiling_start() {
@@ -656,8 +863,116 @@ bool OVScriptLanguage::handles_global_class_type(const String &p_type) const {
 	return p_type == "OVScript";
 }
 
+namespace {
+
+// Files that name their base through a path and inner classes may point
+// back at each other; the walk stops after this many steps.
+constexpr int OVSCRIPT_MAX_BASE_FILE_DEPTH = 64;
+
+String ovscript_base_file_path(const String &p_current_path, const String &p_extends_path) {
+	if (p_extends_path.is_relative_path()) {
+		return p_current_path.get_base_dir().path_join(p_extends_path).simplify_path();
+	}
+	return p_extends_path;
+}
+
+String ovscript_global_class_name(const String &p_path, String *r_base_type, String *r_icon_path, bool *r_is_abstract, bool *r_is_tool, HashSet<String> &r_visited) {
+	if (r_visited.has(p_path)) {
+		return String();
+	}
+	r_visited.insert(p_path);
+
+	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::READ);
+	if (file.is_null()) {
+		return String();
+	}
+	const String source = file->get_as_utf8_string();
+	OVScriptParser parser;
+	// Only the header: broken bodies and missing dependencies do not matter.
+	parser.parse(source, p_path, false);
+	const OVScriptParser::ClassNode *top = parser.get_root_class();
+	if (!top) {
+		return String();
+	}
+
+	if (r_base_type) {
+		const OVScriptParser::ClassNode *current = top;
+		String current_path = p_path;
+		OVScriptParser base_parser;
+		int steps = 0;
+		while (current) {
+			if (++steps > OVSCRIPT_MAX_BASE_FILE_DEPTH) {
+				ERR_PRINT("The base classes of '" + p_path + "' refer to each other through their files.");
+				break;
+			}
+			if (!current->extends_used) {
+				*r_base_type = "RefCounted";
+				break;
+			}
+			if (!current->extends_path.is_empty()) {
+				const String base_path = ovscript_base_file_path(current_path, current->extends_path);
+				if (current->extends.is_empty()) {
+					// Only the base type of that file is wanted.
+					ovscript_global_class_name(base_path, r_base_type, nullptr, nullptr, nullptr, r_visited);
+					break;
+				}
+				// The names of the chain refer to nodes of current's parser,
+				// which the next parse frees: read them first.
+				Vector<StringName> chain;
+				for (const OVScriptParser::IdentifierNode *name : current->extends) {
+					chain.push_back(name->name);
+				}
+				Ref<FileAccess> base_file = FileAccess::open(base_path, FileAccess::READ);
+				if (base_file.is_null()) {
+					break;
+				}
+				const String base_source = base_file->get_as_utf8_string();
+				if (base_source.is_empty()) {
+					break;
+				}
+				if (base_parser.parse(base_source, base_path) != OK) {
+					break;
+				}
+				current_path = base_path;
+				current = base_parser.get_root_class();
+				for (const StringName &name : chain) {
+					if (!current) {
+						break;
+					}
+					const OVScriptParser::ClassNode *inner = nullptr;
+					if (current->has_member(name)) {
+						const OVScriptParser::ClassNode::Member member = current->get_member(name);
+						if (member.type == OVScriptParser::ClassNode::Member::CLASS) {
+							inner = member.m_class;
+						}
+					}
+					current = inner;
+				}
+				continue;
+			}
+			if (current->extends.size() == 1) {
+				*r_base_type = current->extends[0]->name;
+			}
+			break;
+		}
+	}
+	if (r_icon_path) {
+		*r_icon_path = top->icon_path;
+	}
+	if (r_is_abstract) {
+		*r_is_abstract = top->is_abstract;
+	}
+	if (r_is_tool) {
+		*r_is_tool = parser.is_tool();
+	}
+	return top->identifier ? String(top->identifier->name) : String();
+}
+
+} // namespace
+
 String OVScriptLanguage::get_global_class_name(const String &p_path, String *r_base_type, String *r_icon_path, bool *r_is_abstract, bool *r_is_tool) const {
-	return String();
+	HashSet<String> visited;
+	return ovscript_global_class_name(p_path, r_base_type, r_icon_path, r_is_abstract, r_is_tool, visited);
 }
 
 OVScriptLanguage::OVScriptLanguage() {

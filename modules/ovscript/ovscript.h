@@ -9,6 +9,8 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/self_list.h"
+
+#include <atomic>
 #include "modules/ovscript/ovscript_function.h"
 
 class OVScriptFunctionState;
@@ -155,6 +157,21 @@ public:
 	static OVScriptFunction *find_init_function(OVScript *p_script);
 	static void run_implicit_ready(OVScriptInstance *p_instance, OVScript *p_script);
 	// End of instantiation.
+
+	// Script class: property hooks, static calls, debug path, reload guard.
+protected:
+	bool _get(const StringName &p_name, Variant &r_ret) const;
+	bool _set(const StringName &p_name, const Variant &p_value);
+	void _get_property_list(List<PropertyInfo> *p_properties) const;
+
+public:
+	// The thread running a reload of this script, 0 when none: reloads of
+	// one script never overlap.
+	std::atomic<uint64_t> reload_owner{ 0 };
+
+	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override;
+	String get_debug_path() const;
+	// End of the script class section.
 
 	OVScript();
 	~OVScript();
