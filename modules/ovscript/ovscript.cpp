@@ -170,14 +170,12 @@ void OVScript::init_static_defaults() {
 void OVScript::cancel_suspended_states() {
 }
 
-void OVScript::replace_function_pointers(const HashMap<OVScriptFunction *, OVScriptFunction *> &p_replacements) {
-}
-
 void OVScript::clear() {
 	if (clearing) {
 		return;
 	}
 	clearing = true;
+	_clear_updatable_pointers();
 	RBSet<OVScriptFunction *> functions_to_delete;
 	for (const KeyValue<StringName, OVScriptFunction *> &E : functions) {
 		functions_to_delete.insert(E.value);
@@ -461,6 +459,7 @@ OVScript::OVScript() :
 }
 
 OVScript::~OVScript() {
+	_orphan_updatable_pointers();
 	destroying = true;
 	clear();
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();

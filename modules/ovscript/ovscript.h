@@ -12,7 +12,6 @@
 #include "modules/ovscript/ovscript_function.h"
 
 class OVScriptFunctionState;
-class UpdatableFuncPtr;
 
 // An engine class used as a value: its integer constants, its static
 // methods and "new".
@@ -51,6 +50,34 @@ public:
 		int capture_count = 0;
 		bool uses_self = false;
 	};
+
+	// Updatable function pointers: a pointer into this script's compiled
+	// functions, held by lambda callables. The script re-points it when a
+	// reload replaces the function and clears it when the function goes away.
+	class UpdatableFuncPtr {
+		friend class OVScript;
+
+		OVScriptFunction *function = nullptr;
+		OVScript *script = nullptr; // Not owned: the function's script.
+		List<UpdatableFuncPtr *>::Element *link = nullptr;
+
+	public:
+		_FORCE_INLINE_ OVScriptFunction *get() const { return function; }
+		_FORCE_INLINE_ operator OVScriptFunction *() const { return function; }
+		_FORCE_INLINE_ OVScriptFunction *operator->() const { return function; }
+		_FORCE_INLINE_ bool is_registered() const { return link != nullptr; }
+
+		explicit UpdatableFuncPtr(OVScriptFunction *p_function);
+		~UpdatableFuncPtr();
+		UpdatableFuncPtr(const UpdatableFuncPtr &) = delete;
+		UpdatableFuncPtr &operator=(const UpdatableFuncPtr &) = delete;
+	};
+	// Nulls every registered pointer (the script is being cleared).
+	void _clear_updatable_pointers();
+	// Nulls and detaches every registered pointer (the script is being
+	// destroyed), so that none refers to this script's list any more.
+	void _orphan_updatable_pointers();
+	// End of updatable function pointers.
 
 	bool tool = false;
 	bool valid = false;
