@@ -49,7 +49,8 @@ void lambda_call_with_captures(OVScriptFunction *p_function, OVScriptInstance *p
 			bool was_freed = false;
 			captures[i].get_validated_object_with_check(was_freed);
 			if (was_freed) {
-				ERR_PRINT(vformat("Lambda capture at index %d was freed. Passed \"null\" instead.", i));
+				// Reported under the name of the operation the caller used.
+				_err_print_error_string("call", __FILE__, __LINE__, vformat("Lambda capture at index %d was freed. Passed \"null\" instead.", i));
 				args[i] = &nil_value;
 			}
 		}
