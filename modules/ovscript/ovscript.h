@@ -11,6 +11,8 @@
 #include "core/templates/self_list.h"
 #include "modules/ovscript/ovscript_function.h"
 
+#include <atomic>
+
 class OVScriptFunctionState;
 
 // An engine class used as a value: its integer constants, its static
@@ -57,14 +59,16 @@ public:
 	class UpdatableFuncPtr {
 		friend class OVScript;
 
-		OVScriptFunction *function = nullptr;
+		// Written under the script's updatable_pointers_mutex, read by
+		// callers on any thread without it.
+		std::atomic<OVScriptFunction *> function{ nullptr };
 		OVScript *script = nullptr; // Not owned: the function's script.
 		List<UpdatableFuncPtr *>::Element *link = nullptr;
 
 	public:
-		_FORCE_INLINE_ OVScriptFunction *get() const { return function; }
-		_FORCE_INLINE_ operator OVScriptFunction *() const { return function; }
-		_FORCE_INLINE_ OVScriptFunction *operator->() const { return function; }
+		_FORCE_INLINE_ OVScriptFunction *get() const { return function.load(std::memory_order_acquire); }
+		_FORCE_INLINE_ operator OVScriptFunction *() const { return get(); }
+		_FORCE_INLINE_ OVScriptFunction *operator->() const { return get(); }
 		_FORCE_INLINE_ bool is_registered() const { return link != nullptr; }
 
 		explicit UpdatableFuncPtr(OVScriptFunction *p_function);

@@ -8,7 +8,7 @@ OVScript::UpdatableFuncPtr::UpdatableFuncPtr(OVScriptFunction *p_function) {
 	if (p_function == nullptr) {
 		return;
 	}
-	function = p_function;
+	function.store(p_function, std::memory_order_release);
 	script = p_function->owner_script;
 	ERR_FAIL_NULL(script);
 	MutexLock lock(script->updatable_pointers_mutex);
@@ -30,8 +30,8 @@ OVScript::UpdatableFuncPtr::~UpdatableFuncPtr() {
 void OVScript::replace_function_pointers(const HashMap<OVScriptFunction *, OVScriptFunction *> &p_replacements) {
 	MutexLock lock(updatable_pointers_mutex);
 	for (UpdatableFuncPtr *pointer : updatable_pointers) {
-		OVScriptFunction *const *replacement = p_replacements.getptr(pointer->function);
-		pointer->function = replacement ? *replacement : nullptr;
+		OVScriptFunction *const *replacement = p_replacements.getptr(pointer->get());
+		pointer->function.store(replacement ? *replacement : nullptr, std::memory_order_release);
 	}
 	for (KeyValue<StringName, Ref<OVScript>> &E : inner_classes) {
 		if (E.value.is_valid()) {
@@ -43,7 +43,7 @@ void OVScript::replace_function_pointers(const HashMap<OVScriptFunction *, OVScr
 void OVScript::_clear_updatable_pointers() {
 	MutexLock lock(updatable_pointers_mutex);
 	for (UpdatableFuncPtr *pointer : updatable_pointers) {
-		pointer->function = nullptr;
+		pointer->function.store(nullptr, std::memory_order_release);
 	}
 }
 
@@ -53,7 +53,7 @@ void OVScript::_orphan_updatable_pointers() {
 		print_line(vformat("OVScript: %d orphaned lambdas becoming invalid at destruction of script '%s'.", updatable_pointers.size(), qualified_name));
 	}
 	for (UpdatableFuncPtr *pointer : updatable_pointers) {
-		pointer->function = nullptr;
+		pointer->function.store(nullptr, std::memory_order_release);
 		pointer->link = nullptr;
 	}
 	updatable_pointers.clear();
