@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -382,4 +384,30 @@ TEST_F(OVScriptCallablesLambdaTest, ReloadRepointsLambdasOrInvalidatesThem) {
 	Callable::CallError call_error;
 	EXPECT_EQ(lambda_test_call(callable, { 1 }, call_error), Variant());
 	EXPECT_EQ(call_error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
+}
+
+TEST_F(OVScriptCallablesLambdaTest, LambdasComeAndGoOnThreadsWhileTheScriptRepointsThem) {
+	OVScriptFunction *function = lambda_test_function(script.ptr(), "f", 0);
+	HashMap<OVScriptFunction *, OVScriptFunction *> same;
+	same[function] = function;
+	std::atomic<bool> wrong_function{ false };
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&] {
+			for (int i = 0; i < 2000; i++) {
+				const Callable lambda(memnew(OVScriptLambdaCallable(script, function, Vector<Variant>())));
+				if (static_cast<OVScriptLambdaCallable *>(lambda.get_custom())->get_function() != function) {
+					wrong_function = true;
+				}
+			}
+		});
+	}
+	for (int i = 0; i < 2000; i++) {
+		script->replace_function_pointers(same);
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_FALSE(wrong_function);
+	EXPECT_EQ(lambda_test_registered(script.ptr()), 0);
 }

@@ -197,3 +197,19 @@ TEST_F(OVScriptCallablesRunningTest, DISABLED_RPCCallableOfAScriptedNode) {
 	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
 	memdelete(node);
 }
+
+TEST_F(OVScriptCallablesRunningTest, DISABLED_RPCCallableOfAStaticFunctionCallsThroughTheScript) {
+	Ref<OVScript> script = running_compile(
+			"@rpc\n"
+			"static func f(x):\n"
+			"\treturn x + 1\n");
+	ASSERT_TRUE(Dictionary(script->get_rpc_config()).has("f"));
+	ErrorCapture not_a_node;
+	const Callable callable(memnew(OVScriptRPCCallable(script.ptr(), "f")));
+	EXPECT_EQ(to_std(String(callable)), "OVScript::f (rpc)");
+	Callable::CallError error;
+	EXPECT_EQ(callable.rpcp(1, nullptr, 0, error), ERR_UNCONFIGURED);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
+	EXPECT_EQ(running_call(callable, { 1 }, error), Variant(2));
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+}
