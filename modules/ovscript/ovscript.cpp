@@ -213,14 +213,12 @@ void OVScript::cancel_suspended_states() {
 #endif
 }
 
-void OVScript::replace_function_pointers(const HashMap<OVScriptFunction *, OVScriptFunction *> &p_replacements) {
-}
-
 void OVScript::clear() {
 	if (clearing) {
 		return;
 	}
 	clearing = true;
+	_clear_updatable_pointers();
 	RBSet<OVScriptFunction *> functions_to_delete;
 	for (const KeyValue<StringName, OVScriptFunction *> &E : functions) {
 		functions_to_delete.insert(E.value);
@@ -646,12 +644,6 @@ OVScript::OVScript() :
 OVScript::~OVScript() {
 	if (!destroying) {
 		destroying = true;
-		if (is_print_verbose_enabled()) {
-			MutexLock lock(updatable_pointers_mutex);
-			if (!updatable_pointers.is_empty()) {
-				print_line(vformat("OVScript: %d orphaned lambdas becoming invalid at destruction of script '%s'.", updatable_pointers.size(), qualified_name));
-			}
-		}
 		clear();
 		cancel_suspended_states();
 		OVScriptLanguage *language = OVScriptLanguage::get_singleton();
@@ -663,6 +655,8 @@ OVScript::~OVScript() {
 			}
 		}
 	}
+	// Lambdas that outlive the script become invalid (reported when verbose).
+	_orphan_updatable_pointers();
 }
 
 /* OVScriptLanguage */

@@ -13,9 +13,10 @@
 #include <atomic>
 #include "modules/ovscript/ovscript_function.h"
 
+#include <atomic>
+
 class OVScriptFunctionState;
 class OVScriptInstance;
-class UpdatableFuncPtr;
 
 // An engine class used as a value: its integer constants, its static
 // methods and "new".
@@ -54,6 +55,36 @@ public:
 		int capture_count = 0;
 		bool uses_self = false;
 	};
+
+	// Updatable function pointers: a pointer into this script's compiled
+	// functions, held by lambda callables. The script re-points it when a
+	// reload replaces the function and clears it when the function goes away.
+	class UpdatableFuncPtr {
+		friend class OVScript;
+
+		// Written under the script's updatable_pointers_mutex, read by
+		// callers on any thread without it.
+		std::atomic<OVScriptFunction *> function{ nullptr };
+		OVScript *script = nullptr; // Not owned: the function's script.
+		List<UpdatableFuncPtr *>::Element *link = nullptr;
+
+	public:
+		_FORCE_INLINE_ OVScriptFunction *get() const { return function.load(std::memory_order_acquire); }
+		_FORCE_INLINE_ operator OVScriptFunction *() const { return get(); }
+		_FORCE_INLINE_ OVScriptFunction *operator->() const { return get(); }
+		_FORCE_INLINE_ bool is_registered() const { return link != nullptr; }
+
+		explicit UpdatableFuncPtr(OVScriptFunction *p_function);
+		~UpdatableFuncPtr();
+		UpdatableFuncPtr(const UpdatableFuncPtr &) = delete;
+		UpdatableFuncPtr &operator=(const UpdatableFuncPtr &) = delete;
+	};
+	// Nulls every registered pointer (the script is being cleared).
+	void _clear_updatable_pointers();
+	// Nulls and detaches every registered pointer (the script is being
+	// destroyed), so that none refers to this script's list any more.
+	void _orphan_updatable_pointers();
+	// End of updatable function pointers.
 
 	bool tool = false;
 	bool valid = false;

@@ -10,6 +10,7 @@
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "modules/ovscript/ovscript.h"
+#include "modules/ovscript/ovscript_utility_callable.h"
 #include "modules/ovscript/ovscript_utility_functions.h"
 
 typedef OVScriptParser::DataType DataType;
@@ -565,12 +566,13 @@ void OVScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool p_al
 		return;
 	}
 
-	// A utility function named as a value is a Callable. Its value needs a
-	// callable object over the function, which the runtime does not offer
-	// yet: the name is typed but left unfolded.
+	// A utility function named as a value folds into a constant Callable over
+	// the function; the language's own function wins over a global one.
 	if (Variant::has_utility_function(name) || OVScriptUtilityRegistry::function_exists(name)) {
 		const MethodInfo info = OVScriptUtilityRegistry::function_exists(name) ? OVScriptUtilityRegistry::get_function_info(name) : Variant::get_utility_function_info(name);
 		p_identifier->set_datatype(callable_type_from_method(info));
+		p_identifier->is_constant = true;
+		p_identifier->reduced_value = Callable(memnew(OVScriptUtilityCallable(name)));
 		return;
 	}
 
