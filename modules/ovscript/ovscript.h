@@ -14,6 +14,18 @@
 class OVScriptFunctionState;
 class UpdatableFuncPtr;
 
+// Call stacks: one frame per running script call, a local of the virtual
+// machine linked into the per-thread stack while the call runs.
+struct CallFrame {
+	Variant *stack = nullptr;
+	OVScriptFunction *function = nullptr;
+	OVScriptInstance *instance = nullptr;
+	int *ip = nullptr;
+	int *line = nullptr;
+	CallFrame *prev = nullptr;
+	bool pushed = false; // Whether enter_function linked the frame in.
+};
+
 // An engine class used as a value: its integer constants, its static
 // methods and "new".
 class OVScriptNativeClass : public RefCounted {
@@ -232,6 +244,14 @@ public:
 	virtual void debug_get_globals(List<String> *p_globals, List<Variant> *p_values, int p_max_subitems = -1, int p_max_depth = -1) override;
 	virtual String debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems = -1, int p_max_depth = -1) override;
 	virtual Vector<StackInfo> debug_get_current_stack_info() override;
+
+	// Call stacks (per thread).
+	static thread_local CallFrame *_call_stack_top;
+	static thread_local uint32_t _call_stack_size;
+	static thread_local String _debug_error_text;
+	void enter_function(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int *p_ip, int *p_line);
+	void exit_function(CallFrame *p_frame);
+	CallFrame *_get_stack_level(uint32_t p_level);
 	virtual void reload_all_scripts() override;
 	virtual void reload_scripts(const Array &p_scripts, bool p_soft_reload) override;
 	virtual void reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) override;
