@@ -153,8 +153,32 @@ static StringName _vm_native_class_name(const Variant &p_class) {
 	return native ? native->get_name() : StringName();
 }
 
+// Whether a container's element typing is the one an instruction names. The
+// scripts compare as objects: a missing script may be nil or a null object.
 static bool _vm_typing_matches(uint32_t p_builtin, const StringName &p_class, const Variant &p_script, int p_want_builtin, const StringName &p_want_class, const Variant &p_want_script) {
-	return p_builtin == (uint32_t)p_want_builtin && p_class == p_want_class && p_script == p_want_script;
+	return p_builtin == (uint32_t)p_want_builtin && p_class == p_want_class && p_script.get_validated_object() == p_want_script.get_validated_object();
+}
+
+// Integer division and modulo by an integer: the validated evaluators do not
+// test the divisor, so these always go the checked way.
+static bool _vm_is_integer_division(Variant::Operator p_operator, Variant::Type p_left, Variant::Type p_right) {
+	if (p_operator != Variant::OP_DIVIDE && p_operator != Variant::OP_MODULE) {
+		return false;
+	}
+	if (p_left == Variant::INT) {
+		return p_operator == Variant::OP_MODULE || p_right == Variant::INT;
+	}
+	if (p_left == Variant::VECTOR2I || p_left == Variant::VECTOR3I || p_left == Variant::VECTOR4I) {
+		return p_right == Variant::INT || p_right == p_left;
+	}
+	return false;
+}
+
+_COLD_ static String _vm_operator_error(Variant::Operator p_operator, const Variant &p_left, const Variant &p_right, const Variant &p_result) {
+	if (p_result.get_type() == Variant::STRING) {
+		return vformat("%s in operator '%s'.", String(p_result), Variant::get_operator_name(p_operator));
+	}
+	return vformat("Invalid operands '%s' and '%s' in operator '%s'.", _vm_value_type_name(p_left), _vm_value_type_name(p_right), Variant::get_operator_name(p_operator));
 }
 
 // The result of a loop instruction: leave, go on, or an error.
@@ -782,7 +806,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 		} else if (cached == 0) {
 			MutexLock lock(vm_operator_cache_mutex());
-			Variant::ValidatedOperatorEvaluator evaluator = Variant::get_validated_operator_evaluator(op, left_type, right_type);
+			Variant::ValidatedOperatorEvaluator evaluator = _vm_is_integer_division(op, left_type, right_type) ? nullptr : Variant::get_validated_operator_evaluator(op, left_type, right_type);
 			if (evaluator) {
 				Variant result;
 				VariantInternal::initialize(&result, Variant::get_operator_return_type(op, left_type, right_type));
@@ -800,7 +824,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 				Variant result;
 				Variant::evaluate(op, *a, *b, result, valid);
 				if (!valid) {
-					VM_ERROR(vformat("Invalid operands '%s' and '%s' in operator '%s'.", _vm_value_type_name(*a), _vm_value_type_name(*b), Variant::get_operator_name(op)));
+					VM_ERROR(_vm_operator_error(op, *a, *b, result));
 				}
 				*r = result;
 			}
@@ -809,7 +833,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			Variant result;
 			Variant::evaluate(op, *a, *b, result, valid);
 			if (!valid) {
-				VM_ERROR(vformat("Invalid operands '%s' and '%s' in operator '%s'.", _vm_value_type_name(*a), _vm_value_type_name(*b), Variant::get_operator_name(op)));
+				VM_ERROR(_vm_operator_error(op, *a, *b, result));
 			}
 			*r = result;
 		}
@@ -993,12 +1017,10 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 2, key);
 		VM_ADDR(ip + 3, r);
 		bool valid = false;
-		Variant result;
-		key_getter_fns_ptr[code[ip + 4]](base, key, &result, &valid);
+		key_getter_fns_ptr[code[ip + 4]](base, key, r, &valid);
 		if (!valid) {
 			VM_ERROR(vformat("Invalid access to key '%s' on a base of type '%s'.", key->stringify(), _vm_value_type_name(*base)));
 		}
-		*r = result;
 		ip += 5;
 		DISPATCH();
 	}
@@ -1014,13 +1036,11 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			VM_ERROR(vformat("Invalid index of type '%s' on a base of type '%s'.", _vm_value_type_name(*index), _vm_value_type_name(*base)));
 		}
 		bool oob = false;
-		Variant result;
-		VariantInternal::initialize(&result, Variant::get_indexed_element_type(base->get_type()));
-		index_getter_fns_ptr[code[ip + 4]](base, *VariantInternal::get_int(index), &result, &oob);
+		// The getter writes the element in place: the generator typed the target.
+		index_getter_fns_ptr[code[ip + 4]](base, *VariantInternal::get_int(index), r, &oob);
 		if (oob) {
 			VM_ERROR(vformat("Out of bounds get index '%d' (on base: '%s').", *VariantInternal::get_int(index), _vm_value_type_name(*base)));
 		}
-		*r = result;
 		ip += 5;
 		DISPATCH();
 	}
@@ -1071,9 +1091,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		Variant *r;
 		VM_ADDR(ip + 1, base);
 		VM_ADDR(ip + 2, r);
-		Variant result;
-		member_getter_fns_ptr[code[ip + 3]](base, &result);
-		*r = result;
+		member_getter_fns_ptr[code[ip + 3]](base, r);
 		ip += 4;
 		DISPATCH();
 	}
@@ -1459,9 +1477,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 	OPCODE(OPCODE_CALL_UTILITY_FN) {
 		VM_GATHER_LIST();
 		const int argc = code[lit];
-		Variant result;
-		utility_fns_ptr[code[lit + 1]](&result, args, argc);
-		*operand_ptrs[argc] = result;
+		utility_fns_ptr[code[lit + 1]](operand_ptrs[argc], args, argc);
 		ip = lit + 2;
 		DISPATCH();
 	}
@@ -1488,7 +1504,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		Variant *base = operand_ptrs[argc];
 		Variant *target = operand_ptrs[argc + 1];
 		if (target == base) {
-			Variant result;
+			Variant result = *target;
 			builtin_method_fns_ptr[code[lit + 1]](base, args, argc, &result);
 			*target = result;
 		} else {
