@@ -758,9 +758,14 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 
 #ifdef OVSCRIPT_VM_COMPUTED_GOTO
 	static const void *const labels[OPCODE_COUNT] = { OVSCRIPT_VM_OPCODE_LABELS };
+// Handlers leave their block through a plain goto, which destroys the
+// block's values (an indirect goto would not); the compiler copies the
+// indirect jump back into each handler.
 #define OPCODE(m_op) L_##m_op:
-#define DISPATCH() goto *labels[code[ip]]
-#define OPCODES_BEGIN DISPATCH();
+#define DISPATCH() goto vm_dispatch
+#define OPCODES_BEGIN \
+	vm_dispatch:      \
+	goto *labels[code[ip]];
 #define OPCODES_END
 #else
 #define OPCODE(m_op) case m_op:

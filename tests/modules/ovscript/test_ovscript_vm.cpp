@@ -367,9 +367,10 @@ TEST_F(OVScriptVMTest, AwaitOnASuspendedCallWaitsForItsFinalResult) {
 	const Callable call_inner(custom);
 	Object *source = memnew(Object);
 	source->add_user_signal(MethodInfo("fired"));
+	const uint32_t objects_before = ObjectDB::get_object_count();
 
 	Callable::CallError err;
-	const Variant outer_state = vm_call(function, { Signal(source, "fired"), call_inner }, err);
+	Variant outer_state = vm_call(function, { Signal(source, "fired"), call_inner }, err);
 	OVScriptFunctionState *state = Object::cast_to<OVScriptFunctionState>(outer_state.get_validated_object());
 	ASSERT_NE(state, nullptr);
 	Array completed;
@@ -377,6 +378,9 @@ TEST_F(OVScriptVMTest, AwaitOnASuspendedCallWaitsForItsFinalResult) {
 	source->emit_signal("fired", 4);
 	ASSERT_EQ(completed.size(), 1);
 	EXPECT_EQ(vm_text(completed[0]), "int:41");
+	// Both states of the chain are gone once nothing holds the first.
+	outer_state = Variant();
+	EXPECT_EQ(ObjectDB::get_object_count(), objects_before);
 	memdelete(source);
 }
 
