@@ -8,6 +8,7 @@
 #include "modules/ovscript/ovscript.h"
 #include "modules/ovscript/ovscript_compiler.h"
 #include "modules/ovscript/ovscript_function_state.h"
+#include "modules/ovscript/ovscript_instance.h"
 #include "scene/main/node.h"
 #include "tests/support/ovscript_analyzer_test.h"
 #include "tests/test_utils.h"
@@ -513,4 +514,80 @@ TEST_F(OVScriptVMTest, DISABLED_LambdasCaptureValuesWhenMade) {
 			{ "a lambda sees the captured value of its creation", "static func f(x):\n\tvar a = x\n\tvar l = func(): return a * 2\n\ta = 100\n\treturn l.call()\n", { 4 }, 8, "" },
 			{ "a lambda takes arguments", "static func f():\n\tvar l = func(p, q): return p - q\n\treturn l.call(5, 3)\n", {}, 2, "" },
 	});
+}
+
+TEST_F(OVScriptVMTest, MembersSelfCallsAndSuperRunOnAnInstance) {
+	Ref<OVScript> script = vm_compile(
+			"extends Node\n"
+			"var count = 1\n"
+			"var typed: int = 5\n"
+			"func add(x):\n\tcount += x\n\ttyped += x\n\treturn [count, typed]\n"
+			"func rename():\n\tset_name(\"moved\")\n\treturn get_name()\n"
+			"func children():\n\treturn super.get_child_count()\n");
+	Node *owner = memnew(Node);
+	OVScriptInstance *instance = memnew(OVScriptInstance);
+	instance->owner = owner;
+	instance->script = script;
+	instance->member_values.resize(script->member_indices.size());
+	for (const KeyValue<StringName, OVScript::MemberInfo> &E : script->member_indices) {
+		instance->member_values.write[E.value.index] = _get_default_variant_for_data_type(E.value.data_type);
+	}
+	Callable::CallError err;
+	ASSERT_NE(script->implicit_initializer, nullptr);
+	script->implicit_initializer->call(instance, nullptr, 0, err);
+	EXPECT_EQ(err.error, Callable::CallError::CALL_OK);
+
+	struct instance_case {
+		const char *function;
+		std::vector<Variant> args;
+		Variant expected;
+		std::string error;
+	};
+	const std::vector<instance_case> cases = {
+		{ "add", { 2 }, vm_array({ 3, 7 }), "" },
+		{ "add", { 2 }, vm_array({ 5, 9 }), "" },
+		{ "rename", {}, StringName("moved"), "" },
+		{ "children", {}, 0, "" },
+	};
+	for (const instance_case &test_case : cases) {
+		SCOPED_TRACE(test_case.function);
+		OVScriptFunction *function = vm_function(script, test_case.function);
+		ASSERT_NE(function, nullptr);
+		ErrorCapture capture;
+		std::vector<const Variant *> pointers;
+		for (const Variant &arg : test_case.args) {
+			pointers.push_back(&arg);
+		}
+		const Variant result = function->call(instance, pointers.empty() ? nullptr : pointers.data(), int(pointers.size()), err);
+		EXPECT_EQ(vm_text(result), vm_text(test_case.expected));
+		if (test_case.error.empty()) {
+			EXPECT_TRUE(capture.errors.empty()) << (capture.errors.empty() ? "" : capture.errors[0].error);
+		} else {
+			ASSERT_EQ(capture.errors.size(), 1u);
+			EXPECT_NE(capture.errors[0].error.find(test_case.error), std::string::npos) << capture.errors[0].error;
+		}
+	}
+	EXPECT_EQ(owner->get_name(), StringName("moved"));
+	memdelete(instance);
+	memdelete(owner);
+}
+
+TEST_F(OVScriptVMTest, AMemberOperandWithoutInstanceStopsTheCall) {
+	OVScriptFunction function;
+	function.name = "f";
+	function.source_path = "res://vm_test.ov";
+	function.start_line = 3;
+	function.stack_slots = 4;
+	const int stack3 = (OVScriptFunction::ADDRESS_STACK << OVScriptFunction::ADDRESS_BITS) | 3;
+	const int member0 = OVScriptFunction::ADDRESS_MEMBER << OVScriptFunction::ADDRESS_BITS;
+	function.code = Vector<int>({ OVScriptFunction::OPCODE_SET_TRUE, stack3, OVScriptFunction::OPCODE_COPY, stack3, member0, OVScriptFunction::OPCODE_RETURN, stack3, OVScriptFunction::OPCODE_END });
+	function.update_table_pointers();
+	ErrorCapture capture;
+	Callable::CallError err;
+	const Variant result = function.call(nullptr, nullptr, 0, err);
+	EXPECT_EQ(err.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(result.get_type(), Variant::NIL);
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_NE(capture.errors[0].error.find("Invalid operand address"), std::string::npos);
+	EXPECT_EQ(capture.errors[0].line, 3);
 }
