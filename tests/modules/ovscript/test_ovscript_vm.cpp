@@ -591,3 +591,98 @@ TEST_F(OVScriptVMTest, AMemberOperandWithoutInstanceStopsTheCall) {
 	EXPECT_NE(capture.errors[0].error.find("Invalid operand address"), std::string::npos);
 	EXPECT_EQ(capture.errors[0].line, 3);
 }
+
+TEST_F(OVScriptVMTest, AwaitOnAnInstanceLinksThePendingStateAndItsCancellationHolds) {
+	Ref<OVScript> script = vm_compile("extends Node\nvar got = 0\nfunc wait(s):\n\tgot = await s\n\treturn got\n");
+	Node *owner = memnew(Node);
+	OVScriptInstance *instance = memnew(OVScriptInstance);
+	instance->owner = owner;
+	instance->script = script;
+	instance->member_values.resize(script->member_indices.size());
+	Object *source = memnew(Object);
+	source->add_user_signal(MethodInfo("fired"));
+	struct instance_await_case {
+		const char *name;
+		bool cancel;
+		Variant member_after;
+	};
+	const std::vector<instance_await_case> cases = {
+		{ "a pending call resumes on its instance", false, 6 },
+		{ "a cancelled call never resumes", true, Variant() },
+	};
+	for (const instance_await_case &test_case : cases) {
+		SCOPED_TRACE(test_case.name);
+		instance->member_values.write[0] = Variant();
+		Callable::CallError err;
+		const Variant fired = Signal(source, "fired");
+		const Variant *args[1] = { &fired };
+		const Variant result = vm_function(script, "wait")->call(instance, args, 1, err);
+		OVScriptFunctionState *state = Object::cast_to<OVScriptFunctionState>(result.get_validated_object());
+		ASSERT_NE(state, nullptr);
+		EXPECT_TRUE(state->instance_link.in_list());
+		EXPECT_EQ(state->state.instance, instance);
+		if (test_case.cancel) {
+			OVScriptFunctionState::cancel_states(instance->pending_states);
+			EXPECT_FALSE(state->is_valid(true));
+		}
+		source->emit_signal("fired", 6);
+		EXPECT_EQ(vm_text(instance->member_values[0]), vm_text(test_case.member_after));
+		EXPECT_EQ(instance->pending_states.first(), nullptr);
+	}
+	memdelete(source);
+	memdelete(instance);
+	memdelete(owner);
+}
+
+namespace {
+
+// Records the depth of the tracked call stack when it is called.
+class VMStackProbe : public CallableCustom {
+public:
+	mutable std::vector<std::string> seen;
+
+	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
+	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
+	uint32_t hash() const override { return 7; }
+	String get_as_text() const override { return "probe"; }
+	CompareEqualFunc get_compare_equal_func() const override { return &_equal; }
+	CompareLessFunc get_compare_less_func() const override { return &_less; }
+	ObjectID get_object() const override { return ObjectID(); }
+	bool is_valid() const override { return true; }
+	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		for (const ScriptLanguage::StackInfo &info : OVScriptLanguage::get_singleton()->debug_get_current_stack_info()) {
+			seen.push_back(to_std(info.func) + "@" + std::to_string(info.line));
+		}
+		r_call_error.error = Callable::CallError::CALL_OK;
+	}
+};
+
+} // namespace
+
+TEST_F(OVScriptVMTest, TrackedCallsAppearOnTheCallStackWhileTheyRun) {
+	Ref<OVScript> script = vm_compile("static func f(c):\n\tvar x = 1\n\tc.call()\n\treturn x\n");
+	VMStackProbe *probe = memnew(VMStackProbe);
+	const Variant callable = Callable(probe);
+	const Variant *args[1] = { &callable };
+	const bool tracked = language->track_call_stacks;
+	const uint32_t limit = language->max_call_stack;
+	struct stack_case {
+		bool track;
+		uint32_t limit;
+		size_t frames;
+	};
+	for (const stack_case &test_case : std::vector<stack_case>{ { false, 1024, 0 }, { true, 1024, 1 }, { true, 0, 0 } }) {
+		language->track_call_stacks = test_case.track;
+		language->max_call_stack = test_case.limit;
+		probe->seen.clear();
+		Callable::CallError err;
+		EXPECT_EQ(vm_text(vm_function(script)->call(nullptr, args, 1, err)), "int:1");
+		EXPECT_EQ(probe->seen.size(), test_case.frames);
+		if (test_case.frames == 1) {
+			EXPECT_EQ(probe->seen[0].rfind("f@", 0), 0u) << probe->seen[0];
+		}
+		EXPECT_EQ(OVScriptLanguage::_call_stack_size, 0u);
+	}
+	language->track_call_stacks = tracked;
+	language->max_call_stack = limit;
+}
