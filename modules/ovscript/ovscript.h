@@ -12,18 +12,20 @@
 #include "modules/ovscript/ovscript_function.h"
 
 class OVScriptFunctionState;
+class OVScriptInstance;
 class UpdatableFuncPtr;
 
-// Call stacks: one frame per running script call, a local of the virtual
-// machine linked into the per-thread stack while the call runs.
+// Call stacks: one frame per running script call. The virtual machine
+// declares it as a local of the call and the language links it into the
+// calling thread's stack while the call runs.
 struct CallFrame {
 	Variant *stack = nullptr;
 	OVScriptFunction *function = nullptr;
-	OVScriptInstance *instance = nullptr;
+	OVScriptInstance *instance = nullptr; // Null for a call without an instance.
 	int *ip = nullptr;
 	int *line = nullptr;
 	CallFrame *prev = nullptr;
-	bool pushed = false; // Whether enter_function linked the frame in.
+	bool pushed = false; // Whether the entry linked the frame in (a full stack refuses it).
 };
 
 // An engine class used as a value: its integer constants, its static
@@ -194,6 +196,30 @@ public:
 
 	static OVScriptLanguage *get_singleton() { return singleton; }
 
+	// Call stacks: the script calls in progress on the calling thread.
+	static thread_local CallFrame *_call_stack_top;
+	static thread_local uint32_t _call_stack_size;
+	static thread_local String _debug_error_text;
+
+	// Called by the virtual machine at the start and at the end (or the
+	// suspension) of every call; both cost one test while tracking is off.
+	_FORCE_INLINE_ void enter_function(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int *p_ip, int *p_line) {
+		p_frame->pushed = false;
+		if (track_call_stacks) {
+			_push_call_frame(p_frame, p_instance, p_function, p_stack, p_ip, p_line);
+		}
+	}
+	_FORCE_INLINE_ void exit_function(CallFrame *p_frame) {
+		if (track_call_stacks && p_frame->pushed) {
+			_pop_call_frame(p_frame);
+		}
+	}
+	void _push_call_frame(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int *p_ip, int *p_line);
+	void _pop_call_frame(CallFrame *p_frame);
+	// The frame at a level (0 is the innermost), or null with an error.
+	CallFrame *_get_stack_level(uint32_t p_level) const;
+	// End of call stacks.
+
 	void _add_global_entry(const StringName &p_name, const Variant &p_value);
 	bool has_any_global_constant(const StringName &p_name) const;
 	Variant get_any_global_constant(const StringName &p_name) const;
@@ -244,14 +270,6 @@ public:
 	virtual void debug_get_globals(List<String> *p_globals, List<Variant> *p_values, int p_max_subitems = -1, int p_max_depth = -1) override;
 	virtual String debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems = -1, int p_max_depth = -1) override;
 	virtual Vector<StackInfo> debug_get_current_stack_info() override;
-
-	// Call stacks (per thread).
-	static thread_local CallFrame *_call_stack_top;
-	static thread_local uint32_t _call_stack_size;
-	static thread_local String _debug_error_text;
-	void enter_function(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int *p_ip, int *p_line);
-	void exit_function(CallFrame *p_frame);
-	CallFrame *_get_stack_level(uint32_t p_level);
 	virtual void reload_all_scripts() override;
 	virtual void reload_scripts(const Array &p_scripts, bool p_soft_reload) override;
 	virtual void reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) override;

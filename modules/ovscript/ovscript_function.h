@@ -346,6 +346,11 @@ public:
 	// Runs the function (the virtual machine).
 	Variant call(OVScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, ResumeState *p_state = nullptr);
 
+	// Local-variable listing: the locals in scope before a line, in the order
+	// they came into scope, each with its innermost stack position.
+	void debug_get_stack_member_state(int p_line, List<Pair<StringName, int>> *r_stackvars) const;
+	// End of local-variable listing.
+
 	OVScriptFunction();
 	~OVScriptFunction();
 };
