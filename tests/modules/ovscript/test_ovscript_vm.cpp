@@ -686,3 +686,39 @@ TEST_F(OVScriptVMTest, TrackedCallsAppearOnTheCallStackWhileTheyRun) {
 	language->track_call_stacks = tracked;
 	language->max_call_stack = limit;
 }
+
+TEST_F(OVScriptVMTest, AResumedCallThatReturnsAnotherStateOfItsFunctionCompletes) {
+	Ref<OVScript> script = vm_compile("static func f(s, c, again):\n\tawait s\n\tif again:\n\t\treturn c.call(s, c, false)\n\treturn 5\n");
+	OVScriptFunction *function = vm_function(script);
+	ASSERT_NE(function, nullptr);
+	VMRecurseCallable *custom = memnew(VMRecurseCallable);
+	custom->function = function;
+	const Variant call_again = Callable(custom);
+	Object *source = memnew(Object);
+	source->add_user_signal(MethodInfo("fired"));
+	const uint32_t objects_before = ObjectDB::get_object_count();
+	{
+		Callable::CallError err;
+		Variant first = vm_call(function, { Signal(source, "fired"), call_again, true }, err);
+		OVScriptFunctionState *state = Object::cast_to<OVScriptFunctionState>(first.get_validated_object());
+		ASSERT_NE(state, nullptr);
+		Array completed;
+		state->connect("completed", Callable::create(Variant(completed), "append"));
+		// The first call completes by returning the state of a second call,
+		// which awaits on its own.
+		source->emit_signal("fired");
+		ASSERT_EQ(completed.size(), 1);
+		OVScriptFunctionState *second = Object::cast_to<OVScriptFunctionState>(completed[0].get_validated_object());
+		ASSERT_NE(second, nullptr);
+		EXPECT_NE(second, state);
+		EXPECT_TRUE(second->chain_head.is_null());
+		Array second_completed;
+		second->connect("completed", Callable::create(Variant(second_completed), "append"));
+		source->emit_signal("fired");
+		ASSERT_EQ(second_completed.size(), 1);
+		EXPECT_EQ(vm_text(second_completed[0]), "int:5");
+		completed.clear();
+	}
+	EXPECT_EQ(ObjectDB::get_object_count(), objects_before);
+	memdelete(source);
+}
