@@ -206,11 +206,6 @@ void OVScriptFunction::update_table_pointers() {
 	lambda_functions_ptr = lambda_function_count > 0 ? lambda_functions.ptr() : nullptr;
 }
 
-Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, ResumeState *p_state) {
-	r_err.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-	return Variant();
-}
-
 OVScriptFunction::OVScriptFunction() {
 	info.return_val.usage = PROPERTY_USAGE_DEFAULT;
 	info.flags = METHOD_FLAGS_DEFAULT;

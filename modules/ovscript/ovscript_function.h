@@ -16,7 +16,21 @@
 class OVScript;
 class OVScriptInstance;
 class MethodBind;
-struct ResumeState;
+
+// The saved frame of a call suspended at an await: the values of its stack
+// from the first argument up (self, class and nil are not kept), where it
+// goes on, and the value the resumption hands it.
+struct ResumeState {
+	Signal completed_signal; // Emitted with the final result of the whole chain.
+	OVScript *script = nullptr;
+	OVScriptInstance *instance = nullptr; // Null for a call without instance.
+	Vector<uint8_t> stack; // Raw storage; slots 3 to stack_size - 1 are live values.
+	int stack_size = 0; // 0 once the saved values have been released.
+	int ip = 0;
+	int line = 0;
+	int missing_arg_count = 0;
+	Variant resume_value;
+};
 
 // Entry point of one of the language's own utility functions.
 typedef void (*UtilityFunctionPtr)(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);

@@ -65,7 +65,7 @@ public:
 			language(p_language), line(p_line) {
 		language->enter_function(&frame, p_instance, p_function, p_stack, &ip, &line);
 	}
-	~EditorPushedCall() { language->exit_function(); }
+	~EditorPushedCall() { language->exit_function(&frame); }
 };
 
 // A debugger that runs a probe on the stopped thread and records the flags of
