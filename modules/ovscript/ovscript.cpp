@@ -18,14 +18,8 @@
 // The function states and the remote-call callable are built beside the
 // script class; until their files are part of the build, suspended states
 // are only unlinked and static functions are plain method callables.
-#if __has_include("modules/ovscript/ovscript_function_state.h")
 #include "modules/ovscript/ovscript_function_state.h"
-#define OVSCRIPT_HAS_FUNCTION_STATE 1
-#endif
-#if __has_include("modules/ovscript/ovscript_rpc_callable.h")
 #include "modules/ovscript/ovscript_rpc_callable.h"
-#define OVSCRIPT_HAS_RPC_CALLABLE 1
-#endif
 
 /* OVScriptNativeClass */
 
@@ -186,31 +180,25 @@ void OVScript::cancel_suspended_states() {
 	if (!language) {
 		return;
 	}
-#ifdef OVSCRIPT_HAS_FUNCTION_STATE
 	// Each state is held while its connections go, so that its saved values
 	// are released even when a connection was its last holder; that release
 	// may free objects, so it happens after the lock is let go.
 	LocalVector<Ref<OVScriptFunctionState>> cancelled;
-#endif
 	{
 		MutexLock lock(language->mutex);
 		while (SelfList<OVScriptFunctionState> *element = suspended_states.first()) {
 			// Unlinked first: the state no longer resumes from here on.
 			suspended_states.remove(element);
-#ifdef OVSCRIPT_HAS_FUNCTION_STATE
 			Ref<OVScriptFunctionState> state(element->self());
 			if (state.is_valid()) { // Null when it is being destroyed elsewhere.
 				cancelled.push_back(state);
 			}
-#endif
 		}
 	}
-#ifdef OVSCRIPT_HAS_FUNCTION_STATE
 	for (const Ref<OVScriptFunctionState> &state : cancelled) {
 		state->disconnect_all();
 		state->release_stack();
 	}
-#endif
 }
 
 void OVScript::clear() {
@@ -272,12 +260,10 @@ bool OVScript::_get(const StringName &p_name, Variant &r_ret) const {
 		if (current->valid) {
 			OVScriptFunction *const *function = current->functions.getptr(p_name);
 			if (function && (*function)->is_static()) {
-#ifdef OVSCRIPT_HAS_RPC_CALLABLE
 				if (current->rpc_config.has(p_name)) {
 					r_ret = Callable(memnew(OVScriptRPCCallable(const_cast<OVScript *>(current), p_name)));
 					return true;
 				}
-#endif
 				r_ret = Callable(const_cast<OVScript *>(current), p_name);
 				return true;
 			}

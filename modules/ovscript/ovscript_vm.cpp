@@ -24,10 +24,7 @@
 #include "modules/ovscript/ovscript_function_state.h"
 #include "modules/ovscript/ovscript_instance.h"
 
-#if __has_include("modules/ovscript/ovscript_lambda_callable.h")
 #include "modules/ovscript/ovscript_lambda_callable.h"
-#define OVSCRIPT_VM_HAS_LAMBDAS 1
-#endif
 
 #include <alloca.h>
 #include <pthread.h>
@@ -1714,13 +1711,8 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		for (int i = 0; i < count; i++) {
 			captures.write[i] = *args[i];
 		}
-#ifdef OVSCRIPT_VM_HAS_LAMBDAS
 		Ref<OVScript> script = Ref<OVScript>(Object::cast_to<OVScript>(stack[FIXED_SLOT_CLASS].get_validated_object()));
 		*operand_ptrs[count] = Callable(memnew(OVScriptLambdaCallable(script, lambda, captures)));
-#else
-		(void)lambda;
-		VM_ERROR("Lambdas are not available.");
-#endif
 		ip = lit + 2;
 		DISPATCH();
 	}
@@ -1737,17 +1729,12 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		for (int i = 0; i < count; i++) {
 			captures.write[i] = *args[i];
 		}
-#ifdef OVSCRIPT_VM_HAS_LAMBDAS
 		RefCounted *counted = Object::cast_to<RefCounted>(instance->owner);
 		if (counted) {
 			*operand_ptrs[count] = Callable(memnew(OVScriptLambdaSelfCallable(Ref<RefCounted>(counted), lambda, captures)));
 		} else {
 			*operand_ptrs[count] = Callable(memnew(OVScriptLambdaSelfCallable(instance->owner, lambda, captures)));
 		}
-#else
-		(void)lambda;
-		VM_ERROR("Lambdas are not available.");
-#endif
 		ip = lit + 2;
 		DISPATCH();
 	}

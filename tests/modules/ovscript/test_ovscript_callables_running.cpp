@@ -59,7 +59,7 @@ Variant running_static_call(const Ref<OVScript> &p_script, const char *p_name) {
 
 using OVScriptCallablesRunningTest = OVScriptAnalyzerTest;
 
-TEST_F(OVScriptCallablesRunningTest, DISABLED_CapturesLeadTheArgumentsAndErrorsUseTheCallersCount) {
+TEST_F(OVScriptCallablesRunningTest, CapturesLeadTheArgumentsAndErrorsUseTheCallersCount) {
 	// Two captures, one parameter of its own.
 	Ref<OVScript> script = running_compile(
 			"static func make():\n"
@@ -114,7 +114,7 @@ TEST_F(OVScriptCallablesRunningTest, DISABLED_CapturesLeadTheArgumentsAndErrorsU
 	EXPECT_EQ(error.argument, -1);
 }
 
-TEST_F(OVScriptCallablesRunningTest, DISABLED_FreedCaptureRunsAsNull) {
+TEST_F(OVScriptCallablesRunningTest, FreedCaptureRunsAsNull) {
 	Ref<OVScript> script = running_compile(
 			"static func make(o):\n"
 			"\treturn func(): return o == null\n");
@@ -132,7 +132,7 @@ TEST_F(OVScriptCallablesRunningTest, DISABLED_FreedCaptureRunsAsNull) {
 	EXPECT_EQ(count_text(capture, "Lambda capture at index 0 was freed. Passed \"null\" instead."), 1);
 }
 
-TEST_F(OVScriptCallablesRunningTest, DISABLED_ExistingLambdaRunsTheReloadedCode) {
+TEST_F(OVScriptCallablesRunningTest, ExistingLambdaRunsTheReloadedCode) {
 	Ref<OVScript> script = running_compile("static func make():\n\treturn func(): return 1\n");
 	const Callable lambda = running_static_call(script, "make");
 	Callable::CallError error;
@@ -167,7 +167,7 @@ TEST_F(OVScriptCallablesRunningTest, DISABLED_SelfLambdaReadsTheMembersOfItsObje
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
 }
 
-TEST_F(OVScriptCallablesRunningTest, DISABLED_UtilityFunctionValuesCallFromScripts) {
+TEST_F(OVScriptCallablesRunningTest, UtilityFunctionValuesCallFromScripts) {
 	Ref<OVScript> script = running_compile(
 			"static func lengths():\n"
 			"\tvar f = len\n"
@@ -179,7 +179,7 @@ TEST_F(OVScriptCallablesRunningTest, DISABLED_UtilityFunctionValuesCallFromScrip
 	EXPECT_EQ(running_static_call(script, "absolute"), Variant(3));
 }
 
-TEST_F(OVScriptCallablesRunningTest, DISABLED_RPCCallableOfAScriptedNode) {
+TEST_F(OVScriptCallablesRunningTest, RPCCallableOfAScriptedNode) {
 	Ref<OVScript> script = running_compile(
 			"class_name Player\n"
 			"extends Node2D\n"
@@ -198,7 +198,7 @@ TEST_F(OVScriptCallablesRunningTest, DISABLED_RPCCallableOfAScriptedNode) {
 	memdelete(node);
 }
 
-TEST_F(OVScriptCallablesRunningTest, DISABLED_RPCCallableOfAStaticFunctionCallsThroughTheScript) {
+TEST_F(OVScriptCallablesRunningTest, RPCCallableOfAStaticFunctionCallsThroughTheScript) {
 	Ref<OVScript> script = running_compile(
 			"@rpc\n"
 			"static func f(x):\n"

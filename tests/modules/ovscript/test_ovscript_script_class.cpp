@@ -199,7 +199,7 @@ TEST_F(OVScriptClassTest, StaticCallsRefuseNonStaticFunctions) {
 }
 
 // Runs byte code: passes once the virtual machine is in.
-TEST_F(OVScriptClassTest, DISABLED_StaticCallsAndAccessorsRunThroughTheBaseChain) {
+TEST_F(OVScriptClassTest, StaticCallsAndAccessorsRunThroughTheBaseChain) {
 	script_class_write_pair();
 	ASSERT_TRUE(derived.is_valid());
 	Callable::CallError call_error;

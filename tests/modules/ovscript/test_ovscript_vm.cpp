@@ -509,7 +509,7 @@ TEST_F(OVScriptVMTest, DeepRecursionStopsWithAnErrorBeforeTheNativeStackOverflow
 	}
 }
 
-TEST_F(OVScriptVMTest, DISABLED_LambdasCaptureValuesWhenMade) {
+TEST_F(OVScriptVMTest, LambdasCaptureValuesWhenMade) {
 	run_cases({
 			{ "a lambda sees the captured value of its creation", "static func f(x):\n\tvar a = x\n\tvar l = func(): return a * 2\n\ta = 100\n\treturn l.call()\n", { 4 }, 8, "" },
 			{ "a lambda takes arguments", "static func f():\n\tvar l = func(p, q): return p - q\n\treturn l.call(5, 3)\n", {}, 2, "" },
