@@ -402,24 +402,29 @@ ScriptLanguage *OVScriptInstance::get_language() {
 }
 
 OVScriptInstance::~OVScriptInstance() {
+	// The language's lock guards the owner set and the pending states; during
+	// shutdown the language may already be gone, and then no other thread is.
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();
-	{
-		MutexLock lock(language->mutex);
+	if (language) {
+		language->mutex.lock();
+	}
 #ifdef OVSCRIPT_INSTANCE_HAS_FUNCTION_STATE
-		while (SelfList<OVScriptFunctionState> *link = pending_states.first()) {
-			// Unlinked first: clearing the state may free it.
-			pending_states.remove(link);
-			OVScriptFunctionState *state = link->self();
-			const ObjectID state_id = state->get_instance_id();
-			state->disconnect_all();
-			if (ObjectDB::get_instance(state_id)) {
-				state->release_stack();
-			}
+	while (SelfList<OVScriptFunctionState> *link = pending_states.first()) {
+		// Unlinked first: clearing the state may free it.
+		pending_states.remove(link);
+		OVScriptFunctionState *state = link->self();
+		const ObjectID state_id = state->get_instance_id();
+		state->disconnect_all();
+		if (ObjectDB::get_instance(state_id)) {
+			state->release_stack();
 		}
+	}
 #endif
-		if (script.is_valid() && owner) {
-			script->instance_owners.erase(owner);
-		}
+	if (script.is_valid() && owner) {
+		script->instance_owners.erase(owner);
+	}
+	if (language) {
+		language->mutex.unlock();
 	}
 	member_values.clear();
 	script = Ref<OVScript>();

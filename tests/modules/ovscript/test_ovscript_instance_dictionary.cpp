@@ -111,6 +111,7 @@ TEST_F(OVScriptInstanceDictionaryTest, DictionariesFromOutsideAreCheckedBeforeAn
 		{ dictionary("/tmp/elsewhere.ov", {}), "Invalid instance dictionary format (@path is not a res:// script)." },
 		{ dictionary("user://saved.ov", {}), "Invalid instance dictionary format (@path is not a res:// script)." },
 		{ dictionary("res://level.tscn::OVScript_1", {}), "Invalid instance dictionary format (@path is not a res:// script)." },
+		{ dictionary("res://data.tres", {}), "Invalid instance dictionary format (@path is not a res:// script)." },
 		{ dictionary("res://missing.ov", {}), "Invalid instance dictionary format (can't load script at @path)." },
 		{ dictionary("res://saved.ov", { { "@subpath", NodePath("A/C") } }), "Invalid instance dictionary (invalid subclasses)." },
 		// Stored values must fit the members' declared types.
