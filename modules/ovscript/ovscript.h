@@ -15,6 +15,19 @@ class OVScriptFunctionState;
 class OVScriptInstance;
 class UpdatableFuncPtr;
 
+// Call stacks: one frame per running script call. The virtual machine
+// declares it as a local of the call and the language links it into the
+// calling thread's stack while the call runs.
+struct CallFrame {
+	Variant *stack = nullptr;
+	OVScriptFunction *function = nullptr;
+	OVScriptInstance *instance = nullptr; // Null for a call without an instance.
+	int *ip = nullptr;
+	int *line = nullptr;
+	CallFrame *prev = nullptr;
+	bool pushed = false; // Whether the entry linked the frame in (a full stack refuses it).
+};
+
 // An engine class used as a value: its integer constants, its static
 // methods and "new".
 class OVScriptNativeClass : public RefCounted {
@@ -196,38 +209,26 @@ public:
 
 	static OVScriptLanguage *get_singleton() { return singleton; }
 
-	// Call stacks: the script calls in progress on the calling thread. The
-	// virtual machine declares each frame as a local of the call it runs and
-	// pushes it for the duration of that call; only the owning thread reads it.
-	struct CallFrame {
-		Variant *stack = nullptr;
-		OVScriptFunction *function = nullptr;
-		OVScriptInstance *instance = nullptr; // Null for a call without an instance.
-		int32_t *ip = nullptr;
-		int32_t *line = nullptr;
-		CallFrame *prev = nullptr;
-	};
-
+	// Call stacks: the script calls in progress on the calling thread.
 	static thread_local CallFrame *_call_stack_top;
 	static thread_local uint32_t _call_stack_size;
-	// Calls whose entry found the stack full and that still run untracked.
-	static thread_local uint32_t _call_stack_refused;
 	static thread_local String _debug_error_text;
 
 	// Called by the virtual machine at the start and at the end (or the
 	// suspension) of every call; both cost one test while tracking is off.
-	_FORCE_INLINE_ void enter_function(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int32_t *p_ip, int32_t *p_line) {
+	_FORCE_INLINE_ void enter_function(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int *p_ip, int *p_line) {
+		p_frame->pushed = false;
 		if (track_call_stacks) {
 			_push_call_frame(p_frame, p_instance, p_function, p_stack, p_ip, p_line);
 		}
 	}
-	_FORCE_INLINE_ void exit_function() {
-		if (track_call_stacks) {
-			_pop_call_frame();
+	_FORCE_INLINE_ void exit_function(CallFrame *p_frame) {
+		if (track_call_stacks && p_frame->pushed) {
+			_pop_call_frame(p_frame);
 		}
 	}
-	void _push_call_frame(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int32_t *p_ip, int32_t *p_line);
-	void _pop_call_frame();
+	void _push_call_frame(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int *p_ip, int *p_line);
+	void _pop_call_frame(CallFrame *p_frame);
 	// The frame at a level (0 is the innermost), or null with an error.
 	CallFrame *_get_stack_level(uint32_t p_level) const;
 	// End of call stacks.

@@ -3,17 +3,14 @@
 #include "core/error/error_macros.h"
 #include "core/templates/rb_map.h"
 
-thread_local OVScriptLanguage::CallFrame *OVScriptLanguage::_call_stack_top = nullptr;
+thread_local CallFrame *OVScriptLanguage::_call_stack_top = nullptr;
 thread_local uint32_t OVScriptLanguage::_call_stack_size = 0;
-thread_local uint32_t OVScriptLanguage::_call_stack_refused = 0;
 thread_local String OVScriptLanguage::_debug_error_text;
 
-void OVScriptLanguage::_push_call_frame(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int32_t *p_ip, int32_t *p_line) {
-	// Once one entry is refused, every call nested inside it finds the stack
-	// just as full, so refused entries and their exits pair up in order.
-	if (_call_stack_refused > 0 || _call_stack_size >= max_call_stack) {
+void OVScriptLanguage::_push_call_frame(CallFrame *p_frame, OVScriptInstance *p_instance, OVScriptFunction *p_function, Variant *p_stack, int *p_ip, int *p_line) {
+	if (_call_stack_size >= max_call_stack) {
+		// The call runs untracked.
 		_debug_error_text = "Stack overflow (stack size: " + String::num_uint64(max_call_stack) + "). Check for infinite recursion in your script.";
-		_call_stack_refused++;
 		return;
 	}
 	p_frame->prev = _call_stack_top;
@@ -22,15 +19,13 @@ void OVScriptLanguage::_push_call_frame(CallFrame *p_frame, OVScriptInstance *p_
 	p_frame->function = p_function;
 	p_frame->ip = p_ip;
 	p_frame->line = p_line;
+	p_frame->pushed = true;
 	_call_stack_top = p_frame;
 	_call_stack_size++;
 }
 
-void OVScriptLanguage::_pop_call_frame() {
-	if (_call_stack_refused > 0) {
-		_call_stack_refused--;
-		return;
-	}
+void OVScriptLanguage::_pop_call_frame(CallFrame *p_frame) {
+	p_frame->pushed = false;
 	if (_call_stack_size == 0) {
 		_err_print_error("exit_function", "modules/ovscript/ovscript_call_stack", __LINE__, "Stack underflow! (Engine Bug)");
 		return;
@@ -39,7 +34,7 @@ void OVScriptLanguage::_pop_call_frame() {
 	_call_stack_top = _call_stack_top->prev;
 }
 
-OVScriptLanguage::CallFrame *OVScriptLanguage::_get_stack_level(uint32_t p_level) const {
+CallFrame *OVScriptLanguage::_get_stack_level(uint32_t p_level) const {
 	if (p_level >= _call_stack_size) {
 		_err_print_index_error("_get_stack_level", "modules/ovscript/ovscript_call_stack", __LINE__, p_level, _call_stack_size, "p_level", "_call_stack_size");
 		return nullptr;
@@ -60,7 +55,7 @@ Vector<ScriptLanguage::StackInfo> OVScriptLanguage::debug_get_current_stack_info
 		info.line = frame->line ? *frame->line : 0;
 		if (frame->function) {
 			info.func = frame->function->get_name();
-			info.file = frame->function->get_source_path();
+			info.file = frame->function->owner_script ? frame->function->owner_script->get_source_path() : String(frame->function->get_source_path());
 		}
 	}
 	return stack;

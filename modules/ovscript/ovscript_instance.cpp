@@ -6,6 +6,12 @@
 
 #include <algorithm>
 
+// The function states and the RPC callables are built beside the instance;
+// until both are in, pending states are not tracked and methods are plain callables.
+#if __has_include("modules/ovscript/ovscript_rpc_callable.h")
+#include "modules/ovscript/ovscript_rpc_callable.h"
+#define OVSCRIPT_INSTANCE_HAS_RPC_CALLABLE 1
+#endif
 #if __has_include("modules/ovscript/ovscript_function_state.h")
 #include "modules/ovscript/ovscript_function_state.h"
 #define OVSCRIPT_INSTANCE_HAS_FUNCTION_STATE 1
@@ -138,6 +144,12 @@ bool OVScriptInstance::get(const StringName &p_name, Variant &r_ret) const {
 		}
 		if (current->valid) {
 			if (current->functions.has(p_name)) {
+#ifdef OVSCRIPT_INSTANCE_HAS_RPC_CALLABLE
+				if (current->rpc_config.has(p_name)) {
+					r_ret = Callable(memnew(OVScriptRPCCallable(owner, p_name)));
+					return true;
+				}
+#endif
 				r_ret = Callable(owner, p_name);
 				return true;
 			}

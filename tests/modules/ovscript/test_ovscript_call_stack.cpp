@@ -29,14 +29,17 @@ std::string call_stack_listing(OVScriptLanguage *p_language) {
 
 // A call as the virtual machine runs it: its frame, line and instruction index.
 struct CallStackCall {
-	OVScriptLanguage::CallFrame frame;
-	int32_t ip = 0;
-	int32_t line = 0;
+	CallFrame frame;
+	int ip = 0;
+	int line = 0;
 	Variant stack[3];
 
-	void enter(OVScriptLanguage *p_language, OVScriptFunction *p_function, int32_t p_line) {
+	void enter(OVScriptLanguage *p_language, OVScriptFunction *p_function, int p_line) {
 		line = p_line;
 		p_language->enter_function(&frame, nullptr, p_function, stack, &ip, &line);
+	}
+	void exit(OVScriptLanguage *p_language) {
+		p_language->exit_function(&frame);
 	}
 };
 
@@ -75,7 +78,7 @@ TEST_F(OVScriptCallStackTest, UntrackedCallsLeaveTheStackEmpty) {
 	call.enter(language, &outer, 3);
 	EXPECT_EQ(OVScriptLanguage::_call_stack_size, 0u);
 	EXPECT_TRUE(language->debug_get_current_stack_info().is_empty());
-	language->exit_function();
+	call.exit(language);
 	EXPECT_EQ(OVScriptLanguage::_call_stack_size, 0u);
 }
 
@@ -95,9 +98,9 @@ TEST_F(OVScriptCallStackTest, TrackedFramesListInnermostFirstWithTheirCurrentLin
 	EXPECT_EQ(language->_get_stack_level(1)->stack, first.stack);
 	EXPECT_EQ(language->_get_stack_level(1)->ip, &first.ip);
 
-	language->exit_function();
+	second.exit(language);
 	EXPECT_EQ(call_stack_listing(language), "outer:3:res://outer.ov");
-	language->exit_function();
+	first.exit(language);
 	EXPECT_EQ(OVScriptLanguage::_call_stack_size, 0u);
 	EXPECT_EQ(OVScriptLanguage::_call_stack_top, nullptr);
 }
@@ -126,7 +129,7 @@ TEST_F(OVScriptCallStackTest, CallsBeyondTheLimitRunUntrackedAndPopCleanly) {
 		EXPECT_EQ(OVScriptLanguage::_call_stack_size, test.tracked);
 		EXPECT_EQ(to_std(OVScriptLanguage::_debug_error_text), test.error_text);
 		for (int i = 0; i < test.calls; i++) {
-			language->exit_function();
+			calls[test.calls - 1 - i].exit(language);
 			// The refused calls end first and leave the tracked ones in place.
 			EXPECT_EQ(OVScriptLanguage::_call_stack_size, std::min<uint32_t>(test.tracked, uint32_t(test.calls - 1 - i)));
 		}
@@ -143,8 +146,11 @@ TEST_F(OVScriptCallStackTest, MisuseIsReported) {
 	EXPECT_NE(capture.errors[0].error.find("_call_stack_size"), std::string::npos);
 	EXPECT_EQ(capture.errors[0].function, "_get_stack_level");
 
+	// A frame that claims to be pushed onto an empty stack.
 	capture.clear();
-	language->exit_function();
+	CallStackCall stray;
+	stray.frame.pushed = true;
+	stray.exit(language);
 	EXPECT_EQ(count_text(capture, "Stack underflow! (Engine Bug)"), 1);
 	EXPECT_EQ(OVScriptLanguage::_call_stack_size, 0u);
 }
@@ -162,14 +168,14 @@ TEST_F(OVScriptCallStackTest, EachThreadSeesOnlyItsOwnFrames) {
 		CallStackCall call;
 		call.enter(language, &inner, 12);
 		other_inside = call_stack_listing(language);
-		language->exit_function();
+		call.exit(language);
 	});
 	worker.join();
 	EXPECT_EQ(other_before, "");
 	EXPECT_EQ(other_inside, "inner:12:res://inner.ov");
 	EXPECT_EQ(OVScriptLanguage::_call_stack_size, 2u);
-	language->exit_function();
-	language->exit_function();
+	second.exit(language);
+	first.exit(language);
 }
 
 TEST_F(OVScriptCallStackTest, LocalsInScopeBeforeALine) {
