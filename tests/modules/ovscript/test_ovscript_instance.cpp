@@ -62,6 +62,7 @@ TEST_F(OVScriptInstanceTest, SetStoresConvertibleValuesAndRefusesOthers) {
 	Ref<OVScript> script = compile_script("props.ov", instance_props_source);
 	ASSERT_TRUE(script.is_valid());
 	script->valid = false; // No setters, getters or hooks run: only the typed store is under test.
+	ErrorCapture capture; // A 2D node without a rendering server reports that it has none.
 	Node *owner = memnew(Node);
 	Node2D *node2d = memnew(Node2D);
 	Node *plain_node = memnew(Node);
@@ -81,7 +82,7 @@ TEST_F(OVScriptInstanceTest, SetStoresConvertibleValuesAndRefusesOthers) {
 		{ "hp", 3, true, 3 }, // The setter is bypassed while the script is not valid.
 		{ "no_such_member", 1, false, Variant() },
 	};
-	ErrorCapture capture;
+	capture.clear();
 	for (const InstanceSetCase &test : cases) {
 		SCOPED_TRACE(std::string(test.name) + " <- " + to_std(test.value.operator String()));
 		Variant before;
