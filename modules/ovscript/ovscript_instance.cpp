@@ -3,13 +3,10 @@
 #include "core/object/object.h"
 #include "core/object/property_info.h"
 #include "core/variant/callable.h"
+#include "modules/ovscript/ovscript_function_state.h"
+#include "modules/ovscript/ovscript_rpc_callable.h"
 
 #include <algorithm>
-
-#if __has_include("modules/ovscript/ovscript_function_state.h")
-#include "modules/ovscript/ovscript_function_state.h"
-#define OVSCRIPT_INSTANCE_HAS_FUNCTION_STATE 1
-#endif
 
 // Messages of the instance are reported under the script class's source name.
 #define OVSCRIPT_FILE "modules/ovscript/ovscript"
@@ -138,6 +135,10 @@ bool OVScriptInstance::get(const StringName &p_name, Variant &r_ret) const {
 		}
 		if (current->valid) {
 			if (current->functions.has(p_name)) {
+				if (current->rpc_config.has(p_name)) {
+					r_ret = Callable(memnew(OVScriptRPCCallable(owner, p_name)));
+					return true;
+				}
 				r_ret = Callable(owner, p_name);
 				return true;
 			}
@@ -402,24 +403,27 @@ ScriptLanguage *OVScriptInstance::get_language() {
 }
 
 OVScriptInstance::~OVScriptInstance() {
+	// The language's lock guards the owner set and the pending states; during
+	// shutdown the language may already be gone, and then no other thread is.
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();
-	{
-		MutexLock lock(language->mutex);
-#ifdef OVSCRIPT_INSTANCE_HAS_FUNCTION_STATE
-		while (SelfList<OVScriptFunctionState> *link = pending_states.first()) {
-			// Unlinked first: clearing the state may free it.
-			pending_states.remove(link);
-			OVScriptFunctionState *state = link->self();
-			const ObjectID state_id = state->get_instance_id();
-			state->disconnect_all();
-			if (ObjectDB::get_instance(state_id)) {
-				state->release_stack();
-			}
+	if (language) {
+		language->mutex.lock();
+	}
+	while (SelfList<OVScriptFunctionState> *link = pending_states.first()) {
+		// Unlinked first: clearing the state may free it.
+		pending_states.remove(link);
+		OVScriptFunctionState *state = link->self();
+		const ObjectID state_id = state->get_instance_id();
+		state->disconnect_all();
+		if (ObjectDB::get_instance(state_id)) {
+			state->release_stack();
 		}
-#endif
-		if (script.is_valid() && owner) {
-			script->instance_owners.erase(owner);
-		}
+	}
+	if (script.is_valid() && owner) {
+		script->instance_owners.erase(owner);
+	}
+	if (language) {
+		language->mutex.unlock();
 	}
 	member_values.clear();
 	script = Ref<OVScript>();

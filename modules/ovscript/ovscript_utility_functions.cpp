@@ -173,7 +173,8 @@ struct OVScriptUtilityFunctionsDefinitions {
 		// The dictionary usually comes from outside data: it may only name a
 		// script file of the project, never another resource or location.
 		const String path = dictionary["@path"];
-		if (!path.is_resource_file()) {
+		const String extension = path.get_extension().to_lower();
+		if (!path.is_resource_file() || (extension != "ov" && extension != "ovc")) {
 			fail_argument(r_ret, r_error, 0, Variant::DICTIONARY, "Invalid instance dictionary format (@path is not a res:// script).");
 			return;
 		}
@@ -228,7 +229,8 @@ struct OVScriptUtilityFunctionsDefinitions {
 			return;
 		}
 		Object *object = created.get_validated_object();
-		OVScriptInstance *instance = object ? static_cast<OVScriptInstance *>(object->get_script_instance()) : nullptr;
+		ScriptInstance *attached = object ? object->get_script_instance() : nullptr;
+		OVScriptInstance *instance = attached && attached->get_language() == OVScriptLanguage::get_singleton() ? static_cast<OVScriptInstance *>(attached) : nullptr;
 		if (!instance) {
 			if (object && !Object::cast_to<RefCounted>(object)) {
 				memdelete(object);

@@ -148,8 +148,10 @@ TEST_F(OVScriptCallablesRunningTest, ExistingLambdaRunsTheReloadedCode) {
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
 }
 
-TEST_F(OVScriptCallablesRunningTest, DISABLED_SelfLambdaReadsTheMembersOfItsObject) {
+TEST_F(OVScriptCallablesRunningTest, SelfLambdaReadsTheMembersOfItsObject) {
+	// A plain object carries the script, so the script extends Object.
 	Ref<OVScript> script = running_compile(
+			"extends Object\n"
 			"var m = 7\n"
 			"func make():\n"
 			"\treturn func(x): return m + x\n");
