@@ -31,19 +31,6 @@ struct CallFrame {
 	bool pushed = false; // Whether the entry linked the frame in (a full stack refuses it).
 };
 
-// Call stacks: one frame per running script call. The virtual machine
-// declares it as a local of the call and the language links it into the
-// calling thread's stack while the call runs.
-struct CallFrame {
-	Variant *stack = nullptr;
-	OVScriptFunction *function = nullptr;
-	OVScriptInstance *instance = nullptr; // Null for a call without an instance.
-	int *ip = nullptr;
-	int *line = nullptr;
-	CallFrame *prev = nullptr;
-	bool pushed = false; // Whether the entry linked the frame in (a full stack refuses it).
-};
-
 // An engine class used as a value: its integer constants, its static
 // methods and "new".
 class OVScriptNativeClass : public RefCounted {
