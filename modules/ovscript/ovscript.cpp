@@ -1,6 +1,7 @@
 #include "modules/ovscript/ovscript.h"
 
 #include "core/config/engine.h"
+#include "core/debugger/engine_debugger.h"
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
 #include "core/io/file_access.h"
@@ -482,6 +483,9 @@ Error OVScript::reload(bool p_keep_state) {
 	Error err = token_stream.is_empty() ? parser.parse(source, source_path) : parser.parse_binary_tokens(token_stream, source_path);
 	if (err) {
 		const OVScriptParser::ParserError &error = parser.get_errors().front()->get();
+		if (EngineDebugger::is_active() && OVScriptLanguage::get_singleton()) {
+			OVScriptLanguage::get_singleton()->enter_debug_parse_break(get_debug_path(), error.line, "Parser Error: " + error.message);
+		}
 		_err_print_error("OVScript::reload", error_file_utf8.get_data(), error.line, ("Parse Error: " + error.message).utf8().get_data(), "", false, ERROR_TYPE_SCRIPT);
 		return ERR_PARSE_ERROR;
 	}
@@ -489,6 +493,10 @@ Error OVScript::reload(bool p_keep_state) {
 	OVScriptAnalyzer analyzer(&parser);
 	err = analyzer.analyze();
 	if (err) {
+		if (EngineDebugger::is_active() && OVScriptLanguage::get_singleton() && !parser.get_errors().is_empty()) {
+			const OVScriptParser::ParserError &first = parser.get_errors().front()->get();
+			OVScriptLanguage::get_singleton()->enter_debug_parse_break(get_debug_path(), first.line, "Parser Error: " + first.message);
+		}
 		for (const OVScriptParser::ParserError &error : parser.get_errors()) {
 			_err_print_error("OVScript::reload", error_file_utf8.get_data(), error.line, ("Parse Error: " + error.message).utf8().get_data(), "", false, ERROR_TYPE_SCRIPT);
 		}
@@ -501,6 +509,9 @@ Error OVScript::reload(bool p_keep_state) {
 	err = compiler.compile(&parser, this, p_keep_state);
 	if (err) {
 		_err_print_error("OVScript::reload", error_file_utf8.get_data(), compiler.get_error_line(), ("Compile Error: " + compiler.get_error_message()).utf8().get_data(), "", false, ERROR_TYPE_SCRIPT);
+		if (can_run && EngineDebugger::is_active() && OVScriptLanguage::get_singleton()) {
+			OVScriptLanguage::get_singleton()->enter_debug_parse_break(get_debug_path(), compiler.get_error_line(), "Parser Error: " + compiler.get_error_message());
+		}
 		return can_run ? ERR_COMPILATION_FAILED : err;
 	}
 	if (!can_run) {
