@@ -611,7 +611,7 @@ _COLD_ static void _vm_debug_line(OVScriptFunction *p_function, int p_line) {
 		do_break = true;
 	}
 	if (do_break) {
-		debugger->debug(OVScriptLanguage::get_singleton(), true);
+		OVScriptLanguage::get_singleton()->break_to_debugger("Breakpoint", true);
 	}
 	EngineDebugger::get_singleton()->line_poll();
 }
