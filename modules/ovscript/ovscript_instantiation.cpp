@@ -1,5 +1,7 @@
 #include "modules/ovscript/ovscript.h"
 
+#include "core/debugger/engine_debugger.h"
+
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "core/object/ref_counted.h"
@@ -31,6 +33,9 @@ ScriptInstance *OVScript::instance_create(Object *p_this) {
 		const StringName native_name = root->native->get_name();
 		const StringName object_class = p_this->get_class_name();
 		if (object_class != native_name && !ClassDB::is_parent_class(object_class, native_name)) {
+			if (EngineDebugger::is_active() && OVScriptLanguage::get_singleton()) {
+				OVScriptLanguage::get_singleton()->enter_debug_parse_break(get_debug_path(), 1, "Script inherits from native type '" + String(native_name) + "', so it can't be assigned to an object of type: '" + String(object_class) + "'");
+			}
 			_err_print_error_strings("instance_create", OVSCRIPT_FILE, __LINE__, "Method/function failed. Returning: nullptr", "Script inherits from native type '" + String(native_name) + "', so it can't be assigned to an object of type '" + String(object_class) + "'.");
 			return nullptr;
 		}
