@@ -1,7 +1,6 @@
 #include "modules/ovscript/ovscript.h"
 
 #include "core/debugger/engine_debugger.h"
-
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "core/object/ref_counted.h"
