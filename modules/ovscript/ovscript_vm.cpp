@@ -141,6 +141,11 @@ static bool _vm_object_has_script(Object *p_object, const Variant &p_script) {
 	return false;
 }
 
+// A condition's truth; the bools that comparisons leave are read inline.
+static _FORCE_INLINE_ bool _vm_truth(const Variant *p_condition) {
+	return p_condition->get_type() == Variant::BOOL ? *VariantInternal::get_bool(p_condition) : p_condition->booleanize();
+}
+
 static bool _vm_is_number(const Variant &p_value) {
 	return p_value.get_type() == Variant::INT || p_value.get_type() == Variant::FLOAT;
 }
@@ -156,19 +161,14 @@ static bool _vm_typing_matches(uint32_t p_builtin, const StringName &p_class, co
 	return p_builtin == (uint32_t)p_want_builtin && p_class == p_want_class && p_script.get_validated_object() == p_want_script.get_validated_object();
 }
 
-// Integer division and modulo by an integer: the validated evaluators do not
-// test the divisor, so these always go the checked way.
-static bool _vm_is_integer_division(Variant::Operator p_operator, Variant::Type p_left, Variant::Type p_right) {
+// Division and modulo of an integer vector: the validated evaluators do not
+// test the divisor, so these always go the checked way. (An int divided by
+// an int is cached; the handler tests that divisor itself.)
+static bool _vm_is_vector_division(Variant::Operator p_operator, Variant::Type p_left) {
 	if (p_operator != Variant::OP_DIVIDE && p_operator != Variant::OP_MODULE) {
 		return false;
 	}
-	if (p_left == Variant::INT) {
-		return p_operator == Variant::OP_MODULE || p_right == Variant::INT;
-	}
-	if (p_left == Variant::VECTOR2I || p_left == Variant::VECTOR3I || p_left == Variant::VECTOR4I) {
-		return p_right == Variant::INT || p_right == p_left;
-	}
-	return false;
+	return p_left == Variant::VECTOR2I || p_left == Variant::VECTOR3I || p_left == Variant::VECTOR4I;
 }
 
 _COLD_ static String _vm_operator_error(Variant::Operator p_operator, const Variant &p_left, const Variant &p_right, const Variant &p_result) {
@@ -792,7 +792,10 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		const Variant::Type right_type = b->get_type();
 		const int signature = (int(left_type) << 8) | int(right_type);
 		const int cached = std::atomic_ref<int>(words[5]).load(std::memory_order_acquire);
-		if (cached != 0 && cached == signature) {
+		// Division and modulo of ints are cached like the rest; a zero
+		// divisor always goes the checked way, which reports it.
+		const bool zero_divisor = right_type == Variant::INT && left_type == Variant::INT && (op == Variant::OP_DIVIDE || op == Variant::OP_MODULE) && *VariantInternal::get_int(b) == 0;
+		if (cached != 0 && cached == signature && !zero_divisor) {
 			Variant::ValidatedOperatorEvaluator evaluator;
 			uint64_t bits = uint64_t(uint32_t(std::atomic_ref<int>(words[7]).load(std::memory_order_relaxed))) | (uint64_t(uint32_t(std::atomic_ref<int>(words[8]).load(std::memory_order_relaxed))) << 32);
 			evaluator = reinterpret_cast<Variant::ValidatedOperatorEvaluator>(uintptr_t(bits));
@@ -806,9 +809,9 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 				evaluator(a, b, &result);
 				*r = result;
 			}
-		} else if (cached == 0) {
+		} else if (cached == 0 && !zero_divisor && !_vm_is_vector_division(op, left_type)) {
 			MutexLock lock(vm_operator_cache_mutex());
-			Variant::ValidatedOperatorEvaluator evaluator = _vm_is_integer_division(op, left_type, right_type) ? nullptr : Variant::get_validated_operator_evaluator(op, left_type, right_type);
+			Variant::ValidatedOperatorEvaluator evaluator = Variant::get_validated_operator_evaluator(op, left_type, right_type);
 			if (evaluator) {
 				Variant result;
 				VariantInternal::initialize(&result, Variant::get_operator_return_type(op, left_type, right_type));
@@ -1164,7 +1167,12 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		Variant *source;
 		VM_ADDR(ip + 1, target);
 		VM_ADDR(ip + 2, source);
-		*target = *source;
+		if (!Variant::needs_release[target->get_type()] && !Variant::needs_release[source->get_type()]) {
+			// Plain values on both sides: the copy is the tag and the payload.
+			memnew_placement(target, Variant(*source));
+		} else {
+			*target = *source;
+		}
 		ip += 3;
 		DISPATCH();
 	}
@@ -1747,14 +1755,14 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 	OPCODE(OPCODE_JUMP_IF_TRUE) {
 		Variant *condition;
 		VM_ADDR(ip + 1, condition);
-		ip = condition->booleanize() ? code[ip + 2] : ip + 3;
+		ip = _vm_truth(condition) ? code[ip + 2] : ip + 3;
 		DISPATCH();
 	}
 
 	OPCODE(OPCODE_JUMP_IF_FALSE) {
 		Variant *condition;
 		VM_ADDR(ip + 1, condition);
-		ip = condition->booleanize() ? ip + 3 : code[ip + 2];
+		ip = _vm_truth(condition) ? ip + 3 : code[ip + 2];
 		DISPATCH();
 	}
 
