@@ -30,6 +30,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <utility>
 
 #if defined(__GNUC__)
 #define VM_LIKELY(m_cond) __builtin_expect(!!(m_cond), 1)
@@ -1377,7 +1378,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (ce.error != Callable::CallError::CALL_OK) {
 			VM_ERROR(vformat("Invalid constructor arguments for '%s'.", Variant::get_type_name(type)));
 		}
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 2;
 		DISPATCH();
 	}
@@ -1387,7 +1388,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		const int argc = code[lit];
 		Variant result;
 		constructor_fns_ptr[code[lit + 1]](&result, args);
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 2;
 		DISPATCH();
 	}
@@ -1463,7 +1464,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			VM_ERROR(vformat("Error calling method '%s' on a base of type '%s': %s", method, _vm_value_type_name(*base), Variant::get_call_error_text(method, args, argc, ce)));
 		}
 		if (code[ip] != OPCODE_CALL_DISCARD || list_count > argc + 1) {
-			*operand_ptrs[argc + 1] = result;
+			*operand_ptrs[argc + 1] = std::move(result);
 		}
 		ip = lit + 2;
 		DISPATCH();
@@ -1479,7 +1480,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (ce.error != Callable::CallError::CALL_OK) {
 			VM_ERROR(vformat("Error calling utility function '%s': %s", function_name, Variant::get_call_error_text(function_name, args, argc, ce)));
 		}
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 2;
 		DISPATCH();
 	}
@@ -1503,7 +1504,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			// A failing utility leaves its message as the result.
 			VM_ERROR(result.get_type() == Variant::STRING ? String(result) : String("Error calling a utility function."));
 		}
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 2;
 		DISPATCH();
 	}
@@ -1516,7 +1517,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (target == base) {
 			Variant result = *target;
 			builtin_method_fns_ptr[code[lit + 1]](base, args, argc, &result);
-			*target = result;
+			*target = std::move(result);
 		} else {
 			builtin_method_fns_ptr[code[lit + 1]](base, args, argc, target);
 		}
@@ -1552,7 +1553,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			VM_ERROR(vformat("Error calling method '%s': %s", method->get_name(), Variant::get_call_error_text(object, method->get_name(), args, argc, ce)));
 		}
 		if (code[ip] == OPCODE_CALL_BOUND_KEEP || list_count > argc + 1) {
-			*operand_ptrs[argc + 1] = result;
+			*operand_ptrs[argc + 1] = std::move(result);
 		}
 		ip = lit + 2;
 		DISPATCH();
@@ -1569,7 +1570,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (ce.error != Callable::CallError::CALL_OK) {
 			VM_ERROR(vformat("Error calling static method '%s' of '%s': %s", method, Variant::get_type_name(type), Variant::get_call_error_text(method, args, argc, ce)));
 		}
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 3;
 		DISPATCH();
 	}
@@ -1583,7 +1584,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (ce.error != Callable::CallError::CALL_OK) {
 			VM_ERROR(vformat("Error calling static method '%s': %s", method->get_name(), Variant::get_call_error_text(method->get_name(), args, argc, ce)));
 		}
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 2;
 		DISPATCH();
 	}
