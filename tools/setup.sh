@@ -10,7 +10,7 @@ PACKAGES=(
   libicu-dev
   libabsl-dev
   libglib2.0-dev
-  liblua5.4-dev lua5.4
+  liblua5.4-dev lua5.4 luajit
   libsigc++-3.0-dev
   libtbb-dev
   libpolyclipping-dev

@@ -30,6 +30,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <utility>
 
 #if defined(__GNUC__)
 #define VM_LIKELY(m_cond) __builtin_expect(!!(m_cond), 1)
@@ -141,6 +142,11 @@ static bool _vm_object_has_script(Object *p_object, const Variant &p_script) {
 	return false;
 }
 
+// A condition's truth; the bools that comparisons leave are read inline.
+static _FORCE_INLINE_ bool _vm_truth(const Variant *p_condition) {
+	return p_condition->get_type() == Variant::BOOL ? *VariantInternal::get_bool(p_condition) : p_condition->booleanize();
+}
+
 static bool _vm_is_number(const Variant &p_value) {
 	return p_value.get_type() == Variant::INT || p_value.get_type() == Variant::FLOAT;
 }
@@ -156,19 +162,14 @@ static bool _vm_typing_matches(uint32_t p_builtin, const StringName &p_class, co
 	return p_builtin == (uint32_t)p_want_builtin && p_class == p_want_class && p_script.get_validated_object() == p_want_script.get_validated_object();
 }
 
-// Integer division and modulo by an integer: the validated evaluators do not
-// test the divisor, so these always go the checked way.
-static bool _vm_is_integer_division(Variant::Operator p_operator, Variant::Type p_left, Variant::Type p_right) {
+// Division and modulo of an integer vector: the validated evaluators do not
+// test the divisor, so these always go the checked way. (An int divided by
+// an int is cached; the handler tests that divisor itself.)
+static bool _vm_is_vector_division(Variant::Operator p_operator, Variant::Type p_left) {
 	if (p_operator != Variant::OP_DIVIDE && p_operator != Variant::OP_MODULE) {
 		return false;
 	}
-	if (p_left == Variant::INT) {
-		return p_operator == Variant::OP_MODULE || p_right == Variant::INT;
-	}
-	if (p_left == Variant::VECTOR2I || p_left == Variant::VECTOR3I || p_left == Variant::VECTOR4I) {
-		return p_right == Variant::INT || p_right == p_left;
-	}
-	return false;
+	return p_left == Variant::VECTOR2I || p_left == Variant::VECTOR3I || p_left == Variant::VECTOR4I;
 }
 
 _COLD_ static String _vm_operator_error(Variant::Operator p_operator, const Variant &p_left, const Variant &p_right, const Variant &p_result) {
@@ -792,7 +793,10 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		const Variant::Type right_type = b->get_type();
 		const int signature = (int(left_type) << 8) | int(right_type);
 		const int cached = std::atomic_ref<int>(words[5]).load(std::memory_order_acquire);
-		if (cached != 0 && cached == signature) {
+		// Division and modulo of ints are cached like the rest; a zero
+		// divisor always goes the checked way, which reports it.
+		const bool zero_divisor = right_type == Variant::INT && left_type == Variant::INT && (op == Variant::OP_DIVIDE || op == Variant::OP_MODULE) && *VariantInternal::get_int(b) == 0;
+		if (cached != 0 && cached == signature && !zero_divisor) {
 			Variant::ValidatedOperatorEvaluator evaluator;
 			uint64_t bits = uint64_t(uint32_t(std::atomic_ref<int>(words[7]).load(std::memory_order_relaxed))) | (uint64_t(uint32_t(std::atomic_ref<int>(words[8]).load(std::memory_order_relaxed))) << 32);
 			evaluator = reinterpret_cast<Variant::ValidatedOperatorEvaluator>(uintptr_t(bits));
@@ -806,9 +810,9 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 				evaluator(a, b, &result);
 				*r = result;
 			}
-		} else if (cached == 0) {
+		} else if (cached == 0 && !zero_divisor && !_vm_is_vector_division(op, left_type)) {
 			MutexLock lock(vm_operator_cache_mutex());
-			Variant::ValidatedOperatorEvaluator evaluator = _vm_is_integer_division(op, left_type, right_type) ? nullptr : Variant::get_validated_operator_evaluator(op, left_type, right_type);
+			Variant::ValidatedOperatorEvaluator evaluator = Variant::get_validated_operator_evaluator(op, left_type, right_type);
 			if (evaluator) {
 				Variant result;
 				VariantInternal::initialize(&result, Variant::get_operator_return_type(op, left_type, right_type));
@@ -1164,7 +1168,12 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		Variant *source;
 		VM_ADDR(ip + 1, target);
 		VM_ADDR(ip + 2, source);
-		*target = *source;
+		if (!Variant::needs_release[target->get_type()] && !Variant::needs_release[source->get_type()]) {
+			// Plain values on both sides: the copy is the tag and the payload.
+			memnew_placement(target, Variant(*source));
+		} else {
+			*target = *source;
+		}
 		ip += 3;
 		DISPATCH();
 	}
@@ -1369,7 +1378,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (ce.error != Callable::CallError::CALL_OK) {
 			VM_ERROR(vformat("Invalid constructor arguments for '%s'.", Variant::get_type_name(type)));
 		}
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 2;
 		DISPATCH();
 	}
@@ -1379,7 +1388,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		const int argc = code[lit];
 		Variant result;
 		constructor_fns_ptr[code[lit + 1]](&result, args);
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 2;
 		DISPATCH();
 	}
@@ -1455,7 +1464,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			VM_ERROR(vformat("Error calling method '%s' on a base of type '%s': %s", method, _vm_value_type_name(*base), Variant::get_call_error_text(method, args, argc, ce)));
 		}
 		if (code[ip] != OPCODE_CALL_DISCARD || list_count > argc + 1) {
-			*operand_ptrs[argc + 1] = result;
+			*operand_ptrs[argc + 1] = std::move(result);
 		}
 		ip = lit + 2;
 		DISPATCH();
@@ -1471,7 +1480,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (ce.error != Callable::CallError::CALL_OK) {
 			VM_ERROR(vformat("Error calling utility function '%s': %s", function_name, Variant::get_call_error_text(function_name, args, argc, ce)));
 		}
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 2;
 		DISPATCH();
 	}
@@ -1495,7 +1504,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			// A failing utility leaves its message as the result.
 			VM_ERROR(result.get_type() == Variant::STRING ? String(result) : String("Error calling a utility function."));
 		}
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 2;
 		DISPATCH();
 	}
@@ -1508,7 +1517,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (target == base) {
 			Variant result = *target;
 			builtin_method_fns_ptr[code[lit + 1]](base, args, argc, &result);
-			*target = result;
+			*target = std::move(result);
 		} else {
 			builtin_method_fns_ptr[code[lit + 1]](base, args, argc, target);
 		}
@@ -1544,7 +1553,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			VM_ERROR(vformat("Error calling method '%s': %s", method->get_name(), Variant::get_call_error_text(object, method->get_name(), args, argc, ce)));
 		}
 		if (code[ip] == OPCODE_CALL_BOUND_KEEP || list_count > argc + 1) {
-			*operand_ptrs[argc + 1] = result;
+			*operand_ptrs[argc + 1] = std::move(result);
 		}
 		ip = lit + 2;
 		DISPATCH();
@@ -1561,7 +1570,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (ce.error != Callable::CallError::CALL_OK) {
 			VM_ERROR(vformat("Error calling static method '%s' of '%s': %s", method, Variant::get_type_name(type), Variant::get_call_error_text(method, args, argc, ce)));
 		}
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 3;
 		DISPATCH();
 	}
@@ -1575,7 +1584,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (ce.error != Callable::CallError::CALL_OK) {
 			VM_ERROR(vformat("Error calling static method '%s': %s", method->get_name(), Variant::get_call_error_text(method->get_name(), args, argc, ce)));
 		}
-		*operand_ptrs[argc] = result;
+		*operand_ptrs[argc] = std::move(result);
 		ip = lit + 2;
 		DISPATCH();
 	}
@@ -1747,14 +1756,14 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 	OPCODE(OPCODE_JUMP_IF_TRUE) {
 		Variant *condition;
 		VM_ADDR(ip + 1, condition);
-		ip = condition->booleanize() ? code[ip + 2] : ip + 3;
+		ip = _vm_truth(condition) ? code[ip + 2] : ip + 3;
 		DISPATCH();
 	}
 
 	OPCODE(OPCODE_JUMP_IF_FALSE) {
 		Variant *condition;
 		VM_ADDR(ip + 1, condition);
-		ip = condition->booleanize() ? ip + 3 : code[ip + 2];
+		ip = _vm_truth(condition) ? ip + 3 : code[ip + 2];
 		DISPATCH();
 	}
 

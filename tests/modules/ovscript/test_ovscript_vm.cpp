@@ -155,6 +155,46 @@ TEST_F(OVScriptVMTest, CachedOperatorFallsBackWhenOperandTypesChange) {
 	EXPECT_EQ(vm_text(vm_call(function, { 4, 5 }, err)), "int:9");
 }
 
+// Integer division and modulo are cached after their first run; a zero
+// divisor met later still stops the call with the error, never a crash.
+TEST_F(OVScriptVMTest, CachedIntegerDivisionStillReportsZeroDivisors) {
+	struct {
+		const char *source;
+		const char *first; // f(7, -2)
+		const char *second; // f(9, 4)
+		const char *error;
+	} cases[] = {
+		{ "static func f(a: int, b: int):\n\treturn a % b\n", "int:1", "int:1", "Modulo by zero" },
+		{ "static func f(a: int, b: int):\n\treturn a / b\n", "int:-3", "int:2", "Division by zero" },
+		{ "static func f(a, b):\n\treturn a % b\n", "int:1", "int:1", "Modulo by zero" },
+	};
+	for (const auto &test_case : cases) {
+		SCOPED_TRACE(test_case.source);
+		Ref<OVScript> script = vm_compile(test_case.source);
+		OVScriptFunction *function = vm_function(script);
+		ASSERT_NE(function, nullptr);
+		Callable::CallError err;
+		EXPECT_EQ(vm_text(vm_call(function, { 7, -2 }, err)), test_case.first);
+		EXPECT_EQ(vm_text(vm_call(function, { 9, 4 }, err)), test_case.second);
+		ErrorCapture capture;
+		EXPECT_EQ(vm_text(vm_call(function, { 5, 0 }, err)), "Nil:<null>");
+		ASSERT_EQ(capture.errors.size(), 1u);
+		EXPECT_NE(capture.errors[0].error.find(test_case.error), std::string::npos) << capture.errors[0].error;
+	}
+
+	// Integer vectors never take the cached way: their divisor is tested as
+	// 32-bit components, which an int that is not zero can still make zero.
+	Ref<OVScript> script = vm_compile("static func f(a, b):\n\treturn a % b\n");
+	OVScriptFunction *function = vm_function(script);
+	ASSERT_NE(function, nullptr);
+	Callable::CallError err;
+	EXPECT_EQ(vm_text(vm_call(function, { Vector2i(5, 7), 3 }, err)), "Vector2i:(2, 1)");
+	ErrorCapture capture;
+	EXPECT_EQ(vm_text(vm_call(function, { Vector2i(5, 7), int64_t(1) << 32 }, err)), "Nil:<null>");
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_NE(capture.errors[0].error.find("Modulo by zero"), std::string::npos) << capture.errors[0].error;
+}
+
 TEST_F(OVScriptVMTest, TypedStoresCastsAndTypeTests) {
 	Array typed_ints;
 	typed_ints.set_typed(Variant::INT, StringName(), Variant());
