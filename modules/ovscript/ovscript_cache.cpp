@@ -214,15 +214,22 @@ void OVScriptCache::rename_script(const String &p_from, const String &p_to) {
 	singleton->compiled_scripts.erase(p_from);
 }
 
-Ref<OVScript> OVScriptCache::get_outline_script(const String &p_path, Error &r_error, const String &p_owner) {
-	CacheLock lock;
+bool OVScriptCache::begin_script_request(const String &p_path, const String &p_owner, Error &r_error) {
 	r_error = OK;
 	if (!singleton) {
 		r_error = ERR_UNCONFIGURED;
-		return Ref<OVScript>();
+		return false;
 	}
 	if (!p_owner.is_empty() && p_owner != p_path) {
 		singleton->dependencies[p_owner].insert(p_path);
+	}
+	return true;
+}
+
+Ref<OVScript> OVScriptCache::get_outline_script(const String &p_path, Error &r_error, const String &p_owner) {
+	CacheLock lock;
+	if (!begin_script_request(p_path, p_owner, r_error)) {
+		return Ref<OVScript>();
 	}
 	if (singleton->compiled_scripts.has(p_path)) {
 		return singleton->compiled_scripts[p_path];
@@ -258,13 +265,8 @@ Ref<OVScript> OVScriptCache::get_outline_script(const String &p_path, Error &r_e
 
 Ref<OVScript> OVScriptCache::get_compiled_script(const String &p_path, Error &r_error, const String &p_owner, bool p_update_from_disk) {
 	CacheLock lock;
-	r_error = OK;
-	if (!singleton) {
-		r_error = ERR_UNCONFIGURED;
+	if (!begin_script_request(p_path, p_owner, r_error)) {
 		return Ref<OVScript>();
-	}
-	if (!p_owner.is_empty() && p_owner != p_path) {
-		singleton->dependencies[p_owner].insert(p_path);
 	}
 	Ref<OVScript> script;
 	if (singleton->compiled_scripts.has(p_path)) {

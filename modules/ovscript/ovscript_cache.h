@@ -67,6 +67,10 @@ class OVScriptCache {
 
 	static OVScriptCache *singleton;
 
+	// Starts a request for a script: records that the owner asked for the
+	// path; false (with an error) when there is no cache.
+	static bool begin_script_request(const String &p_path, const String &p_owner, Error &r_error);
+
 public:
 	static Ref<OVScriptParserRef> get_parser(const String &p_path, OVScriptParserRef::Status p_status, Error &r_error, const String &p_owner = String());
 	static bool has_parser(const String &p_path);

@@ -948,6 +948,9 @@ private:
 	bool is_statement_end() const;
 	void end_statement(const String &p_context);
 	void synchronize();
+	// Skips a block that lies past the nesting limit: to the end of its line
+	// (one-line form) or to its closing dedent, which is left unread.
+	void skip_nested_block(bool p_multiline);
 	void push_multiline(bool p_state);
 	void pop_multiline();
 

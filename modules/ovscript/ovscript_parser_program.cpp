@@ -375,20 +375,7 @@ OVScriptParser::ClassNode *OVScriptParser::parse_class(bool p_is_static) {
 	if (nesting_depth > MAX_NESTING_DEPTH) {
 		// Deeper classes are skipped whole instead of recursing further.
 		report_error(R"(Too many levels of nested classes.)", n_class);
-		int open = multiline ? 1 : 0;
-		while (!is_at_end()) {
-			if (check(Token::TK_INDENT)) {
-				open++;
-			} else if (check(Token::TK_DEDENT)) {
-				if (open <= 1) {
-					break;
-				}
-				open--;
-			} else if (!multiline && check(Token::TK_NEWLINE)) {
-				break;
-			}
-			advance();
-		}
+		skip_nested_block(multiline);
 	} else {
 		parse_class_body(multiline);
 	}
@@ -401,6 +388,23 @@ OVScriptParser::ClassNode *OVScriptParser::parse_class(bool p_is_static) {
 
 	current_class = previous_class;
 	return n_class;
+}
+
+void OVScriptParser::skip_nested_block(bool p_multiline) {
+	int open = p_multiline ? 1 : 0;
+	while (!is_at_end()) {
+		if (check(Token::TK_INDENT)) {
+			open++;
+		} else if (check(Token::TK_DEDENT)) {
+			if (open <= 1) {
+				break;
+			}
+			open--;
+		} else if (!p_multiline && check(Token::TK_NEWLINE)) {
+			break;
+		}
+		advance();
+	}
 }
 
 void OVScriptParser::clear_unused_annotations() {

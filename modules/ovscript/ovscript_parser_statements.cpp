@@ -26,20 +26,7 @@ OVScriptParser::SuiteNode *OVScriptParser::parse_suite(const String &p_context, 
 	if (nesting_depth > MAX_NESTING_DEPTH) {
 		// Deeper blocks are skipped whole instead of recursing further.
 		report_error(R"(Too many levels of nested blocks.)", suite);
-		int open = multiline ? 1 : 0;
-		while (!is_at_end()) {
-			if (check(Token::TK_INDENT)) {
-				open++;
-			} else if (check(Token::TK_DEDENT)) {
-				if (open <= 1) {
-					break;
-				}
-				open--;
-			} else if (!multiline && check(Token::TK_NEWLINE)) {
-				break;
-			}
-			advance();
-		}
+		skip_nested_block(multiline);
 	} else {
 		int error_count = 0;
 		for (;;) {
