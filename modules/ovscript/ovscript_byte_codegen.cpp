@@ -760,60 +760,52 @@ void OVScriptByteCodeGenerator::write_type_test(const Address &p_target, const A
 
 /* Short-circuit logic and the conditional expression */
 
-void OVScriptByteCodeGenerator::write_and_left_operand(const Address &p_operand) {
-	append_word(OVScriptFunction::OPCODE_JUMP_IF_FALSE);
+// Both operands of "and" ("or") jump ahead when false (true); the end
+// stores the value of running through, jumps over the other store, and the
+// operands' jumps land on the store of the value that decided.
+void OVScriptByteCodeGenerator::write_logic_operand(const Address &p_operand, OVScriptFunction::Opcode p_jump, Vector<int> &r_positions) {
+	append_word(p_jump);
 	append_address(p_operand);
-	logic_jump_positions_left.push_back(code_words.size());
+	r_positions.push_back(code_words.size());
 	append_word(0);
+}
+
+void OVScriptByteCodeGenerator::write_logic_end(const Address &p_target, OVScriptFunction::Opcode p_through, OVScriptFunction::Opcode p_decided) {
+	ERR_FAIL_COND(logic_jump_positions_left.is_empty() || logic_jump_positions_right.is_empty());
+	append_word(p_through);
+	append_address(p_target);
+	append_word(OVScriptFunction::OPCODE_JUMP);
+	append_word(code_words.size() + 3);
+	patch_jump(_top(logic_jump_positions_left));
+	patch_jump(_top(logic_jump_positions_right));
+	_pop(logic_jump_positions_left);
+	_pop(logic_jump_positions_right);
+	append_word(p_decided);
+	append_address(p_target);
+}
+
+void OVScriptByteCodeGenerator::write_and_left_operand(const Address &p_operand) {
+	write_logic_operand(p_operand, OVScriptFunction::OPCODE_JUMP_IF_FALSE, logic_jump_positions_left);
 }
 
 void OVScriptByteCodeGenerator::write_and_right_operand(const Address &p_operand) {
-	append_word(OVScriptFunction::OPCODE_JUMP_IF_FALSE);
-	append_address(p_operand);
-	logic_jump_positions_right.push_back(code_words.size());
-	append_word(0);
+	write_logic_operand(p_operand, OVScriptFunction::OPCODE_JUMP_IF_FALSE, logic_jump_positions_right);
 }
 
 void OVScriptByteCodeGenerator::write_end_and(const Address &p_target) {
-	ERR_FAIL_COND(logic_jump_positions_left.is_empty() || logic_jump_positions_right.is_empty());
-	append_word(OVScriptFunction::OPCODE_SET_TRUE);
-	append_address(p_target);
-	append_word(OVScriptFunction::OPCODE_JUMP);
-	append_word(code_words.size() + 3);
-	patch_jump(_top(logic_jump_positions_left));
-	patch_jump(_top(logic_jump_positions_right));
-	_pop(logic_jump_positions_left);
-	_pop(logic_jump_positions_right);
-	append_word(OVScriptFunction::OPCODE_SET_FALSE);
-	append_address(p_target);
+	write_logic_end(p_target, OVScriptFunction::OPCODE_SET_TRUE, OVScriptFunction::OPCODE_SET_FALSE);
 }
 
 void OVScriptByteCodeGenerator::write_or_left_operand(const Address &p_operand) {
-	append_word(OVScriptFunction::OPCODE_JUMP_IF_TRUE);
-	append_address(p_operand);
-	logic_jump_positions_left.push_back(code_words.size());
-	append_word(0);
+	write_logic_operand(p_operand, OVScriptFunction::OPCODE_JUMP_IF_TRUE, logic_jump_positions_left);
 }
 
 void OVScriptByteCodeGenerator::write_or_right_operand(const Address &p_operand) {
-	append_word(OVScriptFunction::OPCODE_JUMP_IF_TRUE);
-	append_address(p_operand);
-	logic_jump_positions_right.push_back(code_words.size());
-	append_word(0);
+	write_logic_operand(p_operand, OVScriptFunction::OPCODE_JUMP_IF_TRUE, logic_jump_positions_right);
 }
 
 void OVScriptByteCodeGenerator::write_end_or(const Address &p_target) {
-	ERR_FAIL_COND(logic_jump_positions_left.is_empty() || logic_jump_positions_right.is_empty());
-	append_word(OVScriptFunction::OPCODE_SET_FALSE);
-	append_address(p_target);
-	append_word(OVScriptFunction::OPCODE_JUMP);
-	append_word(code_words.size() + 3);
-	patch_jump(_top(logic_jump_positions_left));
-	patch_jump(_top(logic_jump_positions_right));
-	_pop(logic_jump_positions_left);
-	_pop(logic_jump_positions_right);
-	append_word(OVScriptFunction::OPCODE_SET_TRUE);
-	append_address(p_target);
+	write_logic_end(p_target, OVScriptFunction::OPCODE_SET_FALSE, OVScriptFunction::OPCODE_SET_TRUE);
 }
 
 void OVScriptByteCodeGenerator::write_start_ternary(const Address &p_target) {

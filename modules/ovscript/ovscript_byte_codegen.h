@@ -95,6 +95,8 @@ private:
 	Vector<int> loop_continue_positions;
 	Vector<int> logic_jump_positions_left;
 	Vector<int> logic_jump_positions_right;
+	void write_logic_operand(const Address &p_operand, OVScriptFunction::Opcode p_jump, Vector<int> &r_positions);
+	void write_logic_end(const Address &p_target, OVScriptFunction::Opcode p_through, OVScriptFunction::Opcode p_decided);
 	Vector<Address> ternary_results;
 	Vector<int> ternary_false_jump_positions;
 	Vector<int> ternary_end_jump_positions;
