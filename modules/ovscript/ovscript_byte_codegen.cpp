@@ -264,6 +264,17 @@ void OVScriptByteCodeGenerator::_append_list_count(int p_count) {
 	}
 }
 
+void OVScriptByteCodeGenerator::_append_operand_list(const Vector<Address> &p_operands, const Address *p_base, const Address &p_result, int p_trailing_addresses) {
+	_append_list_count(p_operands.size() + (p_base ? 1 : 0) + 1 + p_trailing_addresses);
+	for (const Address &operand : p_operands) {
+		append_address(operand);
+	}
+	if (p_base) {
+		append_address(*p_base);
+	}
+	append_address(p_result);
+}
+
 static OVScriptDataType _element_type(const OVScriptDataType &p_type, int p_index) {
 	if (p_index < 0 || p_index >= p_type.container_element_types.size()) {
 		return OVScriptDataType();

@@ -132,6 +132,9 @@ private:
 	void _append_element_type_constant(const OVScriptDataType &p_type);
 	void _append_element_type_literals(const OVScriptDataType &p_type);
 	void _append_list_count(int p_count);
+	// A list block: the count, the operands, the base when given, the result;
+	// the caller appends the trailing addresses it counted.
+	void _append_operand_list(const Vector<Address> &p_operands, const Address *p_base, const Address &p_result, int p_trailing_addresses = 0);
 
 	// The result operand of an instruction that writes p_result_type (NIL
 	// when not known), in place when p_in_place (the slot must already hold

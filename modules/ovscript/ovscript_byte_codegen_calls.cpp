@@ -32,14 +32,7 @@ void OVScriptByteCodeGenerator::_write_call_dynamic(int p_opcode, const Address 
 		opcode = OVScriptFunction::OPCODE_CALL_DISCARD;
 	}
 	append_word(opcode);
-	_append_list_count(p_arguments.size() + (p_base ? 2 : 1));
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	if (p_base) {
-		append_address(*p_base);
-	}
-	append_address(result.address);
+	_append_operand_list(p_arguments, p_base, result.address);
 	append_word(p_arguments.size());
 	append_name(p_function_name);
 	_end_result(result);
@@ -89,11 +82,7 @@ void OVScriptByteCodeGenerator::write_call_utility(const Address &p_target, cons
 		const Variant::Type return_type = Variant::has_utility_function_return_value(p_function_name) ? Variant::get_utility_function_return_type(p_function_name) : Variant::NIL;
 		ResultTarget result = _begin_result(p_target, return_type, true);
 		append_word(OVScriptFunction::OPCODE_CALL_UTILITY_FN);
-		_append_list_count(p_arguments.size() + 1);
-		for (const Address &argument : p_arguments) {
-			append_address(argument);
-		}
-		append_address(result.address);
+		_append_operand_list(p_arguments, nullptr, result.address);
 		append_word(p_arguments.size());
 		append_word(get_table_index(utility_fns, validated));
 		_end_result(result);
@@ -102,11 +91,7 @@ void OVScriptByteCodeGenerator::write_call_utility(const Address &p_target, cons
 
 	ResultTarget result = _begin_result(p_target, Variant::NIL, false);
 	append_word(OVScriptFunction::OPCODE_CALL_UTILITY);
-	_append_list_count(p_arguments.size() + 1);
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	append_address(result.address);
+	_append_operand_list(p_arguments, nullptr, result.address);
 	append_word(p_arguments.size());
 	append_name(p_function_name);
 	_end_result(result);
@@ -119,11 +104,7 @@ void OVScriptByteCodeGenerator::write_call_ovscript_utility(const Address &p_tar
 	}
 	ResultTarget result = _begin_result(p_target, Variant::NIL, false);
 	append_word(OVScriptFunction::OPCODE_CALL_LANGUAGE_UTILITY);
-	_append_list_count(p_arguments.size() + 1);
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	append_address(result.address);
+	_append_operand_list(p_arguments, nullptr, result.address);
 	append_word(p_arguments.size());
 	append_word(entry ? get_table_index(language_utility_fns, entry) : 0);
 	_end_result(result);
@@ -149,12 +130,7 @@ void OVScriptByteCodeGenerator::_write_call_builtin(const Address &p_target, con
 		const Address base = p_is_static ? Address() : p_base;
 		ResultTarget result = _begin_result(p_target, Variant::get_builtin_method_return_type(p_builtin_type, p_method), true, &base, 1);
 		append_word(OVScriptFunction::OPCODE_CALL_BUILTIN_METHOD_FN);
-		_append_list_count(p_arguments.size() + 2);
-		for (const Address &argument : p_arguments) {
-			append_address(argument);
-		}
-		append_address(base);
-		append_address(result.address);
+		_append_operand_list(p_arguments, &base, result.address);
 		append_word(p_arguments.size());
 		append_word(get_table_index(builtin_method_fns, validated));
 		_end_result(result);
@@ -168,11 +144,7 @@ void OVScriptByteCodeGenerator::_write_call_builtin(const Address &p_target, con
 
 	ResultTarget result = _begin_result(p_target, Variant::NIL, false);
 	append_word(OVScriptFunction::OPCODE_CALL_BUILTIN_STATIC);
-	_append_list_count(p_arguments.size() + 1);
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	append_address(result.address);
+	_append_operand_list(p_arguments, nullptr, result.address);
 	append_word(p_builtin_type);
 	append_name(p_method);
 	append_word(p_arguments.size());
@@ -196,11 +168,7 @@ void OVScriptByteCodeGenerator::write_call_native_static(const Address &p_target
 	}
 	ResultTarget result = _begin_result(p_target, Variant::NIL, false);
 	append_word(OVScriptFunction::OPCODE_CALL_BOUND_STATIC);
-	_append_list_count(p_arguments.size() + 1);
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	append_address(result.address);
+	_append_operand_list(p_arguments, nullptr, result.address);
 	append_word(method ? get_table_index(method_binds, method) : 0);
 	append_word(p_arguments.size());
 	_end_result(result);
@@ -221,14 +189,7 @@ void OVScriptByteCodeGenerator::_write_bound_validated(const Address &p_target, 
 	// With a result the method writes it in place; without one the target is set to nil.
 	ResultTarget result = returns ? _begin_result(p_target, p_method->get_argument_type(-1), true, p_base, p_base ? 1 : 0) : _begin_result(p_target, Variant::NIL, false);
 	append_word(opcode);
-	_append_list_count(p_arguments.size() + (p_base ? 2 : 1));
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	if (p_base) {
-		append_address(*p_base);
-	}
-	append_address(result.address);
+	_append_operand_list(p_arguments, p_base, result.address);
 	append_word(p_arguments.size());
 	append_word(get_table_index(method_binds, p_method));
 	_end_result(result);
@@ -250,12 +211,7 @@ void OVScriptByteCodeGenerator::write_call_method_bind(const Address &p_target, 
 	// A failed call leaves nil: the result is not trusted to have the method's type.
 	ResultTarget result = _begin_result(p_target, Variant::NIL, false);
 	append_word(p_target.mode == Address::NIL ? OVScriptFunction::OPCODE_CALL_BOUND_DISCARD : OVScriptFunction::OPCODE_CALL_BOUND_KEEP);
-	_append_list_count(p_arguments.size() + 2);
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	append_address(p_base);
-	append_address(result.address);
+	_append_operand_list(p_arguments, &p_base, result.address);
 	append_word(p_arguments.size());
 	append_word(get_table_index(method_binds, p_method));
 	_end_result(result);
@@ -270,11 +226,7 @@ void OVScriptByteCodeGenerator::write_lambda(const Address &p_target, OVScriptFu
 	}
 	ResultTarget result = _begin_result(p_target, Variant::CALLABLE, false);
 	append_word(p_use_self ? OVScriptFunction::OPCODE_MAKE_SELF_LAMBDA : OVScriptFunction::OPCODE_MAKE_LAMBDA);
-	_append_list_count(p_captures.size() + 1);
-	for (const Address &capture : p_captures) {
-		append_address(capture);
-	}
-	append_address(result.address);
+	_append_operand_list(p_captures, nullptr, result.address);
 	append_word(p_captures.size());
 	append_word(get_table_index(lambda_functions, p_function));
 	_end_result(result);
@@ -312,11 +264,7 @@ void OVScriptByteCodeGenerator::write_construct(const Address &p_target, Variant
 	// may fail and leave another value.
 	ResultTarget result = _begin_result(p_target, validated ? p_builtin_type : Variant::NIL, false);
 	append_word(validated ? OVScriptFunction::OPCODE_CONSTRUCT_FN : OVScriptFunction::OPCODE_CONSTRUCT);
-	_append_list_count(p_arguments.size() + 1);
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	append_address(result.address);
+	_append_operand_list(p_arguments, nullptr, result.address);
 	append_word(p_arguments.size());
 	append_word(validated ? get_table_index(constructor_fns, validated) : (int)p_builtin_type);
 	_end_result(result);
@@ -325,11 +273,7 @@ void OVScriptByteCodeGenerator::write_construct(const Address &p_target, Variant
 void OVScriptByteCodeGenerator::write_construct_array(const Address &p_target, const Vector<Address> &p_arguments) {
 	ResultTarget result = _begin_result(p_target, Variant::ARRAY, false);
 	append_word(OVScriptFunction::OPCODE_MAKE_ARRAY);
-	_append_list_count(p_arguments.size() + 1);
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	append_address(result.address);
+	_append_operand_list(p_arguments, nullptr, result.address);
 	append_word(p_arguments.size());
 	_end_result(result);
 }
@@ -337,11 +281,7 @@ void OVScriptByteCodeGenerator::write_construct_array(const Address &p_target, c
 void OVScriptByteCodeGenerator::write_construct_typed_array(const Address &p_target, const OVScriptDataType &p_element_type, const Vector<Address> &p_arguments) {
 	ResultTarget result = _begin_result(p_target, Variant::ARRAY, false);
 	append_word(OVScriptFunction::OPCODE_MAKE_ARRAY_OF);
-	_append_list_count(p_arguments.size() + 2);
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	append_address(result.address);
+	_append_operand_list(p_arguments, nullptr, result.address, 1);
 	_append_element_type_constant(p_element_type);
 	append_word(p_arguments.size());
 	_append_element_type_literals(p_element_type);
@@ -354,11 +294,7 @@ void OVScriptByteCodeGenerator::write_construct_dictionary(const Address &p_targ
 	}
 	ResultTarget result = _begin_result(p_target, Variant::DICTIONARY, false);
 	append_word(OVScriptFunction::OPCODE_MAKE_DICTIONARY);
-	_append_list_count(p_arguments.size() + 1);
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	append_address(result.address);
+	_append_operand_list(p_arguments, nullptr, result.address);
 	append_word(p_arguments.size() / 2);
 	_end_result(result);
 }
@@ -369,11 +305,7 @@ void OVScriptByteCodeGenerator::write_construct_typed_dictionary(const Address &
 	}
 	ResultTarget result = _begin_result(p_target, Variant::DICTIONARY, false);
 	append_word(OVScriptFunction::OPCODE_MAKE_DICTIONARY_OF);
-	_append_list_count(p_arguments.size() + 3);
-	for (const Address &argument : p_arguments) {
-		append_address(argument);
-	}
-	append_address(result.address);
+	_append_operand_list(p_arguments, nullptr, result.address, 2);
 	_append_element_type_constant(p_key_type);
 	_append_element_type_constant(p_value_type);
 	append_word(p_arguments.size() / 2);
