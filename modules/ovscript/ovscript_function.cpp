@@ -32,6 +32,20 @@ static OVScriptDataType _element_type_or_untyped(const OVScriptDataType &p_type,
 	return p_type.container_element_types[p_index];
 }
 
+// The object that a class-typed slot would hold. Null when the value decides
+// by itself, the answer then in r_answer: nil and an object value holding no
+// object are accepted, a freed object and any other value are not.
+static Object *_class_candidate(const Variant &p_value, bool &r_answer) {
+	if (p_value.get_type() != Variant::OBJECT) {
+		r_answer = p_value.get_type() == Variant::NIL;
+		return nullptr;
+	}
+	bool was_freed = false;
+	Object *object = p_value.get_validated_object_with_check(was_freed);
+	r_answer = !was_freed;
+	return object;
+}
+
 bool OVScriptDataType::accepts(const Variant &p_value, bool p_allow_conversion) const {
 	switch (kind) {
 		case ANY_VALUE:
@@ -61,31 +75,19 @@ bool OVScriptDataType::accepts(const Variant &p_value, bool p_allow_conversion) 
 			return true;
 		}
 		case ENGINE_CLASS: {
-			if (p_value.get_type() == Variant::NIL) {
-				return true;
-			}
-			if (p_value.get_type() != Variant::OBJECT) {
-				return false;
-			}
-			bool was_freed = false;
-			Object *object = p_value.get_validated_object_with_check(was_freed);
+			bool answer = false;
+			Object *object = _class_candidate(p_value, answer);
 			if (!object) {
-				return !was_freed;
+				return answer;
 			}
 			return ClassDB::is_parent_class(object->get_class_name(), engine_class);
 		}
 		case SCRIPT_CLASS:
 		case OVSCRIPT_CLASS: {
-			if (p_value.get_type() == Variant::NIL) {
-				return true;
-			}
-			if (p_value.get_type() != Variant::OBJECT) {
-				return false;
-			}
-			bool was_freed = false;
-			Object *object = p_value.get_validated_object_with_check(was_freed);
+			bool answer = false;
+			Object *object = _class_candidate(p_value, answer);
 			if (!object) {
-				return !was_freed;
+				return answer;
 			}
 			ScriptInstance *instance = object->get_script_instance();
 			if (!instance) {
