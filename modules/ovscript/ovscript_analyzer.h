@@ -81,6 +81,9 @@ class OVScriptAnalyzer {
 	void resolve_class_body(ClassNode *p_class, const Node *p_source = nullptr);
 	void resolve_class_body(ClassNode *p_class, bool p_recursive);
 	static bool class_has_function(const ClassNode *p_class, const StringName &p_name);
+	bool resolve_foreign_class(ClassNode *p_class, const Ref<OVScriptParserRef> &p_parser_ref, const Node *p_source, void (OVScriptAnalyzer::*p_step)(ClassNode *));
+	void resolve_class_interface_of_foreign(ClassNode *p_class);
+	void resolve_class_body_of_foreign(ClassNode *p_class);
 	void resolve_function_signature(OVScriptParser::FunctionNode *p_function, const Node *p_source = nullptr, bool p_is_lambda = false);
 	void resolve_function_body(OVScriptParser::FunctionNode *p_function, bool p_is_lambda = false);
 	void resolve_pending_lambda_bodies();

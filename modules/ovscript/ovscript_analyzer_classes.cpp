@@ -256,6 +256,38 @@ void OVScriptAnalyzer::resolve_class_member_enum_value(ClassNode *p_class, int p
 	value.identifier->set_datatype(make_class_enum_type("<anonymous enum>", p_class, parser->script_path, false));
 }
 
+// A class of another script is resolved by that script's own analyzer, so
+// that every tree is only changed by its own parser's analyzer. True when the
+// class is not this parser's, whatever came of it.
+bool OVScriptAnalyzer::resolve_foreign_class(ClassNode *p_class, const Ref<OVScriptParserRef> &p_parser_ref, const Node *p_source, void (OVScriptAnalyzer::*p_step)(ClassNode *)) {
+	if (parser->has_class(p_class)) {
+		return false;
+	}
+	if (p_parser_ref.is_null()) {
+		return true;
+	}
+	const Error err = p_parser_ref->raise_status(OVScriptParserRef::PARSED);
+	if (err != OK) {
+		parser->report_error(vformat(R"(Could not parse script "%s": %s.)", p_class->get_datatype().script_path, error_texts[err]), p_source);
+		return true;
+	}
+	OVScriptParser *other_parser = p_parser_ref->get_parser();
+	const int error_count = other_parser->errors.size();
+	(p_parser_ref->get_analyzer()->*p_step)(p_class);
+	if (other_parser->errors.size() > error_count) {
+		parser->report_error(vformat(R"(Could not resolve class "%s".)", p_class->fqcn), p_source);
+	}
+	return true;
+}
+
+void OVScriptAnalyzer::resolve_class_interface_of_foreign(ClassNode *p_class) {
+	resolve_class_interface(p_class);
+}
+
+void OVScriptAnalyzer::resolve_class_body_of_foreign(ClassNode *p_class) {
+	resolve_class_body(p_class);
+}
+
 void OVScriptAnalyzer::resolve_class_interface(ClassNode *p_class, const Node *p_source) {
 	if (p_source == nullptr && parser->has_class(p_class)) {
 		p_source = p_class;
@@ -266,21 +298,7 @@ void OVScriptAnalyzer::resolve_class_interface(ClassNode *p_class, const Node *p
 		return;
 	}
 
-	if (!parser->has_class(p_class)) {
-		if (parser_ref.is_null()) {
-			return;
-		}
-		const Error err = parser_ref->raise_status(OVScriptParserRef::PARSED);
-		if (err != OK) {
-			parser->report_error(vformat(R"(Could not parse script "%s": %s.)", p_class->get_datatype().script_path, error_texts[err]), p_source);
-			return;
-		}
-		OVScriptParser *other_parser = parser_ref->get_parser();
-		const int error_count = other_parser->errors.size();
-		parser_ref->get_analyzer()->resolve_class_interface(p_class);
-		if (other_parser->errors.size() > error_count) {
-			parser->report_error(vformat(R"(Could not resolve class "%s".)", p_class->fqcn), p_source);
-		}
+	if (resolve_foreign_class(p_class, parser_ref, p_source, &OVScriptAnalyzer::resolve_class_interface_of_foreign)) {
 		return;
 	}
 
@@ -332,21 +350,7 @@ void OVScriptAnalyzer::resolve_class_body(ClassNode *p_class, const Node *p_sour
 		return;
 	}
 
-	if (!parser->has_class(p_class)) {
-		if (parser_ref.is_null()) {
-			return;
-		}
-		const Error err = parser_ref->raise_status(OVScriptParserRef::PARSED);
-		if (err != OK) {
-			parser->report_error(vformat(R"(Could not parse script "%s": %s.)", p_class->get_datatype().script_path, error_texts[err]), p_source);
-			return;
-		}
-		OVScriptParser *other_parser = parser_ref->get_parser();
-		const int error_count = other_parser->errors.size();
-		parser_ref->get_analyzer()->resolve_class_body(p_class);
-		if (other_parser->errors.size() > error_count) {
-			parser->report_error(vformat(R"(Could not resolve class "%s".)", p_class->fqcn), p_source);
-		}
+	if (resolve_foreign_class(p_class, parser_ref, p_source, &OVScriptAnalyzer::resolve_class_body_of_foreign)) {
 		return;
 	}
 
