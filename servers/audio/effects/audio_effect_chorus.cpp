@@ -35,8 +35,13 @@ void AudioEffectChorusInstance::_process_chunk(const AudioFrame *p_src_frames, A
 	for (int vc = 0; vc < fx->voice_count && vc < AudioEffectChorus::MAX_VOICES; vc++) {
 		const AudioEffectChorus::Voice v = fx->voice[vc];
 
-		uint32_t delay_frames = (uint32_t)std::lround((float)(v.delay_ms / 1000.0 * mix_rate));
-		const float max_depth_frames = (float)(v.depth_ms / 1000.0 * mix_rate);
+		// Delays and depths beyond 2^30 frames (only reachable from scripts)
+		// are held there, so every conversion to an integer stays defined;
+		// all reads are masked whatever the values.
+		constexpr double limit = 1073741824.0;
+		const double delay_f = std::clamp((double)(float)(v.delay_ms / 1000.0 * mix_rate), -limit, limit);
+		uint32_t delay_frames = (uint32_t)(int32_t)std::lround(delay_f);
+		const float max_depth_frames = (float)std::clamp(v.depth_ms / 1000.0 * mix_rate, -limit, limit);
 		const uint32_t guarded = (uint32_t)((int)max_depth_frames + 10);
 		if (guarded > delay_frames) {
 			delay_frames = guarded;

@@ -167,3 +167,30 @@ TEST_F(EffectsFiltersTest, ChorusRefusesVoicesOutsideTheFourAndHidesUnusedOnes) 
 	fx->set("voice/2/rate_hz", 4.5);
 	EXPECT_EQ(fx->get_voice_rate_hz(1), 4.5f);
 }
+
+TEST_F(EffectsFiltersTest, ChorusScriptValuesFarOutsideTheRangesStayInsideTheHistory) {
+	const struct {
+		float delay_ms;
+		float depth_ms;
+		float rate_hz;
+	} cases[] = {
+		{ 1.0e12f, 2.0f, 1.0f },
+		{ -1.0e12f, 2.0f, 1.0f },
+		{ 15.0f, 1.0e12f, 1.0f },
+		{ 15.0f, -1.0e12f, 1.0f },
+		{ 15.0f, 2.0f, 1.0e20f },
+		{ 15.0f, 2.0f, -1.0e20f },
+	};
+	const std::vector<AudioFrame> in = effects_filters_sine(440.0f, 44100.0f, 2048);
+	for (const auto &c : cases) {
+		Ref<AudioEffectChorus> fx = memnew(AudioEffectChorus);
+		fx->set_voice_delay_ms(0, c.delay_ms);
+		fx->set_voice_depth_ms(0, c.depth_ms);
+		fx->set_voice_rate_hz(0, c.rate_hz);
+		const std::vector<AudioFrame> out = run_fresh(fx, in);
+		for (const AudioFrame &f : out) {
+			ASSERT_TRUE(std::isfinite(f.left) && std::isfinite(f.right)) << c.delay_ms << " " << c.depth_ms << " " << c.rate_hz;
+			ASSERT_LE(std::abs(f.left), 4.0f);
+		}
+	}
+}
