@@ -122,16 +122,16 @@ TEST_F(EffectsFiltersTest, ChorusSplitsCallsIntoBlocksOf256) {
 	const std::vector<AudioFrame> in = effects_filters_sine(330.0f, 44100.0f, 6000);
 	const std::vector<AudioFrame> one_call = run_fresh(fx, in, 600);
 	Ref<AudioEffectInstance> split = fx->instantiate();
-	std::vector<AudioFrame> pieces(in.size());
+	std::vector<AudioFrame> split_out(in.size());
 	size_t at = 0;
 	while (at < in.size()) {
 		for (int n : { 256, 256, 88 }) {
-			split->process(in.data() + at, pieces.data() + at, n);
+			split->process(in.data() + at, split_out.data() + at, n);
 			at += n;
 		}
 	}
 	for (size_t i = 0; i < in.size(); i++) {
-		ASSERT_EQ(one_call[i], pieces[i]) << i;
+		ASSERT_EQ(one_call[i], split_out[i]) << i;
 	}
 }
 
