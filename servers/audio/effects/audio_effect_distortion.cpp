@@ -63,7 +63,8 @@ void AudioEffectDistortionInstance::process(const AudioFrame *p_src_frames, Audi
 			case AudioEffectDistortion::MODE_OVERDRIVE: {
 				const double x = (double)a * 0.686306;
 				const double z = 1.0 + exp(-0.75 * sqrt(fabs(x)));
-				a = (float)((exp(x) - exp(-x * z)) / (exp(x) + exp(-x)));
+				const double ex = exp(x);
+				a = (float)((ex - exp(-x * z)) / (ex + 1.0 / ex));
 			} break;
 			case AudioEffectDistortion::MODE_WAVESHAPE: {
 				a = (float)((1.0 + (double)shape_k) * (double)a / (1.0 + (double)(shape_k * fabsf(a))));
