@@ -30,7 +30,7 @@ PACKAGES=(
   libpng-dev python3-pil
   libvips-dev
   libcairo2-dev
-  libsamplerate0-dev libsoxr-dev sox
+  libsamplerate0-dev libsoxr-dev sox libsox-dev
   iso-codes unicode-cldr-core locales
   libfontconfig-dev fonts-dejavu-core ca-certificates
 )

@@ -3,6 +3,7 @@
 #include "servers/audio/audio_server.h"
 
 #include "servers/audio/audio_effect.h"
+#include "servers/audio/effects/audio_effect_compressor.h"
 
 #include "core/error/error_macros.h"
 
@@ -325,6 +326,10 @@ void AudioServer::rebuild_bus_effect_instances(int p_bus) {
 		bus->channels.write[i].effect_instances.resize(bus->effects.size());
 		for (int j = 0; j < bus->effects.size(); j++) {
 			Ref<AudioEffectInstance> fx = bus->effects.write[j].effect->instantiate();
+			// A compressor keys its side-chain from the same channel pair.
+			if (AudioEffectCompressorInstance *compressor = Object::cast_to<AudioEffectCompressorInstance>(fx.ptr())) {
+				compressor->set_channel_index(i);
+			}
 			bus->channels.write[i].effect_instances.write[j] = fx;
 		}
 	}
