@@ -266,6 +266,235 @@ TEST_F(OVScriptSceneScriptsTest, ScriptsOnNodesRunThroughTheFrames) {
 						"\t\tget_viewport().set_input_as_handled()\n" } },
 				"kfk",
 				{ "key 65 true true", "key 65 true true" } },
+		{ "signals connected to script methods",
+				{ { "signal_main.ov",
+						"extends Node\n"
+						"signal hit(amount)\n"
+						"var total := 0\n"
+						"func _ready():\n"
+						"\thit.connect(_on_hit)\n"
+						"\tconnect(\"hit\", _on_hit_named.bind(\"bound\"))\n"
+						"\thit.connect(_on_deferred, CONNECT_DEFERRED)\n"
+						"\tvar timer := Timer.new()\n"
+						"\ttimer.name = \"T\"\n"
+						"\ttimer.wait_time = 0.5\n"
+						"\ttimer.one_shot = true\n"
+						"\ttimer.timeout.connect(_on_timeout)\n"
+						"\tadd_child(timer)\n"
+						"\ttimer.start()\n"
+						"\thit.emit(2)\n"
+						"\temit_signal(\"hit\", 3)\n"
+						"\tprint(\"emitted \", hit.get_connections().size())\n"
+						"func _on_hit(amount):\n"
+						"\ttotal += amount\n"
+						"\tprint(\"hit \", amount, \" total \", total)\n"
+						"func _on_hit_named(amount, tag):\n"
+						"\tprint(\"named \", amount, \" \", tag)\n"
+						"func _on_deferred(amount):\n"
+						"\tprint(\"deferred \", amount)\n"
+						"func _on_timeout():\n"
+						"\tprint(\"timeout \", total, \" \", $T.is_stopped())\n" } },
+				"fff",
+				{ "hit 2 total 2", "named 2 bound", "hit 3 total 5", "named 3 bound", "emitted 3", "deferred 2", "deferred 3", "timeout 5 true" } },
+		{ "await on signals",
+				{ { "await_signal_main.ov",
+						"extends Node\n"
+						"signal go(value)\n"
+						"signal pair(a, b)\n"
+						"var frame := 0\n"
+						"func _ready():\n"
+						"\tprint(\"before\")\n"
+						"\tawait get_tree().process_frame\n"
+						"\tprint(\"after frame \", frame)\n"
+						"\tvar v = await go\n"
+						"\tprint(\"got \", v, \" \", frame)\n"
+						"\tvar both = await pair\n"
+						"\tprint(\"pair \", both)\n"
+						"\tawait get_tree().create_timer(0.5).timeout\n"
+						"\tprint(\"timer done \", frame)\n"
+						"func _process(_delta):\n"
+						"\tframe += 1\n"
+						"\tif frame == 2:\n"
+						"\t\tgo.emit(7)\n"
+						"\t\tpair.emit(1, \"b\")\n" } },
+				"fffff",
+				{ "before", "after frame 0", "got 7 2", "pair [1, \"b\"]", "timer done 3" } },
+		{ "await on functions",
+				{ { "await_call_main.ov",
+						"extends Node\n"
+						"func _ready():\n"
+						"\tvar a = await plain(2)\n"
+						"\tprint(\"plain \", a)\n"
+						"\tvar b = await slow(3)\n"
+						"\tprint(\"slow \", b)\n"
+						"\tvar c = await chain(4)\n"
+						"\tprint(\"chain \", c)\n"
+						"func plain(x):\n"
+						"\treturn x * 10\n"
+						"func slow(x):\n"
+						"\tawait get_tree().process_frame\n"
+						"\treturn x + 100\n"
+						"func chain(x) -> int:\n"
+						"\tvar first = await slow(x)\n"
+						"\tvar second = await slow(first)\n"
+						"\treturn second\n" } },
+				"ffff",
+				{ "plain 20", "slow 103", "chain 204" } },
+		{ "lambdas and their captures",
+				{ { "lambda_main.ov",
+						"extends Node\n"
+						"signal ping(n)\n"
+						"var base := 10\n"
+						"func _ready():\n"
+						"\tvar k = 5\n"
+						"\tvar add = func(x): return x + k + base\n"
+						"\tk = 100\n"
+						"\tprint(\"add \", add.call(1))\n"
+						"\tbase = 20\n"
+						"\tprint(\"add \", add.call(1))\n"
+						"\tvar counter = [0]\n"
+						"\tvar bump = func(): counter[0] += 1\n"
+						"\tbump.call()\n"
+						"\tbump.call()\n"
+						"\tprint(\"counter \", counter[0])\n"
+						"\tping.connect(func(n): print(\"ping \", n, \" \", k))\n"
+						"\tping.emit(3)\n"
+						"\tvar twice = func doubled(x): return x * 2\n"
+						"\tprint([1, 2, 3].map(twice))\n"
+						"\tget_tree().process_frame.connect(func(): print(\"frame lambda \", base), CONNECT_ONE_SHOT)\n"
+						"\tvar make = func(m): return func(y): return y * m\n"
+						"\tvar triple = make.call(3)\n"
+						"\tprint(\"nested \", triple.call(5))\n" } },
+				"ff",
+				{ "add 16", "add 26", "counter 2", "ping 3 100", "[2, 4, 6]", "nested 15", "frame lambda 20" } },
+		{ "static variables",
+				{ { "static_main.ov",
+						"extends Node\n"
+						"static var count := 0\n"
+						"static var names: Array[String] = []\n"
+						"static var started = _started()\n"
+						"var id := 0\n"
+						"static func _started():\n"
+						"\tprint(\"static init\")\n"
+						"\treturn true\n"
+						"func _init():\n"
+						"\tcount += 1\n"
+						"\tid = count\n"
+						"static func describe() -> String:\n"
+						"\treturn \"count %d\" % count\n"
+						"func _ready():\n"
+						"\tnames.append(String(name))\n"
+						"\tprint(id, \" \", describe(), \" \", names.size())\n"
+						"\tif name == \"Main\":\n"
+						"\t\tvar other = get_script().new()\n"
+						"\t\tother.name = \"Other\"\n"
+						"\t\tadd_child(other)\n"
+						"\t\tprint(\"after \", count, \" \", other.id, \" \", names)\n" } },
+				"",
+				{ "static init", "1 count 1 1", "2 count 2 2", "after 2 2 [\"Main\", \"Other\"]" } },
+		{ "inner classes",
+				{ { "inner_main.ov",
+						"extends Node\n"
+						"class Item:\n"
+						"\tstatic var made := 0\n"
+						"\tvar value := 0\n"
+						"\tfunc _init(v):\n"
+						"\t\tvalue = v\n"
+						"\t\tmade += 1\n"
+						"\tfunc doubled():\n"
+						"\t\treturn value * 2\n"
+						"\tclass Deep:\n"
+						"\t\tfunc name_of():\n"
+						"\t\t\treturn \"deep\"\n"
+						"class Mover extends Node:\n"
+						"\tfunc _ready():\n"
+						"\t\tprint(\"mover ready \", get_parent().name)\n"
+						"\tfunc _process(_d):\n"
+						"\t\tprint(\"mover process\")\n"
+						"\t\tset_process(false)\n"
+						"func _ready():\n"
+						"\tvar item = Item.new(21)\n"
+						"\tvar typed: Item = Item.new(1)\n"
+						"\tprint(\"item \", item.doubled(), \" \", typed.value, \" \", Item.made)\n"
+						"\tprint(Item.Deep.new().name_of(), \" \", item is Item)\n"
+						"\tvar m = Mover.new()\n"
+						"\tm.name = \"M\"\n"
+						"\tadd_child(m)\n"
+						"\tprint(m is Mover, \" \", m.get_script() != get_script())\n" } },
+				"ff",
+				{ "item 42 1 2", "deep true", "mover ready Main", "true true", "mover process" } },
+		{ "inheritance between scripts",
+				{ { "inh_main.ov",
+						  "extends InhBase\n"
+						  "func _ready():\n"
+						  "\tsuper()\n"
+						  "\tprint(\"derived ready \", describe(), \" \", hurt(3), \" \", self is InhBase)\n"
+						  "func describe():\n"
+						  "\treturn \"derived+\" + super.describe()\n"
+						  "func hurt(n):\n"
+						  "\treturn super(n * 2)\n"
+						  "func _process(_d):\n"
+						  "\tprint(\"derived process \", hp)\n"
+						  "\tsuper(_d)\n" },
+						{ "inh_base.ov",
+								"class_name InhBase\n"
+								"extends \"res://inh_root.ov\"\n"
+								"var hp := 10\n"
+								"func _ready():\n"
+								"\tprint(\"base ready \", describe(), \" \", root_value)\n"
+								"func describe():\n"
+								"\treturn \"base\"\n"
+								"func hurt(n):\n"
+								"\thp -= n\n"
+								"\treturn hp\n"
+								"func _process(_d):\n"
+								"\tprint(\"base process\")\n"
+								"\tset_process(false)\n" },
+						{ "inh_root.ov",
+								"extends Node\n"
+								"var root_value = \"root\"\n"
+								"func _init():\n"
+								"\tprint(\"root init\")\n" } },
+				"ff",
+				{ "root init", "base ready derived+base root", "derived ready derived+base 4 true", "derived process 4", "base process" },
+				{ { "InhBase", "Node", "res://inh_base.ov" } } },
+		{ "preload and load of scripts and scenes",
+				{ { "pl_main.ov",
+						  "extends Node\n"
+						  "const Helper = preload(\"res://pl_helper.ov\")\n"
+						  "const Packed = preload(\"res://pl_scene.ovscn\")\n"
+						  "func _ready():\n"
+						  "\tprint(Helper.GREETING, \" \", Helper.shout(\"abc\"), \" \", Helper.new().n)\n"
+						  "\tvar loaded = load(\"res://pl_helper.ov\")\n"
+						  "\tprint(loaded == Helper, \" \", loaded.new().n)\n"
+						  "\tvar scene = load(\"res://pl_scene.ovscn\")\n"
+						  "\tprint(scene == Packed, \" \", scene is PackedScene)\n"
+						  "\tvar spawned = scene.instantiate()\n"
+						  "\tadd_child(spawned)\n"
+						  "\tprint(\"label \", spawned.label, \" \", spawned.get_child_count())\n"
+						  "\tvar again = Packed.instantiate()\n"
+						  "\tagain.name = \"Again\"\n"
+						  "\tadd_child(again)\n" },
+						{ "pl_helper.ov",
+								"extends RefCounted\n"
+								"const GREETING = \"hi\"\n"
+								"var n := 1\n"
+								"static func shout(s: String) -> String:\n"
+								"\treturn s.to_upper()\n" },
+						{ "pl_child.ov",
+								"extends Node\n"
+								"@export var label := \"none\"\n"
+								"func _ready():\n"
+								"\tprint(\"spawned ready \", name, \" \", label)\n" },
+						{ "pl_scene.ovscn",
+								"[ov_scene format=3]\n\n"
+								"[ext_resource type=\"Script\" path=\"res://pl_child.ov\" id=\"1\"]\n\n"
+								"[node name=\"Spawned\" type=\"Node\"]\n"
+								"script = ExtResource(\"1\")\n"
+								"label = \"from scene\"\n\n"
+								"[node name=\"Kid\" type=\"Node\" parent=\".\"]\n" } },
+				"",
+				{ "hi ABC 1", "true 1", "true true", "spawned ready Spawned from scene", "label from scene 1", "spawned ready Again from scene" } },
 	};
 	for (const SceneScriptsCase &c : cases) {
 		SCOPED_TRACE(c.what);
