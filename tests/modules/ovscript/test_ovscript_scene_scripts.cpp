@@ -76,7 +76,8 @@ struct SceneScriptsCase {
 	// Global class names the project declares (until the next test starts
 	// the languages again).
 	std::vector<SceneScriptsGlobal> globals = {};
-	// Reports expected, by their shown text; any other report fails the case.
+	// Reports expected, by their shown text, script errors with their place
+	// ("res://a.ov:3 _ready: text"); any other report fails the case.
 	std::vector<std::string> reports = {};
 };
 
@@ -160,6 +161,20 @@ protected:
 
 	void write(const std::string &p_name, const std::string &p_text) {
 		write_file(project_dir.file(p_name), p_text);
+	}
+
+	// The reports so far: shown text, script errors prefixed with their place.
+	std::vector<std::string> reports() const {
+		std::vector<std::string> out;
+		for (const CapturedError &error : capture.errors) {
+			const std::string text = error.message.empty() ? error.error : error.message;
+			if (error.type == ERROR_TYPE_SCRIPT) {
+				out.push_back(error.file + ":" + std::to_string(error.line) + " " + error.function + ": " + text);
+			} else {
+				out.push_back(text);
+			}
+		}
+		return out;
 	}
 
 	void frame() {
@@ -500,6 +515,152 @@ TEST_F(OVScriptSceneScriptsTest, ScriptsOnNodesRunThroughTheFrames) {
 		SCOPED_TRACE(c.what);
 		capture.clear();
 		EXPECT_EQ(run(c), c.printed);
-		EXPECT_EQ(capture.shown(), c.reports);
+		EXPECT_EQ(reports(), c.reports);
+	}
+}
+
+// What outlives a node and what goes with it: suspended calls and lambda
+// connections end with their node; connections made by a scene file, deferred
+// calls and nodes freed by their own script; run-time errors report and the
+// frames go on.
+TEST_F(OVScriptSceneScriptsTest, SuspendedCallsConnectionsAndErrorsFollowTheirNodes) {
+	const SceneScriptsCase cases[] = {
+		{ "a call suspended on the tree ends with its node",
+				{ { "life_await.ov",
+						"extends Node\n"
+						"func _ready():\n"
+						"\tprint(\"waiting\")\n"
+						"\tawait get_tree().process_frame\n"
+						"\tprint(\"never\")\n" } },
+				"xff",
+				{ "waiting" } },
+		{ "an await in every process step resumes on the next frame",
+				{ { "life_process_await.ov",
+						"extends Node\n"
+						"var frame := 0\n"
+						"func _process(_d):\n"
+						"\tframe += 1\n"
+						"\tvar mine = frame\n"
+						"\tawait get_tree().process_frame\n"
+						"\tprint(\"resumed \", mine, \" at \", frame)\n" } },
+				"fffx",
+				{ "resumed 1 at 1", "resumed 2 at 2" } },
+		{ "a lambda connected to the tree is dropped with its node",
+				{ { "life_lambda.ov",
+						"extends Node\n"
+						"func _ready():\n"
+						"\tvar label = \"tick\"\n"
+						"\tget_tree().process_frame.connect(func(): print(label, \" \", name))\n" } },
+				"fxf",
+				{ "tick Main" } },
+		{ "a node frees itself from its process step",
+				{ { "life_queue_free.ov",
+						"extends Node\n"
+						"func _process(_d):\n"
+						"\tprint(\"process \", is_queued_for_deletion())\n"
+						"\tqueue_free()\n"
+						"\tprint(\"queued \", is_queued_for_deletion())\n"
+						"func _exit_tree():\n"
+						"\tprint(\"exit\")\n" } },
+				"ff",
+				{ "process false", "queued true", "exit" } },
+		{ "deferred calls reach script methods after the step",
+				{ { "life_deferred.ov",
+						"extends Node\n"
+						"func _ready():\n"
+						"\tcall_deferred(\"later\", 1)\n"
+						"\tlater.call_deferred(2)\n"
+						"\tset_deferred(\"value\", 3)\n"
+						"\tprint(\"ready \", value)\n"
+						"var value := 0\n"
+						"func later(n):\n"
+						"\tprint(\"later \", n, \" \", value)\n" } },
+				"f",
+				{ "ready 0", "later 1 0", "later 2 0" } },
+		{ "a scene's connections, ready order and ready-time members",
+				{ { "life_scene_main.ov",
+						  "extends Node\n"
+						  "func _ready():\n"
+						  "\tvar level = load(\"res://life_level.ovscn\").instantiate()\n"
+						  "\tadd_child(level)\n" },
+						{ "life_level.ov",
+								"extends Node\n"
+								"@onready var kid: Node = $Kid\n"
+								"@onready var kid_label = kid.label\n"
+								"func _notification(what):\n"
+								"\tif what == NOTIFICATION_READY:\n"
+								"\t\tprint(\"level notified ready\")\n"
+								"func _ready():\n"
+								"\tprint(\"level ready \", kid.name, \" \", kid_label)\n"
+								"func _on_kid_poked(n, extra):\n"
+								"\tprint(\"poked \", n, \" \", extra)\n"
+								"func _on_timer_timeout():\n"
+								"\tprint(\"scene timer\")\n"
+								"\t$Kid.poked.emit(2)\n" },
+						{ "life_kid.ov",
+								"extends Node\n"
+								"signal poked(n)\n"
+								"var label = \"kid\"\n"
+								"func _ready():\n"
+								"\tprint(\"kid ready\")\n"
+								"\tpoked.emit(1)\n" },
+						{ "life_level.ovscn",
+								"[ov_scene format=3]\n\n"
+								"[ext_resource type=\"Script\" path=\"res://life_level.ov\" id=\"1\"]\n"
+								"[ext_resource type=\"Script\" path=\"res://life_kid.ov\" id=\"2\"]\n\n"
+								"[node name=\"Level\" type=\"Node\"]\n"
+								"script = ExtResource(\"1\")\n\n"
+								"[node name=\"Kid\" type=\"Node\" parent=\".\"]\n"
+								"script = ExtResource(\"2\")\n\n"
+								"[node name=\"Timer\" type=\"Timer\" parent=\".\"]\n"
+								"wait_time = 0.25\n"
+								"one_shot = true\n"
+								"autostart = true\n\n"
+								"[connection signal=\"poked\" from=\"Kid\" to=\".\" method=\"_on_kid_poked\" binds=[\"bound\"]]\n"
+								"[connection signal=\"timeout\" from=\"Timer\" to=\".\" method=\"_on_timer_timeout\"]\n" } },
+				"ff",
+				{ "kid ready", "poked 1 bound", "level ready Kid kid", "level notified ready", "scene timer", "poked 2 bound" } },
+		// Without call-stack tracking no line markers are compiled: the place
+		// is the function's first line.
+		{ "a run-time error ends the step and the next frame runs",
+				{ { "life_error.ov",
+						"extends Node\n"
+						"var frame := 0\n"
+						"func _process(_d):\n"
+						"\tframe += 1\n"
+						"\tvar items = []\n"
+						"\tprint(\"before \", frame)\n"
+						"\tprint(items[frame])\n"
+						"\tprint(\"not reached\")\n" } },
+				"ff",
+				{ "before 1", "before 2" },
+				{},
+				{ "res://life_error.ov:3 _process: Invalid access to index or key '1' on a base of type 'Array'.",
+						"res://life_error.ov:3 _process: Invalid access to index or key '2' on a base of type 'Array'." } },
+		{ "loading a script that does not compile",
+				{ { "life_load_bad.ov",
+						  "extends Node\n"
+						  "func _ready():\n"
+						  "\tvar bad = load(\"res://life_bad.ov\")\n"
+						  "\tprint(\"can \", bad.can_instantiate())\n"
+						  "\tvar node = Node.new()\n"
+						  "\tnode.set_script(bad)\n"
+						  "\tprint(\"attached \", node.get_script() == bad)\n"
+						  "\tnode.free()\n"
+						  "\tprint(\"made \", bad.new())\n" },
+						{ "life_bad.ov",
+								"extends Node\n"
+								"func broken(:\n" } },
+				"",
+				{ "can false", "attached false" },
+				{},
+				{ "Failed to load script \"res://life_bad.ov\" with error \"Parse error\".",
+						"res://life_load_bad.ov:2 _ready: Error calling method 'new' on a base of type 'OVScript': 'new': Method not found" } },
+	};
+	for (const SceneScriptsCase &c : cases) {
+		SCOPED_TRACE(c.what);
+		capture.clear();
+		EXPECT_EQ(run(c), c.printed);
+		EXPECT_EQ(reports(), c.reports);
 	}
 }
