@@ -77,7 +77,8 @@ struct SceneScriptsCase {
 	// the languages again).
 	std::vector<SceneScriptsGlobal> globals = {};
 	// Reports expected, by their shown text, script errors with their place
-	// ("res://a.ov:3 _ready: text"); any other report fails the case.
+	// ("res://a.ov:3 _ready: text"), a final '*' matching any rest; any other
+	// report fails the case.
 	std::vector<std::string> reports = {};
 };
 
@@ -177,6 +178,17 @@ protected:
 		return out;
 	}
 
+	void expect_reports(const std::vector<std::string> &p_expected) const {
+		std::vector<std::string> got = reports();
+		for (size_t i = 0; i < got.size() && i < p_expected.size(); i++) {
+			const std::string &want = p_expected[i];
+			if (!want.empty() && want.back() == '*' && got[i].rfind(want.substr(0, want.size() - 1), 0) == 0) {
+				got[i] = want;
+			}
+		}
+		EXPECT_EQ(got, p_expected);
+	}
+
 	void frame() {
 		tree->physics_process(0.25);
 		tree->process(0.25);
@@ -235,8 +247,11 @@ protected:
 						ADD_FAILURE() << "unknown step " << *step;
 				}
 			}
-			if (Node *alive = Object::cast_to<Node>(ObjectDB::get_instance(main_id))) {
-				memdelete(alive);
+			// Whatever the case left under the root goes with it.
+			MessageQueue::get_main_singleton()->flush();
+			Window *root = tree->get_root();
+			while (root->get_child_count() > 0) {
+				memdelete(root->get_child(0));
 			}
 			MessageQueue::get_main_singleton()->flush();
 		}
@@ -515,7 +530,7 @@ TEST_F(OVScriptSceneScriptsTest, ScriptsOnNodesRunThroughTheFrames) {
 		SCOPED_TRACE(c.what);
 		capture.clear();
 		EXPECT_EQ(run(c), c.printed);
-		EXPECT_EQ(reports(), c.reports);
+		expect_reports(c.reports);
 	}
 }
 
@@ -661,6 +676,111 @@ TEST_F(OVScriptSceneScriptsTest, SuspendedCallsConnectionsAndErrorsFollowTheirNo
 		SCOPED_TRACE(c.what);
 		capture.clear();
 		EXPECT_EQ(run(c), c.printed);
-		EXPECT_EQ(reports(), c.reports);
+		expect_reports(c.reports);
+	}
+}
+
+// Objects freed while script code still refers to them: a node freed during
+// its own signal, a caller awaiting a call of a node that is freed, a lambda
+// kept after its node is gone, and nodes of script classes with other engine
+// bases and inner-class chains.
+TEST_F(OVScriptSceneScriptsTest, FreedObjectsUnderRunningScripts) {
+	const SceneScriptsCase cases[] = {
+		{ "a node frees itself inside its signal handler",
+				{ { "free_in_signal.ov",
+						  "extends Node\n"
+						  "func _ready():\n"
+						  "\tvar kid = preload(\"res://free_kid.ov\").new()\n"
+						  "\tkid.name = \"Kid\"\n"
+						  "\tadd_child(kid)\n"
+						  "\tkid.poked.connect(kid._on_poked)\n"
+						  "\tkid.poked.connect(_after)\n"
+						  "\tkid.poked.emit(1)\n"
+						  "\tprint(\"alive \", is_instance_valid(kid), \" \", get_child_count())\n"
+						  "func _after(n):\n"
+						  "\tprint(\"after \", n)\n" },
+						{ "free_kid.ov",
+								"extends Node\n"
+								"signal poked(n)\n"
+								"func _on_poked(n):\n"
+								"\tprint(\"kid poked \", n)\n"
+								"\tvar other: Node = Node.new()\n"
+								"\tother.free()\n"
+								"\tfree()\n" } },
+				"f",
+				{ "kid poked 1", "alive false 0" },
+				{},
+				{ "Object '<Object#*" } },
+		{ "a caller awaiting a call of a node that is freed",
+				{ { "await_freed_main.ov",
+						  "extends Node\n"
+						  "func _ready():\n"
+						  "\tvar kid = preload(\"res://await_freed_kid.ov\").new()\n"
+						  "\tadd_child(kid)\n"
+						  "\tprint(\"start\")\n"
+						  "\tvar r = await kid.slow()\n"
+						  "\tprint(\"never \", r)\n"
+						  "func _process(_d):\n"
+						  "\tfor kid in get_children():\n"
+						  "\t\tkid.free()\n"
+						  "\tprint(\"freed kids\")\n"
+						  "\tset_process(false)\n" },
+						{ "await_freed_kid.ov",
+								"extends Node\n"
+								"func slow():\n"
+								"\tawait get_tree().create_timer(0.75).timeout\n"
+								"\treturn 1\n" } },
+				"ffffx",
+				{ "start", "freed kids" } },
+		{ "a lambda called after its node is gone",
+				{ { "stale_lambda_main.ov",
+						  "extends Node\n"
+						  "func _ready():\n"
+						  "\tvar keeper = preload(\"res://stale_lambda_keeper.ov\").new()\n"
+						  "\tkeeper.name = \"Keeper\"\n"
+						  "\tget_parent().add_child.call_deferred(keeper)\n"
+						  "\tvar n = 3\n"
+						  "\tkeeper.held = func(): return name + str(n)\n"
+						  "\tprint(\"held \", keeper.held.call())\n"
+						  "\tqueue_free()\n" },
+						{ "stale_lambda_keeper.ov",
+								"extends Node\n"
+								"var held: Callable\n"
+								"func _process(_d):\n"
+								"\tset_process(false)\n"
+								"\tprint(\"valid \", held.is_valid())\n"
+								"\tprint(\"call \", held.call())\n" } },
+				"ff",
+				{ "held Main3", "valid false" },
+				{},
+				{ "res://stale_lambda_keeper.ov:3 _process: Error calling method 'call' on a base of type 'Callable': 'call': Instance is null" } },
+		{ "scripts on other engine bases and inner-class chains",
+				{ { "bases_timer.ov",
+						  "extends Timer\n"
+						  "class A:\n"
+						  "\tfunc who():\n"
+						  "\t\treturn \"A\"\n"
+						  "class B extends A:\n"
+						  "\tfunc who():\n"
+						  "\t\treturn \"B>\" + super()\n"
+						  "var ticks := 0\n"
+						  "func _ready():\n"
+						  "\twait_time = 0.25\n"
+						  "\ttimeout.connect(_on_timeout)\n"
+						  "\tstart()\n"
+						  "\tprint(B.new().who(), \" \", B.new() is A, \" \", A.new() is B)\n"
+						  "func _on_timeout():\n"
+						  "\tticks += 1\n"
+						  "\tprint(\"tick \", ticks, \" \", time_left)\n"
+						  "\tif ticks == 2:\n"
+						  "\t\tstop()\n" } },
+				"fff",
+				{ "B>A true false", "tick 1 0.0", "tick 2 0.0" } },
+	};
+	for (const SceneScriptsCase &c : cases) {
+		SCOPED_TRACE(c.what);
+		capture.clear();
+		EXPECT_EQ(run(c), c.printed);
+		expect_reports(c.reports);
 	}
 }
