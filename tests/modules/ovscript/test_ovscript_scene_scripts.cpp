@@ -784,3 +784,116 @@ TEST_F(OVScriptSceneScriptsTest, FreedObjectsUnderRunningScripts) {
 		expect_reports(c.reports);
 	}
 }
+
+// The listed features in combination: coroutines made of lambdas, statics
+// shared along a script chain, scripts that preload each other, and a
+// runaway recursion that stops with an error while the frames go on; copies
+// of a node (duplicated, packed) take its stored members, not the others.
+TEST_F(OVScriptSceneScriptsTest, FeaturesCombineAcrossScriptsAndFrames) {
+	const SceneScriptsCase cases[] = {
+		{ "lambdas that await and are awaited",
+				{ { "mix_lambda_await.ov",
+						"extends Node\n"
+						"signal step(n)\n"
+						"func _ready():\n"
+						"\tvar waiter = func(label):\n"
+						"\t\tvar n = await step\n"
+						"\t\treturn label + str(n)\n"
+						"\tstep.connect(func(n): print(\"heard \", n))\n"
+						"\t_drive.call_deferred()\n"
+						"\tvar got = await waiter.call(\"got \")\n"
+						"\tprint(got)\n"
+						"\tvar later = func():\n"
+						"\t\tawait get_tree().process_frame\n"
+						"\t\tprint(\"lambda resumed \", get_tree().get_frame())\n"
+						"\tlater.call()\n"
+						"\tprint(\"not waiting\")\n"
+						"func _drive():\n"
+						"\tstep.emit(5)\n" } },
+				"ff",
+				{ "heard 5", "got 5", "not waiting", "lambda resumed 1" } },
+		{ "statics along a script chain and a static initialiser",
+				{ { "mix_static_derived.ov",
+						  "extends \"res://mix_static_base.ov\"\n"
+						  "static var own := \"own\"\n"
+						  "static func _static_init():\n"
+						  "\tprint(\"derived static init \", shared)\n"
+						  "func _ready():\n"
+						  "\tshared += 1\n"
+						  "\tprint(shared, \" \", own, \" \", bump(), \" \", preload(\"res://mix_static_base.ov\").shared)\n" },
+						{ "mix_static_base.ov",
+								"extends Node\n"
+								"static var shared := 10\n"
+								"static func _static_init():\n"
+								"\tprint(\"base static init\")\n"
+								"static func bump():\n"
+								"\tshared += 100\n"
+								"\treturn shared\n" } },
+				"",
+				{ "base static init", "derived static init 10", "11 own 111 111" } },
+		{ "scripts that preload each other",
+				{ { "mix_cycle_a.ov",
+						  "extends Node\n"
+						  "const B = preload(\"res://mix_cycle_b.ov\")\n"
+						  "const NAME = \"a\"\n"
+						  "func _ready():\n"
+						  "\tprint(B.NAME, \" \", B.A.NAME, \" \", B.new().partner())\n" },
+						{ "mix_cycle_b.ov",
+								"extends RefCounted\n"
+								"const A = preload(\"res://mix_cycle_a.ov\")\n"
+								"const NAME = \"b\"\n"
+								"func partner():\n"
+								"\treturn A.NAME\n" } },
+				"",
+				{ "b a a" } },
+		{ "a runaway recursion stops and the frames go on",
+				{ { "mix_recursion.ov",
+						"extends Node\n"
+						"var frames := 0\n"
+						"func dive(n):\n"
+						"\treturn dive(n + 1)\n"
+						"func _process(_d):\n"
+						"\tframes += 1\n"
+						"\tprint(\"frame \", frames)\n"
+						"\tif frames == 1:\n"
+						"\t\tdive(0)\n" } },
+				"ff",
+				{ "frame 1", "frame 2" },
+				{},
+				{ "res://mix_recursion.ov:3 dive: Stack overflow: more than 2048 nested script calls. Check for infinite recursion in your script." } },
+		{ "duplicating and packing a node keep its script and stored members",
+				{ { "mix_pack.ov",
+						"extends Node\n"
+						"@export var score := 1\n"
+						"@export var tags: Array[String] = []\n"
+						"var scratch := \"scratch\"\n"
+						"func _ready():\n"
+						"\tif name != \"Main\":\n"
+						"\t\tprint(name, \" ready \", score, \" \", tags, \" \", scratch)\n"
+						"\t\treturn\n"
+						"\tscore = 7\n"
+						"\ttags.append(\"x\")\n"
+						"\tscratch = \"changed\"\n"
+						"\tvar copy = duplicate()\n"
+						"\tcopy.name = \"Copy\"\n"
+						"\tadd_child(copy)\n"
+						"\tvar holder = Node.new()\n"
+						"\tholder.name = \"Holder\"\n"
+						"\tvar inner = duplicate()\n"
+						"\tinner.name = \"Packed\"\n"
+						"\tholder.add_child(inner)\n"
+						"\tinner.owner = holder\n"
+						"\tvar packed = PackedScene.new()\n"
+						"\tprint(\"pack \", packed.pack(holder))\n"
+						"\tholder.free()\n"
+						"\tadd_child(packed.instantiate())\n" } },
+				"",
+				{ "Copy ready 7 [\"x\"] scratch", "pack 0", "Packed ready 7 [\"x\"] scratch" } },
+	};
+	for (const SceneScriptsCase &c : cases) {
+		SCOPED_TRACE(c.what);
+		capture.clear();
+		EXPECT_EQ(run(c), c.printed);
+		expect_reports(c.reports);
+	}
+}
