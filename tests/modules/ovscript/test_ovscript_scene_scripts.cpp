@@ -754,6 +754,27 @@ TEST_F(OVScriptSceneScriptsTest, FreedObjectsUnderRunningScripts) {
 				{ "held Main3", "valid false" },
 				{},
 				{ "res://stale_lambda_keeper.ov:3 _process: Error calling method 'call' on a base of type 'Callable': 'call': Instance is null" } },
+		{ "a counted object released while its call is suspended",
+				{ { "released_main.ov",
+						  "extends Node\n"
+						  "signal go\n"
+						  "func _ready():\n"
+						  "\tvar helper = preload(\"res://released_helper.ov\").new()\n"
+						  "\tgo.connect(helper.on_go)\n"
+						  "\thelper.work(get_tree())\n"
+						  "\tprint(\"connections \", go.get_connections().size())\n"
+						  "\thelper = null\n"
+						  "\tprint(\"released \", go.get_connections().size())\n"
+						  "\tgo.emit()\n" },
+						{ "released_helper.ov",
+								"extends RefCounted\n"
+								"func work(tree):\n"
+								"\tawait tree.process_frame\n"
+								"\tprint(\"never resumed\")\n"
+								"func on_go():\n"
+								"\tprint(\"never heard\")\n" } },
+				"ff",
+				{ "connections 1", "released 0" } },
 		{ "scripts on other engine bases and inner-class chains",
 				{ { "bases_timer.ov",
 						  "extends Timer\n"
@@ -889,6 +910,45 @@ TEST_F(OVScriptSceneScriptsTest, FeaturesCombineAcrossScriptsAndFrames) {
 						"\tadd_child(packed.instantiate())\n" } },
 				"",
 				{ "Copy ready 7 [\"x\"] scratch", "pack 0", "Packed ready 7 [\"x\"] scratch" } },
+	};
+	for (const SceneScriptsCase &c : cases) {
+		SCOPED_TRACE(c.what);
+		capture.clear();
+		EXPECT_EQ(run(c), c.printed);
+		expect_reports(c.reports);
+	}
+}
+
+// A function whose object loses its script instance while the function runs
+// (its own script removed, or the object freed) must not touch the freed
+// members afterwards. The virtual machine does not yet notice this: the
+// reads after the call use freed memory.
+TEST_F(OVScriptSceneScriptsTest, DISABLED_AFunctionOutlivingItsInstanceStopsTouchingIt) {
+	const SceneScriptsCase cases[] = {
+		{ "a script removed from its node by its own method",
+				{ { "detach_self.ov",
+						"extends Node\n"
+						"var count := 0\n"
+						"func _process(_d):\n"
+						"\tcount += 1\n"
+						"\tprint(\"process \", count)\n"
+						"\tset_script(null)\n"
+						"\tprint(\"after detach \", count)\n" } },
+				"ff",
+				{ "process 1" },
+				{},
+				{ "res://detach_self.ov:3 _process: Invalid operand address: a member access in a call without instance." } },
+		{ "a node freed by its own method",
+				{ { "free_self_continue.ov",
+						"extends Node\n"
+						"var count := 5\n"
+						"func _process(_d):\n"
+						"\tfree()\n"
+						"\tprint(\"after free \", count)\n" } },
+				"f",
+				{},
+				{},
+				{ "res://free_self_continue.ov:3 _process: Invalid operand address: a member access in a call without instance." } },
 	};
 	for (const SceneScriptsCase &c : cases) {
 		SCOPED_TRACE(c.what);
