@@ -920,10 +920,10 @@ TEST_F(OVScriptSceneScriptsTest, FeaturesCombineAcrossScriptsAndFrames) {
 }
 
 // A function whose object loses its script instance while the function runs
-// (its own script removed, or the object freed) must not touch the freed
-// members afterwards. The virtual machine does not yet notice this: the
-// reads after the call use freed memory.
-TEST_F(OVScriptSceneScriptsTest, DISABLED_AFunctionOutlivingItsInstanceStopsTouchingIt) {
+// (its own script removed, or the object freed) goes on with the members as
+// they were, kept until the thread's outermost call returns; calls on the
+// freed object report.
+TEST_F(OVScriptSceneScriptsTest, AFunctionOutlivingItsInstanceKeepsItsMembersSafe) {
 	const SceneScriptsCase cases[] = {
 		{ "a script removed from its node by its own method",
 				{ { "detach_self.ov",
@@ -933,22 +933,23 @@ TEST_F(OVScriptSceneScriptsTest, DISABLED_AFunctionOutlivingItsInstanceStopsTouc
 						"\tcount += 1\n"
 						"\tprint(\"process \", count)\n"
 						"\tset_script(null)\n"
-						"\tprint(\"after detach \", count)\n" } },
+						"\tcount += 1\n"
+						"\tprint(\"after detach \", count, \" \", get_script())\n" } },
 				"ff",
-				{ "process 1" },
-				{},
-				{ "res://detach_self.ov:3 _process: Invalid operand address: a member access in a call without instance." } },
+				{ "process 1", "after detach 2 <null>" } },
 		{ "a node freed by its own method",
 				{ { "free_self_continue.ov",
 						"extends Node\n"
 						"var count := 5\n"
 						"func _process(_d):\n"
 						"\tfree()\n"
-						"\tprint(\"after free \", count)\n" } },
+						"\tcount += 1\n"
+						"\tprint(\"after free \", count)\n"
+						"\tprint(get_name())\n" } },
 				"f",
+				{ "after free 6" },
 				{},
-				{},
-				{ "res://free_self_continue.ov:3 _process: Invalid operand address: a member access in a call without instance." } },
+				{ "res://free_self_continue.ov:3 _process: Cannot call method 'get_name' on a previously freed instance." } },
 	};
 	for (const SceneScriptsCase &c : cases) {
 		SCOPED_TRACE(c.what);
