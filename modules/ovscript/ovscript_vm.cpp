@@ -2189,10 +2189,12 @@ exit:
 	}
 	vm_call_depth--;
 	if (vm_call_depth == 0 && vm_freed) {
-		// No call of this thread uses the kept storage any longer.
-		memdelete(vm_freed);
+		// No call of this thread uses the kept storage any longer. Detached
+		// first: releasing the members may run script code again.
+		VMFreedInstances *freed = vm_freed;
 		vm_freed = nullptr;
 		vm_freed_count = 0;
+		memdelete(freed);
 	}
 	if (heap_block) {
 		memfree(heap_block);
