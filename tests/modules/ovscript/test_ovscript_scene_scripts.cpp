@@ -754,6 +754,20 @@ TEST_F(OVScriptSceneScriptsTest, FreedObjectsUnderRunningScripts) {
 				{ "held Main3", "valid false" },
 				{},
 				{ "res://stale_lambda_keeper.ov:3 _process: Error calling method 'call' on a base of type 'Callable': 'call': Instance is null" } },
+		{ "an await on a signal of a freed object",
+				{ { "await_gone.ov",
+						"extends Node\n"
+						"func _ready():\n"
+						"\tvar gone = Node.new()\n"
+						"\tvar hook = gone.tree_entered\n"
+						"\tgone.free()\n"
+						"\tprint(\"awaiting\")\n"
+						"\tawait hook\n"
+						"\tprint(\"never\")\n" } },
+				"ff",
+				{ "awaiting" },
+				{},
+				{ "Parameter \"obj\" is null.", "res://await_gone.ov:2 _ready: Failed to connect to the awaited signal 'tree_entered'." } },
 		{ "a counted object released while its call is suspended",
 				{ { "released_main.ov",
 						  "extends Node\n"
