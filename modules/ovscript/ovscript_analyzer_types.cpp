@@ -263,6 +263,12 @@ bool OVScriptAnalyzer::get_function_signature(const OVScriptParser::Node *p_sour
 		}
 		return valid;
 	}
+	// "free" is an Object method that the class database lists among the
+	// virtual methods, which it does not keep: answer its signature here, as
+	// the compiler resolves it (no arguments, no result).
+	if (base_native != StringName() && function_name == StringName("free")) {
+		return signature_from_method_info(MethodInfo("free"), r_return_type, r_par_types, r_default_arg_count, r_method_flags);
+	}
 	return false;
 }
 

@@ -403,6 +403,9 @@ ScriptLanguage *OVScriptInstance::get_language() {
 }
 
 OVScriptInstance::~OVScriptInstance() {
+	if (running_calls.load(std::memory_order_relaxed) > 0) {
+		ovscript_vm_instance_freed(this);
+	}
 	// The language's lock guards the owner set and the pending states; during
 	// shutdown the language may already be gone, and then no other thread is.
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();

@@ -8,7 +8,12 @@
 #include "core/templates/self_list.h"
 #include "modules/ovscript/ovscript.h"
 
+#include <atomic>
+
 class OVScriptFunctionState;
+
+// Called by an instance that is freed while a call runs on it.
+void ovscript_vm_instance_freed(OVScriptInstance *p_instance);
 
 class OVScriptInstance : public ScriptInstance {
 	friend class OVScript;
@@ -20,6 +25,11 @@ public:
 	Ref<OVScript> script;
 	Vector<Variant> member_values;
 	SelfList<OVScriptFunctionState>::List pending_states;
+	// Calls of the virtual machine running on this instance. An instance freed
+	// while one runs (its owner freed, or its script replaced, from inside
+	// the call) hands its member storage to the machine, which keeps it until
+	// the thread's outermost call returns and stops using the instance.
+	std::atomic<uint32_t> running_calls{ 0 };
 
 	virtual bool set(const StringName &p_name, const Variant &p_value) override;
 	virtual bool get(const StringName &p_name, Variant &r_ret) const override;

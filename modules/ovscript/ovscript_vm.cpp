@@ -57,6 +57,26 @@ constexpr size_t VM_NATIVE_STACK_RESERVE = 96 * 1024;
 constexpr size_t VM_MAX_STACK_BLOCK = 16 * 1024;
 
 thread_local int vm_call_depth = 0;
+
+// Instances freed on this thread while calls of this thread ran on them, in
+// order, with their member storage, kept until the outermost call returns. A
+// call notes the count at its start; a later entry naming its instance means
+// the instance is gone.
+struct VMFreedInstances {
+	LocalVector<const OVScriptInstance *> instances;
+	LocalVector<Vector<Variant>> members;
+};
+thread_local uint32_t vm_freed_count = 0;
+thread_local VMFreedInstances *vm_freed = nullptr;
+
+bool vm_instance_freed_since(const OVScriptInstance *p_instance, uint32_t p_mark) {
+	for (uint32_t i = p_mark; i < vm_freed_count; i++) {
+		if (vm_freed->instances[i] == p_instance) {
+			return true;
+		}
+	}
+	return false;
+}
 thread_local uintptr_t vm_stack_low = 0; // Lowest usable address; 0 until known.
 thread_local bool vm_stack_known = false;
 
@@ -93,6 +113,18 @@ Mutex &vm_operator_cache_mutex() {
 }
 
 } // namespace
+
+void ovscript_vm_instance_freed(OVScriptInstance *p_instance) {
+	if (vm_call_depth == 0) {
+		return; // Freed from outside any call of this thread.
+	}
+	if (!vm_freed) {
+		vm_freed = memnew(VMFreedInstances);
+	}
+	vm_freed->instances.push_back(p_instance);
+	vm_freed->members.push_back(p_instance->member_values);
+	vm_freed_count++;
+}
 
 // Reports a run-time error of a script function: the function's name, its
 // script's path and the line that was running.
@@ -704,6 +736,10 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		}
 	}
 	vm_call_depth++;
+	const uint32_t freed_mark = vm_freed_count;
+	if (instance) {
+		instance->running_calls.fetch_add(1, std::memory_order_relaxed);
+	}
 
 	Variant **operand_ptrs = arg_pointer_slots > 0 ? reinterpret_cast<Variant **>(&stack[stack_slots]) : nullptr;
 
@@ -736,6 +772,15 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			goto bad_address;                                                \
 		}                                                                    \
 		m_out = bases[vm_space] + (vm_word & ADDRESS_INDEX_MASK);            \
+	} while (0)
+
+// Drops the instance when it was freed since the call started: its member
+// storage stays valid (kept for the thread), the instance itself is gone.
+#define VM_REFRESH_INSTANCE()                                                                      \
+	do {                                                                                           \
+		if (VM_UNLIKELY(vm_freed_count != freed_mark) && instance && vm_instance_freed_since(instance, freed_mark)) { \
+			instance = nullptr;                                                                    \
+		}                                                                                          \
 	} while (0)
 
 #define VM_ERROR(m_message) \
@@ -1106,6 +1151,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		Variant *value;
 		VM_ADDR(ip + 1, value);
 		const StringName &name = name_table_ptr[code[ip + 2]];
+		VM_REFRESH_INSTANCE();
 		if (!instance || !instance->owner) {
 			VM_ERROR(vformat("Cannot set property '%s' without an instance.", name));
 		}
@@ -1121,6 +1167,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		Variant *r;
 		VM_ADDR(ip + 1, r);
 		const StringName &name = name_table_ptr[code[ip + 2]];
+		VM_REFRESH_INSTANCE();
 		if (!instance || !instance->owner) {
 			VM_ERROR(vformat("Cannot get property '%s' without an instance.", name));
 		}
@@ -1529,6 +1576,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_GATHER_LIST();
 		const int argc = code[lit];
 		const StringName &method = name_table_ptr[code[lit + 1]];
+		VM_REFRESH_INSTANCE();
 		String message = _vm_call_super(this, instance, method, args, argc, operand_ptrs[argc]);
 		if (!message.is_empty()) {
 			VM_ERROR(message);
@@ -1670,6 +1718,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			{
 				MutexLock lock(language->mutex);
 				owner_script->suspended_states.add(&state->script_link);
+				VM_REFRESH_INSTANCE();
 				if (instance) {
 					state->state.instance = instance;
 					instance->pending_states.add(&state->instance_link);
@@ -1730,6 +1779,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_GATHER_LIST();
 		const int count = code[lit];
 		OVScriptFunction *lambda = lambda_functions_ptr[code[lit + 1]];
+		VM_REFRESH_INSTANCE();
 		if (!instance || !instance->owner) {
 			VM_ERROR("Cannot make a lambda that uses self without an instance.");
 		}
@@ -2142,7 +2192,19 @@ exit:
 	stack[FIXED_SLOT_SELF].~Variant();
 	stack[FIXED_SLOT_CLASS].~Variant();
 	stack[FIXED_SLOT_NIL].~Variant();
+	VM_REFRESH_INSTANCE();
+	if (instance) {
+		instance->running_calls.fetch_sub(1, std::memory_order_relaxed);
+	}
 	vm_call_depth--;
+	if (vm_call_depth == 0 && vm_freed) {
+		// No call of this thread uses the kept storage any longer. Detached
+		// first: releasing the members may run script code again.
+		VMFreedInstances *freed = vm_freed;
+		vm_freed = nullptr;
+		vm_freed_count = 0;
+		memdelete(freed);
+	}
 	if (heap_block) {
 		memfree(heap_block);
 	}
@@ -2157,6 +2219,7 @@ exit:
 
 #undef VM_ADDR
 #undef VM_ERROR
+#undef VM_REFRESH_INSTANCE
 #undef VM_GATHER_LIST
 #undef OPCODE
 #undef DISPATCH
