@@ -31,6 +31,7 @@ PACKAGES=(
   libvips-dev
   libcairo2-dev
   libsamplerate0-dev libsoxr-dev
+  sox libfftw3-dev
   iso-codes unicode-cldr-core locales
   libfontconfig-dev fonts-dejavu-core ca-certificates
 )

@@ -17,21 +17,25 @@ const int pitch_frame_lengths[AudioEffectPitchShift::FFT_SIZE_MAX] = { 256, 512,
 
 void fft_radix2(float *p_buffer, int p_points, int p_sign) {
 	const int floats = 2 * p_points;
-	for (int i = 2; i < floats - 2; i += 2) {
-		int j = 0;
-		for (int bit = 2; bit < floats; bit <<= 1) {
-			if (i & bit) {
-				j++;
-			}
-			j <<= 1;
+	// Complex value m swaps with the one at m's bit-reversed index; j walks
+	// the reversed count alongside m.
+	int j = 0;
+	for (int m = 1; m < p_points - 1; m++) {
+		int bit = p_points >> 1;
+		while (j & bit) {
+			j ^= bit;
+			bit >>= 1;
 		}
-		if (i < j) {
-			float t = p_buffer[i];
-			p_buffer[i] = p_buffer[j];
-			p_buffer[j] = t;
-			t = p_buffer[i + 1];
-			p_buffer[i + 1] = p_buffer[j + 1];
-			p_buffer[j + 1] = t;
+		j |= bit;
+		if (m < j) {
+			float *a = p_buffer + 2 * m;
+			float *b = p_buffer + 2 * j;
+			float t = a[0];
+			a[0] = b[0];
+			b[0] = t;
+			t = a[1];
+			a[1] = b[1];
+			b[1] = t;
 		}
 	}
 	const int stages = (int)(log((double)p_points) / log(2.0) + 0.5);
@@ -76,6 +80,13 @@ void FFTPitchShifter::PitchShift(float p_pitch, int64_t p_sample_count, int64_t 
 	if (fifo_pos == 0) {
 		fifo_pos = latency;
 	}
+	if (window_length != n && n <= MAX_FRAME_LENGTH) {
+		// The Hann window of this frame length, the same values each frame.
+		for (int64_t k = 0; k < n; k++) {
+			window[k] = 0.5 - 0.5 * cos(PITCH_TAU * (double)k / (double)n);
+		}
+		window_length = n;
+	}
 
 	for (int64_t i = 0; i < p_sample_count; i++) {
 		input_fifo[fifo_pos] = p_input[i * p_stride];
@@ -89,8 +100,14 @@ void FFTPitchShifter::PitchShift(float p_pitch, int64_t p_sample_count, int64_t 
 		}
 		fifo_pos = latency;
 
+		// Checked before the frame touches the workspace, which holds at
+		// most MAX_FRAME_LENGTH points.
+		if (n > MAX_FRAME_LENGTH) {
+			ERR_PRINT_ONCE("Invalid FFT frame size for PitchShift. This is a bug, please report.");
+			return;
+		}
 		for (int64_t k = 0; k < n; k++) {
-			const double w = 0.5 - 0.5 * cos(PITCH_TAU * (double)k / (double)n);
+			const double w = window[k];
 			workspace[2 * k] = (float)(input_fifo[k] * w);
 			workspace[2 * k + 1] = 0.0f;
 		}
@@ -116,10 +133,6 @@ void FFTPitchShifter::PitchShift(float p_pitch, int64_t p_sample_count, int64_t 
 			analysis_freq[k] = (float)((double)k * bin_width + d * bin_width);
 		}
 
-		if (n > MAX_FRAME_LENGTH) {
-			ERR_PRINT_ONCE("Invalid FFT frame size for PitchShift. This is a bug, please report.");
-			return;
-		}
 		memset(synthesis_magn, 0, sizeof(float) * n);
 		memset(synthesis_freq, 0, sizeof(float) * n);
 		for (int64_t k = 0; k <= half; k++) {
@@ -148,7 +161,7 @@ void FFTPitchShifter::PitchShift(float p_pitch, int64_t p_sample_count, int64_t 
 
 		const double scale = 2.0 / (double)(half * over);
 		for (int64_t k = 0; k < n; k++) {
-			const double w = 0.5 - 0.5 * cos(PITCH_TAU * (double)k / (double)n);
+			const double w = window[k];
 			output_accumulator[k] = (float)(output_accumulator[k] + scale * w * workspace[2 * k]);
 		}
 		if (step >= 1) {

@@ -26,6 +26,10 @@ public:
 	float synthesis_freq[MAX_FRAME_LENGTH];
 	float synthesis_magn[MAX_FRAME_LENGTH];
 	int64_t fifo_pos;
+	// The analysis and synthesis window of window_length samples, filled
+	// when the shifter first runs (0 means not yet).
+	double window[MAX_FRAME_LENGTH];
+	int64_t window_length;
 
 	// Shifts p_sample_count samples read from p_input (every p_stride floats)
 	// into as many samples of p_output, p_frame_size - p_frame_size /
