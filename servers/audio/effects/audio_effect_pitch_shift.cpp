@@ -150,6 +150,12 @@ void FFTPitchShifter::PitchShift(float p_pitch, int64_t p_sample_count, int64_t 
 			d = PITCH_TAU * d / (double)over;
 			d += (double)k * expected;
 			phase_sum[k] = (float)(phase_sum[k] + d);
+			if (!std::isfinite(phase_sum[k])) {
+				// A pitch near the float range overflows the phase; a phase
+				// that is not finite would stay so and silence the shifter
+				// with NaN for good.
+				phase_sum[k] = 0.0f;
+			}
 			const double phi = phase_sum[k];
 			workspace[2 * k] = (float)(m * cos(phi));
 			workspace[2 * k + 1] = (float)(m * sin(phi));

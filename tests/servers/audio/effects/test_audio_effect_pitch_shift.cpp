@@ -203,4 +203,16 @@ TEST_F(SpectralEffectTest, PitchShiftRefusesSettingsThatWouldBreakTheShifter) {
 	for (const AudioFrame &f : dst) {
 		ASSERT_TRUE(std::isfinite(f.left) && std::isfinite(f.right));
 	}
+
+	// A pitch at the top of the float range overflows the synthesis phase
+	// for a while; once the pitch is sane again the output is finite again.
+	grow->set_pitch_scale(3.0e38f);
+	ins->process(src.data(), dst.data(), 4096);
+	grow->set_pitch_scale(2.0f);
+	for (int block = 0; block < 4; block++) {
+		ins->process(src.data(), dst.data(), 4096);
+	}
+	for (const AudioFrame &f : dst) {
+		ASSERT_TRUE(std::isfinite(f.left) && std::isfinite(f.right));
+	}
 }

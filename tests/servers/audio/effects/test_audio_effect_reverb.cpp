@@ -171,7 +171,14 @@ TEST_F(SpectralEffectTest, ReverbPredelayEchoesReachTheCombsEveryPredelayFrames)
 	const struct {
 		float msec;
 		int predelay;
-	} cases[] = { { 0.0f, 10 }, { 50.0f, 2205 }, { 2000.0f, 22050 } };
+	} cases[] = {
+		{ 0.0f, 10 },
+		{ -80.0f, 10 },
+		{ std::numeric_limits<float>::quiet_NaN(), 10 },
+		{ 50.0f, 2205 },
+		{ 2000.0f, 22050 },
+		{ 1.0e30f, 22050 },
+	};
 	Ref<AudioEffectReverb> plain;
 	plain.instantiate();
 	plain->set_predelay_feedback(0.0f);
