@@ -30,7 +30,8 @@ PACKAGES=(
   libpng-dev python3-pil
   libvips-dev
   libcairo2-dev
-  libsamplerate0-dev libsoxr-dev sox libsox-dev
+  libsamplerate0-dev libsoxr-dev
+  sox libsox-dev libfftw3-dev
   iso-codes unicode-cldr-core locales
   libfontconfig-dev fonts-dejavu-core ca-certificates
 )
