@@ -42,7 +42,13 @@ void AudioEffectRecordInstance::process(const AudioFrame *p_src_frames, AudioFra
 void AudioEffectRecordInstance::_io_store_buffer() {
 	uint32_t read_pos = ring_read_pos.load(std::memory_order_relaxed);
 	while (read_pos != ring_write_pos.load(std::memory_order_acquire)) {
-		const uint32_t count = ring_write_pos.load(std::memory_order_acquire) - read_pos;
+		uint32_t count = ring_write_pos.load(std::memory_order_acquire) - read_pos;
+		if (count > ring_mask + 1) {
+			// Positions reset while a block was being stored: only one ring
+			// of frames can be valid, the newest.
+			read_pos += count - (ring_mask + 1);
+			count = ring_mask + 1;
+		}
 		const AudioFrame *r = ring.ptr();
 		{
 			MutexLock lock(recording_data_mutex);

@@ -206,7 +206,7 @@ TEST_F(RecordEffectTest, ImaAdpcmInterleavesTheChannelsAndDecodesBack) {
 			want.push_back(c == 0 ? sweep[i].left : sweep[i].right);
 			got.push_back(decoded[i + 8]); // The zero bytes decode as eight silent samples.
 		}
-		EXPECT_GT(record_snr_db(want, got), 20.0) << "channel " << c;
+		EXPECT_GT(record_snr_db(want, got), 25.0) << "channel " << c;
 	}
 }
 
@@ -232,7 +232,7 @@ TEST_F(RecordEffectTest, QoaStreamDecodesBackToTheRecording) {
 		want.push_back(f.left);
 		want.push_back(f.right);
 	}
-	EXPECT_GT(record_snr_db(want, decoded), 30.0);
+	EXPECT_GT(record_snr_db(want, decoded), 40.0) << "QOA";
 }
 
 TEST_F(RecordEffectTest, QoaCodecSizesAndRefusals) {
