@@ -194,6 +194,8 @@ TEST_F(RecordEffectTest, ImaAdpcmInterleavesTheChannelsAndDecodesBack) {
 	}
 	EXPECT_EQ(d[8] & 0xf, 0x7); // 0.5 after silence: 16383 against step 7.
 	EXPECT_EQ(d[9] & 0xf, 0xf); // -1.0 after silence: sign and all magnitude bits.
+	// Two codes per byte, halved for stereo: the zero bytes count as frames.
+	EXPECT_DOUBLE_EQ(small->get_length(), 12.0 / 44100.0);
 
 	const std::vector<AudioFrame> sweep = record_sweep(8000);
 	Ref<AudioStreamWAV> wav = record_frames(sweep, AudioStreamWAV::FORMAT_IMA_ADPCM)->get_recording();
@@ -284,6 +286,10 @@ TEST_F(RecordEffectTest, QoaCodecSizesAndRefusals) {
 	EXPECT_EQ(wav->get_length(), 0.0);
 	wav->set_data(bytes);
 	EXPECT_DOUBLE_EQ(wav->get_length(), 10000.0 / 44100.0);
+	errors->clear();
+	wav->set_mix_rate(0);
+	EXPECT_EQ(wav->get_mix_rate(), 44100);
+	EXPECT_EQ(errors->texts(), std::vector<std::string>{ "Condition \"p_hz == 0\" is true." });
 }
 
 TEST_F(RecordEffectTest, AFullRingDropsBlocksInsteadOfOverwritingThem) {
