@@ -617,7 +617,134 @@ _COLD_ static void _vm_debug_line(OVScriptFunction *p_function, int p_line) {
 	EngineDebugger::get_singleton()->line_poll();
 }
 
+// Objects that the calling frame keeps alive for the whole of the next call:
+// the caller's own self and class. A direct call between script functions
+// offers them, and the callee fills its fixed slots with the same objects
+// without counting references. Every call reads and clears them on entry.
+thread_local Object *vm_borrow_self = nullptr;
+thread_local Object *vm_borrow_class = nullptr;
+
+// Fills a fixed slot with an object the caller keeps alive, taking no
+// reference: the slot is dropped with _vm_drop_borrowed, never destroyed.
+static _FORCE_INLINE_ void _vm_borrow_object(Variant *p_slot, Object *p_object) {
+	memnew_placement(p_slot, Variant);
+	VariantInternal::initialize(p_slot, Variant::OBJECT);
+	Variant::ObjData *data = VariantInternal::get_obj_data(p_slot);
+	data->id = p_object->get_instance_id();
+	data->obj = p_object;
+}
+
+static _FORCE_INLINE_ void _vm_drop_borrowed(Variant *p_slot) {
+	memnew_placement(p_slot, Variant); // Overwrites without releasing.
+}
+
+// Fills a fixed slot with p_object: borrowed when the caller offered it,
+// counted otherwise. Returns whether it was borrowed.
+static _FORCE_INLINE_ bool _vm_fill_fixed_slot(Variant *p_slot, Object *p_object, Object *p_offered) {
+	if (p_object && p_object == p_offered) {
+		_vm_borrow_object(p_slot, p_object);
+		return true;
+	}
+	memnew_placement(p_slot, Variant(p_object));
+	return false;
+}
+
+// The object a value holds, or null when it holds none or a freed one. A
+// counted reference keeps its object alive, so only other objects are
+// looked up by id.
+static _FORCE_INLINE_ Object *_vm_live_object(const Variant *p_value) {
+	if (p_value->get_type() != Variant::OBJECT) {
+		return nullptr;
+	}
+	const Variant::ObjData *data = VariantInternal::get_obj_data(p_value);
+	if (data->id.is_ref_counted()) {
+		return data->obj;
+	}
+	return ObjectDB::get_instance(data->id);
+}
+
+// The instance of this language that an object runs, if any.
+static _FORCE_INLINE_ OVScriptInstance *_vm_script_instance_of(Object *p_object) {
+	ScriptInstance *instance = p_object->get_script_instance();
+	if (!instance || instance->is_placeholder() || instance->get_language() != OVScriptLanguage::get_singleton()) {
+		return nullptr;
+	}
+	return static_cast<OVScriptInstance *>(instance);
+}
+
+// A direct call of a script function when the base is a script class or an
+// instance of this language and its script chain defines the method: the
+// same function, instance and arguments that the generic path (Variant::callp
+// into OVScript::callp or OVScriptInstance::callp) would reach, without the
+// object registry. False, having called nothing, when the generic path must
+// run. p_stack is the calling frame, whose self and class are offered to the
+// callee.
+static bool _vm_direct_call(Variant *p_base, Variant *p_stack, const StringName &p_method, const Variant **p_args, int p_argc, Variant &r_result, Callable::CallError &r_err) {
+	if (p_base->get_type() != Variant::OBJECT) {
+		return false;
+	}
+	Object *object;
+	if (p_base == &p_stack[OVScriptFunction::FIXED_SLOT_SELF] || p_base == &p_stack[OVScriptFunction::FIXED_SLOT_CLASS]) {
+		object = VariantInternal::get_object(p_base); // The frame keeps it alive.
+	} else {
+		object = _vm_live_object(p_base);
+	}
+	if (!object) {
+		return false;
+	}
+	OVScriptFunction *function = nullptr;
+	OVScriptInstance *instance = nullptr;
+	if (object->get_script_instance()) {
+		instance = _vm_script_instance_of(object);
+		if (!instance) {
+			return false;
+		}
+		// Methods that Object::callp or the instance treat specially.
+		static const StringName free_name("free");
+		static const StringName ready_name("_ready");
+		if (p_method == free_name || p_method == ready_name) {
+			return false;
+		}
+		for (OVScript *current = instance->script.ptr(); current; current = current->base.ptr()) {
+			if (!current->valid) {
+				continue;
+			}
+			OVScriptFunction *const *found = current->functions.getptr(p_method);
+			if (found) {
+				function = *found;
+				break;
+			}
+		}
+	} else {
+		OVScript *script = Object::cast_to<OVScript>(Object::cast_to<Script>(object));
+		for (OVScript *current = script; current; current = current->base.ptr()) {
+			if (!current->valid) {
+				continue;
+			}
+			OVScriptFunction *const *found = current->functions.getptr(p_method);
+			if (found) {
+				if (!(*found)->is_static()) {
+					return false; // The generic path reports it.
+				}
+				function = *found;
+				break;
+			}
+		}
+	}
+	if (!function) {
+		return false;
+	}
+	vm_borrow_self = p_stack[OVScriptFunction::FIXED_SLOT_SELF].get_type() == Variant::OBJECT ? VariantInternal::get_object(&p_stack[OVScriptFunction::FIXED_SLOT_SELF]) : nullptr;
+	vm_borrow_class = p_stack[OVScriptFunction::FIXED_SLOT_CLASS].get_type() == Variant::OBJECT ? VariantInternal::get_object(&p_stack[OVScriptFunction::FIXED_SLOT_CLASS]) : nullptr;
+	r_result = function->call(instance, p_args, p_argc, r_err);
+	return true;
+}
+
 Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, ResumeState *p_state) {
+	Object *const offered_self = vm_borrow_self;
+	Object *const offered_class = vm_borrow_class;
+	vm_borrow_self = nullptr;
+	vm_borrow_class = nullptr;
 	if (VM_UNLIKELY(!code_ptr)) {
 		return _get_default_variant_for_data_type(result_type);
 	}
@@ -707,12 +834,14 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 
 	Variant **operand_ptrs = arg_pointer_slots > 0 ? reinterpret_cast<Variant **>(&stack[stack_slots]) : nullptr;
 
+	bool self_borrowed = false;
+	bool class_borrowed;
 	if (instance) {
-		memnew_placement(&stack[FIXED_SLOT_SELF], Variant(instance->owner));
-		memnew_placement(&stack[FIXED_SLOT_CLASS], Variant(instance->script.ptr()));
+		self_borrowed = _vm_fill_fixed_slot(&stack[FIXED_SLOT_SELF], instance->owner, offered_self);
+		class_borrowed = _vm_fill_fixed_slot(&stack[FIXED_SLOT_CLASS], instance->script.ptr(), offered_class);
 	} else {
 		memnew_placement(&stack[FIXED_SLOT_SELF], Variant);
-		memnew_placement(&stack[FIXED_SLOT_CLASS], Variant(static_cast<Object *>(owner_script)));
+		class_borrowed = _vm_fill_fixed_slot(&stack[FIXED_SLOT_CLASS], owner_script, offered_class);
 	}
 	memnew_placement(&stack[FIXED_SLOT_NIL], Variant);
 
@@ -1459,7 +1588,9 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		Variant *base = operand_ptrs[argc];
 		Variant result;
 		Callable::CallError ce;
-		base->callp(method, args, argc, result, ce);
+		if (!_vm_direct_call(base, stack, method, args, argc, result, ce)) {
+			base->callp(method, args, argc, result, ce);
+		}
 		if (ce.error != Callable::CallError::CALL_OK) {
 			VM_ERROR(vformat("Error calling method '%s' on a base of type '%s': %s", method, _vm_value_type_name(*base), Variant::get_call_error_text(method, args, argc, ce)));
 		}
@@ -2139,8 +2270,16 @@ exit:
 			p_state->stack_size = 0;
 		}
 	}
-	stack[FIXED_SLOT_SELF].~Variant();
-	stack[FIXED_SLOT_CLASS].~Variant();
+	if (self_borrowed) {
+		_vm_drop_borrowed(&stack[FIXED_SLOT_SELF]);
+	} else {
+		stack[FIXED_SLOT_SELF].~Variant();
+	}
+	if (class_borrowed) {
+		_vm_drop_borrowed(&stack[FIXED_SLOT_CLASS]);
+	} else {
+		stack[FIXED_SLOT_CLASS].~Variant();
+	}
 	stack[FIXED_SLOT_NIL].~Variant();
 	vm_call_depth--;
 	if (heap_block) {
