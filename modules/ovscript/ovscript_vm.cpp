@@ -740,6 +740,27 @@ static bool _vm_direct_call(Variant *p_base, Variant *p_stack, const StringName 
 	return true;
 }
 
+// The storage of a plain member variable (no getter or setter) of the
+// instance of this language that p_base holds, or null when the generic
+// access must run. It is the value OVScriptInstance::get and ::set reach
+// first, as Object::get and ::set ask the script instance before anything.
+static _FORCE_INLINE_ Variant *_vm_plain_member(const Variant *p_base, const StringName &p_name, const OVScript::MemberInfo *&r_member) {
+	Object *object = _vm_live_object(p_base);
+	if (!object || !object->get_script_instance()) {
+		return nullptr;
+	}
+	OVScriptInstance *instance = _vm_script_instance_of(object);
+	if (!instance) {
+		return nullptr;
+	}
+	const OVScript::MemberInfo *member = instance->script->member_indices.getptr(p_name);
+	if (!member || member->getter != StringName() || member->setter != StringName() || member->index < 0 || member->index >= instance->member_values.size()) {
+		return nullptr;
+	}
+	r_member = member;
+	return &instance->member_values.ptrw()[member->index];
+}
+
 Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, ResumeState *p_state) {
 	Object *const offered_self = vm_borrow_self;
 	Object *const offered_class = vm_borrow_class;
@@ -1186,6 +1207,13 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, base);
 		VM_ADDR(ip + 2, value);
 		const StringName &name = name_table_ptr[code[ip + 3]];
+		const OVScript::MemberInfo *member = nullptr;
+		Variant *storage = _vm_plain_member(base, name, member);
+		if (storage && member->data_type.accepts(*value, false)) {
+			*storage = *value;
+			ip += 4;
+			DISPATCH();
+		}
 		bool valid = false;
 		base->set_named(name, *value, valid);
 		if (!valid) {
@@ -1211,6 +1239,15 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, base);
 		VM_ADDR(ip + 2, r);
 		const StringName &name = name_table_ptr[code[ip + 3]];
+		const OVScript::MemberInfo *member = nullptr;
+		const Variant *storage = _vm_plain_member(base, name, member);
+		if (storage) {
+			// Copied first: the target may be the slot that keeps the base alive.
+			Variant value = *storage;
+			*r = std::move(value);
+			ip += 4;
+			DISPATCH();
+		}
 		bool valid = false;
 		Variant result = base->get_named(name, valid);
 		if (!valid) {
