@@ -499,8 +499,8 @@ static VMLoopResult _vm_loop_next(int p_offset, Variant *p_counter, const Varian
 
 // Converts argument p_index of a call to its declared type into p_slot (raw
 // storage). False, with the call error set, when it does not convert.
-static bool _vm_convert_argument(const OVScriptDataType &p_type, const Variant &p_arg, int p_index, Variant *p_slot, Callable::CallError &r_err) {
-	if (p_type.kind == OVScriptDataType::ANY_VALUE || p_type.accepts(p_arg)) {
+static bool _vm_convert_argument_slow(const OVScriptDataType &p_type, const Variant &p_arg, int p_index, Variant *p_slot, Callable::CallError &r_err) {
+	if (p_type.accepts(p_arg)) {
 		memnew_placement(p_slot, Variant(p_arg));
 		return true;
 	}
@@ -542,6 +542,16 @@ static bool _vm_convert_argument(const OVScriptDataType &p_type, const Variant &
 	}
 	memnew_placement(p_slot, Variant(converted));
 	return true;
+}
+
+// The common cases inline: an untyped argument, or one of exactly its
+// declared built-in type (not a typed container, whose typing is compared).
+static _FORCE_INLINE_ bool _vm_convert_argument(const OVScriptDataType &p_type, const Variant &p_arg, int p_index, Variant *p_slot, Callable::CallError &r_err) {
+	if (p_type.kind == OVScriptDataType::ANY_VALUE || (p_type.kind == OVScriptDataType::BUILTIN_TYPE && p_arg.get_type() == p_type.variant_type && !p_type.has_container_element_types())) {
+		memnew_placement(p_slot, Variant(p_arg));
+		return true;
+	}
+	return _vm_convert_argument_slow(p_type, p_arg, p_index, p_slot, r_err);
 }
 
 // Handles OPCODE_CALL_SUPER: the implementation of p_method in a base class.
@@ -684,7 +694,12 @@ static bool _vm_direct_call(Variant *p_base, Variant *p_stack, const StringName 
 		return false;
 	}
 	Object *object;
-	if (p_base == &p_stack[OVScriptFunction::FIXED_SLOT_SELF] || p_base == &p_stack[OVScriptFunction::FIXED_SLOT_CLASS]) {
+	OVScript *script = nullptr;
+	if (p_base == &p_stack[OVScriptFunction::FIXED_SLOT_CLASS]) {
+		// The frame keeps its class alive, and the slot only ever holds one.
+		script = static_cast<OVScript *>(VariantInternal::get_object(p_base));
+		object = script;
+	} else if (p_base == &p_stack[OVScriptFunction::FIXED_SLOT_SELF]) {
 		object = VariantInternal::get_object(p_base); // The frame keeps it alive.
 	} else {
 		object = _vm_live_object(p_base);
@@ -694,7 +709,7 @@ static bool _vm_direct_call(Variant *p_base, Variant *p_stack, const StringName 
 	}
 	OVScriptFunction *function = nullptr;
 	OVScriptInstance *instance = nullptr;
-	if (object->get_script_instance()) {
+	if (!script && object->get_script_instance()) {
 		instance = _vm_script_instance_of(object);
 		if (!instance) {
 			return false;
@@ -716,7 +731,9 @@ static bool _vm_direct_call(Variant *p_base, Variant *p_stack, const StringName 
 			}
 		}
 	} else {
-		OVScript *script = Object::cast_to<OVScript>(Object::cast_to<Script>(object));
+		if (!script) {
+			script = Object::cast_to<OVScript>(Object::cast_to<Script>(object));
+		}
 		for (OVScript *current = script; current; current = current->base.ptr()) {
 			if (!current->valid) {
 				continue;
