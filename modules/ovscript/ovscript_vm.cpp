@@ -757,6 +757,19 @@ static bool _vm_direct_call(Variant *p_base, Variant *p_stack, const StringName 
 	return true;
 }
 
+// Assigns a value; plain values on both sides copy as the tag and the
+// payload. The source must not be owned by what the target holds.
+static _FORCE_INLINE_ void _vm_assign(Variant *p_target, const Variant *p_source) {
+	if (p_target == p_source) {
+		return;
+	}
+	if (!Variant::needs_release[p_target->get_type()] && !Variant::needs_release[p_source->get_type()]) {
+		memnew_placement(p_target, Variant(*p_source));
+	} else {
+		*p_target = *p_source;
+	}
+}
+
 // The storage of a plain member variable (no getter or setter) of the
 // instance of this language that p_base holds, or null when the generic
 // access must run. It is the value OVScriptInstance::get and ::set reach
@@ -1227,7 +1240,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		const OVScript::MemberInfo *member = nullptr;
 		Variant *storage = _vm_plain_member(base, name, member);
 		if (storage && member->data_type.accepts(*value, false)) {
-			*storage = *value;
+			_vm_assign(storage, value);
 			ip += 4;
 			DISPATCH();
 		}
@@ -1259,9 +1272,13 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		const OVScript::MemberInfo *member = nullptr;
 		const Variant *storage = _vm_plain_member(base, name, member);
 		if (storage) {
-			// Copied first: the target may be the slot that keeps the base alive.
-			Variant value = *storage;
-			*r = std::move(value);
+			if (!Variant::needs_release[r->get_type()]) {
+				_vm_assign(r, storage);
+			} else {
+				// Copied first: the target may be the slot that keeps the base alive.
+				Variant value = *storage;
+				*r = std::move(value);
+			}
 			ip += 4;
 			DISPATCH();
 		}
@@ -1392,7 +1409,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 2, source);
 		const Variant::Type type = Variant::Type(code[ip + 3]);
 		if (source->get_type() == type) {
-			*target = *source;
+			_vm_assign(target, source);
 		} else {
 			Variant converted;
 			Callable::CallError ce;
