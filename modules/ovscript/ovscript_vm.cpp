@@ -687,9 +687,11 @@ static _FORCE_INLINE_ OVScriptInstance *_vm_script_instance_of(Object *p_object)
 // same function, instance and arguments that the generic path (Variant::callp
 // into OVScript::callp or OVScriptInstance::callp) would reach, without the
 // object registry. False, having called nothing, when the generic path must
-// run. p_stack is the calling frame, whose self and class are offered to the
-// callee.
-static bool _vm_direct_call(Variant *p_base, Variant *p_stack, const StringName &p_method, const Variant **p_args, int p_argc, Variant &r_result, Callable::CallError &r_err) {
+// run. p_stack is the calling frame (p_stack_slots values), whose self and
+// class are offered to the callee; so is the base's object when one of the
+// frame's own slots holds a counted reference to it, since only the calling
+// frame writes its slots and it waits for the call.
+static bool _vm_direct_call(Variant *p_base, Variant *p_stack, int p_stack_slots, const StringName &p_method, const Variant **p_args, int p_argc, Variant &r_result, Callable::CallError &r_err) {
 	if (p_base->get_type() != Variant::OBJECT) {
 		return false;
 	}
@@ -751,7 +753,11 @@ static bool _vm_direct_call(Variant *p_base, Variant *p_stack, const StringName 
 	if (!function) {
 		return false;
 	}
-	vm_borrow_self = p_stack[OVScriptFunction::FIXED_SLOT_SELF].get_type() == Variant::OBJECT ? VariantInternal::get_object(&p_stack[OVScriptFunction::FIXED_SLOT_SELF]) : nullptr;
+	if (instance && p_base >= p_stack && p_base < p_stack + p_stack_slots && VariantInternal::get_object_id(p_base).is_ref_counted()) {
+		vm_borrow_self = object;
+	} else {
+		vm_borrow_self = p_stack[OVScriptFunction::FIXED_SLOT_SELF].get_type() == Variant::OBJECT ? VariantInternal::get_object(&p_stack[OVScriptFunction::FIXED_SLOT_SELF]) : nullptr;
+	}
 	vm_borrow_class = p_stack[OVScriptFunction::FIXED_SLOT_CLASS].get_type() == Variant::OBJECT ? VariantInternal::get_object(&p_stack[OVScriptFunction::FIXED_SLOT_CLASS]) : nullptr;
 	r_result = function->call(instance, p_args, p_argc, r_err);
 	return true;
@@ -1659,7 +1665,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		Variant *base = operand_ptrs[argc];
 		Variant result;
 		Callable::CallError ce;
-		if (!_vm_direct_call(base, stack, method, args, argc, result, ce)) {
+		if (!_vm_direct_call(base, stack, stack_slots, method, args, argc, result, ce)) {
 			base->callp(method, args, argc, result, ce);
 		}
 		if (ce.error != Callable::CallError::CALL_OK) {
