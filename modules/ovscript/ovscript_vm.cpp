@@ -947,6 +947,9 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 // indirect jump back into each handler.
 #define OPCODE(m_op) L_##m_op:
 #define DISPATCH() goto vm_dispatch
+// For handlers with no value of non-trivial type in scope at the jump: each
+// such handler jumps straight to the next one, which predicts far better.
+#define DISPATCH_THREADED() goto *labels[code[ip]]
 #define OPCODES_BEGIN \
 	vm_dispatch:      \
 	goto *labels[code[ip]];
@@ -954,6 +957,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 #else
 #define OPCODE(m_op) case m_op:
 #define DISPATCH() continue
+#define DISPATCH_THREADED() continue
 #define OPCODES_BEGIN \
 	for (;;) {        \
 		switch (code[ip]) {
@@ -1030,7 +1034,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*r = result;
 		}
 		ip += 9;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_OPERATOR_FN) {
@@ -1042,7 +1046,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 3, r);
 		operator_fns_ptr[code[ip + 4]](a, b, r);
 		ip += 5;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_IS_BUILTIN) {
@@ -1234,7 +1238,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			VM_ERROR(vformat("Out of bounds get index '%d' (on base: '%s').", *VariantInternal::get_int(index), _vm_value_type_name(*base)));
 		}
 		ip += 5;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_PROPERTY) {
@@ -1248,7 +1252,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (storage && member->data_type.accepts(*value, false)) {
 			_vm_assign(storage, value);
 			ip += 4;
-			DISPATCH();
+			DISPATCH_THREADED();
 		}
 		bool valid = false;
 		base->set_named(name, *value, valid);
@@ -1256,7 +1260,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			VM_ERROR(vformat("Invalid assignment of property or key '%s' with value of type '%s' on a base of type '%s'.", name, _vm_value_type_name(*value), _vm_value_type_name(*base)));
 		}
 		ip += 4;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_PROPERTY_FN) {
@@ -1266,7 +1270,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 2, value);
 		member_setter_fns_ptr[code[ip + 3]](base, value);
 		ip += 4;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_GET_PROPERTY) {
@@ -1286,7 +1290,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 				*r = std::move(value);
 			}
 			ip += 4;
-			DISPATCH();
+			DISPATCH_THREADED();
 		}
 		bool valid = false;
 		Variant result = base->get_named(name, valid);
@@ -1305,7 +1309,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 2, r);
 		member_getter_fns_ptr[code[ip + 3]](base, r);
 		ip += 4;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_SELF_PROPERTY) {
@@ -1381,7 +1385,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*target = *source;
 		}
 		ip += 3;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_NIL) {
@@ -1389,7 +1393,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, target);
 		*target = Variant();
 		ip += 2;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_TRUE) {
@@ -1397,7 +1401,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, target);
 		*target = true;
 		ip += 2;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_FALSE) {
@@ -1405,7 +1409,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, target);
 		*target = false;
 		ip += 2;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_STORE_AS_BUILTIN) {
@@ -1429,7 +1433,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*target = converted;
 		}
 		ip += 4;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_STORE_AS_ARRAY_OF) {
@@ -1958,26 +1962,26 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 
 	OPCODE(OPCODE_JUMP) {
 		ip = code[ip + 1];
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_JUMP_IF_TRUE) {
 		Variant *condition;
 		VM_ADDR(ip + 1, condition);
 		ip = _vm_truth(condition) ? code[ip + 2] : ip + 3;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_JUMP_IF_FALSE) {
 		Variant *condition;
 		VM_ADDR(ip + 1, condition);
 		ip = _vm_truth(condition) ? ip + 3 : code[ip + 2];
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_JUMP_TO_DEFAULTS) {
 		ip = default_entry_points_ptr[missing_arg_count];
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_JUMP_IF_SHARED) {
@@ -1985,7 +1989,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, value);
 		const Variant::Type type = value->get_type();
 		ip = (type == Variant::OBJECT || type == Variant::DICTIONARY || type == Variant::ARRAY) ? code[ip + 2] : ip + 3;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_RETURN) {
@@ -2206,7 +2210,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*iterator = next;
 			ip += 6;
 		}
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_LOAD_GLOBAL) {
@@ -2269,7 +2273,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			VariantInternal::initialize(slot, type);
 		}
 		ip += 2;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_RETYPE_OBJECT) {
@@ -2313,7 +2317,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (VM_UNLIKELY(EngineDebugger::is_active())) {
 			_vm_debug_line(this, line);
 		}
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_END) {
@@ -2376,6 +2380,7 @@ exit:
 #undef VM_GATHER_LIST
 #undef OPCODE
 #undef DISPATCH
+#undef DISPATCH_THREADED
 #undef OPCODES_BEGIN
 #undef OPCODES_END
 }
