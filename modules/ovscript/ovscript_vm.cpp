@@ -701,9 +701,9 @@ static bool _vm_direct_call(Variant *p_base, Variant *p_stack, int p_stack_slots
 		// The frame keeps its class alive, and the slot only ever holds one.
 		script = static_cast<OVScript *>(VariantInternal::get_object(p_base));
 		object = script;
-	} else if (p_base == &p_stack[OVScriptFunction::FIXED_SLOT_SELF]) {
-		object = VariantInternal::get_object(p_base); // The frame keeps it alive.
 	} else {
+		// Self too: an object that is not reference-counted may have been
+		// freed during the call.
 		object = _vm_live_object(p_base);
 	}
 	if (!object) {

@@ -153,3 +153,24 @@ TEST_F(OVScriptVMDirectTest, MethodKeepsItsInstanceAliveAfterTheLastOutsideRefer
 	EXPECT_EQ(vm_direct_text(result), "int:14");
 	EXPECT_EQ(ObjectDB::get_instance(id), nullptr); // Freed once the call ended.
 }
+
+TEST_F(OVScriptVMDirectTest, MethodCallOnSelfAfterFreeReportsTheFreedInstance) {
+	Ref<OVScript> script = compile_script("direct_free.ov",
+			"extends Node\n"
+			"func f():\n"
+			"\tcall(\"free\")\n"
+			"\treturn who()\n"
+			"func who():\n"
+			"\treturn 1\n");
+	ASSERT_TRUE(script.is_valid());
+	Node *node = memnew(Node);
+	node->set_script(Variant(script.ptr()));
+	const ObjectID id = node->get_instance_id();
+	ErrorCapture capture;
+	Callable::CallError error;
+	const Variant result = node->callp("f", nullptr, 0, error);
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	EXPECT_EQ(vm_direct_text(result), "Nil:<null>");
+	ASSERT_EQ(capture.errors.size(), 1u);
+	EXPECT_NE(capture.errors[0].error.find("Error calling method 'who'"), std::string::npos) << capture.errors[0].error;
+}
