@@ -2200,6 +2200,24 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 2, to);
 		VM_ADDR(ip + 3, step);
 		VM_ADDR(ip + 4, iterator);
+		if (VM_LIKELY(to->get_type() == Variant::INT && step->get_type() == Variant::INT && counter->get_type() == Variant::INT)) {
+			// Ints throughout, as the loop start leaves them: updated in place.
+			const int64_t end = *VariantInternal::get_int(to);
+			const int64_t increment = *VariantInternal::get_int(step);
+			const int64_t next = *VariantInternal::get_int(counter) + increment;
+			*VariantInternal::get_int(counter) = next;
+			if ((increment < 0 && end >= next) || (increment > 0 && next >= end)) {
+				ip = code[ip + 5];
+			} else {
+				if (iterator->get_type() == Variant::INT) {
+					*VariantInternal::get_int(iterator) = next;
+				} else {
+					*iterator = next;
+				}
+				ip += 6;
+			}
+			DISPATCH_THREADED();
+		}
 		const int64_t end = *to;
 		const int64_t increment = *step;
 		const int64_t next = int64_t(*counter) + increment;
