@@ -531,8 +531,8 @@ static VMLoopResult _vm_loop_next(int p_offset, Variant *p_counter, const Varian
 
 // Converts argument p_index of a call to its declared type into p_slot (raw
 // storage). False, with the call error set, when it does not convert.
-static bool _vm_convert_argument(const OVScriptDataType &p_type, const Variant &p_arg, int p_index, Variant *p_slot, Callable::CallError &r_err) {
-	if (p_type.kind == OVScriptDataType::ANY_VALUE || p_type.accepts(p_arg)) {
+static bool _vm_convert_argument_slow(const OVScriptDataType &p_type, const Variant &p_arg, int p_index, Variant *p_slot, Callable::CallError &r_err) {
+	if (p_type.accepts(p_arg)) {
 		memnew_placement(p_slot, Variant(p_arg));
 		return true;
 	}
@@ -574,6 +574,16 @@ static bool _vm_convert_argument(const OVScriptDataType &p_type, const Variant &
 	}
 	memnew_placement(p_slot, Variant(converted));
 	return true;
+}
+
+// The common cases inline: an untyped argument, or one of exactly its
+// declared built-in type (not a typed container, whose typing is compared).
+static _FORCE_INLINE_ bool _vm_convert_argument(const OVScriptDataType &p_type, const Variant &p_arg, int p_index, Variant *p_slot, Callable::CallError &r_err) {
+	if (p_type.kind == OVScriptDataType::ANY_VALUE || (p_type.kind == OVScriptDataType::BUILTIN_TYPE && p_arg.get_type() == p_type.variant_type && !p_type.has_container_element_types())) {
+		memnew_placement(p_slot, Variant(p_arg));
+		return true;
+	}
+	return _vm_convert_argument_slow(p_type, p_arg, p_index, p_slot, r_err);
 }
 
 // Handles OPCODE_CALL_SUPER: the implementation of p_method in a base class.
@@ -649,7 +659,181 @@ _COLD_ static void _vm_debug_line(OVScriptFunction *p_function, int p_line) {
 	EngineDebugger::get_singleton()->line_poll();
 }
 
+// Objects that the calling frame keeps alive for the whole of the next call:
+// the caller's own self and class. A direct call between script functions
+// offers them, and the callee fills its fixed slots with the same objects
+// without counting references. Every call reads and clears them on entry.
+thread_local Object *vm_borrow_self = nullptr;
+thread_local Object *vm_borrow_class = nullptr;
+
+// Fills a fixed slot with an object the caller keeps alive, taking no
+// reference: the slot is dropped with _vm_drop_borrowed, never destroyed.
+static _FORCE_INLINE_ void _vm_borrow_object(Variant *p_slot, Object *p_object) {
+	memnew_placement(p_slot, Variant);
+	VariantInternal::initialize(p_slot, Variant::OBJECT);
+	Variant::ObjData *data = VariantInternal::get_obj_data(p_slot);
+	data->id = p_object->get_instance_id();
+	data->obj = p_object;
+}
+
+static _FORCE_INLINE_ void _vm_drop_borrowed(Variant *p_slot) {
+	memnew_placement(p_slot, Variant); // Overwrites without releasing.
+}
+
+// Fills a fixed slot with p_object: borrowed when the caller offered it,
+// counted otherwise. Returns whether it was borrowed.
+static _FORCE_INLINE_ bool _vm_fill_fixed_slot(Variant *p_slot, Object *p_object, Object *p_offered) {
+	if (p_object && p_object == p_offered) {
+		_vm_borrow_object(p_slot, p_object);
+		return true;
+	}
+	memnew_placement(p_slot, Variant(p_object));
+	return false;
+}
+
+// The object a value holds, or null when it holds none or a freed one. A
+// counted reference keeps its object alive, so only other objects are
+// looked up by id.
+static _FORCE_INLINE_ Object *_vm_live_object(const Variant *p_value) {
+	if (p_value->get_type() != Variant::OBJECT) {
+		return nullptr;
+	}
+	const Variant::ObjData *data = VariantInternal::get_obj_data(p_value);
+	if (data->id.is_ref_counted()) {
+		return data->obj;
+	}
+	return ObjectDB::get_instance(data->id);
+}
+
+// The instance of this language that an object runs, if any.
+static _FORCE_INLINE_ OVScriptInstance *_vm_script_instance_of(Object *p_object) {
+	ScriptInstance *instance = p_object->get_script_instance();
+	if (!instance || instance->is_placeholder() || instance->get_language() != OVScriptLanguage::get_singleton()) {
+		return nullptr;
+	}
+	return static_cast<OVScriptInstance *>(instance);
+}
+
+// A direct call of a script function when the base is a script class or an
+// instance of this language and its script chain defines the method: the
+// same function, instance and arguments that the generic path (Variant::callp
+// into OVScript::callp or OVScriptInstance::callp) would reach, without the
+// object registry. False, having called nothing, when the generic path must
+// run. p_stack is the calling frame (p_stack_slots values), whose self and
+// class are offered to the callee; so is the base's object when one of the
+// frame's own slots holds a counted reference to it, since only the calling
+// frame writes its slots and it waits for the call.
+static bool _vm_direct_call(Variant *p_base, Variant *p_stack, int p_stack_slots, const StringName &p_method, const Variant **p_args, int p_argc, Variant &r_result, Callable::CallError &r_err) {
+	if (p_base->get_type() != Variant::OBJECT) {
+		return false;
+	}
+	Object *object;
+	OVScript *script = nullptr;
+	if (p_base == &p_stack[OVScriptFunction::FIXED_SLOT_CLASS]) {
+		// The frame keeps its class alive, and the slot only ever holds one.
+		script = static_cast<OVScript *>(VariantInternal::get_object(p_base));
+		object = script;
+	} else {
+		// Self too: an object that is not reference-counted may have been
+		// freed during the call.
+		object = _vm_live_object(p_base);
+	}
+	if (!object) {
+		return false;
+	}
+	OVScriptFunction *function = nullptr;
+	OVScriptInstance *instance = nullptr;
+	if (!script && object->get_script_instance()) {
+		instance = _vm_script_instance_of(object);
+		if (!instance) {
+			return false;
+		}
+		// Methods that Object::callp or the instance treat specially.
+		static const StringName free_name("free");
+		static const StringName ready_name("_ready");
+		if (p_method == free_name || p_method == ready_name) {
+			return false;
+		}
+		for (OVScript *current = instance->script.ptr(); current; current = current->base.ptr()) {
+			if (!current->valid) {
+				continue;
+			}
+			OVScriptFunction *const *found = current->functions.getptr(p_method);
+			if (found) {
+				function = *found;
+				break;
+			}
+		}
+	} else {
+		if (!script) {
+			script = Object::cast_to<OVScript>(Object::cast_to<Script>(object));
+		}
+		for (OVScript *current = script; current; current = current->base.ptr()) {
+			if (!current->valid) {
+				continue;
+			}
+			OVScriptFunction *const *found = current->functions.getptr(p_method);
+			if (found) {
+				if (!(*found)->is_static()) {
+					return false; // The generic path reports it.
+				}
+				function = *found;
+				break;
+			}
+		}
+	}
+	if (!function) {
+		return false;
+	}
+	if (instance && p_base >= p_stack && p_base < p_stack + p_stack_slots && VariantInternal::get_object_id(p_base).is_ref_counted()) {
+		vm_borrow_self = object;
+	} else {
+		vm_borrow_self = p_stack[OVScriptFunction::FIXED_SLOT_SELF].get_type() == Variant::OBJECT ? VariantInternal::get_object(&p_stack[OVScriptFunction::FIXED_SLOT_SELF]) : nullptr;
+	}
+	vm_borrow_class = p_stack[OVScriptFunction::FIXED_SLOT_CLASS].get_type() == Variant::OBJECT ? VariantInternal::get_object(&p_stack[OVScriptFunction::FIXED_SLOT_CLASS]) : nullptr;
+	r_result = function->call(instance, p_args, p_argc, r_err);
+	return true;
+}
+
+// Assigns a value; plain values on both sides copy as the tag and the
+// payload. The source must not be owned by what the target holds.
+static _FORCE_INLINE_ void _vm_assign(Variant *p_target, const Variant *p_source) {
+	if (p_target == p_source) {
+		return;
+	}
+	if (!Variant::needs_release[p_target->get_type()] && !Variant::needs_release[p_source->get_type()]) {
+		memnew_placement(p_target, Variant(*p_source));
+	} else {
+		*p_target = *p_source;
+	}
+}
+
+// The storage of a plain member variable (no getter or setter) of the
+// instance of this language that p_base holds, or null when the generic
+// access must run. It is the value OVScriptInstance::get and ::set reach
+// first, as Object::get and ::set ask the script instance before anything.
+static _FORCE_INLINE_ Variant *_vm_plain_member(const Variant *p_base, const StringName &p_name, const OVScript::MemberInfo *&r_member) {
+	Object *object = _vm_live_object(p_base);
+	if (!object || !object->get_script_instance()) {
+		return nullptr;
+	}
+	OVScriptInstance *instance = _vm_script_instance_of(object);
+	if (!instance) {
+		return nullptr;
+	}
+	const OVScript::MemberInfo *member = instance->script->member_indices.getptr(p_name);
+	if (!member || member->getter != StringName() || member->setter != StringName() || member->index < 0 || member->index >= instance->member_values.size()) {
+		return nullptr;
+	}
+	r_member = member;
+	return &instance->member_values.ptrw()[member->index];
+}
+
 Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, ResumeState *p_state) {
+	Object *const offered_self = vm_borrow_self;
+	Object *const offered_class = vm_borrow_class;
+	vm_borrow_self = nullptr;
+	vm_borrow_class = nullptr;
 	if (VM_UNLIKELY(!code_ptr)) {
 		return _get_default_variant_for_data_type(result_type);
 	}
@@ -743,12 +927,14 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 
 	Variant **operand_ptrs = arg_pointer_slots > 0 ? reinterpret_cast<Variant **>(&stack[stack_slots]) : nullptr;
 
+	bool self_borrowed = false;
+	bool class_borrowed;
 	if (instance) {
-		memnew_placement(&stack[FIXED_SLOT_SELF], Variant(instance->owner));
-		memnew_placement(&stack[FIXED_SLOT_CLASS], Variant(instance->script.ptr()));
+		self_borrowed = _vm_fill_fixed_slot(&stack[FIXED_SLOT_SELF], instance->owner, offered_self);
+		class_borrowed = _vm_fill_fixed_slot(&stack[FIXED_SLOT_CLASS], instance->script.ptr(), offered_class);
 	} else {
 		memnew_placement(&stack[FIXED_SLOT_SELF], Variant);
-		memnew_placement(&stack[FIXED_SLOT_CLASS], Variant(static_cast<Object *>(owner_script)));
+		class_borrowed = _vm_fill_fixed_slot(&stack[FIXED_SLOT_CLASS], owner_script, offered_class);
 	}
 	memnew_placement(&stack[FIXED_SLOT_NIL], Variant);
 
@@ -806,6 +992,9 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 // indirect jump back into each handler.
 #define OPCODE(m_op) L_##m_op:
 #define DISPATCH() goto vm_dispatch
+// For handlers with no value of non-trivial type in scope at the jump: each
+// such handler jumps straight to the next one, which predicts far better.
+#define DISPATCH_THREADED() goto *labels[code[ip]]
 #define OPCODES_BEGIN \
 	vm_dispatch:      \
 	goto *labels[code[ip]];
@@ -813,6 +1002,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 #else
 #define OPCODE(m_op) case m_op:
 #define DISPATCH() continue
+#define DISPATCH_THREADED() continue
 #define OPCODES_BEGIN \
 	for (;;) {        \
 		switch (code[ip]) {
@@ -889,7 +1079,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*r = result;
 		}
 		ip += 9;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_OPERATOR_FN) {
@@ -901,7 +1091,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 3, r);
 		operator_fns_ptr[code[ip + 4]](a, b, r);
 		ip += 5;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_IS_BUILTIN) {
@@ -1093,7 +1283,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			VM_ERROR(vformat("Out of bounds get index '%d' (on base: '%s').", *VariantInternal::get_int(index), _vm_value_type_name(*base)));
 		}
 		ip += 5;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_PROPERTY) {
@@ -1102,13 +1292,20 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, base);
 		VM_ADDR(ip + 2, value);
 		const StringName &name = name_table_ptr[code[ip + 3]];
+		const OVScript::MemberInfo *member = nullptr;
+		Variant *storage = _vm_plain_member(base, name, member);
+		if (storage && member->data_type.accepts(*value, false)) {
+			_vm_assign(storage, value);
+			ip += 4;
+			DISPATCH_THREADED();
+		}
 		bool valid = false;
 		base->set_named(name, *value, valid);
 		if (!valid) {
 			VM_ERROR(vformat("Invalid assignment of property or key '%s' with value of type '%s' on a base of type '%s'.", name, _vm_value_type_name(*value), _vm_value_type_name(*base)));
 		}
 		ip += 4;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_PROPERTY_FN) {
@@ -1118,7 +1315,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 2, value);
 		member_setter_fns_ptr[code[ip + 3]](base, value);
 		ip += 4;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_GET_PROPERTY) {
@@ -1127,6 +1324,19 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, base);
 		VM_ADDR(ip + 2, r);
 		const StringName &name = name_table_ptr[code[ip + 3]];
+		const OVScript::MemberInfo *member = nullptr;
+		const Variant *storage = _vm_plain_member(base, name, member);
+		if (storage) {
+			if (!Variant::needs_release[r->get_type()]) {
+				_vm_assign(r, storage);
+			} else {
+				// Copied first: the target may be the slot that keeps the base alive.
+				Variant value = *storage;
+				*r = std::move(value);
+			}
+			ip += 4;
+			DISPATCH_THREADED();
+		}
 		bool valid = false;
 		Variant result = base->get_named(name, valid);
 		if (!valid) {
@@ -1144,7 +1354,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 2, r);
 		member_getter_fns_ptr[code[ip + 3]](base, r);
 		ip += 4;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_SELF_PROPERTY) {
@@ -1222,7 +1432,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*target = *source;
 		}
 		ip += 3;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_NIL) {
@@ -1230,7 +1440,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, target);
 		*target = Variant();
 		ip += 2;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_TRUE) {
@@ -1238,7 +1448,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, target);
 		*target = true;
 		ip += 2;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_SET_FALSE) {
@@ -1246,7 +1456,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, target);
 		*target = false;
 		ip += 2;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_STORE_AS_BUILTIN) {
@@ -1256,7 +1466,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 2, source);
 		const Variant::Type type = Variant::Type(code[ip + 3]);
 		if (source->get_type() == type) {
-			*target = *source;
+			_vm_assign(target, source);
 		} else {
 			Variant converted;
 			Callable::CallError ce;
@@ -1270,7 +1480,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*target = converted;
 		}
 		ip += 4;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_STORE_AS_ARRAY_OF) {
@@ -1506,7 +1716,9 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		Variant *base = operand_ptrs[argc];
 		Variant result;
 		Callable::CallError ce;
-		base->callp(method, args, argc, result, ce);
+		if (!_vm_direct_call(base, stack, stack_slots, method, args, argc, result, ce)) {
+			base->callp(method, args, argc, result, ce);
+		}
 		if (ce.error != Callable::CallError::CALL_OK) {
 			VM_ERROR(vformat("Error calling method '%s' on a base of type '%s': %s", method, _vm_value_type_name(*base), Variant::get_call_error_text(method, args, argc, ce)));
 		}
@@ -1800,26 +2012,26 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 
 	OPCODE(OPCODE_JUMP) {
 		ip = code[ip + 1];
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_JUMP_IF_TRUE) {
 		Variant *condition;
 		VM_ADDR(ip + 1, condition);
 		ip = _vm_truth(condition) ? code[ip + 2] : ip + 3;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_JUMP_IF_FALSE) {
 		Variant *condition;
 		VM_ADDR(ip + 1, condition);
 		ip = _vm_truth(condition) ? ip + 3 : code[ip + 2];
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_JUMP_TO_DEFAULTS) {
 		ip = default_entry_points_ptr[missing_arg_count];
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_JUMP_IF_SHARED) {
@@ -1827,7 +2039,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 1, value);
 		const Variant::Type type = value->get_type();
 		ip = (type == Variant::OBJECT || type == Variant::DICTIONARY || type == Variant::ARRAY) ? code[ip + 2] : ip + 3;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_RETURN) {
@@ -2038,6 +2250,24 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		VM_ADDR(ip + 2, to);
 		VM_ADDR(ip + 3, step);
 		VM_ADDR(ip + 4, iterator);
+		if (VM_LIKELY(to->get_type() == Variant::INT && step->get_type() == Variant::INT && counter->get_type() == Variant::INT)) {
+			// Ints throughout, as the loop start leaves them: updated in place.
+			const int64_t end = *VariantInternal::get_int(to);
+			const int64_t increment = *VariantInternal::get_int(step);
+			const int64_t next = *VariantInternal::get_int(counter) + increment;
+			*VariantInternal::get_int(counter) = next;
+			if ((increment < 0 && end >= next) || (increment > 0 && next >= end)) {
+				ip = code[ip + 5];
+			} else {
+				if (iterator->get_type() == Variant::INT) {
+					*VariantInternal::get_int(iterator) = next;
+				} else {
+					*iterator = next;
+				}
+				ip += 6;
+			}
+			DISPATCH_THREADED();
+		}
 		const int64_t end = *to;
 		const int64_t increment = *step;
 		const int64_t next = int64_t(*counter) + increment;
@@ -2048,7 +2278,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*iterator = next;
 			ip += 6;
 		}
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_LOAD_GLOBAL) {
@@ -2111,7 +2341,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			VariantInternal::initialize(slot, type);
 		}
 		ip += 2;
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_RETYPE_OBJECT) {
@@ -2155,7 +2385,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (VM_UNLIKELY(EngineDebugger::is_active())) {
 			_vm_debug_line(this, line);
 		}
-		DISPATCH();
+		DISPATCH_THREADED();
 	}
 
 	OPCODE(OPCODE_END) {
@@ -2189,8 +2419,16 @@ exit:
 			p_state->stack_size = 0;
 		}
 	}
-	stack[FIXED_SLOT_SELF].~Variant();
-	stack[FIXED_SLOT_CLASS].~Variant();
+	if (self_borrowed) {
+		_vm_drop_borrowed(&stack[FIXED_SLOT_SELF]);
+	} else {
+		stack[FIXED_SLOT_SELF].~Variant();
+	}
+	if (class_borrowed) {
+		_vm_drop_borrowed(&stack[FIXED_SLOT_CLASS]);
+	} else {
+		stack[FIXED_SLOT_CLASS].~Variant();
+	}
 	stack[FIXED_SLOT_NIL].~Variant();
 	VM_REFRESH_INSTANCE();
 	if (instance) {
@@ -2223,6 +2461,7 @@ exit:
 #undef VM_GATHER_LIST
 #undef OPCODE
 #undef DISPATCH
+#undef DISPATCH_THREADED
 #undef OPCODES_BEGIN
 #undef OPCODES_END
 }
