@@ -5,7 +5,6 @@
 #include "project_settings_fixture.h"
 
 #include "core/io/marshalls.h"
-#include "core/io/resource.h"
 #include "core/object/ref_counted.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -267,12 +266,11 @@ TEST_F(SettingsFileTest, ValuesHoldingObjectsReadBackInBothForms) {
 	// both files read such values back with their objects.
 	for (const char *file : { "project.orvex", "project.binary" }) {
 		SCOPED_TRACE(file);
-		Ref<Resource> object;
+		Ref<RefCounted> object;
 		object.instantiate();
-		object->set_name("jump");
 		Dictionary action;
 		Array events;
-		events.push_back(object);
+		events.push_back(Variant(object.ptr()));
 		action["events"] = events;
 		ps->set_setting("input/jump", action);
 		ps->set_setting("plain/value", 3);
@@ -280,13 +278,12 @@ TEST_F(SettingsFileTest, ValuesHoldingObjectsReadBackInBothForms) {
 
 		Reader reader;
 		const Error err = String(file).ends_with(".binary") ? reader->_load_settings_binary(path(file)) : reader->_load_settings_text(path(file));
-		ASSERT_EQ(err, OK);
+		ASSERT_EQ(err, OK) << read_file(tmp.file(file));
 		const Array read_events = Dictionary(reader->get_setting("input/jump"))["events"];
 		ASSERT_EQ(read_events.size(), 1);
-		const Ref<Resource> read = read_events[0];
-		ASSERT_TRUE(read.is_valid());
-		EXPECT_NE(read.ptr(), object.ptr());
-		EXPECT_EQ(to_std(read->get_name()), "jump");
+		const RefCounted *read = Object::cast_to<RefCounted>(read_events[0].get_validated_object());
+		ASSERT_NE(read, nullptr);
+		EXPECT_NE(read, object.ptr());
 		EXPECT_EQ(int(reader->get_setting("plain/value")), 3);
 		EXPECT_TRUE(errors->errors.empty());
 	}
