@@ -86,7 +86,8 @@ Error ProjectSettings::_load_settings_text(const String &p_path) {
 	int config_version = 0;
 
 	while (true) {
-		err = reader.next();
+		// Objects are allowed, as in the binary form: input actions hold events.
+		err = reader.next(true);
 		if (err == ERR_FILE_EOF) {
 			_convert_old_settings(config_version);
 			const uint64_t modified = FileAccess::get_modified_time(get_resource_path().path_join("project.orvex"));
@@ -152,9 +153,10 @@ Error ProjectSettings::_load_settings_binary(const String &p_path) {
 		value_bytes.resize(value_length);
 		f->get_buffer(value_bytes.ptrw(), value_length);
 
-		// Values are read without creating objects: a settings file is data.
+		// Values may hold objects: the input map's actions keep their events
+		// here, and the project's files are as trusted as its scripts.
 		Variant value;
-		err = decode_variant(value, value_bytes.ptr(), value_length, nullptr, false);
+		err = decode_variant(value, value_bytes.ptr(), value_length, nullptr, true);
 		ERR_CONTINUE_MSG(err != OK, vformat("Error decoding property: '%s'.", key));
 		set(key, value);
 	}

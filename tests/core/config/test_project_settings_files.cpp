@@ -261,23 +261,32 @@ TEST_F(SettingsFileTest, DamagedBinaryFiles) {
 	EXPECT_EQ(errors->errors[1].error, "Condition \"err != OK\" is true. Continuing.");
 }
 
-TEST_F(SettingsFileTest, BinaryValuesCreateNoObjects) {
-	// A value saved with its object in full is refused on reading.
-	Ref<RefCounted> object;
-	object.instantiate();
-	ps->set_setting("obj/value", Variant(object.ptr()));
-	ps->set_setting("plain/value", 3);
-	ASSERT_EQ(ps->save_custom(path("project.binary")), OK);
-	object.unref();
+TEST_F(SettingsFileTest, ValuesHoldingObjectsReadBackInBothForms) {
+	// The input map keeps its actions' events as objects in the settings, so
+	// both files read such values back with their objects.
+	for (const char *file : { "project.orvex", "project.binary" }) {
+		SCOPED_TRACE(file);
+		Ref<RefCounted> object;
+		object.instantiate();
+		Dictionary action;
+		Array events;
+		events.push_back(Variant(object.ptr()));
+		action["events"] = events;
+		ps->set_setting("input/jump", action);
+		ps->set_setting("plain/value", 3);
+		ASSERT_EQ(ps->save_custom(path(file)), OK);
 
-	const uint32_t objects = ObjectDB::get_object_count();
-	Reader reader;
-	EXPECT_EQ(reader->_load_settings_binary(path("project.binary")), OK);
-	EXPECT_EQ(ObjectDB::get_object_count(), objects + 1); // Only the reader itself.
-	EXPECT_FALSE(reader->has_setting("obj/value"));
-	EXPECT_EQ(int(reader->get_setting("plain/value")), 3);
-	ASSERT_FALSE(errors->errors.empty());
-	EXPECT_EQ(errors->errors.back().message, "Error decoding property: 'obj/value'.");
+		Reader reader;
+		const Error err = String(file).ends_with(".binary") ? reader->_load_settings_binary(path(file)) : reader->_load_settings_text(path(file));
+		ASSERT_EQ(err, OK) << read_file(tmp.file(file));
+		const Array read_events = Dictionary(reader->get_setting("input/jump"))["events"];
+		ASSERT_EQ(read_events.size(), 1);
+		const RefCounted *read = Object::cast_to<RefCounted>(read_events[0].get_validated_object());
+		ASSERT_NE(read, nullptr);
+		EXPECT_NE(read, object.ptr());
+		EXPECT_EQ(int(reader->get_setting("plain/value")), 3);
+		EXPECT_TRUE(errors->errors.empty());
+	}
 }
 
 TEST_F(SettingsFileTest, TextLoadErrors) {
