@@ -14,7 +14,7 @@ class OVScriptCodeGenerator {
 public:
 	// An operand: where a value lives and its static type.
 	struct Address {
-		enum AddressMode {
+		enum AddressMode : int {
 			SELF,
 			CLASS,
 			MEMBER,

@@ -626,7 +626,7 @@ public:
 	};
 
 	struct PatternNode : public Node {
-		enum Type {
+		enum Type : int {
 			PT_LITERAL,
 			PT_EXPRESSION,
 			PT_BIND,

@@ -21,7 +21,7 @@ public:
 	struct Token {
 		// The values are part of the binary token stream and index the
 		// parser's rule table: never reorder.
-		enum Type {
+		enum Type : int {
 			TK_EMPTY,
 			TK_ANNOTATION,
 			TK_IDENTIFIER,

@@ -895,7 +895,8 @@ TEST_F(OVScriptSceneScriptsTest, FeaturesCombineAcrossScriptsAndFrames) {
 				"ff",
 				{ "frame 1", "frame 2" },
 				{},
-				{ "res://mix_recursion.ov:3 dive: Stack overflow: more than 2048 nested script calls. Check for infinite recursion in your script." } },
+				// The call limit or, on builds with larger frames, the native-stack check stops it.
+				{ "res://mix_recursion.ov:3 dive: Stack overflow: *" } },
 		{ "duplicating and packing a node keep its script and stored members",
 				{ { "mix_pack.ov",
 						"extends Node\n"
