@@ -167,8 +167,8 @@ TEST_F(CoreMidiTest, OpenFailuresAreReported) {
 		int clients_while_open;
 	};
 	const std::vector<Case> cases = {
-		{ "client", true, false, ERR_CANT_OPEN, "MIDIClientCreate failed, code: -10844", 0 },
-		{ "port", false, true, ERR_CANT_OPEN, "MIDIInputPortCreate failed, code: -10844", 1 },
+		{ "client", true, false, ERR_CANT_OPEN, "MIDIClientCreate failed, code: -6", 0 },
+		{ "port", false, true, ERR_CANT_OPEN, "MIDIInputPortCreate failed, code: -6", 1 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.label);
