@@ -1,6 +1,8 @@
 #include "platform/host/testing/stand_in.h"
 
 #include "platform/host/clock.h"
+#include "platform/host/testing/audio_hal_control.h"
+#include "platform/host/testing/midi_controls.h"
 
 #include <atomic>
 
@@ -23,6 +25,8 @@ void reset_stand_in() {
 	system_info::_reset();
 	volumes::_reset();
 	TrustStore::_set_bundle_path("");
+	audio::reset();
+	midi::reset();
 }
 
 ManualClock::ManualClock(double p_start) {
