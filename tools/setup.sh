@@ -28,6 +28,7 @@ PACKAGES=(
   zstd gzip zip unzip python3 python3-dev
   libxml2-dev libmsgpack-cxx-dev gettext
   libpng-dev python3-pil
+  libsdl2-dev
   libvips-dev
   libcairo2-dev
   libsamplerate0-dev libsoxr-dev

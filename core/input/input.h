@@ -302,6 +302,8 @@ public:
 	int find_free_joy_id();
 	void update_joy_connection(int p_idx, bool p_connected, const String &p_name, const String &p_guid = "", const Dictionary &p_joypad_info = Dictionary());
 	void attach_joypad_features(int p_device, JoypadFeatures *p_features);
+	// Game-controller driver entry: a controller was connected or disconnected.
+	void joy_connection_changed(int p_device, bool p_connected, const String &p_name, const String &p_guid, const Dictionary &p_info);
 	void joy_button(int p_device, JoyButton p_button, bool p_pressed);
 	void joy_axis(int p_device, JoyAxis p_axis, float p_value);
 	void joy_hat_mask(int p_device, int p_mask);

@@ -323,9 +323,12 @@ void Input::attach_joypad_features(int p_device, JoypadFeatures *p_features) {
 		return;
 	}
 	joy->features = p_features;
-	if (p_features && p_features->has_light()) {
-		joy->has_light = true;
-	}
+	// Null withdraws the features (their driver is going away): no light then.
+	joy->has_light = p_features && p_features->has_light();
+}
+
+void Input::joy_connection_changed(int p_device, bool p_connected, const String &p_name, const String &p_guid, const Dictionary &p_info) {
+	update_joy_connection(p_device, p_connected, p_name, p_guid, p_info);
 }
 
 int Input::find_free_joy_id() {
