@@ -202,9 +202,10 @@ uint32_t qoa_decode_frame(const uint8_t *p_bytes, uint32_t p_size, QOADescriptio
 
 	const uint32_t data_size = frame_size < 8 + QOA_LMS_LEN * 4 * channels ? 0 : frame_size - 8 - QOA_LMS_LEN * 4 * channels;
 	const uint32_t slice_count = data_size / 8;
-	const uint32_t max_total_samples = slice_count * QOA_SLICE_LEN;
+	// Every channel reads a whole slice for each started run of 20 samples.
+	const uint32_t slices_needed = (samples + QOA_SLICE_LEN - 1) / QOA_SLICE_LEN * channels;
 	if (frame_channels != channels || samplerate != p_desc->samplerate || frame_size > p_size || samples > QOA_FRAME_LEN ||
-			samples * channels > max_total_samples) {
+			slices_needed > slice_count) {
 		return 0;
 	}
 

@@ -272,6 +272,24 @@ TEST_F(RecordEffectTest, QoaCodecSizesAndRefusals) {
 		EXPECT_EQ(out[0], 7) << c.name;
 	}
 
+	// A frame whose size holds fewer slices than its sample count needs on
+	// every channel: 21 samples need two slices per channel, four in all,
+	// and the frame holds three.
+	{
+		const uint32_t frame_size = 8 + 2 * 16 + 3 * 8;
+		std::vector<uint8_t> short_frame(frame_size, 0);
+		const uint64_t header = (uint64_t(2) << 56) | (uint64_t(22050) << 32) | (uint64_t(21) << 16) | frame_size;
+		for (int i = 0; i < 8; i++) {
+			short_frame[i] = uint8_t(header >> (56 - 8 * i));
+		}
+		QOADescription desc;
+		desc.channels = 2;
+		desc.samplerate = 22050;
+		uint32_t len = 99;
+		EXPECT_EQ(qoa_decode_frame(short_frame.data(), frame_size, &desc, out.data(), &len), 0u);
+		EXPECT_EQ(len, 99u);
+	}
+
 	// Data that is no QOA stream has no length.
 	Ref<AudioStreamWAV> wav;
 	wav.instantiate();
