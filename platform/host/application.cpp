@@ -1,5 +1,7 @@
 #include "platform/host/application.h"
 
+#include "platform/host/image.h"
+#include "platform/host/menu.h"
 #include "platform/host/run_loop.h"
 
 #include <atomic>
@@ -34,6 +36,27 @@ void Application::send_event(const Event &p_event) {
 
 void Application::post_event(const Event &p_event) {
 	RunLoop::get_main()->perform([this, p_event]() { send_event(p_event); }, RunLoop::MODE_COMMON);
+}
+
+bool Application::next_event(uint64_t p_mask, bool p_dequeue, Event &r_event) {
+	for (auto it = event_queue.begin(); it != event_queue.end(); ++it) {
+		if (it->type < 64 && (p_mask & (uint64_t(1) << it->type)) == 0) {
+			continue;
+		}
+		r_event = *it;
+		if (p_dequeue) {
+			event_queue.erase(it);
+		}
+		return true;
+	}
+	return false;
+}
+
+std::shared_ptr<Menu> Application::get_main_menu() {
+	if (!main_menu) {
+		main_menu = Menu::create("");
+	}
+	return main_menu;
 }
 
 int Application::run() {

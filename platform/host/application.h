@@ -5,39 +5,16 @@
 // loop with its termination path. There is one shared application per
 // process; the platform layer makes it as its own subclass.
 
+#include "platform/host/event.h"
+
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace host {
-
-// One event record with the fields the platform layer reads.
-struct Event {
-	// Types with the system's values.
-	enum Type {
-		TYPE_LEFT_MOUSE_DOWN = 1,
-		TYPE_LEFT_MOUSE_UP = 2,
-		TYPE_RIGHT_MOUSE_DOWN = 3,
-		TYPE_KEY_DOWN = 10,
-		TYPE_KEY_UP = 11,
-		TYPE_FLAGS_CHANGED = 12,
-		TYPE_SYSTEM_DEFINED = 14,
-		TYPE_OTHER_MOUSE_DOWN = 25,
-	};
-	// Modifier flag bits.
-	static constexpr uint64_t FLAG_SHIFT = 0x20000;
-	static constexpr uint64_t FLAG_CONTROL = 0x40000;
-	static constexpr uint64_t FLAG_OPTION = 0x80000;
-	static constexpr uint64_t FLAG_COMMAND = 0x100000;
-
-	int type = 0;
-	int subtype = 0;
-	int64_t data1 = 0;
-	uint64_t modifier_flags = 0;
-	int key_code = 0;
-	int window_number = 0;
-};
 
 class ApplicationDelegate {
 public:
@@ -63,8 +40,21 @@ public:
 	virtual ~ItemSearchHandler() {}
 };
 
+class Image;
+class Menu;
+
 class Application {
 public:
+	// Presentation option bits.
+	enum PresentationOption : uint64_t {
+		PRESENTATION_DEFAULT = 0,
+		PRESENTATION_AUTO_HIDE_DOCK = 1,
+		PRESENTATION_HIDE_DOCK = 2,
+		PRESENTATION_AUTO_HIDE_MENU_BAR = 4,
+		PRESENTATION_HIDE_MENU_BAR = 8,
+		PRESENTATION_FULL_SCREEN = 1024,
+	};
+
 	enum ActivationPolicy {
 		ACTIVATION_POLICY_REGULAR = 0,
 		ACTIVATION_POLICY_ACCESSORY = 1,
@@ -78,6 +68,17 @@ private:
 	ItemSearchHandler *search_handler = nullptr;
 	ActivationPolicy activation_policy = ACTIVATION_POLICY_PROHIBITED;
 	bool running = false;
+	std::deque<Event> event_queue;
+	Event current_event;
+	bool has_current_event = false;
+	uint64_t presentation_options = PRESENTATION_DEFAULT;
+	std::shared_ptr<Menu> main_menu;
+	std::shared_ptr<Menu> services_menu;
+	std::shared_ptr<Menu> windows_menu;
+	std::shared_ptr<Menu> help_menu;
+	std::shared_ptr<Image> icon_image;
+	int character_palette_requests = 0;
+	int attention_requests = 0;
 	bool active = false;
 	int activation_requests = 0;
 	int delivered_events = 0;
@@ -96,10 +97,42 @@ public:
 	void set_activation_policy(ActivationPolicy p_policy) { activation_policy = p_policy; }
 	ActivationPolicy get_activation_policy() const { return activation_policy; }
 
-	// Base dispatch. No windows exist in this stand-in yet: the event is counted.
+	// Base dispatch: key events go to the key window's content view (key
+	// equivalents are offered to the main menu first), mouse events to the
+	// window the event names or else the topmost window under the mouse that
+	// takes mouse events. Every event is counted.
 	virtual void send_event(const Event &p_event);
-	// Queues an event for the application loop, which hands it to `send_event`.
+	// Queues an event; the application loop hands it to `send_event`, and
+	// `next_event` takes it from the queue.
 	void post_event(const Event &p_event);
+	// The oldest queued event whose type is in the mask (bit n for type n),
+	// or false when there is none. Never waits: the stand-in's queue is
+	// filled by the test side before the pump runs.
+	bool next_event(uint64_t p_mask, bool p_dequeue, Event &r_event);
+	size_t get_queued_event_count() const { return event_queue.size(); }
+	// The event being dispatched, if any.
+	const Event *get_current_event() const { return has_current_event ? &current_event : nullptr; }
+
+	void set_presentation_options(uint64_t p_options) { presentation_options = p_options; }
+	uint64_t get_presentation_options() const { return presentation_options; }
+
+	// The menu bar and the menus the system manages.
+	void set_main_menu(const std::shared_ptr<Menu> &p_menu) { main_menu = p_menu; }
+	// The main menu, made empty on first use.
+	std::shared_ptr<Menu> get_main_menu();
+	void set_services_menu(const std::shared_ptr<Menu> &p_menu) { services_menu = p_menu; }
+	std::shared_ptr<Menu> get_services_menu() const { return services_menu; }
+	void set_windows_menu(const std::shared_ptr<Menu> &p_menu) { windows_menu = p_menu; }
+	std::shared_ptr<Menu> get_windows_menu() const { return windows_menu; }
+	void set_help_menu(const std::shared_ptr<Menu> &p_menu) { help_menu = p_menu; }
+	std::shared_ptr<Menu> get_help_menu() const { return help_menu; }
+
+	void set_application_icon_image(const std::shared_ptr<Image> &p_image) { icon_image = p_image; }
+	std::shared_ptr<Image> get_application_icon_image() const { return icon_image; }
+	void order_front_character_palette() { character_palette_requests++; }
+	int get_character_palette_requests() const { return character_palette_requests; }
+	void request_user_attention() { attention_requests++; }
+	int get_attention_requests() const { return attention_requests; }
 
 	// Runs the application loop on the main run loop: launching finishes on
 	// the first pass, then events and timers are served until the process

@@ -41,5 +41,11 @@ public:
 #undef AD_DECL_WARN
 #undef AD_DECL_WARN_RET
 
+	// The per-window adapters: made when a window is created (false when the
+	// adapter cannot be made) and dropped when it is destroyed. The handle is
+	// the platform's window object.
+	virtual bool window_create(WindowID p_window_id, void *p_handle) { return true; }
+	virtual void window_destroy(WindowID p_window_id) {}
+
 	virtual ~AccessibilityDriver() {}
 };

@@ -1,6 +1,12 @@
 #include "platform/host/testing/stand_in.h"
 
 #include "platform/host/clock.h"
+#include "platform/host/cursor.h"
+#include "platform/host/event.h"
+#include "platform/host/input_sources.h"
+#include "platform/host/screen.h"
+#include "platform/host/text_input.h"
+#include "platform/host/window.h"
 #include "platform/host/testing/audio_hal_control.h"
 #include "platform/host/testing/midi_controls.h"
 
@@ -27,6 +33,12 @@ void reset_stand_in() {
 	TrustStore::_set_bundle_path("");
 	audio::reset();
 	midi::reset();
+	Window::_reset();
+	screens::_reset();
+	pointer::_reset();
+	event_state::_reset();
+	input_sources::_reset();
+	TextInputContext::current()._reset();
 }
 
 ManualClock::ManualClock(double p_start) {

@@ -1,0 +1,51 @@
+#pragma once
+
+// The native window of an engine window and its delegate. Both know their
+// engine window only by its id; every handler looks the record up and does
+// nothing when the record or the display server is gone.
+
+#include "platform/host/window.h"
+#include "servers/display/display_server.h"
+
+class OrvexWindow : public host::Window {
+	DisplayServer::WindowID window_id = DisplayServer::INVALID_WINDOW_ID;
+	bool anim_duration_is_zero = false;
+
+public:
+	void set_window_id(DisplayServer::WindowID p_id) { window_id = p_id; }
+	DisplayServer::WindowID get_window_id() const { return window_id; }
+	void set_anim_duration(bool p_zero) { anim_duration_is_zero = p_zero; }
+
+	double animation_resize_time(const host::Rect &p_new_frame) const override;
+	bool can_become_key_window() const override;
+	bool can_become_main_window() const override;
+};
+
+class OrvexWindowDelegate : public host::WindowDelegate {
+	DisplayServer::WindowID window_id = DisplayServer::INVALID_WINDOW_ID;
+
+public:
+	void set_window_id(DisplayServer::WindowID p_id) { window_id = p_id; }
+	DisplayServer::WindowID get_window_id() const { return window_id; }
+
+	bool window_should_close(host::Window *p_window) override;
+	void window_will_close(host::Window *p_window) override;
+	void window_will_enter_full_screen(host::Window *p_window) override;
+	void window_did_fail_to_enter_full_screen(host::Window *p_window) override;
+	void window_did_enter_full_screen(host::Window *p_window) override;
+	void window_will_exit_full_screen(host::Window *p_window) override;
+	void window_did_fail_to_exit_full_screen(host::Window *p_window) override;
+	void window_did_exit_full_screen(host::Window *p_window) override;
+	bool window_should_zoom(host::Window *p_window, const host::Rect &p_new_frame) override;
+	void window_did_change_backing_properties(host::Window *p_window, double p_old_scale) override;
+	void window_will_start_live_resize(host::Window *p_window) override;
+	void window_did_end_live_resize(host::Window *p_window) override;
+	void window_did_resize(host::Window *p_window) override;
+	void window_did_move(host::Window *p_window) override;
+	void window_did_change_screen(host::Window *p_window) override;
+	void window_did_become_key(host::Window *p_window) override;
+	void window_did_resign_key(host::Window *p_window) override;
+	void window_did_miniaturize(host::Window *p_window) override;
+	void window_did_deminiaturize(host::Window *p_window) override;
+	void window_did_change_occlusion_state(host::Window *p_window) override;
+};
