@@ -43,6 +43,8 @@ class RenderingDevice;
 
 class DisplayServerMacOS : public DisplayServerMacOSBase {
 	OVCLASS(DisplayServerMacOS, DisplayServerMacOSBase);
+	// The tests' window on the private state.
+	friend class DisplayServerMacOSTestAccess;
 
 public:
 	// One native window. Object references are strong.
