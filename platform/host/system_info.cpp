@@ -21,6 +21,7 @@ static std::string serial_number;
 static bool screen_capture_allowed = false;
 static int screen_capture_requests = 0;
 static std::map<std::string, std::vector<std::vector<uint8_t>>> defaults;
+static std::map<std::string, std::string> string_defaults;
 static std::set<std::string> stale_paths;
 static std::set<std::string> refused_paths;
 static std::multiset<std::string> accessing;
@@ -211,11 +212,27 @@ void defaults_set_data_array(const std::string &p_key, const std::vector<std::ve
 void defaults_remove(const std::string &p_key) {
 	std::lock_guard<std::mutex> lock(info_mutex);
 	defaults.erase(p_key);
+	string_defaults.erase(p_key);
 }
 
 bool defaults_has(const std::string &p_key) {
 	std::lock_guard<std::mutex> lock(info_mutex);
-	return defaults.count(p_key) != 0;
+	return defaults.count(p_key) != 0 || string_defaults.count(p_key) != 0;
+}
+
+bool defaults_get_string(const std::string &p_key, std::string &r_value) {
+	std::lock_guard<std::mutex> lock(info_mutex);
+	auto it = string_defaults.find(p_key);
+	if (it == string_defaults.end()) {
+		return false;
+	}
+	r_value = it->second;
+	return true;
+}
+
+void defaults_set_string(const std::string &p_key, const std::string &p_value) {
+	std::lock_guard<std::mutex> lock(info_mutex);
+	string_defaults[p_key] = p_value;
 }
 
 std::vector<uint8_t> bookmark_create(const std::string &p_path) {
@@ -312,6 +329,7 @@ void _reset() {
 	screen_capture_allowed = false;
 	screen_capture_requests = 0;
 	defaults.clear();
+	string_defaults.clear();
 	stale_paths.clear();
 	refused_paths.clear();
 	accessing.clear();

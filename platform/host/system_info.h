@@ -46,6 +46,9 @@ bool defaults_get_data_array(const std::string &p_key, std::vector<std::vector<u
 void defaults_set_data_array(const std::string &p_key, const std::vector<std::vector<uint8_t>> &p_array);
 void defaults_remove(const std::string &p_key);
 bool defaults_has(const std::string &p_key);
+// The user defaults: strings under a key.
+bool defaults_get_string(const std::string &p_key, std::string &r_value);
+void defaults_set_string(const std::string &p_key, const std::string &p_value);
 
 // Bookmarks: opaque data that resolves back to a path. 0 on success with the
 // path and the stale flag, -1 when the data does not resolve.

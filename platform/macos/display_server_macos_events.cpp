@@ -24,15 +24,6 @@ void DisplayServerMacOS::dispatch_input_events(const Ref<InputEvent> &p_event) {
 void DisplayServerMacOS::dispatch_input_event(const Ref<InputEvent> &p_event) {
 }
 
-void DisplayServerMacOS::push_key_event(const KeyEvent &p_event) {
-}
-
-void DisplayServerMacOS::pop_last_standalone_key_event() {
-}
-
-void DisplayServerMacOS::process_key_events() {
-}
-
 void DisplayServerMacOS::apply_modifier_state(uint32_t p_flags, InputEventWithModifiers *r_event) {
 }
 
@@ -52,9 +43,6 @@ void DisplayServerMacOS::sync_mouse_state() {
 }
 
 void DisplayServerMacOS::update_mouse_position(WindowData &p_wd, const host::Point &p_location) {
-}
-
-void DisplayServerMacOS::update_ime_text(const Point2i &p_selection, const String &p_text) {
 }
 
 void DisplayServerMacOS::set_keyboard_focus_window(WindowID p_window) {
