@@ -50,12 +50,13 @@ protected:
 		server->held_buttons = MouseButtonMask::LEFT;
 	}
 
-	// An event at the pointer, in window coordinates (y up).
+	// An event at the pointer, in window points (y up) at the screen scale.
 	Event at_pointer(int p_type) {
+		const double s = MAX(1, int(server->max_scale));
 		Event e;
 		e.type = p_type;
 		e.window_number = record(id).window_object->window_number();
-		e.location_in_window = host::Point{ 5, view->frame().size.height - 6 };
+		e.location_in_window = host::Point{ 5 / s, view->frame().size.height - 6 / s };
 		return e;
 	}
 
