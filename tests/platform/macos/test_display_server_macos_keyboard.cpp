@@ -19,8 +19,8 @@
 
 namespace {
 
-using KeyEvent = DisplayServerMacOS::KeyEvent;
-using Step = host::TextInputContext::Step;
+using KbdKeyEvent = DisplayServerMacOS::KeyEvent;
+using KbdStep = host::TextInputContext::Step;
 
 constexpr uint64_t kbd_shift = host::Event::FLAG_SHIFT;
 constexpr uint64_t kbd_command = host::Event::FLAG_COMMAND;
@@ -59,8 +59,8 @@ host::Event kbd_flags(int p_code, uint64_t p_flags) {
 	return kbd_event(host::Event::TYPE_FLAGS_CHANGED, p_code, "", p_flags);
 }
 
-KeyEvent kbd_record(bool p_pressed, bool p_standalone, Key p_keycode, Key p_physical, Key p_label, uint32_t p_unicode, KeyLocation p_location = KeyLocation::UNSPECIFIED, uint32_t p_flags = 0, bool p_echo = false) {
-	KeyEvent ke;
+KbdKeyEvent kbd_record(bool p_pressed, bool p_standalone, Key p_keycode, Key p_physical, Key p_label, uint32_t p_unicode, KeyLocation p_location = KeyLocation::UNSPECIFIED, uint32_t p_flags = 0, bool p_echo = false) {
+	KbdKeyEvent ke;
 	ke.modifier_flags = p_flags;
 	ke.pressed = p_pressed;
 	ke.echo = p_echo;
@@ -74,11 +74,11 @@ KeyEvent kbd_record(bool p_pressed, bool p_standalone, Key p_keycode, Key p_phys
 }
 
 // A text record as the input method's commits make them.
-KeyEvent kbd_text(uint32_t p_unicode) {
+KbdKeyEvent kbd_text(uint32_t p_unicode) {
 	return kbd_record(true, false, Key::NONE, Key::NONE, Key::NONE, p_unicode);
 }
 
-std::string kbd_describe(const KeyEvent &p_ke) {
+std::string kbd_describe(const KbdKeyEvent &p_ke) {
 	return "window " + std::to_string(p_ke.window_id) + " flags " + std::to_string(p_ke.modifier_flags) + (p_ke.pressed ? " pressed" : " released") + (p_ke.echo ? " echo" : "") + (p_ke.standalone ? " standalone" : " joined") + " keycode " + std::to_string((uint32_t)p_ke.keycode) + " physical " + std::to_string((uint32_t)p_ke.physical_keycode) + " label " + std::to_string((uint32_t)p_ke.key_label) + " unicode " + std::to_string(p_ke.unicode) + " location " + std::to_string((int)p_ke.location);
 }
 
@@ -115,9 +115,9 @@ protected:
 
 	DisplayServerMacOS::WindowData &record() { return DisplayServerMacOSTestAccess::windows(ds)[window]; }
 
-	std::vector<KeyEvent> queued() {
-		std::vector<KeyEvent> result;
-		const Vector<KeyEvent> &queue = DisplayServerMacOSTestAccess::key_event_queue(ds);
+	std::vector<KbdKeyEvent> queued() {
+		std::vector<KbdKeyEvent> result;
+		const Vector<KbdKeyEvent> &queue = DisplayServerMacOSTestAccess::key_event_queue(ds);
 		for (int i = 0; i < DisplayServerMacOSTestAccess::key_event_count(ds); i++) {
 			result.push_back(queue[i]);
 		}
@@ -140,11 +140,11 @@ protected:
 
 	// Compares the queued records with the expected ones, which name no
 	// window: every record must carry the view's.
-	void expect_queued(const std::vector<KeyEvent> &p_expected, const std::string &p_case) {
-		const std::vector<KeyEvent> actual = queued();
+	void expect_queued(const std::vector<KbdKeyEvent> &p_expected, const std::string &p_case) {
+		const std::vector<KbdKeyEvent> actual = queued();
 		ASSERT_EQ(actual.size(), p_expected.size()) << p_case;
 		for (size_t i = 0; i < actual.size(); i++) {
-			KeyEvent expected = p_expected[i];
+			KbdKeyEvent expected = p_expected[i];
 			expected.window_id = window;
 			EXPECT_EQ(kbd_describe(actual[i]), kbd_describe(expected)) << p_case << ", record " << i;
 		}
@@ -168,7 +168,7 @@ int kbd_count_ime_updates(const RecordingMainLoop *p_loop) {
 struct KeyboardRecordCase {
 	const char *name;
 	std::vector<host::Event> events;
-	std::vector<KeyEvent> expected;
+	std::vector<KbdKeyEvent> expected;
 };
 
 TEST_F(DisplayServerMacOSKeyboardTest, KeyPressesReleasesAndModifierChangesBecomeRecords) {
@@ -244,7 +244,7 @@ TEST_F(DisplayServerMacOSKeyboardTest, AKeyPressStopsMomentumScrolling) {
 TEST_F(DisplayServerMacOSKeyboardTest, AViewWithoutAWindowRecordQueuesNothing) {
 	view->set_window_id(window + 7);
 	record().ime_active = true;
-	host::TextInputContext::current()._script({ Step{ Step::MARK, "x", { 1, 0 } } });
+	host::TextInputContext::current()._script({ KbdStep{ KbdStep::MARK, "x", { 1, 0 } } });
 	view->key_down(kbd_down(0, "a"));
 	view->key_up(kbd_up(0, "a"));
 	view->flags_changed(kbd_flags(56, kbd_shift));
@@ -264,7 +264,7 @@ TEST_F(DisplayServerMacOSKeyboardTest, ACompositionQueuesNothingUntilItsCommitAn
 	RecordingMainLoop *loop = install_main_loop();
 	record().ime_active = true;
 	host::TextInputContext &ime = host::TextInputContext::current();
-	ime._script({ Step{ Step::MARK, "n", { 1, 0 } }, Step{ Step::MARK, "\xE3\x81\xAB", { 1, 0 } }, Step{ Step::COMMIT, "\xE3\x81\xAB" } });
+	ime._script({ KbdStep{ KbdStep::MARK, "n", { 1, 0 } }, KbdStep{ KbdStep::MARK, "\xE3\x81\xAB", { 1, 0 } }, KbdStep{ KbdStep::COMMIT, "\xE3\x81\xAB" } });
 
 	view->key_down(kbd_down(45, "n"));
 	EXPECT_TRUE(view->has_marked_text());
@@ -295,7 +295,7 @@ TEST_F(DisplayServerMacOSKeyboardTest, ACompositionQueuesNothingUntilItsCommitAn
 
 TEST_F(DisplayServerMacOSKeyboardTest, ACancelledCompositionLeavesOnlyItsFirstPress) {
 	record().ime_active = true;
-	host::TextInputContext::current()._script({ Step{ Step::MARK, "k", { 1, 0 } }, Step{ Step::CANCEL } });
+	host::TextInputContext::current()._script({ KbdStep{ KbdStep::MARK, "k", { 1, 0 } }, KbdStep{ KbdStep::CANCEL } });
 	view->key_down(kbd_down(40, "k"));
 	view->key_down(kbd_down(53, "\x1B"));
 	EXPECT_FALSE(view->has_marked_text());
@@ -305,7 +305,7 @@ TEST_F(DisplayServerMacOSKeyboardTest, ACancelledCompositionLeavesOnlyItsFirstPr
 	expect_queued({ kbd_record(true, false, Key::K, Key::K, Key::K, 0), kbd_record(false, true, Key::ESCAPE, Key::ESCAPE, Key::ESCAPE, 0) }, "cancel");
 
 	// Empty marked text ends a composition too.
-	host::TextInputContext::current()._script({ Step{ Step::MARK, "k", { 1, 0 } }, Step{ Step::MARK, "" } });
+	host::TextInputContext::current()._script({ KbdStep{ KbdStep::MARK, "k", { 1, 0 } }, KbdStep{ KbdStep::MARK, "" } });
 	DisplayServerMacOSTestAccess::key_event_count(ds) = 0;
 	view->key_down(kbd_down(40, "k"));
 	view->key_down(kbd_down(51, "\x08"));
@@ -346,7 +346,7 @@ TEST_F(DisplayServerMacOSKeyboardTest, CommittedTextDropsLoneControlCharactersAn
 		DisplayServerMacOSTestAccess::key_event_count(ds) = 0;
 		host::TextInputContext::current()._reset();
 		view->insert_text(r.text, {});
-		std::vector<KeyEvent> expected;
+		std::vector<KbdKeyEvent> expected;
 		for (uint32_t u : r.unicodes) {
 			expected.push_back(kbd_text(u));
 		}
@@ -394,14 +394,14 @@ TEST_F(DisplayServerMacOSKeyboardTest, PoppingDropsOnlyANewestStandaloneRecord) 
 
 struct KeyboardJoinCase {
 	const char *name;
-	std::vector<KeyEvent> queue;
+	std::vector<KbdKeyEvent> queue;
 	// Expected events as records (standalone unused).
-	std::vector<KeyEvent> events;
+	std::vector<KbdKeyEvent> events;
 };
 
 TEST_F(DisplayServerMacOSKeyboardTest, TheEventPassJoinsKeyPressesWithTheirText) {
-	const KeyEvent press_a = kbd_record(true, false, Key::A, Key::A, Key::A, 0);
-	const KeyEvent press_n = kbd_record(true, false, Key::N, Key::N, Key::N, 0);
+	const KbdKeyEvent press_a = kbd_record(true, false, Key::A, Key::A, Key::A, 0);
+	const KbdKeyEvent press_n = kbd_record(true, false, Key::N, Key::N, Key::N, 0);
 	const KeyboardJoinCase cases[] = {
 		{ "a key press and the letter it produced",
 				{ press_a, kbd_text('a') },
@@ -432,7 +432,7 @@ TEST_F(DisplayServerMacOSKeyboardTest, TheEventPassJoinsKeyPressesWithTheirText)
 	};
 	for (const KeyboardJoinCase &c : cases) {
 		kbd_dispatched.clear();
-		for (KeyEvent ke : c.queue) {
+		for (KbdKeyEvent ke : c.queue) {
 			ke.window_id = window;
 			ds->push_key_event(ke);
 		}
@@ -441,7 +441,7 @@ TEST_F(DisplayServerMacOSKeyboardTest, TheEventPassJoinsKeyPressesWithTheirText)
 		ASSERT_EQ(kbd_dispatched.size(), c.events.size()) << c.name;
 		for (size_t i = 0; i < c.events.size(); i++) {
 			const Ref<InputEventKey> &k = kbd_dispatched[i];
-			const KeyEvent &e = c.events[i];
+			const KbdKeyEvent &e = c.events[i];
 			SCOPED_TRACE(std::string(c.name) + ", event " + std::to_string(i));
 			EXPECT_EQ(k->get_window_id(), window);
 			EXPECT_EQ(k->is_pressed(), e.pressed);
@@ -468,12 +468,12 @@ TEST_F(DisplayServerMacOSKeyboardTest, RecordsQueuedWhileTheQueueDrainsWaitForTh
 		kbd_record_input(p_event);
 		Ref<InputEventKey> k = p_event;
 		if (k.is_valid() && k->get_keycode() == Key::A) {
-			KeyEvent again = kbd_record(false, true, Key::B, Key::B, Key::B, 0);
+			KbdKeyEvent again = kbd_record(false, true, Key::B, Key::B, Key::B, 0);
 			again.window_id = kbd_window;
 			kbd_server->push_key_event(again);
 		}
 	});
-	KeyEvent first = kbd_record(true, true, Key::A, Key::A, Key::A, 'a');
+	KbdKeyEvent first = kbd_record(true, true, Key::A, Key::A, Key::A, 'a');
 	first.window_id = window;
 	ds->push_key_event(first);
 	ds->process_key_events();
