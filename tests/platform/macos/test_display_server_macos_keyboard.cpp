@@ -3,6 +3,8 @@
 #include "core/os/main_loop.h"
 #include "platform/host/event.h"
 #include "platform/host/input_sources.h"
+#include "platform/host/testing/event_control.h"
+#include "platform/host/window.h"
 #include "platform/host/text_input.h"
 #include "platform/macos/display_server_macos.h"
 #include "platform/macos/key_mapping_macos.h"
@@ -526,6 +528,25 @@ TEST_F(DisplayServerMacOSKeyboardTest, TheCandidateWindowSitsAtTheImePosition) {
 		EXPECT_EQ(rect.size.height, 0);
 	}
 	EXPECT_EQ(actual, (host::TextRange{ 7, 7 }));
+}
+
+TEST_F(DisplayServerMacOSKeyboardTest, TypedKeysReachTheEngineThroughTheEventPass) {
+	// The main window's own view, fed by the application's dispatch.
+	ASSERT_TRUE(ds->has_window(DisplayServer::MAIN_WINDOW_ID));
+	host::Window *main_window = DisplayServerMacOSTestAccess::windows(ds)[DisplayServer::MAIN_WINDOW_ID].window_object.get();
+	ASSERT_NE(main_window, nullptr);
+	main_window->make_key_and_order_front();
+	host::testing::post_key(0, "A", kbd_shift);
+	ds->process_events();
+	ASSERT_EQ(kbd_dispatched.size(), 2u);
+	EXPECT_EQ(kbd_dispatched[0]->get_window_id(), DisplayServer::MAIN_WINDOW_ID);
+	EXPECT_TRUE(kbd_dispatched[0]->is_pressed());
+	EXPECT_TRUE(kbd_dispatched[0]->is_shift_pressed());
+	EXPECT_EQ(kbd_dispatched[0]->get_keycode(), Key::A);
+	EXPECT_EQ((uint32_t)kbd_dispatched[0]->get_unicode(), uint32_t('A'));
+	EXPECT_FALSE(kbd_dispatched[1]->is_pressed());
+	EXPECT_EQ(kbd_dispatched[1]->get_keycode(), Key::A);
+	EXPECT_EQ(DisplayServerMacOSTestAccess::key_event_count(ds), 0);
 }
 
 } // namespace
