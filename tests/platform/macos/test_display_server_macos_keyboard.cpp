@@ -295,6 +295,19 @@ TEST_F(DisplayServerMacOSKeyboardTest, ACompositionQueuesNothingUntilItsCommitAn
 	EXPECT_EQ(kbd_count_ime_updates(loop), 3);
 }
 
+TEST_F(DisplayServerMacOSKeyboardTest, MarkedTextTakesBackTheStandaloneRecordBeforeIt) {
+	record().ime_active = true;
+	view->key_up(kbd_up(0, "a"));
+	view->flags_changed(kbd_flags(56, kbd_shift));
+	view->set_marked_text("\xE3\x81\x8B", { 1, 0 }, {});
+	// Only the newest record goes, and only when it is standalone.
+	expect_queued({ kbd_record(false, true, Key::A, Key::A, Key::A, 0) }, "marked after a release and a modifier");
+	view->unmark_text();
+	view->key_down(kbd_down(40, "k"));
+	view->set_marked_text("k", { 1, 0 }, {});
+	EXPECT_EQ(DisplayServerMacOSTestAccess::key_event_count(ds), 3);
+}
+
 TEST_F(DisplayServerMacOSKeyboardTest, ACancelledCompositionLeavesOnlyItsFirstPress) {
 	record().ime_active = true;
 	host::TextInputContext::current()._script({ KbdStep{ KbdStep::MARK, "k", { 1, 0 } }, KbdStep{ KbdStep::CANCEL } });
