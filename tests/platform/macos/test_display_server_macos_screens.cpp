@@ -104,6 +104,10 @@ TEST_F(DisplayServerMacOSScreensTest, OneRetinaScreenAndItsMousePosition) {
 
 TEST_F(DisplayServerMacOSScreensTest, SpecialScreenValuesResolveBeforeTheQuery) {
 	make_two_screen_server();
+	if (!ds->has_window(DisplayServer::MAIN_WINDOW_ID)) {
+		DisplayServerMacOSTestAccess::next_window_id(ds) = DisplayServer::MAIN_WINDOW_ID;
+		DisplayServerMacOSTestAccess::create_window(ds, DisplayServer::WINDOW_MODE_WINDOWED, Rect2i(100, 100, 320, 200));
+	}
 	// The mouse over the second screen, the key window's screen the primary.
 	host::event_state::set_mouse_location(host::Point{ -100, 1500 });
 	host::screens::_set_main_index(0);
