@@ -186,6 +186,16 @@ int Window::screen_index() const {
 	return best;
 }
 
+bool Window::get_screen_frames(Rect &r_frame, Rect &r_visible_frame) const {
+	if (screen_index() < 0) {
+		return false;
+	}
+	ScreenInfo info = window_screen_for(frame_rect);
+	r_frame = info.frame;
+	r_visible_frame = info.visible_frame;
+	return true;
+}
+
 void Window::_set_backing_scale_factor(double p_scale) {
 	double old = backing_scale;
 	backing_scale = p_scale;

@@ -202,6 +202,9 @@ public:
 	Point mouse_location_outside_of_event_stream() const;
 	// The index of the screen holding most of the window, or -1.
 	int screen_index() const;
+	// The frame and visible frame of the screen holding most of the window;
+	// false when the window is on no screen.
+	bool get_screen_frames(Rect &r_frame, Rect &r_visible_frame) const;
 	double backing_scale_factor() const { return backing_scale; }
 	// Test side: a new backing scale, announced to the delegate.
 	void _set_backing_scale_factor(double p_scale);
