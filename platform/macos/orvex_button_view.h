@@ -21,6 +21,11 @@ class OrvexButtonView : public host::View {
 	std::shared_ptr<host::View> zoom_button;
 
 public:
+	// Autoresizing bits that keep the group at the window's top corner.
+	static constexpr uint64_t AUTORESIZE_MIN_X_MARGIN = 1;
+	static constexpr uint64_t AUTORESIZE_MAX_X_MARGIN = 4;
+	static constexpr uint64_t AUTORESIZE_MIN_Y_MARGIN = 8;
+
 	void init_with_frame(const host::Rect &p_frame);
 	// Takes the three standard buttons, places them p_spacing apart and puts
 	// the centre of the button next to the window's corner at p_offset.
@@ -29,4 +34,17 @@ public:
 	void set_offset(const host::Point &p_offset);
 	host::Point get_offset() const { return offset; }
 	void display_buttons();
+	// Whether the pointer is over the group; the buttons draw their hover
+	// state from it.
+	bool is_mouse_in_group() const { return mouse_in_group; }
+	uint64_t get_autoresizing_mask() const { return autoresizing_mask; }
+
+	// Places the group at its corner of the window that now holds the view.
+	void view_did_move_to_window() override;
+	void update_tracking_areas() override;
+	void mouse_entered(const host::Event &p_event) override;
+	void mouse_exited(const host::Event &p_event) override;
+
+private:
+	uint64_t autoresizing_mask = 0;
 };

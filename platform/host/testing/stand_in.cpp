@@ -4,6 +4,7 @@
 #include "platform/host/cursor.h"
 #include "platform/host/event.h"
 #include "platform/host/input_sources.h"
+#include "platform/host/power.h"
 #include "platform/host/screen.h"
 #include "platform/host/text_input.h"
 #include "platform/host/window.h"
@@ -39,6 +40,7 @@ void reset_stand_in() {
 	event_state::_reset();
 	input_sources::_reset();
 	TextInputContext::current()._reset();
+	power::_reset();
 }
 
 ManualClock::ManualClock(double p_start) {
