@@ -17,6 +17,15 @@
 #include <algorithm>
 #include <vector>
 
+// A screen of the frame (points) with a 25-point menu bar at its top.
+inline host::ScreenInfo manage_screen(const host::Rect &p_frame, double p_scale) {
+	host::ScreenInfo info;
+	info.frame = p_frame;
+	info.visible_frame = host::Rect(p_frame.origin.x, p_frame.origin.y, p_frame.size.width, p_frame.size.height - 25);
+	info.backing_scale = p_scale;
+	return info;
+}
+
 class DisplayServerMacOSManageTest : public DisplayServerMacOSTest {
 protected:
 	// Outlives the server, which the fixture deletes in TearDown.
@@ -24,15 +33,6 @@ protected:
 	static constexpr uint64_t MANAGE_STYLE_BORDERED = 7;
 	static constexpr uint64_t MANAGE_STYLE_RESIZABLE = 15;
 	float manage_scale = 1.0f;
-
-	// A screen of the frame (points) with a 25-point menu bar at its top.
-	static host::ScreenInfo manage_screen(const host::Rect &p_frame, double p_scale) {
-		host::ScreenInfo info;
-		info.frame = p_frame;
-		info.visible_frame = host::Rect(p_frame.origin.x, p_frame.origin.y, p_frame.size.width, p_frame.size.height - 25);
-		info.backing_scale = p_scale;
-		return info;
-	}
 
 	// The server on the screens (by default one 1440x900-point screen) with
 	// the largest screen scale p_scale, and the shared application.

@@ -115,12 +115,12 @@ std::vector<WindowsLayoutCase> windows_layouts() {
 	const host::Rect primary(0, 0, 1440, 900);
 	return {
 		// Top edge 500.7 points: int(500.7) * 2 = 1000 below the origin's 1800.
-		{ "scale 2", 2.0f, { DisplayServerMacOSManageTest::manage_screen(primary, 2.0) }, host::Rect(100.7, 200.2, 400, 300.5), Point2i(200, 800), Point2i(200, 1800 - 528 * 2), Point2i(10, 20) },
+		{ "scale 2", 2.0f, { manage_screen(primary, 2.0) }, host::Rect(100.7, 200.2, 400, 300.5), Point2i(200, 800), Point2i(200, 1800 - 528 * 2), Point2i(10, 20) },
 		// A scale of 1.5 truncates to 1: points pass through unscaled.
-		{ "scale 1.5", 1.5f, { DisplayServerMacOSManageTest::manage_screen(primary, 1.5) }, host::Rect(100, 200, 400, 300), Point2i(100, 400), Point2i(100, 372), Point2i(-7, 13) },
+		{ "scale 1.5", 1.5f, { manage_screen(primary, 1.5) }, host::Rect(100, 200, 400, 300), Point2i(100, 400), Point2i(100, 372), Point2i(-7, 13) },
 		// A second screen left of and above the primary moves the origin to
 		// (-1280, 1924).
-		{ "two screens", 1.0f, { DisplayServerMacOSManageTest::manage_screen(primary, 1.0), DisplayServerMacOSManageTest::manage_screen(host::Rect(-1280, 900, 1280, 1024), 1.0) }, host::Rect(100, 200, 400, 300), Point2i(1380, 1424), Point2i(1380, 1396), Point2i(-1300, -600) },
+		{ "two screens", 1.0f, { manage_screen(primary, 1.0), manage_screen(host::Rect(-1280, 900, 1280, 1024), 1.0) }, host::Rect(100, 200, 400, 300), Point2i(1380, 1424), Point2i(1380, 1396), Point2i(-1300, -600) },
 	};
 }
 
@@ -219,6 +219,7 @@ TEST_F(DisplayServerMacOSWindowsTest, SizeLimitsAreCheckedAgainstEachOther) {
 		host::Size system_min, system_max;
 	};
 	const Step steps[] = {
+		{ "no max at first", true, Size2i(), nullptr, Size2i(), Size2i(), host::Size{ 0, 0 }, unlimited },
 		{ "min without max", false, Size2i(200, 50), nullptr, Size2i(200, 50), Size2i(), host::Size{ 100, 25 }, unlimited },
 		{ "max below min in x", true, Size2i(100, 100), max_below_min, Size2i(200, 50), Size2i(), host::Size{ 100, 25 }, unlimited },
 		{ "max above min", true, Size2i(800, 600), nullptr, Size2i(200, 50), Size2i(800, 600), host::Size{ 100, 25 }, host::Size{ 400, 300 } },
