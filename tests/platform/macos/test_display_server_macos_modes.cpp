@@ -357,9 +357,12 @@ TEST_F(DisplayServerMacOSModesTest, PopupFlagIsRefusedForTheMainWindowAndWhileSh
 }
 
 TEST_F(DisplayServerMacOSModesTest, ExtendToTitleAddsCustomButtonsOutsideFullScreenOnly) {
+	std::vector<int> events;
+	ds->window_set_window_event_callback(ManageEventRecorder::make(&events), window_id);
 	const host::Rect frame = modes_window()->frame();
 	ds->window_set_window_buttons_offset(Vector2i(40, 40), window_id);
 	ds->window_set_flag(DisplayServer::WINDOW_FLAG_EXTEND_TO_TITLE, true, window_id);
+	EXPECT_EQ(events, std::vector<int>{ DisplayServer::WINDOW_EVENT_TITLEBAR_CHANGE });
 	ASSERT_TRUE(modes_wd().title_button_view);
 	EXPECT_EQ(modes_wd().title_button_view->get_superview(), modes_wd().content_view.get());
 	EXPECT_EQ(modes_window()->frame(), frame);
@@ -380,9 +383,11 @@ TEST_F(DisplayServerMacOSModesTest, ExtendToTitleAddsCustomButtonsOutsideFullScr
 
 	ds->window_set_mode(DisplayServer::WINDOW_MODE_FULLSCREEN, window_id);
 	manage_pump();
+	events.clear();
 	ds->window_set_flag(DisplayServer::WINDOW_FLAG_EXTEND_TO_TITLE, true, window_id);
 	EXPECT_TRUE(ds->window_get_flag(DisplayServer::WINDOW_FLAG_EXTEND_TO_TITLE, window_id));
 	EXPECT_FALSE(modes_wd().title_button_view);
+	EXPECT_EQ(events, std::vector<int>{ DisplayServer::WINDOW_EVENT_TITLEBAR_CHANGE });
 }
 
 TEST_F(DisplayServerMacOSModesTest, TitleDoubleClickFollowsTheUserPreference) {

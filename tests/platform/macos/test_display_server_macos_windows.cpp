@@ -57,9 +57,12 @@ TEST_F(DisplayServerMacOSWindowsTest, AMissingWindowIsReportedAndAnswersTheNeutr
 
 TEST_F(DisplayServerMacOSWindowsTest, RecordsKeepWhatTheSettersStore) {
 	manage_start(1.0f);
+	Vector<DisplayServer::WindowID> list = ds->get_window_list();
 	const DisplayServer::WindowID a = manage_add_window(host::Rect(100, 100, 300, 200));
 	const DisplayServer::WindowID b = manage_add_window(host::Rect(500, 100, 300, 200));
-	EXPECT_EQ(ds->get_window_list(), (Vector<DisplayServer::WindowID>{ a, b }));
+	list.push_back(a);
+	list.push_back(b);
+	EXPECT_EQ(ds->get_window_list(), list);
 
 	ds->window_set_title(String::utf8("Fenêtre"), b);
 	EXPECT_EQ(manage_window(b)->get_title(), "Fenêtre");
