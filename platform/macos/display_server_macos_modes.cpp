@@ -87,7 +87,7 @@ void DisplayServerMacOS::set_custom_title_buttons(WindowData &p_wd, bool p_enabl
 		const double close_x = modes_button_frame(window, host::Window::BUTTON_CLOSE).origin.x;
 		const double miniaturize_x = modes_button_frame(window, host::Window::BUTTON_MINIATURIZE).origin.x;
 		const bool rtl = window->titlebar_layout_direction() == host::Window::LAYOUT_RIGHT_TO_LEFT;
-		const float spacing = rtl ? float(close_x - miniaturize_x) : float(miniaturize_x - close_x);
+		const float spacing = rtl ? float(close_x) - float(miniaturize_x) : float(miniaturize_x) - float(close_x);
 
 		window->set_titlebar_appears_transparent(true);
 		window->set_title_hidden(true);

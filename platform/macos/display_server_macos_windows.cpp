@@ -97,7 +97,7 @@ Size2i DisplayServerMacOS::window_get_title_size(const String &p_title, WindowID
 		const host::Window::StandardButton *miniaturize_button = wd.window_object->standard_button(host::Window::BUTTON_MINIATURIZE);
 		const host::Rect close = close_button ? close_button->frame : host::Rect();
 		const host::Rect miniaturize = miniaturize_button ? miniaturize_button->frame : host::Rect();
-		const float spacing = rtl ? float(close.origin.x - miniaturize.origin.x) : float(miniaturize.origin.x - close.origin.x);
+		const float spacing = rtl ? float(close.origin.x) - float(miniaturize.origin.x) : float(miniaturize.origin.x) - float(close.origin.x);
 		left = int(spacing * 4);
 		floor = close.origin.y + close.size.height;
 	}
@@ -402,8 +402,8 @@ Vector3i DisplayServerMacOS::window_get_safe_title_margins(WindowID p_window) co
 	const float scale = screen_get_max_scale();
 	const host::Point offset = wd.title_button_view->get_offset();
 	const host::Rect frame = wd.title_button_view->frame();
-	const int width = int(scale * float(offset.x + frame.size.width));
-	const int height = int(scale * float(offset.y + frame.size.height));
+	const int width = int(scale * (float(offset.x) + float(frame.size.width)));
+	const int height = int(scale * (float(offset.y) + float(frame.size.height)));
 	if (wd.window_object->titlebar_layout_direction() == host::Window::LAYOUT_RIGHT_TO_LEFT) {
 		return Vector3i(0, width, height);
 	}

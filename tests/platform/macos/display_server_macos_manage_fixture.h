@@ -7,8 +7,8 @@
 #include "platform/host/application.h"
 #include "platform/host/run_loop.h"
 #include "platform/host/screen.h"
-#include "platform/host/testing/stand_in.h"
 #include "platform/host/window.h"
+#include "platform/macos/orvex_application.h"
 #include "platform/macos/orvex_content_view.h"
 #include "platform/macos/orvex_window.h"
 #include "tests/support/display_server_macos_fixture.h"
@@ -54,8 +54,6 @@ inline host::ScreenInfo manage_screen(const host::Rect &p_frame, double p_scale)
 
 class DisplayServerMacOSManageTest : public DisplayServerMacOSTest {
 protected:
-	// Outlives the server, which the fixture deletes in TearDown.
-	host::testing::StandInScope manage_stand_in;
 	static constexpr uint64_t MANAGE_STYLE_BORDERED = 7;
 	static constexpr uint64_t MANAGE_STYLE_RESIZABLE = 15;
 	float manage_scale = 1.0f;
@@ -67,7 +65,7 @@ protected:
 			p_screens.push_back(manage_screen(host::Rect(0, 0, 1440, 900), p_scale));
 		}
 		host::screens::_set_screens(p_screens);
-		host::Application::make_shared(new host::Application());
+		OrvexApplication::shared_orvex();
 		make_server();
 		manage_scale = p_scale;
 		DisplayServerMacOSTestAccess::max_screen_scale(ds) = p_scale;
