@@ -287,6 +287,11 @@ TEST_F(DisplayServerMacOSScreensMoveTest, MovingToAScreenKeepsThePlaceOnTheScree
 	ds->window_set_current_screen(DisplayServer::SCREEN_PRIMARY, window_id);
 	EXPECT_EQ(ds->window_get_position(window_id), Point2i(100, 350));
 	EXPECT_EQ(ds->window_get_current_screen(window_id), 0);
+
+	// The screen under the mouse.
+	host::event_state::set_mouse_location(host::Point{ 1600, 300 });
+	ds->window_set_current_screen(DisplayServer::SCREEN_WITH_MOUSE_FOCUS, window_id);
+	EXPECT_EQ(ds->window_get_current_screen(window_id), 1);
 }
 
 TEST_F(DisplayServerMacOSScreensMoveTest, APlaceBeyondTheTargetIsClampedToKeepAThirdOnIt) {
