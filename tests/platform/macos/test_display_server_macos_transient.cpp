@@ -199,6 +199,8 @@ TEST_F(TransientTest, ChildWindowLinksFollowTheScreens) {
 
 	const WindowID parent = make_window(Rect2i(100, 100, 300, 200));
 	const WindowID child = make_window(Rect2i(150, 150, 100, 100));
+	record(parent).window_object->set_frame(host::Rect(100, 300, 300, 200), true);
+	record(child).window_object->set_frame(host::Rect(150, 350, 100, 100), true);
 	ds->window_set_transient(child, parent);
 	ASSERT_TRUE(is_child_window(parent, child));
 	std::shared_ptr<OrvexWindow> child_window = record(child).window_object;
