@@ -47,6 +47,9 @@ class DisplayServerMacOS : public DisplayServerMacOSBase {
 	// The tests' window on the private state.
 	friend class DisplayServerMacOSTestAccess;
 
+	// The run loop's frame runs the event pass without pumping.
+	friend class OS_MacOS_NSApp;
+
 public:
 	// One native window. Object references are strong.
 	struct WindowData {
