@@ -51,10 +51,13 @@ protected:
 TEST_F(ServicesTest, KeepingTheScreenOnHoldsExactlyOneAssertion) {
 	const std::string reason = "Orvex Engine running with display/window/energy_saving/keep_screen_on = true";
 
-	// Turning it off with nothing held does nothing.
+	// Start with nothing held (the project's setting may have asked for it);
+	// turning it off again does nothing.
+	ds->screen_set_keep_on(false);
 	ds->screen_set_keep_on(false);
 	EXPECT_FALSE(ds->screen_is_kept_on());
-	EXPECT_EQ(host::power::_created_count(), 0);
+	EXPECT_TRUE(host::power::_live_assertions().empty());
+	const int created = host::power::_created_count();
 
 	ProjectSettings::get_singleton()->set_setting("application/config/name", "");
 	ds->screen_set_keep_on(true);
@@ -74,7 +77,7 @@ TEST_F(ServicesTest, KeepingTheScreenOnHoldsExactlyOneAssertion) {
 	ASSERT_EQ(host::power::_live_assertions().size(), 1u);
 	EXPECT_NE(host::power::_live_assertions()[0].id, first.id);
 	EXPECT_EQ(host::power::_live_assertions()[0].name, "Space Game");
-	EXPECT_EQ(host::power::_created_count(), 2);
+	EXPECT_EQ(host::power::_created_count(), created + 2);
 
 	ds->screen_set_keep_on(false);
 	EXPECT_TRUE(host::power::_live_assertions().empty());
@@ -148,16 +151,21 @@ TEST_F(ServicesTest, AccessibilityPreferencesComeFromTheApplicationDelegate) {
 	for (const Case &t : cases) {
 		host::Workspace::shared()._set_accessibility(t.settings);
 		OrvexApplicationDelegate delegate(nullptr);
-		OrvexApplication::shared_orvex()->set_delegate(&delegate);
+		host::Application *app = host::Application::shared() ? host::Application::shared() : OrvexApplication::shared_orvex();
+		ASSERT_NE(app, nullptr);
+		app->set_delegate(&delegate);
 		EXPECT_EQ(ds->accessibility_should_increase_contrast(), t.contrast);
 		EXPECT_EQ(ds->accessibility_should_reduce_animation(), t.animation);
 		EXPECT_EQ(ds->accessibility_should_reduce_transparency(), t.transparency);
 		EXPECT_EQ(ds->accessibility_screen_reader_active(), t.reader);
-		OrvexApplication::shared_orvex()->set_delegate(nullptr);
+		app->set_delegate(nullptr);
 	}
 }
 
 TEST_F(ServicesTest, OnlyVisibleWindowsCanDraw) {
+	for (KeyValue<WindowID, DisplayServerMacOS::WindowData> &E : DisplayServerMacOSTestAccess::windows(ds)) {
+		E.value.visible = false;
+	}
 	const WindowID a = make_window();
 	const WindowID b = make_window();
 	ASSERT_NE(b, DisplayServer::INVALID_WINDOW_ID);

@@ -8,6 +8,7 @@
 #include "tests/support/display_server_macos_fixture.h"
 #include "test_utils.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -203,28 +204,35 @@ TEST_F(TransientTest, ChildWindowLinksFollowTheScreens) {
 	record(child).window_object->set_frame(host::Rect(150, 350, 100, 100), true);
 	ds->window_set_transient(child, parent);
 	ASSERT_TRUE(is_child_window(parent, child));
+	ds->show_window(child);
+	ds->show_window(parent);
 	std::shared_ptr<OrvexWindow> child_window = record(child).window_object;
 
-	// Moved to the other screen: no longer a child window, ordered above its parent.
+	// Moved to the other screen (the delegate runs the check on a screen
+	// change): no longer a child window, ordered above its parent.
 	child_window->set_frame(host::Rect(1300, 300, 100, 100), true);
-	ds->reparent_check(child);
 	EXPECT_FALSE(is_child_window(parent, child));
 	EXPECT_EQ(child_window->get_collection_behavior(), uint64_t(host::Window::COLLECTION_FULL_SCREEN_PRIMARY));
 	EXPECT_EQ(record(child).transient_parent, parent);
+	const std::vector<std::shared_ptr<host::Window>> order = host::Window::ordered_windows();
+	const auto child_pos = std::find(order.begin(), order.end(), std::static_pointer_cast<host::Window>(child_window));
+	const auto parent_pos = std::find(order.begin(), order.end(), std::static_pointer_cast<host::Window>(record(parent).window_object));
+	EXPECT_LT(child_pos, parent_pos);
 
-	// Back on the parent's screen: a child window again. The parent's own
-	// check adopts it, and takes it out of full screen first.
-	child_window->set_frame(host::Rect(300, 300, 100, 100), true);
+	// The parent follows it there: the parent's check adopts the child, and
+	// takes it out of full screen first.
 	record(child).fullscreen = true;
-	ds->reparent_check(parent);
+	record(parent).window_object->set_frame(host::Rect(1100, 300, 300, 200), true);
 	EXPECT_TRUE(is_child_window(parent, child));
 	EXPECT_EQ(child_window->get_collection_behavior(), uint64_t(host::Window::COLLECTION_FULL_SCREEN_AUXILIARY));
 	EXPECT_TRUE(record(child).fullscreen_transition);
 
-	// The parent moving away drops the link from the parent's side.
-	record(parent).window_object->set_frame(host::Rect(1100, 100, 400, 300), true);
-	ds->reparent_check(parent);
+	// Moved back and forth by itself: the link follows.
+	record(child).fullscreen = false;
+	child_window->set_frame(host::Rect(300, 300, 100, 100), true);
 	EXPECT_FALSE(is_child_window(parent, child));
+	child_window->set_frame(host::Rect(1300, 300, 100, 100), true);
+	EXPECT_TRUE(is_child_window(parent, child));
 }
 
 TEST_F(TransientTest, ExclusivityIsStoredAndMissingWindowsReported) {
@@ -345,7 +353,7 @@ TEST_F(TransientTest, ShowingFocusesUnlessTheWindowTakesNoFocus) {
 }
 
 TEST_F(TransientTest, MovingToTheForegroundActivatesButKeepsPopupsUnfocused) {
-	OrvexApplication *app = OrvexApplication::shared_orvex();
+	host::Application *app = host::Application::shared() ? host::Application::shared() : OrvexApplication::shared_orvex();
 	const WindowID normal = make_window();
 	const WindowID popup = make_popup();
 	const WindowID no_focus = make_window(Rect2i(100, 100, 50, 50), 1u << DisplayServer::WINDOW_FLAG_NO_FOCUS);
@@ -370,7 +378,7 @@ TEST_F(TransientTest, MovingToTheForegroundActivatesButKeepsPopupsUnfocused) {
 }
 
 TEST_F(TransientTest, FocusAttentionAndPopupSafeRectangles) {
-	OrvexApplication *app = OrvexApplication::shared_orvex();
+	host::Application *app = host::Application::shared() ? host::Application::shared() : OrvexApplication::shared_orvex();
 	const WindowID id = make_window();
 	EXPECT_FALSE(ds->window_is_focused(id));
 	record(id).focused = true;

@@ -259,7 +259,7 @@ TEST_F(WindowDelegateTest, LeavingFullScreenRestoresStyleAndLimits) {
 }
 
 TEST_F(WindowDelegateTest, LeavingExclusiveFullScreenReturnsThePresentationOptions) {
-	OrvexApplication *app = OrvexApplication::shared_orvex();
+	host::Application *app = host::Application::shared() ? host::Application::shared() : OrvexApplication::shared_orvex();
 	const WindowID id = make_window();
 	record(id).fullscreen = true;
 	record(id).exclusive_fullscreen = true;
