@@ -233,6 +233,18 @@ private:
 
 	void _popup_close_request(WindowID p_window);
 
+	/* window management */
+
+	// The largest screen scale truncated to an integer (at least 1): pixels
+	// per point of window positions and sizes.
+	int _get_points_scale() const;
+	// Whether the window's frame is its screen's visible frame.
+	static bool _is_window_maximized(const WindowData &p_wd);
+	// Enables and hides the standard miniaturize and zoom buttons by the
+	// minimize- and maximize-disabled flags: the enabling steps, the hiding
+	// steps, or both.
+	static void _apply_standard_buttons(WindowData &p_wd, bool p_enable, bool p_hide);
+
 public:
 	/* window records, used by the views and delegates */
 
