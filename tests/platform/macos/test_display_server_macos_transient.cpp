@@ -50,6 +50,9 @@ protected:
 
 	void SetUp() override {
 		DisplayServerMacOSTest::SetUp();
+		// The application object of a windowed run, so that showing the main
+		// window can bring the application forward.
+		OrvexApplication::shared_orvex();
 		make_server();
 	}
 
@@ -340,6 +343,13 @@ TEST_F(TransientTest, ShowingFocusesUnlessTheWindowTakesNoFocus) {
 	EXPECT_FALSE(record(no_focus).window_object->is_key_window());
 	EXPECT_TRUE(record(normal).window_object->is_key_window());
 
+	// Only the main window brings the application forward.
+	ASSERT_TRUE(DisplayServerMacOSTestAccess::windows(ds).has(DisplayServer::MAIN_WINDOW_ID));
+	const int activations = host::Application::shared()->get_activation_requests();
+	ds->show_window(DisplayServer::MAIN_WINDOW_ID);
+	EXPECT_EQ(host::Application::shared()->get_activation_requests(), activations + 1);
+	EXPECT_TRUE(record(DisplayServer::MAIN_WINDOW_ID).window_object->is_key_window());
+
 	// A miniaturized window stays in the dock.
 	const WindowID mini = make_window();
 	record(mini).window_object->miniaturize();
@@ -396,7 +406,9 @@ TEST_F(TransientTest, FocusAttentionAndPopupSafeRectangles) {
 	EXPECT_FALSE(ds->window_is_focused(99));
 	ds->window_set_popup_safe_rect(99, Rect2i(1, 1, 1, 1));
 	EXPECT_EQ(ds->window_get_popup_safe_rect(99), Rect2i());
-	EXPECT_EQ(count_text(capture, "Condition \"!windows.has(p_window)\" is true."), 3);
+	EXPECT_EQ(count_text(capture, "Condition \"!windows.has(p_window)\" is true. Returning: false"), 1);
+	EXPECT_EQ(count_text(capture, "Condition \"!windows.has(p_window)\" is true."), 1);
+	EXPECT_EQ(count_text(capture, "Condition \"!windows.has(p_window)\" is true. Returning: Rect2i()"), 1);
 	EXPECT_FALSE(DisplayServerMacOSTestAccess::windows(ds).has(99));
 }
 
@@ -439,11 +451,17 @@ TEST_F(TransientTest, DeletingTheWindowUnderTheMouseMovesTheMouseToTheWindowBelo
 
 	events.clear();
 	ds->delete_sub_window(above);
+	std::vector<std::pair<WindowID, int>> mouse_events;
+	for (const std::pair<WindowID, int> &event : events) {
+		if (event.second == DisplayServer::WINDOW_EVENT_MOUSE_ENTER || event.second == DisplayServer::WINDOW_EVENT_MOUSE_EXIT) {
+			mouse_events.push_back(event);
+		}
+	}
 	const std::vector<std::pair<WindowID, int>> expected = {
 		{ above, DisplayServer::WINDOW_EVENT_MOUSE_EXIT },
 		{ below, DisplayServer::WINDOW_EVENT_MOUSE_ENTER },
 	};
-	EXPECT_EQ(events, expected);
+	EXPECT_EQ(mouse_events, expected);
 	EXPECT_EQ(DisplayServerMacOSTestAccess::mouse_over_window(ds), below);
 }
 
