@@ -13,7 +13,7 @@ namespace {
 
 using WindowID = DisplayServer::WindowID;
 
-class ServicesTest : public DisplayServerMacOSTest {
+class DisplayServerMacOSServicesTest : public DisplayServerMacOSTest {
 protected:
 	RecordingRenderingContextDriver *context = nullptr;
 
@@ -48,7 +48,7 @@ protected:
 	}
 };
 
-TEST_F(ServicesTest, KeepingTheScreenOnHoldsExactlyOneAssertion) {
+TEST_F(DisplayServerMacOSServicesTest, KeepingTheScreenOnHoldsExactlyOneAssertion) {
 	const std::string reason = "Orvex Engine running with display/window/energy_saving/keep_screen_on = true";
 
 	// Start with nothing held (the project's setting may have asked for it);
@@ -85,7 +85,7 @@ TEST_F(ServicesTest, KeepingTheScreenOnHoldsExactlyOneAssertion) {
 	EXPECT_EQ(DisplayServerMacOSTestAccess::keep_on_assertion(ds), 0u);
 }
 
-TEST_F(ServicesTest, VSyncGoesThroughTheRenderingContext) {
+TEST_F(DisplayServerMacOSServicesTest, VSyncGoesThroughTheRenderingContext) {
 	const WindowID id = make_window();
 	ASSERT_NE(id, DisplayServer::INVALID_WINDOW_ID);
 
@@ -105,7 +105,7 @@ TEST_F(ServicesTest, VSyncGoesThroughTheRenderingContext) {
 	EXPECT_EQ(ds->window_get_vsync_mode(42), DisplayServer::VSYNC_DISABLED);
 }
 
-TEST_F(ServicesTest, SwitchingTheInputMethodOffCancelsTheComposition) {
+TEST_F(DisplayServerMacOSServicesTest, SwitchingTheInputMethodOffCancelsTheComposition) {
 	const WindowID id = make_window();
 	ASSERT_NE(id, DisplayServer::INVALID_WINDOW_ID);
 	std::shared_ptr<OrvexContentView> view = record(id).content_view;
@@ -135,7 +135,7 @@ TEST_F(ServicesTest, SwitchingTheInputMethodOffCancelsTheComposition) {
 	EXPECT_EQ(ds->ime_get_text(), String::utf8("かな"));
 }
 
-TEST_F(ServicesTest, AccessibilityPreferencesComeFromTheApplicationDelegate) {
+TEST_F(DisplayServerMacOSServicesTest, AccessibilityPreferencesComeFromTheApplicationDelegate) {
 	// No application delegate yet: the platform tells nothing is set.
 	EXPECT_EQ(ds->accessibility_should_increase_contrast(), 0);
 	EXPECT_EQ(ds->accessibility_screen_reader_active(), 0);
@@ -162,7 +162,7 @@ TEST_F(ServicesTest, AccessibilityPreferencesComeFromTheApplicationDelegate) {
 	}
 }
 
-TEST_F(ServicesTest, OnlyVisibleWindowsCanDraw) {
+TEST_F(DisplayServerMacOSServicesTest, OnlyVisibleWindowsCanDraw) {
 	for (KeyValue<WindowID, DisplayServerMacOS::WindowData> &E : DisplayServerMacOSTestAccess::windows(ds)) {
 		E.value.visible = false;
 	}

@@ -44,7 +44,7 @@ public:
 
 // A server with sub-windows made through `create_sub_window`; every window
 // event is recorded as (window, event).
-class TransientTest : public DisplayServerMacOSTest {
+class DisplayServerMacOSTransientTest : public DisplayServerMacOSTest {
 protected:
 	std::vector<std::pair<WindowID, int>> events;
 
@@ -103,7 +103,7 @@ protected:
 	}
 };
 
-TEST_F(TransientTest, AttachingLinksBothRecordsAndTheChildWindowDetachingUndoesIt) {
+TEST_F(DisplayServerMacOSTransientTest, AttachingLinksBothRecordsAndTheChildWindowDetachingUndoesIt) {
 	const WindowID parent = make_window();
 	const WindowID child = make_window();
 
@@ -121,7 +121,7 @@ TEST_F(TransientTest, AttachingLinksBothRecordsAndTheChildWindowDetachingUndoesI
 	EXPECT_EQ(record(child).window_object->get_collection_behavior(), uint64_t(host::Window::COLLECTION_FULL_SCREEN_PRIMARY));
 }
 
-TEST_F(TransientTest, RefusedLinksReportAndChangeNothing) {
+TEST_F(DisplayServerMacOSTransientTest, RefusedLinksReportAndChangeNothing) {
 	const WindowID a = make_window();
 	const WindowID b = make_window();
 	const WindowID c = make_window();
@@ -161,7 +161,7 @@ TEST_F(TransientTest, RefusedLinksReportAndChangeNothing) {
 	}
 }
 
-TEST_F(TransientTest, AnOnTopWindowThatBecameSoWhileTransientCanStillBeDetached) {
+TEST_F(DisplayServerMacOSTransientTest, AnOnTopWindowThatBecameSoWhileTransientCanStillBeDetached) {
 	const WindowID parent = make_window();
 	const WindowID child = make_window();
 	ds->window_set_transient(child, parent);
@@ -174,7 +174,7 @@ TEST_F(TransientTest, AnOnTopWindowThatBecameSoWhileTransientCanStillBeDetached)
 	EXPECT_FALSE(record(parent).transient_children.has(child));
 }
 
-TEST_F(TransientTest, FlagsComeBeforeTheTransientParent) {
+TEST_F(DisplayServerMacOSTransientTest, FlagsComeBeforeTheTransientParent) {
 	const WindowID parent = make_window();
 	ErrorCapture capture;
 	const WindowID child = make_window(Rect2i(120, 120, 100, 100), (1u << DisplayServer::WINDOW_FLAG_ALWAYS_ON_TOP) | (1u << DisplayServer::WINDOW_FLAG_BORDERLESS), parent);
@@ -191,7 +191,7 @@ TEST_F(TransientTest, FlagsComeBeforeTheTransientParent) {
 	EXPECT_FALSE(record(dialog).window_object->is_visible());
 }
 
-TEST_F(TransientTest, ChildWindowLinksFollowTheScreens) {
+TEST_F(DisplayServerMacOSTransientTest, ChildWindowLinksFollowTheScreens) {
 	host::ScreenInfo left;
 	left.frame = host::Rect(0, 0, 1000, 800);
 	left.visible_frame = host::Rect(0, 0, 1000, 775);
@@ -238,7 +238,7 @@ TEST_F(TransientTest, ChildWindowLinksFollowTheScreens) {
 	EXPECT_TRUE(is_child_window(parent, child));
 }
 
-TEST_F(TransientTest, ExclusivityIsStoredAndMissingWindowsReported) {
+TEST_F(DisplayServerMacOSTransientTest, ExclusivityIsStoredAndMissingWindowsReported) {
 	const WindowID id = make_window();
 	ds->window_set_exclusive(id, true);
 	EXPECT_TRUE(record(id).exclusive);
@@ -252,7 +252,7 @@ TEST_F(TransientTest, ExclusivityIsStoredAndMissingWindowsReported) {
 	EXPECT_FALSE(DisplayServerMacOSTestAccess::windows(ds).has(99));
 }
 
-TEST_F(TransientTest, ShowingAPopupClosesThePopupsThatDoNotLeadToIt) {
+TEST_F(DisplayServerMacOSTransientTest, ShowingAPopupClosesThePopupsThatDoNotLeadToIt) {
 	// Each case opens the popups in order (a parent given as an index into
 	// the windows opened before) and names the windows asked to close.
 	struct Opening {
@@ -309,7 +309,7 @@ TEST_F(TransientTest, ShowingAPopupClosesThePopupsThatDoNotLeadToIt) {
 	}
 }
 
-TEST_F(TransientTest, TheFirstPopupOfAChainTellsOtherApplicationsAndStampsTheTime) {
+TEST_F(DisplayServerMacOSTransientTest, TheFirstPopupOfAChainTellsOtherApplicationsAndStampsTheTime) {
 	int posted = 0;
 	host::Notifier::distributed().add_observer(this, "com.apple.HIToolbox.beginMenuTrackingNotification", [&posted]() { posted++; });
 
@@ -328,7 +328,7 @@ TEST_F(TransientTest, TheFirstPopupOfAChainTellsOtherApplicationsAndStampsTheTim
 	host::Notifier::distributed().remove_observer(this, "com.apple.HIToolbox.beginMenuTrackingNotification");
 }
 
-TEST_F(TransientTest, ShowingFocusesUnlessTheWindowTakesNoFocus) {
+TEST_F(DisplayServerMacOSTransientTest, ShowingFocusesUnlessTheWindowTakesNoFocus) {
 	const WindowID parent = make_window();
 	ds->show_window(parent);
 	const WindowID normal = make_window();
@@ -362,7 +362,7 @@ TEST_F(TransientTest, ShowingFocusesUnlessTheWindowTakesNoFocus) {
 	EXPECT_FALSE(DisplayServerMacOSTestAccess::windows(ds).has(99));
 }
 
-TEST_F(TransientTest, MovingToTheForegroundActivatesButKeepsPopupsUnfocused) {
+TEST_F(DisplayServerMacOSTransientTest, MovingToTheForegroundActivatesButKeepsPopupsUnfocused) {
 	host::Application *app = host::Application::shared() ? host::Application::shared() : OrvexApplication::shared_orvex();
 	const WindowID normal = make_window();
 	const WindowID popup = make_popup();
@@ -387,7 +387,7 @@ TEST_F(TransientTest, MovingToTheForegroundActivatesButKeepsPopupsUnfocused) {
 	EXPECT_EQ(app->get_activation_requests(), activations);
 }
 
-TEST_F(TransientTest, FocusAttentionAndPopupSafeRectangles) {
+TEST_F(DisplayServerMacOSTransientTest, FocusAttentionAndPopupSafeRectangles) {
 	host::Application *app = host::Application::shared() ? host::Application::shared() : OrvexApplication::shared_orvex();
 	const WindowID id = make_window();
 	EXPECT_FALSE(ds->window_is_focused(id));
@@ -412,7 +412,7 @@ TEST_F(TransientTest, FocusAttentionAndPopupSafeRectangles) {
 	EXPECT_FALSE(DisplayServerMacOSTestAccess::windows(ds).has(99));
 }
 
-TEST_F(TransientTest, DeletingASubWindowClosesItAndItsLinks) {
+TEST_F(DisplayServerMacOSTransientTest, DeletingASubWindowClosesItAndItsLinks) {
 	const WindowID parent = make_window();
 	const WindowID doomed = make_window();
 	const WindowID child = make_window();
@@ -438,7 +438,7 @@ TEST_F(TransientTest, DeletingASubWindowClosesItAndItsLinks) {
 	}
 }
 
-TEST_F(TransientTest, DeletingTheWindowUnderTheMouseMovesTheMouseToTheWindowBelow) {
+TEST_F(DisplayServerMacOSTransientTest, DeletingTheWindowUnderTheMouseMovesTheMouseToTheWindowBelow) {
 	const WindowID below = make_window(Rect2i(100, 100, 400, 300));
 	const WindowID above = make_window(Rect2i(150, 150, 100, 100));
 	ds->show_window(below);

@@ -1,5 +1,7 @@
 #include "core/input/input.h"
 #include "platform/host/application.h"
+#include "platform/host/cursor.h"
+#include "platform/host/screen.h"
 #include "platform/host/window.h"
 #include "platform/host/window_button.h"
 #include "platform/macos/orvex_application.h"
@@ -48,7 +50,7 @@ public:
 // Windows made by the display server; what reaches the engine is logged as
 // "event N" (window events of the window under test) and "rect X,Y WxH"
 // (rect-changed calls).
-class WindowDelegateTest : public DisplayServerMacOSTest {
+class OrvexWindowDelegateTest : public DisplayServerMacOSTest {
 protected:
 	std::vector<std::string> log;
 	RecordingRenderingContextDriver *context = nullptr;
@@ -99,7 +101,7 @@ protected:
 	}
 };
 
-TEST_F(WindowDelegateTest, WindowsMayBecomeKeyOrMainByTheirRecord) {
+TEST_F(OrvexWindowDelegateTest, WindowsMayBecomeKeyOrMainByTheirRecord) {
 	const WindowID id = make_window();
 	struct Case {
 		bool no_focus, is_popup, key, main;
@@ -130,7 +132,7 @@ TEST_F(WindowDelegateTest, WindowsMayBecomeKeyOrMainByTheirRecord) {
 	stray->close();
 }
 
-TEST_F(WindowDelegateTest, TheCloseButtonAsksTheEngineAndUnknownWindowsClose) {
+TEST_F(OrvexWindowDelegateTest, TheCloseButtonAsksTheEngineAndUnknownWindowsClose) {
 	const WindowID id = make_window();
 	window(id)->perform_close();
 	EXPECT_EQ(log, std::vector<std::string>{ "event 4" });
@@ -145,7 +147,7 @@ TEST_F(WindowDelegateTest, TheCloseButtonAsksTheEngineAndUnknownWindowsClose) {
 	EXPECT_TRUE(stray->is_closed());
 }
 
-TEST_F(WindowDelegateTest, ClosingUnlinksTransientsAndLeavesTheMouseBeforeTheRecordGoes) {
+TEST_F(OrvexWindowDelegateTest, ClosingUnlinksTransientsAndLeavesTheMouseBeforeTheRecordGoes) {
 	const WindowID parent = make_window();
 	const WindowID id = make_window();
 	const WindowID child_a = make_window();
@@ -172,7 +174,7 @@ TEST_F(WindowDelegateTest, ClosingUnlinksTransientsAndLeavesTheMouseBeforeTheRec
 	EXPECT_EQ(DisplayServerMacOSTestAccess::mouse_over_window(ds), DisplayServer::INVALID_WINDOW_ID);
 }
 
-TEST_F(WindowDelegateTest, ClosingAParentWhoseChildBecameOnTopStillUnlinksIt) {
+TEST_F(OrvexWindowDelegateTest, ClosingAParentWhoseChildBecameOnTopStillUnlinksIt) {
 	const WindowID parent = make_window();
 	const WindowID child = make_window();
 	ds->window_set_transient(child, parent);
@@ -183,7 +185,7 @@ TEST_F(WindowDelegateTest, ClosingAParentWhoseChildBecameOnTopStillUnlinksIt) {
 	EXPECT_EQ(record(child).transient_parent, DisplayServer::INVALID_WINDOW_ID);
 }
 
-TEST_F(WindowDelegateTest, FullScreenTransitionsMoveTheRecordsFlags) {
+TEST_F(OrvexWindowDelegateTest, FullScreenTransitionsMoveTheRecordsFlags) {
 	const WindowID id = make_window();
 	OrvexWindowDelegate *d = delegate(id);
 	OrvexWindow *w = window(id);
@@ -220,23 +222,25 @@ TEST_F(WindowDelegateTest, FullScreenTransitionsMoveTheRecordsFlags) {
 	EXPECT_EQ(titlebar_changes, 4);
 }
 
-TEST_F(WindowDelegateTest, LeavingFullScreenRestoresStyleAndLimits) {
+TEST_F(OrvexWindowDelegateTest, LeavingFullScreenRestoresStyleAndLimits) {
 	struct Case {
-		bool borderless, resize_disabled, extend_to_title;
+		bool borderless, resize_disabled, extend_to_title, on_top;
 		Size2i min_size;
 		uint64_t mask;
 		bool shadow;
 		host::Size content_min;
+		int level;
 	};
 	const Case cases[] = {
-		{ false, false, false, Size2i(), 15, true, host::Size{ 0, 0 } },
-		{ false, true, false, Size2i(200, 100), 7, true, host::Size{ 200, 100 } },
-		{ false, false, true, Size2i(), 15 | 0x8000, true, host::Size{ 0, 0 } },
-		{ true, false, false, Size2i(), 0, false, host::Size{ 0, 0 } },
+		{ false, false, false, false, Size2i(), 15, true, host::Size{ 0, 0 }, host::Window::LEVEL_NORMAL },
+		{ false, true, false, true, Size2i(200, 100), 7, true, host::Size{ 200, 100 }, host::Window::LEVEL_FLOATING },
+		{ false, false, true, false, Size2i(), 15 | 0x8000, true, host::Size{ 0, 0 }, host::Window::LEVEL_NORMAL },
+		{ true, false, false, false, Size2i(), 0, false, host::Size{ 0, 0 }, host::Window::LEVEL_NORMAL },
 	};
 	for (const Case &t : cases) {
 		const WindowID id = make_window();
 		DisplayServerMacOS::WindowData &wd = record(id);
+		wd.on_top = t.on_top;
 		wd.borderless = t.borderless;
 		wd.resize_disabled = t.resize_disabled;
 		wd.extend_to_title = t.extend_to_title;
@@ -255,10 +259,11 @@ TEST_F(WindowDelegateTest, LeavingFullScreenRestoresStyleAndLimits) {
 		EXPECT_EQ(window(id)->get_style_mask(), t.mask);
 		EXPECT_EQ(window(id)->get_has_shadow(), t.shadow);
 		EXPECT_EQ(window(id)->get_content_min_size(), t.content_min);
+		EXPECT_EQ(window(id)->get_level(), t.level);
 	}
 }
 
-TEST_F(WindowDelegateTest, LeavingExclusiveFullScreenReturnsThePresentationOptions) {
+TEST_F(OrvexWindowDelegateTest, LeavingExclusiveFullScreenReturnsThePresentationOptions) {
 	host::Application *app = host::Application::shared() ? host::Application::shared() : OrvexApplication::shared_orvex();
 	const WindowID id = make_window();
 	record(id).fullscreen = true;
@@ -270,7 +275,7 @@ TEST_F(WindowDelegateTest, LeavingExclusiveFullScreenReturnsThePresentationOptio
 	EXPECT_EQ(app->get_presentation_options(), uint64_t(host::Application::PRESENTATION_DEFAULT));
 }
 
-TEST_F(WindowDelegateTest, ResizeSizesTheSurfaceAndReportsTheRectangle) {
+TEST_F(OrvexWindowDelegateTest, ResizeSizesTheSurfaceAndReportsTheRectangle) {
 	context = memnew(RecordingRenderingContextDriver);
 	DisplayServerMacOSTestAccess::rendering_context(ds) = context;
 	const WindowID id = make_window();
@@ -291,7 +296,7 @@ TEST_F(WindowDelegateTest, ResizeSizesTheSurfaceAndReportsTheRectangle) {
 	EXPECT_EQ(log.back(), rect_entry(id));
 }
 
-TEST_F(WindowDelegateTest, MovingReleasesHeldKeysAndReportsTheRectangle) {
+TEST_F(OrvexWindowDelegateTest, MovingReleasesHeldKeysAndReportsTheRectangle) {
 	const WindowID id = make_window();
 	Ref<InputEventKey> key;
 	key.instantiate();
@@ -310,7 +315,7 @@ TEST_F(WindowDelegateTest, MovingReleasesHeldKeysAndReportsTheRectangle) {
 	EXPECT_EQ(log, std::vector<std::string>{ rect_entry(id) });
 }
 
-TEST_F(WindowDelegateTest, ABackingScaleChangeSendsOneDpiEventThenResizes) {
+TEST_F(OrvexWindowDelegateTest, ABackingScaleChangeSendsOneDpiEventThenResizes) {
 	const WindowID id = make_window();
 	window(id)->_set_backing_scale_factor(2.0);
 	log.clear();
@@ -326,7 +331,7 @@ TEST_F(WindowDelegateTest, ABackingScaleChangeSendsOneDpiEventThenResizes) {
 	EXPECT_TRUE(log.empty());
 }
 
-TEST_F(WindowDelegateTest, FocusFollowsKeyStatusAndMiniaturizing) {
+TEST_F(OrvexWindowDelegateTest, FocusFollowsKeyStatusAndMiniaturizing) {
 	const WindowID id = make_window();
 	const WindowID other = make_window();
 
@@ -358,7 +363,24 @@ TEST_F(WindowDelegateTest, FocusFollowsKeyStatusAndMiniaturizing) {
 	EXPECT_TRUE(log.empty());
 }
 
-TEST_F(WindowDelegateTest, OcclusionDecidesWhetherTheWindowDraws) {
+TEST_F(OrvexWindowDelegateTest, BecomingKeyWithACapturedMouseWarpsItToTheContentsCentre) {
+	const WindowID id = make_window(Rect2i(500, 300, 200, 100));
+	const WindowID other = make_window();
+	window(other)->make_key_and_order_front();
+	ds->mouse_set_mode(DisplayServer::MOUSE_MODE_CAPTURED);
+	const int warps = host::pointer::warp_count();
+
+	window(id)->make_key_and_order_front();
+	EXPECT_EQ(host::pointer::warp_count(), warps + 1);
+	const host::Rect content = record(id).content_view->frame();
+	const host::Point centre = window(id)->convert_rect_to_screen(host::Rect(content.size.width / 2, content.size.height / 2, 0, 0)).origin;
+	const double main_height = host::screens::display_bounds(host::screens::main_display_id()).size.height;
+	EXPECT_EQ(host::pointer::last_warp(), (host::Point{ centre.x, main_height - centre.y }));
+	EXPECT_TRUE(record(id).focused);
+	ds->mouse_set_mode(DisplayServer::MOUSE_MODE_VISIBLE);
+}
+
+TEST_F(OrvexWindowDelegateTest, OcclusionDecidesWhetherTheWindowDraws) {
 	const WindowID id = make_window();
 	window(id)->order_front();
 	struct Case {
@@ -377,7 +399,7 @@ TEST_F(WindowDelegateTest, OcclusionDecidesWhetherTheWindowDraws) {
 	EXPECT_FALSE(record(id).visible);
 }
 
-TEST_F(WindowDelegateTest, ZoomRemembersTheFrameToComeBackTo) {
+TEST_F(OrvexWindowDelegateTest, ZoomRemembersTheFrameToComeBackTo) {
 	const WindowID id = make_window();
 	const host::Rect before = window(id)->frame();
 	EXPECT_TRUE(delegate(id)->window_should_zoom(window(id), host::Rect()));
@@ -390,7 +412,7 @@ TEST_F(WindowDelegateTest, ZoomRemembersTheFrameToComeBackTo) {
 	EXPECT_EQ(record(borderless).restore_frame, host::Rect());
 }
 
-TEST_F(WindowDelegateTest, LiveResizeIsTrackedAndHandlersIgnoreWindowsWithoutRecord) {
+TEST_F(OrvexWindowDelegateTest, LiveResizeIsTrackedAndHandlersIgnoreWindowsWithoutRecord) {
 	const WindowID id = make_window();
 	delegate(id)->window_will_start_live_resize(window(id));
 	EXPECT_TRUE(ds->is_live_resizing());
@@ -444,8 +466,8 @@ TEST(OrvexButtonViewLayout, ButtonsSitSpacingApartFromTheirCorner) {
 		EXPECT_EQ(view->frame().size, (host::Size{ 40 + w, h }));
 		EXPECT_EQ(view->get_offset(), (host::Point{ 14 - w / 2, 14 - h / 2 }));
 
+		// Put into the window, it places itself at its corner.
 		content->add_subview(view);
-		view->view_did_move_to_window();
 		EXPECT_EQ(view->get_autoresizing_mask(), t.mask);
 		EXPECT_EQ(view->frame().origin, (host::Point{ t.origin_x, 400 - h - (14 - h / 2) }));
 
