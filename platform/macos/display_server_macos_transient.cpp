@@ -62,8 +62,8 @@ DisplayServer::WindowID DisplayServerMacOS::create_sub_window(WindowMode p_mode,
 			window_set_flag(WindowFlags(i), true, id);
 		}
 	}
-	// The rendering device, when the windows draw through one, makes the
-	// window's screen when its first frame is drawn.
+	// No rendering device is made on this platform yet (`rendering_device`
+	// stays null), so there is no device screen to make for the window.
 	window_set_exclusive(id, p_exclusive);
 	if (p_transient_parent != INVALID_WINDOW_ID) {
 		window_set_transient(id, p_transient_parent);

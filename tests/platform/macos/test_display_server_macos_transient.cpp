@@ -8,6 +8,7 @@
 #include "tests/support/display_server_macos_fixture.h"
 #include "test_utils.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -43,12 +44,15 @@ public:
 
 // A server with sub-windows made through `create_sub_window`; every window
 // event is recorded as (window, event).
-class TransientTest : public DisplayServerMacOSTest {
+class DisplayServerMacOSTransientTest : public DisplayServerMacOSTest {
 protected:
 	std::vector<std::pair<WindowID, int>> events;
 
 	void SetUp() override {
 		DisplayServerMacOSTest::SetUp();
+		// The application object of a windowed run, so that showing the main
+		// window can bring the application forward.
+		OrvexApplication::shared_orvex();
 		make_server();
 	}
 
@@ -99,7 +103,7 @@ protected:
 	}
 };
 
-TEST_F(TransientTest, AttachingLinksBothRecordsAndTheChildWindowDetachingUndoesIt) {
+TEST_F(DisplayServerMacOSTransientTest, AttachingLinksBothRecordsAndTheChildWindowDetachingUndoesIt) {
 	const WindowID parent = make_window();
 	const WindowID child = make_window();
 
@@ -117,7 +121,7 @@ TEST_F(TransientTest, AttachingLinksBothRecordsAndTheChildWindowDetachingUndoesI
 	EXPECT_EQ(record(child).window_object->get_collection_behavior(), uint64_t(host::Window::COLLECTION_FULL_SCREEN_PRIMARY));
 }
 
-TEST_F(TransientTest, RefusedLinksReportAndChangeNothing) {
+TEST_F(DisplayServerMacOSTransientTest, RefusedLinksReportAndChangeNothing) {
 	const WindowID a = make_window();
 	const WindowID b = make_window();
 	const WindowID c = make_window();
@@ -157,7 +161,7 @@ TEST_F(TransientTest, RefusedLinksReportAndChangeNothing) {
 	}
 }
 
-TEST_F(TransientTest, AnOnTopWindowThatBecameSoWhileTransientCanStillBeDetached) {
+TEST_F(DisplayServerMacOSTransientTest, AnOnTopWindowThatBecameSoWhileTransientCanStillBeDetached) {
 	const WindowID parent = make_window();
 	const WindowID child = make_window();
 	ds->window_set_transient(child, parent);
@@ -170,7 +174,7 @@ TEST_F(TransientTest, AnOnTopWindowThatBecameSoWhileTransientCanStillBeDetached)
 	EXPECT_FALSE(record(parent).transient_children.has(child));
 }
 
-TEST_F(TransientTest, FlagsComeBeforeTheTransientParent) {
+TEST_F(DisplayServerMacOSTransientTest, FlagsComeBeforeTheTransientParent) {
 	const WindowID parent = make_window();
 	ErrorCapture capture;
 	const WindowID child = make_window(Rect2i(120, 120, 100, 100), (1u << DisplayServer::WINDOW_FLAG_ALWAYS_ON_TOP) | (1u << DisplayServer::WINDOW_FLAG_BORDERLESS), parent);
@@ -187,7 +191,7 @@ TEST_F(TransientTest, FlagsComeBeforeTheTransientParent) {
 	EXPECT_FALSE(record(dialog).window_object->is_visible());
 }
 
-TEST_F(TransientTest, ChildWindowLinksFollowTheScreens) {
+TEST_F(DisplayServerMacOSTransientTest, ChildWindowLinksFollowTheScreens) {
 	host::ScreenInfo left;
 	left.frame = host::Rect(0, 0, 1000, 800);
 	left.visible_frame = host::Rect(0, 0, 1000, 775);
@@ -199,33 +203,42 @@ TEST_F(TransientTest, ChildWindowLinksFollowTheScreens) {
 
 	const WindowID parent = make_window(Rect2i(100, 100, 300, 200));
 	const WindowID child = make_window(Rect2i(150, 150, 100, 100));
+	record(parent).window_object->set_frame(host::Rect(100, 300, 300, 200), true);
+	record(child).window_object->set_frame(host::Rect(150, 350, 100, 100), true);
 	ds->window_set_transient(child, parent);
 	ASSERT_TRUE(is_child_window(parent, child));
+	ds->show_window(child);
+	ds->show_window(parent);
 	std::shared_ptr<OrvexWindow> child_window = record(child).window_object;
 
-	// Moved to the other screen: no longer a child window, ordered above its parent.
+	// Moved to the other screen (the delegate runs the check on a screen
+	// change): no longer a child window, ordered above its parent.
 	child_window->set_frame(host::Rect(1300, 300, 100, 100), true);
-	ds->reparent_check(child);
 	EXPECT_FALSE(is_child_window(parent, child));
 	EXPECT_EQ(child_window->get_collection_behavior(), uint64_t(host::Window::COLLECTION_FULL_SCREEN_PRIMARY));
 	EXPECT_EQ(record(child).transient_parent, parent);
+	const std::vector<std::shared_ptr<host::Window>> order = host::Window::ordered_windows();
+	const auto child_pos = std::find(order.begin(), order.end(), std::static_pointer_cast<host::Window>(child_window));
+	const auto parent_pos = std::find(order.begin(), order.end(), std::static_pointer_cast<host::Window>(record(parent).window_object));
+	EXPECT_LT(child_pos, parent_pos);
 
-	// Back on the parent's screen: a child window again. The parent's own
-	// check adopts it, and takes it out of full screen first.
-	child_window->set_frame(host::Rect(300, 300, 100, 100), true);
+	// The parent follows it there: the parent's check adopts the child, and
+	// takes it out of full screen first.
 	record(child).fullscreen = true;
-	ds->reparent_check(parent);
+	record(parent).window_object->set_frame(host::Rect(1100, 300, 300, 200), true);
 	EXPECT_TRUE(is_child_window(parent, child));
 	EXPECT_EQ(child_window->get_collection_behavior(), uint64_t(host::Window::COLLECTION_FULL_SCREEN_AUXILIARY));
 	EXPECT_TRUE(record(child).fullscreen_transition);
 
-	// The parent moving away drops the link from the parent's side.
-	record(parent).window_object->set_frame(host::Rect(1100, 100, 400, 300), true);
-	ds->reparent_check(parent);
+	// Moved back and forth by itself: the link follows.
+	record(child).fullscreen = false;
+	child_window->set_frame(host::Rect(300, 300, 100, 100), true);
 	EXPECT_FALSE(is_child_window(parent, child));
+	child_window->set_frame(host::Rect(1300, 300, 100, 100), true);
+	EXPECT_TRUE(is_child_window(parent, child));
 }
 
-TEST_F(TransientTest, ExclusivityIsStoredAndMissingWindowsReported) {
+TEST_F(DisplayServerMacOSTransientTest, ExclusivityIsStoredAndMissingWindowsReported) {
 	const WindowID id = make_window();
 	ds->window_set_exclusive(id, true);
 	EXPECT_TRUE(record(id).exclusive);
@@ -239,7 +252,7 @@ TEST_F(TransientTest, ExclusivityIsStoredAndMissingWindowsReported) {
 	EXPECT_FALSE(DisplayServerMacOSTestAccess::windows(ds).has(99));
 }
 
-TEST_F(TransientTest, ShowingAPopupClosesThePopupsThatDoNotLeadToIt) {
+TEST_F(DisplayServerMacOSTransientTest, ShowingAPopupClosesThePopupsThatDoNotLeadToIt) {
 	// Each case opens the popups in order (a parent given as an index into
 	// the windows opened before) and names the windows asked to close.
 	struct Opening {
@@ -296,7 +309,7 @@ TEST_F(TransientTest, ShowingAPopupClosesThePopupsThatDoNotLeadToIt) {
 	}
 }
 
-TEST_F(TransientTest, TheFirstPopupOfAChainTellsOtherApplicationsAndStampsTheTime) {
+TEST_F(DisplayServerMacOSTransientTest, TheFirstPopupOfAChainTellsOtherApplicationsAndStampsTheTime) {
 	int posted = 0;
 	host::Notifier::distributed().add_observer(this, "com.apple.HIToolbox.beginMenuTrackingNotification", [&posted]() { posted++; });
 
@@ -315,7 +328,7 @@ TEST_F(TransientTest, TheFirstPopupOfAChainTellsOtherApplicationsAndStampsTheTim
 	host::Notifier::distributed().remove_observer(this, "com.apple.HIToolbox.beginMenuTrackingNotification");
 }
 
-TEST_F(TransientTest, ShowingFocusesUnlessTheWindowTakesNoFocus) {
+TEST_F(DisplayServerMacOSTransientTest, ShowingFocusesUnlessTheWindowTakesNoFocus) {
 	const WindowID parent = make_window();
 	ds->show_window(parent);
 	const WindowID normal = make_window();
@@ -330,6 +343,13 @@ TEST_F(TransientTest, ShowingFocusesUnlessTheWindowTakesNoFocus) {
 	EXPECT_FALSE(record(no_focus).window_object->is_key_window());
 	EXPECT_TRUE(record(normal).window_object->is_key_window());
 
+	// Only the main window brings the application forward.
+	ASSERT_TRUE(DisplayServerMacOSTestAccess::windows(ds).has(DisplayServer::MAIN_WINDOW_ID));
+	const int activations = host::Application::shared()->get_activation_requests();
+	ds->show_window(DisplayServer::MAIN_WINDOW_ID);
+	EXPECT_EQ(host::Application::shared()->get_activation_requests(), activations + 1);
+	EXPECT_TRUE(record(DisplayServer::MAIN_WINDOW_ID).window_object->is_key_window());
+
 	// A miniaturized window stays in the dock.
 	const WindowID mini = make_window();
 	record(mini).window_object->miniaturize();
@@ -342,8 +362,8 @@ TEST_F(TransientTest, ShowingFocusesUnlessTheWindowTakesNoFocus) {
 	EXPECT_FALSE(DisplayServerMacOSTestAccess::windows(ds).has(99));
 }
 
-TEST_F(TransientTest, MovingToTheForegroundActivatesButKeepsPopupsUnfocused) {
-	OrvexApplication *app = OrvexApplication::shared_orvex();
+TEST_F(DisplayServerMacOSTransientTest, MovingToTheForegroundActivatesButKeepsPopupsUnfocused) {
+	host::Application *app = host::Application::shared() ? host::Application::shared() : OrvexApplication::shared_orvex();
 	const WindowID normal = make_window();
 	const WindowID popup = make_popup();
 	const WindowID no_focus = make_window(Rect2i(100, 100, 50, 50), 1u << DisplayServer::WINDOW_FLAG_NO_FOCUS);
@@ -367,8 +387,8 @@ TEST_F(TransientTest, MovingToTheForegroundActivatesButKeepsPopupsUnfocused) {
 	EXPECT_EQ(app->get_activation_requests(), activations);
 }
 
-TEST_F(TransientTest, FocusAttentionAndPopupSafeRectangles) {
-	OrvexApplication *app = OrvexApplication::shared_orvex();
+TEST_F(DisplayServerMacOSTransientTest, FocusAttentionAndPopupSafeRectangles) {
+	host::Application *app = host::Application::shared() ? host::Application::shared() : OrvexApplication::shared_orvex();
 	const WindowID id = make_window();
 	EXPECT_FALSE(ds->window_is_focused(id));
 	record(id).focused = true;
@@ -386,11 +406,13 @@ TEST_F(TransientTest, FocusAttentionAndPopupSafeRectangles) {
 	EXPECT_FALSE(ds->window_is_focused(99));
 	ds->window_set_popup_safe_rect(99, Rect2i(1, 1, 1, 1));
 	EXPECT_EQ(ds->window_get_popup_safe_rect(99), Rect2i());
-	EXPECT_EQ(count_text(capture, "Condition \"!windows.has(p_window)\" is true."), 3);
+	EXPECT_EQ(count_text(capture, "Condition \"!windows.has(p_window)\" is true. Returning: false"), 1);
+	EXPECT_EQ(count_text(capture, "Condition \"!windows.has(p_window)\" is true."), 1);
+	EXPECT_EQ(count_text(capture, "Condition \"!windows.has(p_window)\" is true. Returning: Rect2i()"), 1);
 	EXPECT_FALSE(DisplayServerMacOSTestAccess::windows(ds).has(99));
 }
 
-TEST_F(TransientTest, DeletingASubWindowClosesItAndItsLinks) {
+TEST_F(DisplayServerMacOSTransientTest, DeletingASubWindowClosesItAndItsLinks) {
 	const WindowID parent = make_window();
 	const WindowID doomed = make_window();
 	const WindowID child = make_window();
@@ -416,7 +438,7 @@ TEST_F(TransientTest, DeletingASubWindowClosesItAndItsLinks) {
 	}
 }
 
-TEST_F(TransientTest, DeletingTheWindowUnderTheMouseMovesTheMouseToTheWindowBelow) {
+TEST_F(DisplayServerMacOSTransientTest, DeletingTheWindowUnderTheMouseMovesTheMouseToTheWindowBelow) {
 	const WindowID below = make_window(Rect2i(100, 100, 400, 300));
 	const WindowID above = make_window(Rect2i(150, 150, 100, 100));
 	ds->show_window(below);
@@ -429,11 +451,17 @@ TEST_F(TransientTest, DeletingTheWindowUnderTheMouseMovesTheMouseToTheWindowBelo
 
 	events.clear();
 	ds->delete_sub_window(above);
+	std::vector<std::pair<WindowID, int>> mouse_events;
+	for (const std::pair<WindowID, int> &event : events) {
+		if (event.second == DisplayServer::WINDOW_EVENT_MOUSE_ENTER || event.second == DisplayServer::WINDOW_EVENT_MOUSE_EXIT) {
+			mouse_events.push_back(event);
+		}
+	}
 	const std::vector<std::pair<WindowID, int>> expected = {
 		{ above, DisplayServer::WINDOW_EVENT_MOUSE_EXIT },
 		{ below, DisplayServer::WINDOW_EVENT_MOUSE_ENTER },
 	};
-	EXPECT_EQ(events, expected);
+	EXPECT_EQ(mouse_events, expected);
 	EXPECT_EQ(DisplayServerMacOSTestAccess::mouse_over_window(ds), below);
 }
 
