@@ -36,6 +36,7 @@ class NativeMenuMacOS;
 class OrvexButtonView;
 class OrvexContentView;
 class OrvexMenuDelegate;
+class OrvexStatusItemDelegate;
 class OrvexWindow;
 class OrvexWindowDelegate;
 class RenderingContextDriver;
@@ -129,11 +130,11 @@ public:
 		host::Point delta;
 	};
 
-	// A status-bar indicator.
+	// A status-bar indicator: the target of its button, which holds the
+	// click callback, and the status item. Both are owned.
 	struct StatusIndicatorRecord {
+		std::shared_ptr<OrvexStatusItemDelegate> delegate;
 		std::shared_ptr<host::StatusItem> item;
-		Callable callback;
-		RID menu_rid;
 	};
 
 	// Makes the rendering context of a driver name; null when the driver has
@@ -287,6 +288,9 @@ public:
 
 	NativeMenuMacOS *get_native_menu() const { return native_menu; }
 	std::shared_ptr<host::Menu> get_dock_menu() const { return dock_menu; }
+
+	// ds-menus: the delegate of the engine's menus.
+	std::shared_ptr<OrvexMenuDelegate> get_menu_delegate() const { return menu_delegate; }
 
 	// identity
 	bool has_feature(Feature p_feature) const override;
