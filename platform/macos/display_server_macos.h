@@ -27,6 +27,7 @@ namespace host {
 class Cursor;
 struct Event;
 class Image;
+class Layer;
 class Menu;
 class MenuItem;
 class StatusItem;
@@ -135,6 +136,13 @@ public:
 	struct StatusIndicatorRecord {
 		std::shared_ptr<OrvexStatusItemDelegate> delegate;
 		std::shared_ptr<host::StatusItem> item;
+	};
+
+	// windows: what the rendering context makes a window's Metal surface
+	// from; its first field is the content view's layer (null for drivers
+	// other than "metal").
+	struct MetalWindowPlatformData {
+		host::Layer *layer = nullptr;
 	};
 
 	// Makes the rendering context of a driver name; null when the driver has
