@@ -48,6 +48,9 @@ class DisplayServerMacOS : public DisplayServerMacOSBase {
 	// The tests' window on the private state.
 	friend class DisplayServerMacOSTestAccess;
 
+	// The run loop's frame runs the event pass without pumping.
+	friend class OS_MacOS_NSApp;
+
 public:
 	// One native window. Object references are strong.
 	struct WindowData {
@@ -224,7 +227,7 @@ private:
 
 	Point2i _get_native_screen_position(int p_screen) const;
 	static void _displays_arrangement_changed(uint32_t p_display_id, uint32_t p_flags, void *p_user_data);
-	// Replaces the special screen values; -1 after an index error.
+	// Replaces the special screen values; the caller checks the index.
 	int _resolve_screen(int p_screen) const;
 
 	/* popups */
