@@ -1,8 +1,8 @@
 #include "platform/macos/orvex_menu_delegate.h"
 
 #include "core/string/ustring.h"
+#include "platform/host/application.h"
 #include "platform/host/event.h"
-#include "platform/host/view.h"
 #include "platform/host/window.h"
 #include "platform/macos/display_server_macos.h"
 #include "platform/macos/native_menu_macos.h"
@@ -12,22 +12,6 @@ namespace {
 
 NativeMenuMacOS *_native_menu() {
 	return Object::cast_to<NativeMenuMacOS>(NativeMenu::get_singleton());
-}
-
-// Hands a key event back to a window as the window would dispatch it: to its
-// content view, the first responder of the engine's windows.
-void _send_key_event_to_window(host::Window *p_window, const host::Event &p_event) {
-	std::shared_ptr<host::View> view = p_window->get_content_view();
-	if (!view) {
-		return;
-	}
-	if (p_event.type == host::Event::TYPE_KEY_DOWN) {
-		view->key_down(p_event);
-	} else if (p_event.type == host::Event::TYPE_KEY_UP) {
-		view->key_up(p_event);
-	} else if (p_event.type == host::Event::TYPE_FLAGS_CHANGED) {
-		view->flags_changed(p_event);
-	}
 }
 
 } // namespace
@@ -103,7 +87,7 @@ bool OrvexMenuDelegate::menu_has_key_equivalent(host::Menu *p_menu, const host::
 		} else if (Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton())) {
 			std::shared_ptr<host::Window> key_window = host::Window::key_window();
 			if (key_window) {
-				_send_key_event_to_window(key_window.get(), p_event);
+				host::Application::send_event_to_window(key_window.get(), p_event);
 			}
 		}
 		r_target = this;
