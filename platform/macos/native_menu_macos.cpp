@@ -356,7 +356,7 @@ bool NativeMenuMacOS::is_system_menu(const RID &p_rid) const {
 void NativeMenuMacOS::clear(const RID &p_rid) {
 	MenuData *md = _menu_data(p_rid);
 	ERR_FAIL_NULL(md);
-	ERR_FAIL_COND_MSG(_is_menu_opened(md->menu.get()), "Can't remove open menu!");
+	ERR_FAIL_COND_MSG(_is_menu_opened(md->menu), "Can't remove open menu!");
 
 	if (p_rid == application_menu_rid || p_rid == window_menu_rid || p_rid == help_menu_rid) {
 		// Only the region: the system's items and the markers stay.
@@ -811,7 +811,7 @@ void NativeMenuMacOS::set_item_submenu(const RID &p_rid, int p_idx, const RID &p
 		if (!menu_item) {
 			return;
 		}
-		ERR_FAIL_COND_MSG(_is_menu_opened(menu_item->submenu.get()), "Can't remove open menu!");
+		ERR_FAIL_COND_MSG(_is_menu_opened(menu_item->submenu), "Can't remove open menu!");
 		md->menu->set_submenu(nullptr, menu_item.get());
 		menu_item->action = GLOBAL_MENU_ACTION;
 		const OrvexMenuItem *obj = OrvexMenuItem::of(menu_item.get());
@@ -880,7 +880,7 @@ void NativeMenuMacOS::set_item_indentation_level(const RID &p_rid, int p_idx, in
 
 void NativeMenuMacOS::remove_item(const RID &p_rid, int p_idx) {
 	NM_CHANGE_ITEM();
-	ERR_FAIL_COND_MSG(_is_menu_opened(menu_item->submenu.get()), "Can't remove open menu!");
+	ERR_FAIL_COND_MSG(_is_menu_opened(menu_item->submenu), "Can't remove open menu!");
 	md->menu->remove_item_at(p_idx);
 }
 

@@ -87,6 +87,7 @@ public:
 
 	// Whether the menu or any menu below it is open.
 	bool _is_menu_opened(const host::Menu *p_menu) const;
+	bool _is_menu_opened(const std::shared_ptr<host::Menu> &p_menu) const { return _is_menu_opened(p_menu.get()); }
 	int _item_start_of(const host::Menu *p_menu) const;
 	int _item_count_of(const host::Menu *p_menu) const;
 
