@@ -151,6 +151,7 @@ TEST_F(NativeMenuMacOSTest, SystemMenusAndFeaturesAnswerAsAdopted) {
 		EXPECT_TRUE(nm->has_menu(rid));
 	}
 	EXPECT_EQ(nm->_get_dock_menu_handle(), ds->get_dock_menu());
+	EXPECT_EQ(nm->get_class(), "NativeMenuMacOS");
 	for (int id : { 0, 6 }) {
 		EXPECT_FALSE(nm->has_system_menu(NativeMenu::SystemMenus(id)));
 		EXPECT_EQ(nm->get_system_menu(NativeMenu::SystemMenus(id)), RID());
@@ -282,6 +283,25 @@ TEST_F(NativeMenuMacOSTest, MarkersMissingOrOutOfOrderLeaveARegionInsideTheMenu)
 	other->clear(app_rid);
 	EXPECT_EQ(titles(app_menu), (std::vector<std::string>{ "About", "_start_" }));
 	memdelete(other);
+}
+
+TEST_F(NativeMenuMacOSTest, WithoutADisplayServerMenusHaveNoDelegateIconOrPopup) {
+	NativeMenuMacOS *alone = memnew(NativeMenuMacOS);
+	EXPECT_EQ(alone->get_system_menu(NativeMenu::MAIN_MENU_ID), RID());
+	EXPECT_EQ(alone->get_system_menu_text(NativeMenu::WINDOW_MENU_ID), String());
+	EXPECT_EQ(alone->_get_dock_menu_handle(), nullptr);
+	const RID rid = alone->create_menu();
+	EXPECT_EQ(alone->get_native_menu_handle(rid)->delegate, nullptr);
+	EXPECT_EQ(alone->add_icon_item(rid, menus_texture(2, 2), "icon"), 0);
+	EXPECT_TRUE(alone->get_item_icon(rid, 0).is_null());
+	alone->popup(rid, Vector2i(10, 10));
+	EXPECT_EQ(host::Menu::_get_popup_count(), 0);
+
+	// A menu never freed is reported as leaked when the menus go.
+	ErrorCapture capture;
+	memdelete(alone);
+	ASSERT_EQ(capture.printed_errors.size(), 1u);
+	EXPECT_NE(capture.printed_errors[0].find("1 RID allocations"), std::string::npos);
 }
 
 TEST_F(NativeMenuMacOSTest, CreatedMenusLiveUntilFreed) {
