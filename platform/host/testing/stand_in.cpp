@@ -5,7 +5,9 @@
 #include "platform/host/event.h"
 #include "platform/host/input_sources.h"
 #include "platform/host/power.h"
+#include "platform/host/menu.h"
 #include "platform/host/screen.h"
+#include "platform/host/status_bar.h"
 #include "platform/host/text_input.h"
 #include "platform/host/window.h"
 #include "platform/host/testing/audio_hal_control.h"
@@ -41,6 +43,8 @@ void reset_stand_in() {
 	input_sources::_reset();
 	TextInputContext::current()._reset();
 	power::_reset();
+	Menu::_reset();
+	StatusBar::system_status_bar()._reset();
 }
 
 ManualClock::ManualClock(double p_start) {
