@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,14 +35,19 @@ public:
 	virtual ~ApplicationDelegate() {}
 };
 
-// Answers the Help menu's search field; the test side calls it.
+// Answers the Help menu's search field; the test side calls it. An item is a
+// pair of strings: a key and a title.
 class ItemSearchHandler {
 public:
+	virtual void search_for_items(const std::string &p_search, int p_limit, const std::function<void(const std::vector<std::vector<std::string>> &)> &p_handler) {}
+	virtual std::vector<std::string> localized_titles_for_item(const std::vector<std::string> &p_item) { return {}; }
+	virtual void perform_action_for_item(const std::vector<std::string> &p_item) {}
 	virtual ~ItemSearchHandler() {}
 };
 
 class Image;
 class Menu;
+class Window;
 
 class Application {
 public:
@@ -82,6 +88,13 @@ private:
 	bool active = false;
 	int activation_requests = 0;
 	int delivered_events = 0;
+	// The window whose tracking areas last saw the mouse (0: none).
+	int tracking_window_number = 0;
+
+	// Tells the tracking areas of the windows the mouse left and entered.
+	void _update_tracking(const Event &p_event, int p_window_number);
+	// Takes every queued event and dispatches it.
+	static void _drain_queue();
 
 public:
 	// The shared application, or null before the platform made one.
@@ -97,13 +110,16 @@ public:
 	void set_activation_policy(ActivationPolicy p_policy) { activation_policy = p_policy; }
 	ActivationPolicy get_activation_policy() const { return activation_policy; }
 
-	// Base dispatch: key events go to the key window's content view (key
-	// equivalents are offered to the main menu first), mouse events to the
-	// window the event names or else the topmost window under the mouse that
-	// takes mouse events. Every event is counted.
+	// Base dispatch: key events go to the key window's content view, mouse
+	// events to the window the event names or else the topmost window under
+	// the mouse that takes mouse events; when the mouse moves from one window
+	// to another, the tracking areas of both hear exited and entered. Every
+	// event is counted.
 	virtual void send_event(const Event &p_event);
-	// Queues an event; the application loop hands it to `send_event`, and
-	// `next_event` takes it from the queue.
+	// Hands an event to the window's content view, by its type.
+	static void send_event_to_window(Window *p_window, const Event &p_event);
+	// Queues an event; each pass of the main run loop hands the queued
+	// events to `send_event`, unless `next_event` took them first.
 	void post_event(const Event &p_event);
 	// The oldest queued event whose type is in the mask (bit n for type n),
 	// or false when there is none. Never waits: the stand-in's queue is
@@ -112,6 +128,15 @@ public:
 	size_t get_queued_event_count() const { return event_queue.size(); }
 	// The event being dispatched, if any.
 	const Event *get_current_event() const { return has_current_event ? &current_event : nullptr; }
+
+	// ds-menus: the test side's status-item clicks make their event the
+	// current one while the action runs; null ends it.
+	void _set_current_event(const Event *p_event) {
+		has_current_event = p_event != nullptr;
+		if (p_event) {
+			current_event = *p_event;
+		}
+	}
 
 	void set_presentation_options(uint64_t p_options) { presentation_options = p_options; }
 	uint64_t get_presentation_options() const { return presentation_options; }

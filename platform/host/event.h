@@ -123,6 +123,11 @@ void set_mouse_location(const Point &p_location);
 void set_key_state(int p_key_code, bool p_down);
 void _reset();
 
+// Event sources (the HID-state source the display server makes): whether one
+// can be made now. The test side can make creation fail.
+bool create_event_source();
+void set_event_source_available(bool p_available);
+
 } // namespace event_state
 
 } // namespace host

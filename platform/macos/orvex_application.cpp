@@ -3,6 +3,8 @@
 #include "platform/host/bundle.h"
 #include "platform/host/run_loop.h"
 #include "platform/host/workspace.h"
+#include "platform/host/window.h"
+#include "platform/macos/display_server_macos.h"
 #include "platform/macos/orvex_application_delegate.h"
 
 #include <unistd.h>
@@ -57,9 +59,25 @@ OrvexApplicationDelegate *OrvexApplication::get_orvex_delegate() const {
 }
 
 Key OrvexApplication::media_key_event(int p_type, bool p_pressed, bool p_repeat) {
-	// The macOS display server queues the key for its event pass; until it
-	// exists the key has nowhere to go.
-	return media_key_for_type(p_type);
+	const Key key = media_key_for_type(p_type);
+	DisplayServerMacOS *ds = Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton());
+	if (ds && key != Key::NONE) {
+		// Queued for the display server's event pass, to the window that
+		// has the keyboard.
+		DisplayServerMacOS::KeyEvent ke;
+		ke.window_id = ds->get_focused_window_or_popup();
+		ke.modifier_flags = 0;
+		ke.pressed = p_pressed;
+		ke.echo = p_repeat;
+		ke.standalone = true;
+		ke.keycode = key;
+		ke.physical_keycode = key;
+		ke.key_label = key;
+		ke.unicode = 0;
+		ke.location = KeyLocation::UNSPECIFIED;
+		ds->push_key_event(ke);
+	}
+	return key;
 }
 
 void OrvexApplication::send_event(const host::Event &p_event) {
@@ -69,9 +87,22 @@ void OrvexApplication::send_event(const host::Event &p_event) {
 	if (decode_media_key(p_event, type, pressed, repeat)) {
 		media_key_event(type, pressed, repeat);
 	}
-	// Popup clicks and the display server's own event handling come here once
-	// the macOS display server exists; with Command held, a key-up then goes
-	// straight to its key window.
+	DisplayServerMacOS *ds = Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton());
+	if (ds) {
+		if (p_event.type == host::Event::TYPE_LEFT_MOUSE_DOWN || p_event.type == host::Event::TYPE_RIGHT_MOUSE_DOWN || p_event.type == host::Event::TYPE_OTHER_MOUSE_DOWN) {
+			// A click that closed popups reaches no window.
+			if (ds->handle_popup_click(false)) {
+				return;
+			}
+		}
+		ds->send_event(p_event);
+	}
+	// With Command held the system would keep the key-up to itself.
+	if (p_event.type == host::Event::TYPE_KEY_UP && (p_event.modifier_flags & host::Event::FLAG_COMMAND)) {
+		std::shared_ptr<host::Window> key_window = host::Window::key_window();
+		send_event_to_window(key_window.get(), p_event);
+		return;
+	}
 	host::Application::send_event(p_event);
 }
 

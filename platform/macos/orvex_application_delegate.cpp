@@ -5,6 +5,7 @@
 #include "platform/host/notifier.h"
 #include "platform/host/url.h"
 #include "platform/host/workspace.h"
+#include "platform/macos/display_server_macos.h"
 #include "platform/macos/os_macos.h"
 
 static const char *const THEME_CHANGED = "AppleInterfaceThemeChangedNotification";
@@ -39,7 +40,10 @@ void OrvexApplicationDelegate::_read_display_options() {
 }
 
 void OrvexApplicationDelegate::system_theme_changed() {
-	// The macOS display server tells the engine; until it exists there is no listener.
+	DisplayServerMacOS *ds = Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton());
+	if (ds) {
+		ds->emit_system_theme_changed();
+	}
 }
 
 void OrvexApplicationDelegate::application_did_finish_launching() {
@@ -50,8 +54,12 @@ host::ApplicationDelegate::TerminateReply OrvexApplicationDelegate::application_
 	if (os_mac->is_terminating()) {
 		return TERMINATE_NOW;
 	}
-	// The engine decides: the main window of the macOS display server gets a
-	// close request; with no such display server the request is only refused.
+	// The engine decides: the main window gets a close request, which the
+	// game may honour by quitting.
+	DisplayServerMacOS *ds = Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton());
+	if (ds && ds->has_window(DisplayServer::MAIN_WINDOW_ID)) {
+		ds->send_window_event(ds->get_window(DisplayServer::MAIN_WINDOW_ID), DisplayServer::WINDOW_EVENT_CLOSE_REQUEST);
+	}
 	return TERMINATE_CANCEL;
 }
 
@@ -67,6 +75,10 @@ void OrvexApplicationDelegate::application_did_become_active() {
 }
 
 void OrvexApplicationDelegate::application_did_resign_active() {
+	DisplayServerMacOS *ds = Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton());
+	if (ds) {
+		ds->handle_popup_click(true);
+	}
 	if (MainLoop *main_loop = os_mac->get_main_loop()) {
 		main_loop->notification(MainLoop::NOTIFICATION_APPLICATION_FOCUS_OUT);
 	}
@@ -109,4 +121,69 @@ void OrvexApplicationDelegate::application_open_files(const std::vector<std::str
 		args.push_back(String::utf8(host::url::path(file).c_str()));
 	}
 	_open_arguments(args);
+}
+
+void OrvexApplicationDelegate::global_menu_callback(host::MenuItem *p_sender) {
+	DisplayServerMacOS *ds = Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton());
+	if (ds) {
+		ds->menu_callback(p_sender);
+	}
+}
+
+void OrvexApplicationDelegate::perform_action(const std::string &p_action, host::MenuItem *p_sender) {
+	if (p_action == "globalMenuCallback:") {
+		global_menu_callback(p_sender);
+	}
+}
+
+void OrvexApplicationDelegate::search_for_items(const std::string &p_search, int p_limit, const std::function<void(const std::vector<std::vector<std::string>> &)> &p_handler) {
+	std::vector<std::vector<std::string>> found;
+	DisplayServerMacOS *ds = Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton());
+	if (ds && ds->get_help_search_callback().is_valid()) {
+		const Callable callback = ds->get_help_search_callback();
+		const Variant search = String::utf8(p_search.c_str());
+		const Variant limit = p_limit;
+		const Variant *args[2] = { &search, &limit };
+		Variant ret;
+		Callable::CallError ce;
+		callback.callp(args, 2, ret, ce);
+		if (ce.error != Callable::CallError::CALL_OK) {
+			ERR_PRINT(vformat("Failed to execute help search callback: %s.", Variant::get_callable_error_text(callback, args, 2, ce)));
+		}
+		const Dictionary results = ret;
+		for (const KeyValue<Variant, Variant> &E : results) {
+			const String key = E.key;
+			const String value = E.value;
+			if (!key.is_empty() && !value.is_empty()) {
+				const CharString key_utf8 = key.utf8();
+				const CharString value_utf8 = value.utf8();
+				found.push_back({ std::string(key_utf8.get_data()), std::string(value_utf8.get_data()) });
+			}
+		}
+	}
+	if (p_handler) {
+		p_handler(found);
+	}
+}
+
+std::vector<std::string> OrvexApplicationDelegate::localized_titles_for_item(const std::vector<std::string> &p_item) {
+	if (p_item.size() < 2) {
+		return {};
+	}
+	return { p_item[1] };
+}
+
+void OrvexApplicationDelegate::perform_action_for_item(const std::vector<std::string> &p_item) {
+	DisplayServerMacOS *ds = Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton());
+	if (ds && ds->get_help_action_callback().is_valid() && !p_item.empty()) {
+		const Callable callback = ds->get_help_action_callback();
+		const Variant key = String::utf8(p_item[0].c_str());
+		const Variant *args[1] = { &key };
+		Variant ret;
+		Callable::CallError ce;
+		callback.callp(args, 1, ret, ce);
+		if (ce.error != Callable::CallError::CALL_OK) {
+			ERR_PRINT(vformat("Failed to execute help action callback: %s.", Variant::get_callable_error_text(callback, args, 1, ce)));
+		}
+	}
 }

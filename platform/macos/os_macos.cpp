@@ -1,5 +1,7 @@
 #include "platform/macos/os_macos.h"
 
+#include "platform/macos/display_server_macos.h"
+
 #include "core/input/input.h"
 #include "core/io/logger.h"
 #include "core/os/main_loop.h"
@@ -10,6 +12,7 @@
 #include "platform/host/bundle.h"
 #include "platform/host/workspace.h"
 #include "platform/macos/dir_access_macos.h"
+#include "platform/macos/display_server_macos.h"
 #include "platform/macos/orvex_application.h"
 #include "platform/macos/orvex_application_delegate.h"
 #include "servers/display/display_server.h"
@@ -61,8 +64,8 @@ OS_MacOS::OS_MacOS(const char *p_execpath, int p_argc, char **p_argv) :
 	loggers.push_back(memnew(OsLogLogger(identifier.empty() ? nullptr : identifier.c_str())));
 	loggers.push_back(memnew(UnixTerminalLogger));
 	_set_logger(memnew(CompositeLogger(loggers)));
-	// The CoreAudio driver and the macOS display server are offered here once
-	// they exist; the headless display server stays available meanwhile.
+	// The CoreAudio driver is offered here once it exists.
+	DisplayServerMacOS::register_macos_display_driver();
 }
 
 OS_MacOS::~OS_MacOS() {
@@ -247,7 +250,11 @@ void OS_MacOS_NSApp::start_main() {
 void OS_MacOS_NSApp::_frame(DisplayServer *p_display_server) {
 	try {
 		DisplayServer *ds = p_display_server;
-		if (ds) {
+		// The application loop has already dispatched the system's events:
+		// the macOS display server's pass does not pump them again.
+		if (DisplayServerMacOS *ds_macos = Object::cast_to<DisplayServerMacOS>(ds)) {
+			ds_macos->_process_events(false);
+		} else if (ds) {
 			ds->process_events();
 		}
 		// The game-controller driver processes its events here once it exists.
