@@ -221,6 +221,97 @@ TEST_F(OrvexContentViewTest, WheelPanMagnifyAndSwipe) {
 	}
 }
 
+TEST_F(OrvexContentViewTest, EnteringLeavingAndMouseOverRepair) {
+	std::shared_ptr<OrvexWindow> window = record(id).window_object;
+	window->set_frame(host::Rect(100, 100, 400, 328), true);
+	window->order_front();
+	std::shared_ptr<host::Window> cover = host::Window::create(host::Rect(50, 300, 200, 200), host::Window::STYLE_BORDERLESS, host::Window::BACKING_BUFFERED, false);
+	DisplayServer::WindowID &over = DisplayServerMacOSTestAccess::mouse_over_window(server);
+	const DisplayServer::WindowID none = DisplayServer::INVALID_WINDOW_ID;
+	enum Action {
+		ENTER,
+		EXIT,
+		MOVE_INSIDE,
+		MOVE_OUTSIDE_VIEW,
+	};
+	struct Step {
+		const char *name;
+		Action action;
+		bool captured;
+		bool covered;
+		DisplayServer::WindowID over_before;
+		DisplayServer::WindowID over_after;
+	} steps[] = {
+		{ "enter", ENTER, false, false, none, id },
+		{ "exit", EXIT, false, false, id, none },
+		{ "enter while captured", ENTER, true, false, none, none },
+		{ "exit while captured", EXIT, true, false, id, id },
+		{ "motion over the window repairs", MOVE_INSIDE, false, false, none, id },
+		{ "motion under another window", MOVE_INSIDE, false, true, none, none },
+		{ "motion outside the view", MOVE_OUTSIDE_VIEW, false, false, none, none },
+	};
+	for (const Step &s : steps) {
+		SCOPED_TRACE(s.name);
+		server->mode = s.captured ? DisplayServer::MOUSE_MODE_CAPTURED : DisplayServer::MOUSE_MODE_VISIBLE;
+		over = s.over_before;
+		if (s.covered) {
+			cover->order_front();
+		} else {
+			cover->order_out();
+		}
+		Event e = at_pointer(Event::TYPE_MOUSE_MOVED);
+		if (s.action == MOVE_OUTSIDE_VIEW) {
+			e.location_in_window = host::Point{ -5, 10 };
+		}
+		host::event_state::set_mouse_location(window->convert_point_to_screen(e.location_in_window));
+		switch (s.action) {
+			case ENTER:
+				view->mouse_entered(e);
+				break;
+			case EXIT:
+				view->mouse_exited(e);
+				break;
+			default:
+				view->mouse_moved(e);
+				break;
+		}
+		EXPECT_EQ(over, s.over_after);
+		take_events();
+	}
+}
+
+TEST_F(OrvexContentViewTest, AKeyPressDropsMomentumScrollingUntilANewScrollBegins) {
+	struct Step {
+		const char *name;
+		bool key_first;
+		int phase;
+		int momentum;
+		size_t events;
+	} steps[] = {
+		{ "momentum reaches the engine", false, Event::PHASE_NONE, Event::PHASE_CHANGED, 1 },
+		{ "after a key press it is dropped", true, Event::PHASE_NONE, Event::PHASE_CHANGED, 0 },
+		{ "and stays dropped", false, Event::PHASE_NONE, Event::PHASE_ENDED, 0 },
+		{ "a new scroll passes", false, Event::PHASE_BEGAN, Event::PHASE_NONE, 1 },
+		{ "so does its momentum", false, Event::PHASE_NONE, Event::PHASE_CHANGED, 1 },
+	};
+	for (const Step &s : steps) {
+		SCOPED_TRACE(s.name);
+		if (s.key_first) {
+			Event key = at_pointer(Event::TYPE_FLAGS_CHANGED);
+			key.key_code = 0x38; // left Shift
+			key.modifier_flags = Event::FLAG_SHIFT;
+			view->flags_changed(key);
+			take_events();
+		}
+		Event e = at_pointer(Event::TYPE_SCROLL_WHEEL);
+		e.scrolling_delta_y = 4;
+		e.phase = s.phase;
+		e.momentum_phase = s.momentum;
+		view->scroll_wheel(e);
+		EXPECT_EQ(take_events().size(), s.events);
+	}
+}
+
 TEST_F(OrvexContentViewTest, EngineStartedResizeMovesTheChosenEdge) {
 	const host::Rect base(100, 100, 400, 328);
 	struct Case {
