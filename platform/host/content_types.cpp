@@ -150,20 +150,6 @@ ContentTypeRef ContentType::from_mime_type(const std::string &p_mime_type) {
 	return nullptr;
 }
 
-ContentTypeRef ContentType::from_identifier(const std::string &p_identifier) {
-	std::lock_guard<std::mutex> lock(content_type_mutex);
-	ContentTypeRegistry &registry = content_type_registry();
-	if (p_identifier == registry.data->identifier) {
-		return registry.data;
-	}
-	for (const ContentTypeRef &type : registry.known) {
-		if (type->identifier == p_identifier) {
-			return type;
-		}
-	}
-	return nullptr;
-}
-
 ContentTypeRef ContentType::data() {
 	std::lock_guard<std::mutex> lock(content_type_mutex);
 	return content_type_registry().data;

@@ -28,7 +28,6 @@ public:
 	// Extensions match without regard to case.
 	static std::shared_ptr<const ContentType> from_filename_extension(const std::string &p_extension);
 	static std::shared_ptr<const ContentType> from_mime_type(const std::string &p_mime_type);
-	static std::shared_ptr<const ContentType> from_identifier(const std::string &p_identifier);
 	// The generic type "public.data".
 	static std::shared_ptr<const ContentType> data();
 };

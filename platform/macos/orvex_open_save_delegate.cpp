@@ -34,8 +34,8 @@ bool OrvexOpenSaveDelegate::_build_filter(const String &p_filter, TypeList &r_ty
 	const String patterns = fields[0].strip_edges();
 	const String mime_types = fields.size() >= 3 ? fields[2] : String();
 
-	for (const String &piece : patterns.split(",", false)) {
-		const String pattern = piece.strip_edges();
+	for (const String &entry : patterns.split(",", false)) {
+		const String pattern = entry.strip_edges();
 		if (pattern.is_empty()) {
 			continue;
 		}
@@ -54,8 +54,8 @@ bool OrvexOpenSaveDelegate::_build_filter(const String &p_filter, TypeList &r_ty
 		r_types.push_back(type);
 		r_extensions.push_back(extension);
 	}
-	for (const String &piece : mime_types.split(",", false)) {
-		const String mime_type = piece.strip_edges();
+	for (const String &entry : mime_types.split(",", false)) {
+		const String mime_type = entry.strip_edges();
 		if (mime_type.is_empty()) {
 			continue;
 		}
