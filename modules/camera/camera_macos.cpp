@@ -315,6 +315,19 @@ void CameraMacOS::set_monitoring_feeds(bool p_monitoring_feeds) {
 }
 
 CameraMacOS::~CameraMacOS() {
+	// A session and its feed hold each other: stop the sessions, or the
+	// feeds would outlive the server and go on capturing.
+	Vector<Ref<CameraFeed>> current;
+	{
+		MutexLock lock(mutex);
+		current = feeds;
+	}
+	for (const Ref<CameraFeed> &feed : current) {
+		CameraFeedMacOS *macos_feed = Object::cast_to<CameraFeedMacOS>(feed.ptr());
+		if (macos_feed && macos_feed->is_capturing()) {
+			macos_feed->deactivate_feed();
+		}
+	}
 	// A server freed while monitoring must not be reached by later notifications.
 	if (device_notifications && device_notifications->get_server() == this) {
 		device_notifications.reset();
