@@ -205,15 +205,15 @@ bool CameraFeedMacOS::activate_feed() {
 	switch (host::CaptureDevice::authorization_status_for_media_type(host::MEDIA_TYPE_VIDEO)) {
 		case host::AUTHORIZATION_STATUS_NOT_DETERMINED: {
 			// The answer comes on a system thread; the session is made on the
-			// main thread, which alone touches `capture_session`. The block
-			// holds the feed until it has run.
+			// main thread, which alone touches `capture_session`. The feed
+			// reference moves on to the main thread with the answer, so the
+			// feed is never released on the system thread.
 			Ref<CameraFeedMacOS> self(this);
-			host::CaptureDevice::request_access_for_media_type(host::MEDIA_TYPE_VIDEO, [self](bool p_granted) {
-				if (!p_granted) {
-					return;
-				}
-				host::RunLoop::get_main()->perform([self]() {
-					self->_start_granted_session();
+			host::CaptureDevice::request_access_for_media_type(host::MEDIA_TYPE_VIDEO, [self](bool p_granted) mutable {
+				host::RunLoop::get_main()->perform([feed = std::move(self), p_granted]() {
+					if (p_granted) {
+						feed->_start_granted_session();
+					}
 				});
 			});
 			return false;

@@ -290,6 +290,23 @@ TEST_F(CameraMacOSTest, AnsweredPermissionStartsTheSessionOnTheMainThread) {
 	}
 }
 
+TEST_F(CameraMacOSTest, FeedWaitingForThePermissionIsReleasedOnTheMainThread) {
+	ObjectID id;
+	{
+		Ref<CameraFeedMacOS> feed = camera_feed_for("cam");
+		id = feed->get_instance_id();
+		feed->set_active(true);
+	}
+	// Only the waiting request holds the feed now; the refusal hands it to
+	// the main queue instead of dropping it on the answering thread.
+	ASSERT_NE(ObjectDB::get_instance(id), nullptr);
+	cam::answer_access_requests(false);
+	EXPECT_NE(ObjectDB::get_instance(id), nullptr);
+	camera_pump();
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	EXPECT_TRUE(cam::sessions().empty());
+}
+
 TEST_F(CameraMacOSTest, FramesReachTheFeedAsLumaAndChromaImages) {
 	cam::set_authorization_status(host::AUTHORIZATION_STATUS_AUTHORIZED);
 	Ref<CameraFeedMacOS> feed = camera_feed_for("cam");
@@ -389,6 +406,8 @@ TEST_F(CameraMacOSTest, MalformedBuffersAreReportedOnceAndSkipped) {
 		// Rows shorter than their pixels would read past the plane.
 		{ "chroma rows too short", with_plane([](host::PixelBufferPlane &p) { p.bytes_per_row = 3; p.bytes.resize(3); }), {} },
 	};
+	// The reports come once per program run; a repeated run sees none.
+	static bool first_run = true;
 	rs->calls.clear();
 	const CameraFeed::FeedDataType datatype = feed->get_datatype();
 	for (const Case &c : cases) {
@@ -396,8 +415,8 @@ TEST_F(CameraMacOSTest, MalformedBuffersAreReportedOnceAndSkipped) {
 		capture.clear();
 		ASSERT_EQ(cam::deliver_sample("cam", c.sample), 1);
 		camera_pump();
-		ASSERT_EQ(capture.errors.size(), c.errors.size());
-		for (size_t i = 0; i < c.errors.size(); i++) {
+		ASSERT_EQ(capture.errors.size(), first_run ? c.errors.size() : 0u);
+		for (size_t i = 0; i < capture.errors.size(); i++) {
 			EXPECT_EQ(capture.errors[i].error, c.errors[i]);
 			EXPECT_EQ(capture.errors[i].function, handler);
 			EXPECT_EQ(capture.errors[i].file, "modules/camera/camera_macos.cpp");
@@ -409,6 +428,7 @@ TEST_F(CameraMacOSTest, MalformedBuffersAreReportedOnceAndSkipped) {
 	EXPECT_TRUE(rs->calls.empty());
 	EXPECT_EQ(feed->get_datatype(), datatype);
 	feed->set_active(false);
+	first_run = false;
 }
 
 TEST_F(CameraMacOSTest, DeactivationStopsTheSessionAndItsFrames) {
@@ -510,10 +530,14 @@ TEST_F(CameraMacOSTest, ServerFreedWhileMonitoringStopsCapturingAndListening) {
 TEST_F(CameraMacOSTest, ModuleInstallsTheServerAtTheSceneLevel) {
 	memdelete(server);
 	server = nullptr;
+	// The other levels leave the creation function as it was.
+	CameraServer *before = CameraServer::create();
+	const bool was_macos = Object::cast_to<CameraMacOS>(before) != nullptr;
+	memdelete(before);
 	for (const ModuleInitializationLevel level : { INITIALIZATION_LEVEL_CORE, INITIALIZATION_LEVEL_SERVERS, INITIALIZATION_LEVEL_EDITOR }) {
 		initialize_camera_module(level);
 		CameraServer *made = CameraServer::create();
-		EXPECT_EQ(Object::cast_to<CameraMacOS>(made), nullptr);
+		EXPECT_EQ(Object::cast_to<CameraMacOS>(made) != nullptr, was_macos);
 		memdelete(made);
 	}
 	initialize_camera_module(INITIALIZATION_LEVEL_SCENE);
