@@ -21,6 +21,7 @@
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
 #include "drivers/register_driver_types.h"
+#include "modules/camera/register_types.h"
 #include "modules/ovscript/register_types.h"
 #include "modules/register_module_types.h"
 #include "scene/register_scene_types.h"
@@ -146,6 +147,7 @@ void Main::cleanup(bool p_force) {
 		extension_manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SCENE);
 	}
 	uninitialize_modules(INITIALIZATION_LEVEL_SCENE);
+	uninitialize_camera_module(INITIALIZATION_LEVEL_SCENE);
 
 	// 20. No platform interface classes exist in this build.
 	unregister_driver_types();

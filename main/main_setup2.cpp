@@ -17,6 +17,7 @@
 #include "core/string/translation_server.h"
 #include "core/variant/array.h"
 #include "drivers/register_driver_types.h"
+#include "modules/camera/register_types.h"
 #include "modules/ovscript/register_types.h"
 #include "modules/register_module_types.h"
 #include "scene/register_scene_types.h"
@@ -413,6 +414,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	os->benchmark_begin_measure("Scene", "Modules and Extensions");
 	initialize_modules(INITIALIZATION_LEVEL_SCENE);
+	initialize_camera_module(INITIALIZATION_LEVEL_SCENE);
 	if (OVExtensionManager *extensions = OVExtensionManager::get_singleton()) {
 		extensions->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_SCENE);
 	}

@@ -12,6 +12,11 @@ Notifier &Notifier::workspace() {
 	return centre;
 }
 
+Notifier &Notifier::default_centre() {
+	static Notifier centre;
+	return centre;
+}
+
 void Notifier::add_observer(const void *p_token, const std::string &p_name, std::function<void()> p_handler) {
 	std::lock_guard<std::mutex> lock(mutex);
 	entries.push_back({ p_token, p_name, std::move(p_handler) });

@@ -24,6 +24,10 @@ public:
 	static Notifier &distributed();
 	static Notifier &workspace();
 
+	// camera: the default centre of the process (device connections).
+	static Notifier &default_centre();
+
+
 	void add_observer(const void *p_token, const std::string &p_name, std::function<void()> p_handler);
 	void remove_observer(const void *p_token, const std::string &p_name);
 	int count_observers(const void *p_token);

@@ -1,5 +1,6 @@
 #include "platform/host/testing/stand_in.h"
 
+#include "platform/host/camera.h"
 #include "platform/host/clock.h"
 #include "platform/host/cursor.h"
 #include "platform/host/dialogs.h"
@@ -30,6 +31,8 @@ void reset_stand_in() {
 	Workspace::shared()._reset();
 	Notifier::distributed()._reset();
 	Notifier::workspace()._reset();
+	Notifier::default_centre()._reset();
+	camera::_reset();
 	Alert::_reset();
 	dialogs::_reset();
 	ProcessInfo::_set_os_version(nullptr);
