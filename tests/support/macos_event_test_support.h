@@ -24,6 +24,7 @@ public:
 	CompareLessFunc get_compare_less_func() const override { return _less; }
 	ObjectID get_object() const override { return ObjectID(); }
 	bool is_valid() const override { return true; }
+	StringName get_method() const override { return "run"; }
 	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
 		if (fail) {
 			r_call_error.error = Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
