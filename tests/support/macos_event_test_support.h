@@ -15,6 +15,7 @@ class MacEventFunctionCallable : public CallableCustom {
 public:
 	std::function<void(const Array &)> function;
 	bool fail = false;
+	Variant result;
 
 	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
 	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
@@ -39,12 +40,14 @@ public:
 		if (function) {
 			function(args);
 		}
+		r_return_value = result;
 	}
 
-	static Callable make(std::function<void(const Array &)> p_function, bool p_fail = false) {
+	static Callable make(std::function<void(const Array &)> p_function, bool p_fail = false, const Variant &p_result = Variant()) {
 		MacEventFunctionCallable *custom = memnew(MacEventFunctionCallable);
 		custom->function = std::move(p_function);
 		custom->fail = p_fail;
+		custom->result = p_result;
 		return Callable(custom);
 	}
 };

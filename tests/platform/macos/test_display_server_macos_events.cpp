@@ -4,6 +4,8 @@
 #include "core/input/input_event.h"
 #include "platform/host/event.h"
 #include "platform/host/menu.h"
+#include "platform/macos/orvex_application.h"
+#include "platform/macos/orvex_application_delegate.h"
 #include "platform/macos/orvex_content_view.h"
 #include "platform/macos/orvex_menu_item.h"
 
@@ -300,6 +302,215 @@ TEST_F(DisplayServerMacOSEventsTest, MenusGetTheSharedDelegate) {
 	server->set_menu_delegate(menu);
 	ASSERT_NE(menu->delegate, nullptr);
 	EXPECT_EQ(menu->delegate, server->get_dock_menu()->delegate);
+}
+
+} // namespace
+
+namespace {
+
+// The application object and its delegate, made by the windowed OS object,
+// in front of a display server.
+class DisplayServerMacOSApplicationHooksTest : public PlatformTest {
+protected:
+	host::testing::ExitHook exit_hook;
+	OS_MacOS_NSApp *os = nullptr;
+	ProjectSettings *settings = nullptr;
+	Input *input = nullptr;
+	MacEventGeometryServer *server = nullptr;
+	OrvexApplication *app = nullptr;
+	std::vector<std::string> window_events;
+
+	void SetUp() override {
+		PlatformTest::SetUp();
+		os = memnew(OS_MacOS_NSApp("orvex", 0, nullptr));
+		settings = memnew(ProjectSettings);
+		input = memnew(Input);
+		Error err = OK;
+		server = memnew(MacEventGeometryServer("dummy", DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, nullptr, Size2i(640, 480), DisplayServer::SCREEN_PRIMARY, DisplayServer::CONTEXT_ENGINE, 0, err));
+		ASSERT_EQ(err, OK);
+		app = OrvexApplication::shared_orvex();
+		ASSERT_NE(app, nullptr);
+		watch(DisplayServer::MAIN_WINDOW_ID);
+	}
+
+	void TearDown() override {
+		memdelete(server);
+		memdelete(input);
+		memdelete(settings);
+		memdelete(os);
+		PlatformTest::TearDown();
+	}
+
+	DisplayServerMacOS::WindowData &record(DisplayServer::WindowID p_id) { return DisplayServerMacOSTestAccess::windows(server)[p_id]; }
+
+	void watch(DisplayServer::WindowID p_id) {
+		record(p_id).event_callback = MacEventFunctionCallable::make([this, p_id](const Array &p_args) {
+			window_events.push_back(std::to_string(p_id) + " " + std::to_string(int(p_args[0])));
+		});
+	}
+
+	std::vector<DisplayServerMacOS::KeyEvent> queued_keys() {
+		std::vector<DisplayServerMacOS::KeyEvent> result;
+		for (int i = 0; i < DisplayServerMacOSTestAccess::key_event_count(server); i++) {
+			result.push_back(DisplayServerMacOSTestAccess::key_event_queue(server)[i]);
+		}
+		return result;
+	}
+};
+
+TEST_F(DisplayServerMacOSApplicationHooksTest, MediaKeysAreQueuedForTheFocusedWindowOrPopup) {
+	server->set_keyboard_focus_window(DisplayServer::MAIN_WINDOW_ID);
+	struct Case {
+		const char *name;
+		int64_t data1;
+		std::vector<std::pair<Key, bool>> queued; // key, pressed
+		bool echo;
+	};
+	const Case cases[] = {
+		{ "sound down pressed", (1 << 16) | 0x0A00, { { Key::VOLUMEDOWN, true } }, false },
+		{ "sound down held", (1 << 16) | 0x0A01, { { Key::VOLUMEDOWN, true } }, true },
+		{ "sound down released", (1 << 16) | 0x0B00, { { Key::VOLUMEDOWN, false } }, false },
+		{ "play", (16 << 16) | 0x0A00, { { Key::MEDIAPLAY, true } }, false },
+		{ "brightness has no key", (2 << 16) | 0x0A00, {}, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		DisplayServerMacOSTestAccess::key_event_count(server) = 0;
+		host::Event event;
+		event.type = host::Event::TYPE_SYSTEM_DEFINED;
+		event.subtype = 8;
+		event.data1 = c.data1;
+		app->send_event(event);
+		const std::vector<DisplayServerMacOS::KeyEvent> keys = queued_keys();
+		ASSERT_EQ(keys.size(), c.queued.size());
+		for (size_t i = 0; i < keys.size(); i++) {
+			EXPECT_EQ(keys[i].keycode, c.queued[i].first);
+			EXPECT_EQ(keys[i].physical_keycode, c.queued[i].first);
+			EXPECT_EQ(keys[i].key_label, c.queued[i].first);
+			EXPECT_EQ(keys[i].pressed, c.queued[i].second);
+			EXPECT_EQ(keys[i].echo, c.echo);
+			EXPECT_TRUE(keys[i].standalone);
+			EXPECT_EQ(keys[i].unicode, 0u);
+			EXPECT_EQ(keys[i].modifier_flags, 0u);
+			EXPECT_EQ(keys[i].window_id, DisplayServer::MAIN_WINDOW_ID);
+		}
+	}
+	// With a popup open, the popup has the keyboard.
+	DisplayServerMacOSTestAccess::key_event_count(server) = 0;
+	DisplayServerMacOSTestAccess::open_popups(server).push_back(5);
+	host::Event event;
+	event.type = host::Event::TYPE_SYSTEM_DEFINED;
+	event.subtype = 8;
+	event.data1 = (7 << 16) | 0x0A00;
+	app->send_event(event);
+	ASSERT_EQ(queued_keys().size(), 1u);
+	EXPECT_EQ(queued_keys()[0].window_id, 5);
+	EXPECT_EQ(queued_keys()[0].keycode, Key::VOLUMEMUTE);
+}
+
+TEST_F(DisplayServerMacOSApplicationHooksTest, ClicksThatClosePopupsAreSwallowed) {
+	DisplayServerMacOSTestAccess::windows(server)[7] = DisplayServerMacOS::WindowData();
+	watch(7);
+	server->rects[7] = Rect2i(0, 0, 100, 100);
+	DisplayServerMacOSTestAccess::open_popups(server).push_back(7);
+	DisplayServerMacOSTestAccess::popup_open_time(server) = OS::get_singleton()->get_ticks_msec() - 1000;
+	const struct {
+		const char *name;
+		int type;
+		Point2i mouse;
+		bool swallowed;
+	} cases[] = {
+		{ "a left click outside", host::Event::TYPE_LEFT_MOUSE_DOWN, Point2i(500, 500), true },
+		{ "a right click outside", host::Event::TYPE_RIGHT_MOUSE_DOWN, Point2i(500, 500), true },
+		{ "an other click outside", host::Event::TYPE_OTHER_MOUSE_DOWN, Point2i(500, 500), true },
+		{ "a click inside", host::Event::TYPE_LEFT_MOUSE_DOWN, Point2i(50, 50), false },
+		{ "a release outside is not a click", host::Event::TYPE_LEFT_MOUSE_UP, Point2i(500, 500), false },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		window_events.clear();
+		server->mouse = c.mouse;
+		const int delivered = app->get_delivered_events();
+		host::Event event;
+		event.type = c.type;
+		app->send_event(event);
+		EXPECT_EQ(app->get_delivered_events(), delivered + (c.swallowed ? 0 : 1));
+		EXPECT_EQ(window_events, c.swallowed ? std::vector<std::string>{ "7 4" } : std::vector<std::string>{});
+	}
+	// Resigning active closes the popups.
+	window_events.clear();
+	app->set_active(true);
+	app->set_active(false);
+	EXPECT_EQ(window_events, (std::vector<std::string>{ "7 4" }));
+}
+
+TEST_F(DisplayServerMacOSApplicationHooksTest, EveryEventPassesTheServerAndCommandKeyUpsGoStraightToTheKeyWindow) {
+	std::vector<Ref<InputEvent>> got;
+	static std::vector<Ref<InputEvent>> *hooks_sink = nullptr;
+	hooks_sink = &got;
+	input->set_event_dispatcher([](const Ref<InputEvent> &p_event) { hooks_sink->push_back(p_event); });
+	host::Event period;
+	period.type = host::Event::TYPE_KEY_DOWN;
+	period.modifier_flags = host::Event::FLAG_COMMAND;
+	period.key_code = 47;
+	app->send_event(period);
+	input->flush_buffered_events();
+	ASSERT_EQ(got.size(), 1u);
+	EXPECT_EQ(Ref<InputEventKey>(got[0])->get_keycode(), Key::PERIOD);
+	hooks_sink = nullptr;
+
+	struct Case {
+		uint64_t flags;
+		int through_base;
+	} cases[] = { { host::Event::FLAG_COMMAND, 0 }, { 0, 1 }, { host::Event::FLAG_SHIFT, 1 } };
+	for (const Case &c : cases) {
+		const int delivered = app->get_delivered_events();
+		host::Event up;
+		up.type = host::Event::TYPE_KEY_UP;
+		up.modifier_flags = c.flags;
+		app->send_event(up);
+		EXPECT_EQ(app->get_delivered_events(), delivered + c.through_base);
+	}
+}
+
+TEST_F(DisplayServerMacOSApplicationHooksTest, DelegateHandsQuitMenusAndHelpSearchToTheServer) {
+	OrvexApplicationDelegate *delegate = os->get_delegate();
+	// Quit: the main window is asked to close and the application goes on.
+	EXPECT_EQ(delegate->application_should_terminate(), host::ApplicationDelegate::TERMINATE_CANCEL);
+	EXPECT_EQ(window_events, (std::vector<std::string>{ "0 4" }));
+
+	// A chosen menu item waits for the next pass.
+	std::vector<Variant> menu_calls;
+	std::shared_ptr<host::MenuItem> item = host::MenuItem::create("Open", "globalMenuCallback:", "");
+	std::shared_ptr<OrvexMenuItem> item_record = std::make_shared<OrvexMenuItem>();
+	item_record->callback = MacEventFunctionCallable::make([&](const Array &p_args) { menu_calls.push_back(p_args[0]); });
+	item_record->meta = "open";
+	item->represented_object = item_record;
+	delegate->global_menu_callback(item.get());
+	EXPECT_TRUE(menu_calls.empty());
+	server->process_events();
+	EXPECT_EQ(menu_calls, (std::vector<Variant>{ "open" }));
+
+	// Help search: entries with an empty key or title are dropped.
+	std::vector<std::string> actions;
+	Array search_args;
+	Dictionary answer;
+	answer["class:Gravity"] = "Gravity";
+	answer["class:Empty"] = "";
+	answer[""] = "No key";
+	answer["class:Mass"] = "Mass";
+	server->help_set_search_callbacks(
+			MacEventFunctionCallable::make([&](const Array &p_args) { search_args = p_args; }, false, answer),
+			MacEventFunctionCallable::make([&](const Array &p_args) { actions.push_back(String(p_args[0]).utf8().get_data()); }));
+	std::vector<std::vector<std::string>> found = { { "stale" } };
+	delegate->search_for_items("grav", 5, [&](const std::vector<std::vector<std::string>> &p_items) { found = p_items; });
+	ASSERT_EQ(search_args.size(), 2);
+	EXPECT_EQ(String(search_args[0]), "grav");
+	EXPECT_EQ(int(search_args[1]), 5);
+	EXPECT_EQ(found, (std::vector<std::vector<std::string>>{ { "class:Gravity", "Gravity" }, { "class:Mass", "Mass" } }));
+	EXPECT_EQ(delegate->localized_titles_for_item({ "k", "Gravity" }), (std::vector<std::string>{ "Gravity" }));
+	delegate->perform_action_for_item({ "class:Gravity", "Gravity" });
+	EXPECT_EQ(actions, (std::vector<std::string>{ "class:Gravity" }));
 }
 
 } // namespace
