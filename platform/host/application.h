@@ -129,6 +129,15 @@ public:
 	// The event being dispatched, if any.
 	const Event *get_current_event() const { return has_current_event ? &current_event : nullptr; }
 
+	// ds-menus: the test side's status-item clicks make their event the
+	// current one while the action runs; null ends it.
+	void _set_current_event(const Event *p_event) {
+		has_current_event = p_event != nullptr;
+		if (p_event) {
+			current_event = *p_event;
+		}
+	}
+
 	void set_presentation_options(uint64_t p_options) { presentation_options = p_options; }
 	uint64_t get_presentation_options() const { return presentation_options; }
 

@@ -18,6 +18,7 @@ namespace host {
 class Image;
 class Menu;
 class MenuItem;
+class View;
 struct Event;
 
 // An object a menu item carries for its owner.
@@ -80,6 +81,11 @@ public:
 	bool has_submenu() const { return submenu != nullptr; }
 };
 
+// Sends an action to its target or, without one, up the responder chain: the
+// shared application, then its delegate, whichever first takes actions.
+// Answers whether someone took it; an empty action goes nowhere.
+bool send_action(const std::string &p_action, ActionTarget *p_target, MenuItem *p_sender);
+
 class Menu : public std::enable_shared_from_this<Menu> {
 	std::vector<std::shared_ptr<MenuItem>> items;
 	Menu *supermenu = nullptr; // Not owned.
@@ -116,6 +122,48 @@ public:
 	// Widest visible title x 7 + 20 by 22 per visible item, at least the
 	// minimum width wide.
 	Size size() const;
+
+	// Shows the menu as a pop-up at the screen location (points) and tracks
+	// it until an item is chosen or the menu is dismissed; answers whether an
+	// item was chosen. The positioning item and the view are not used.
+	bool pop_up(MenuItem *p_positioning_item, const Point &p_location, View *p_view);
+
+	// Offers a key-down event to the menu: a menu with a delegate asks it,
+	// one without matches its own enabled items (key equivalent equal to the
+	// lower-cased characters, mask equal to the event's device-independent
+	// flags) and performs the match's action; then each submenu is offered
+	// the event. Answers whether the event was taken.
+	bool perform_key_equivalent(const Event &p_event);
+
+	// One step of a tracking run, in the innermost open menu.
+	struct TrackingStep {
+		enum Kind {
+			HIGHLIGHT, // highlight the item at the index (-1: none)
+			OPEN_SUBMENU, // open the submenu of the item at the index
+			CHOOSE, // choose the item at the index; ends the run
+			DISMISS, // dismiss the menus; ends the run
+			CALL, // run a block while the menus are open
+		};
+		Kind kind = DISMISS;
+		int index = -1;
+		std::function<void()> block;
+
+		static TrackingStep highlight(int p_index) { return TrackingStep{ HIGHLIGHT, p_index, nullptr }; }
+		static TrackingStep open_submenu(int p_index) { return TrackingStep{ OPEN_SUBMENU, p_index, nullptr }; }
+		static TrackingStep choose(int p_index) { return TrackingStep{ CHOOSE, p_index, nullptr }; }
+		static TrackingStep dismiss() { return TrackingStep{ DISMISS, -1, nullptr }; }
+		static TrackingStep call(std::function<void()> p_block) { return TrackingStep{ CALL, -1, std::move(p_block) }; }
+	};
+
+	// Test side. Each tracking run (a pop-up, or `_track`) takes the next
+	// queued script; without one the menu opens and is dismissed at once.
+	static void _script_tracking(const std::vector<TrackingStep> &p_steps);
+	// Tracks the menu as if the user had opened it from the menu bar.
+	static bool _track(const std::shared_ptr<Menu> &p_menu);
+	static int _get_popup_count();
+	static Point _get_last_popup_location();
+	static Menu *_get_last_popup_menu();
+	static void _reset();
 };
 
 } // namespace host

@@ -20,8 +20,10 @@ namespace host::screens {
 
 namespace {
 
+ScreenInfo default_screen();
+
 std::vector<ScreenInfo> &screens_list() {
-	static std::vector<ScreenInfo> list;
+	static std::vector<ScreenInfo> list = { default_screen() };
 	return list;
 }
 
@@ -68,10 +70,6 @@ bool intersects(const Rect &p_a, const Rect &p_b) {
 Rect to_display(const Rect &p_rect) {
 	return Rect(p_rect.origin.x, primary_height() - p_rect.max_y(), p_rect.size.width, p_rect.size.height);
 }
-
-struct Initializer {
-	Initializer() { _reset(); }
-} initializer;
 
 } // namespace
 

@@ -153,6 +153,11 @@ public:
 	void remove_tracking_area(const std::shared_ptr<TrackingArea> &p_area);
 	const std::vector<std::shared_ptr<TrackingArea>> &get_tracking_areas() const { return tracking_areas; }
 	virtual void update_tracking_areas() {}
+
+	// title-bar buttons: told when the view has been put into a window (or
+	// taken out of one).
+	virtual void view_did_move_to_window() {}
+
 	void register_for_dragged_types(const std::vector<std::string> &p_types) { dragged_types = p_types; }
 	const std::vector<std::string> &get_registered_dragged_types() const { return dragged_types; }
 	// Key-value observers, named by the observer's description. Removing one

@@ -207,9 +207,13 @@ void Window::_set_backing_scale_factor(double p_scale) {
 /* content and delegate */
 
 void Window::_set_view_window(View *p_view, Window *p_window) {
+	const bool moved = p_view->window != p_window;
 	p_view->window = p_window;
 	for (const std::shared_ptr<View> &child : p_view->subviews) {
 		_set_view_window(child.get(), p_window);
+	}
+	if (moved) {
+		p_view->view_did_move_to_window();
 	}
 }
 

@@ -162,6 +162,9 @@ private:
 	void _resign_key();
 	void _make_next_key_window();
 
+	// window management
+	int titlebar_direction = 0;
+
 public:
 	// Makes a window of class T (this class or a subclass with a public
 	// constructor) whose content rectangle is p_content_rect (screen points)
@@ -258,6 +261,15 @@ public:
 	void set_content_max_size(const Size &p_size) { content_max_size = p_size; }
 	Size get_content_max_size() const { return content_max_size; }
 	StandardButton *standard_button(ButtonKind p_kind);
+
+	// window management: the layout direction of the title bar.
+	enum LayoutDirection {
+		LAYOUT_LEFT_TO_RIGHT = 0,
+		LAYOUT_RIGHT_TO_LEFT = 1,
+	};
+	int titlebar_layout_direction() const { return titlebar_direction; }
+	// Test side: a right-to-left (or left-to-right) title bar.
+	void _set_titlebar_layout_direction(int p_direction) { titlebar_direction = p_direction; }
 
 	/* ordering, key status and state */
 

@@ -37,6 +37,7 @@ class NativeMenuMacOS;
 class OrvexButtonView;
 class OrvexContentView;
 class OrvexMenuDelegate;
+class OrvexStatusItemDelegate;
 class OrvexWindow;
 class OrvexWindowDelegate;
 class RenderingContextDriver;
@@ -133,11 +134,11 @@ public:
 		host::Point delta;
 	};
 
-	// A status-bar indicator.
+	// A status-bar indicator: the target of its button, which holds the
+	// click callback, and the status item. Both are owned.
 	struct StatusIndicatorRecord {
+		std::shared_ptr<OrvexStatusItemDelegate> delegate;
 		std::shared_ptr<host::StatusItem> item;
-		Callable callback;
-		RID menu_rid;
 	};
 
 	// windows: what the rendering context makes a window's Metal surface
@@ -233,6 +234,18 @@ private:
 
 	void _popup_close_request(WindowID p_window);
 
+	/* window management */
+
+	// The largest screen scale truncated to an integer (at least 1): pixels
+	// per point of window positions and sizes.
+	int _get_points_scale() const;
+	// Whether the window's frame is its screen's visible frame.
+	static bool _is_window_maximized(const WindowData &p_wd);
+	// Enables and hides the standard miniaturize and zoom buttons by the
+	// minimize- and maximize-disabled flags: the enabling steps, the hiding
+	// steps, or both.
+	static void _apply_standard_buttons(WindowData &p_wd, bool p_enable, bool p_hide);
+
 public:
 	/* window records, used by the views and delegates */
 
@@ -298,6 +311,9 @@ public:
 
 	NativeMenuMacOS *get_native_menu() const { return native_menu; }
 	std::shared_ptr<host::Menu> get_dock_menu() const { return dock_menu; }
+
+	// ds-menus: the delegate of the engine's menus.
+	std::shared_ptr<OrvexMenuDelegate> get_menu_delegate() const { return menu_delegate; }
 
 	// identity
 	bool has_feature(Feature p_feature) const override;

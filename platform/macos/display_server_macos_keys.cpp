@@ -46,9 +46,11 @@ void DisplayServerMacOS::process_key_events() {
 			continue;
 		}
 
-		// Text from the input method: text that no key press precedes goes
-		// out alone; a key press takes the text that follows it.
-		if ((i == 0 && ke.keycode == Key::NONE) || (i > 0 && events[i - 1].keycode == Key::NONE)) {
+		// Text from the input method: a key press waiting for its text takes
+		// the text record that follows it; any other text goes out alone. A
+		// press after text is only a press (it has no text of its own).
+		const bool joined_to_press = i > 0 && !events[i - 1].standalone && events[i - 1].keycode != Key::NONE;
+		if (ke.keycode == Key::NONE && !joined_to_press) {
 			Ref<InputEventKey> k;
 			k.instantiate();
 			k->set_window_id(ke.window_id);

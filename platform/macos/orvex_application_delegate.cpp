@@ -130,6 +130,12 @@ void OrvexApplicationDelegate::global_menu_callback(host::MenuItem *p_sender) {
 	}
 }
 
+void OrvexApplicationDelegate::perform_action(const std::string &p_action, host::MenuItem *p_sender) {
+	if (p_action == "globalMenuCallback:") {
+		global_menu_callback(p_sender);
+	}
+}
+
 void OrvexApplicationDelegate::search_for_items(const std::string &p_search, int p_limit, const std::function<void(const std::vector<std::vector<std::string>> &)> &p_handler) {
 	std::vector<std::vector<std::string>> found;
 	DisplayServerMacOS *ds = Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton());

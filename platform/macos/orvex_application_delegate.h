@@ -15,7 +15,7 @@
 
 class OS_MacOS_NSApp;
 
-class OrvexApplicationDelegate : public host::ApplicationDelegate, public host::ItemSearchHandler {
+class OrvexApplicationDelegate : public host::ApplicationDelegate, public host::ItemSearchHandler, public host::ActionTarget {
 	OS_MacOS_NSApp *os_mac = nullptr;
 	bool high_contrast = false;
 	bool reduce_motion = false;
@@ -42,6 +42,9 @@ public:
 	// The action of the engine's menu items: hands the item to the display
 	// server, which queues its callback for the next event pass.
 	void global_menu_callback(host::MenuItem *p_sender);
+
+	// ds-menus: the actions that reach the delegate up the responder chain.
+	virtual void perform_action(const std::string &p_action, host::MenuItem *p_sender) override;
 
 	// The Help menu's search: items are [key, title] pairs.
 	virtual void search_for_items(const std::string &p_search, int p_limit, const std::function<void(const std::vector<std::vector<std::string>> &)> &p_handler) override;

@@ -7,24 +7,40 @@
 #include "platform/host/window.h"
 #include "servers/display/display_server.h"
 
+class DisplayServerMacOS;
+
 class OrvexWindow : public host::Window {
 	DisplayServer::WindowID window_id = DisplayServer::INVALID_WINDOW_ID;
-	bool anim_duration_is_zero = false;
+	// Resize animation time in seconds; 0 or below: the system's own.
+	double anim_duration = -1.0;
 
 public:
 	void set_window_id(DisplayServer::WindowID p_id) { window_id = p_id; }
 	DisplayServer::WindowID get_window_id() const { return window_id; }
-	void set_anim_duration(bool p_zero) { anim_duration_is_zero = p_zero; }
+	void set_anim_duration(double p_duration) { anim_duration = p_duration; }
 
 	double animation_resize_time(const host::Rect &p_new_frame) const override;
 	bool can_become_key_window() const override;
 	bool can_become_main_window() const override;
 };
 
+// Turns the window's notifications into changes of its record and into
+// window events for the engine.
 class OrvexWindowDelegate : public host::WindowDelegate {
 	DisplayServer::WindowID window_id = DisplayServer::INVALID_WINDOW_ID;
+	// The display server whose record is updated; not owned. Without one the
+	// delegate serves the current display server.
+	DisplayServerMacOS *ds = nullptr;
+
+	// The display server while it is alive, else null.
+	DisplayServerMacOS *_get_ds() const;
+	// Calls the record's rect-changed callback with the window's rectangle.
+	void _rect_changed(DisplayServerMacOS *p_ds);
 
 public:
+	explicit OrvexWindowDelegate(DisplayServerMacOS *p_ds = nullptr) :
+			ds(p_ds) {}
+
 	void set_window_id(DisplayServer::WindowID p_id) { window_id = p_id; }
 	DisplayServer::WindowID get_window_id() const { return window_id; }
 

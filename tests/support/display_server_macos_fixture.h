@@ -7,6 +7,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/input/input.h"
+#include "platform/host/screen.h"
 #include "platform/macos/display_server_macos.h"
 #include "platform/macos/os_macos.h"
 #include "tests/platform/platform_test_utils.h"
@@ -30,6 +31,10 @@ public:
 	static bool &ignore_next_warp(DisplayServerMacOS *p_ds) { return p_ds->ignore_next_warp; }
 	static float &max_screen_scale(DisplayServerMacOS *p_ds) { return p_ds->max_screen_scale; }
 	static bool &screens_origin_dirty(DisplayServerMacOS *p_ds) { return p_ds->screens_origin_dirty; }
+
+	// screens
+	static host::screens::ReconfigurationCallback displays_changed_callback() { return &DisplayServerMacOS::_displays_arrangement_changed; }
+
 	static bool &dropping_events(DisplayServerMacOS *p_ds) { return p_ds->dropping_events; }
 	static DisplayServer::CursorShape &cursor_shape(DisplayServerMacOS *p_ds) { return p_ds->cursor_shape; }
 	static std::shared_ptr<host::Cursor> &custom_cursor(DisplayServerMacOS *p_ds, DisplayServer::CursorShape p_shape) { return p_ds->custom_cursors[p_shape]; }

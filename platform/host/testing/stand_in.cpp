@@ -4,7 +4,10 @@
 #include "platform/host/cursor.h"
 #include "platform/host/event.h"
 #include "platform/host/input_sources.h"
+#include "platform/host/power.h"
+#include "platform/host/menu.h"
 #include "platform/host/screen.h"
+#include "platform/host/status_bar.h"
 #include "platform/host/text_input.h"
 #include "platform/host/window.h"
 #include "platform/host/testing/audio_hal_control.h"
@@ -39,6 +42,9 @@ void reset_stand_in() {
 	event_state::_reset();
 	input_sources::_reset();
 	TextInputContext::current()._reset();
+	power::_reset();
+	Menu::_reset();
+	StatusBar::system_status_bar()._reset();
 }
 
 ManualClock::ManualClock(double p_start) {

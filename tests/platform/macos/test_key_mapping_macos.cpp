@@ -10,8 +10,6 @@
 
 namespace {
 
-using namespace KeyboardMapMacOS;
-
 // Puts a German layout beside the default U.S. one.
 void kbd_add_german_layout() {
 	host::InputSource us;
@@ -31,7 +29,7 @@ class KeyMappingMacOSTest : public PlatformTest {
 protected:
 	void SetUp() override {
 		PlatformTest::SetUp();
-		build_tables();
+		KeyboardMapMacOS::build_tables();
 	}
 };
 
@@ -42,7 +40,7 @@ TEST_F(KeyMappingMacOSTest, CodesAndPhysicalKeysMapBothWays) {
 	const uint32_t shadowed[] = { 24, 43, 54, 56, 58, 59 };
 	int mapped = 0;
 	for (uint32_t code = 0; code <= 127; code++) {
-		const Key key = physical_key_for_code(code);
+		const Key key = KeyboardMapMacOS::physical_key_for_code(code);
 		if (key == Key::NONE) {
 			continue;
 		}
@@ -52,13 +50,13 @@ TEST_F(KeyMappingMacOSTest, CodesAndPhysicalKeysMapBothWays) {
 			is_shadowed = is_shadowed || s == code;
 		}
 		if (!is_shadowed) {
-			EXPECT_EQ(code_for_physical_key(key), code) << "code " << code;
+			EXPECT_EQ(KeyboardMapMacOS::code_for_physical_key(key), code) << "code " << code;
 		}
 	}
 	EXPECT_EQ(mapped, 119);
 	for (int i = 0; i < 6; i++) {
-		EXPECT_EQ(physical_key_for_code(shadowed[i]), physical_key_for_code(last_of_key[i]));
-		EXPECT_EQ(code_for_physical_key(physical_key_for_code(shadowed[i])), last_of_key[i]);
+		EXPECT_EQ(KeyboardMapMacOS::physical_key_for_code(shadowed[i]), KeyboardMapMacOS::physical_key_for_code(last_of_key[i]));
+		EXPECT_EQ(KeyboardMapMacOS::code_for_physical_key(KeyboardMapMacOS::physical_key_for_code(shadowed[i])), last_of_key[i]);
 	}
 
 	struct Row {
@@ -81,7 +79,7 @@ TEST_F(KeyMappingMacOSTest, CodesAndPhysicalKeysMapBothWays) {
 		{ 126, Key::UP },
 	};
 	for (const Row &r : physical) {
-		EXPECT_EQ(physical_key_for_code(r.code), r.key) << "code " << r.code;
+		EXPECT_EQ(KeyboardMapMacOS::physical_key_for_code(r.code), r.key) << "code " << r.code;
 	}
 	const Row codes[] = {
 		{ 60, Key::SHIFT },
@@ -92,7 +90,7 @@ TEST_F(KeyMappingMacOSTest, CodesAndPhysicalKeysMapBothWays) {
 		{ 76, Key::KP_ENTER },
 	};
 	for (const Row &r : codes) {
-		EXPECT_EQ(code_for_physical_key(r.key), r.code) << "key " << (uint32_t)r.key;
+		EXPECT_EQ(KeyboardMapMacOS::code_for_physical_key(r.key), r.code) << "key " << (uint32_t)r.key;
 	}
 }
 
@@ -104,7 +102,7 @@ TEST_F(KeyMappingMacOSTest, OnlyTheDoubledModifierKeysHaveALocation) {
 		} else if (code == 54 || code == 60 || code == 61 || code == 62) {
 			expected = KeyLocation::RIGHT;
 		}
-		EXPECT_EQ(location_for_code(code), expected) << "code " << code;
+		EXPECT_EQ(KeyboardMapMacOS::location_for_code(code), expected) << "code " << code;
 	}
 }
 
@@ -153,35 +151,35 @@ TEST_F(KeyMappingMacOSTest, KeysFollowTheCurrentLayoutInBothForms) {
 	};
 	for (const KeyMappingLayoutCase &c : cases) {
 		host::input_sources::select(c.layout[0] == 'u' ? "com.apple.keylayout.US" : "com.apple.keylayout.German");
-		EXPECT_EQ(key_for_code_in_layout(c.code, c.flags, false), c.keycode) << c.layout << " code " << c.code << " flags " << c.flags;
-		EXPECT_EQ(key_for_code_in_layout(c.code, c.flags, true), c.label) << c.layout << " code " << c.code << " flags " << c.flags;
+		EXPECT_EQ(KeyboardMapMacOS::key_for_code_in_layout(c.code, c.flags, false), c.keycode) << c.layout << " code " << c.code << " flags " << c.flags;
+		EXPECT_EQ(KeyboardMapMacOS::key_for_code_in_layout(c.code, c.flags, true), c.label) << c.layout << " code " << c.code << " flags " << c.flags;
 	}
 }
 
 TEST_F(KeyMappingMacOSTest, WithoutALayoutKeysArePhysical) {
 	// No current source at all, and a current source without layout data.
 	host::input_sources::_set_sources({}, "");
-	EXPECT_EQ(key_for_code_in_layout(6, 0, true), Key::Z);
+	EXPECT_EQ(KeyboardMapMacOS::key_for_code_in_layout(6, 0, true), Key::Z);
 	host::InputSource kana;
 	kana.id = "com.apple.inputmethod.Kotoeri.Japanese";
 	kana.type = host::InputSource::TYPE_KEYBOARD_INPUT_MODE;
 	host::input_sources::_set_sources({ kana }, kana.id);
-	EXPECT_EQ(key_for_code_in_layout(41, 0, true), Key::SEMICOLON);
-	EXPECT_EQ(key_for_code_in_layout(41, 0, false), Key::SEMICOLON);
-	EXPECT_EQ(key_for_code_in_layout(52, 0, true), Key::NONE);
+	EXPECT_EQ(KeyboardMapMacOS::key_for_code_in_layout(41, 0, true), Key::SEMICOLON);
+	EXPECT_EQ(KeyboardMapMacOS::key_for_code_in_layout(41, 0, false), Key::SEMICOLON);
+	EXPECT_EQ(KeyboardMapMacOS::key_for_code_in_layout(52, 0, true), Key::NONE);
 }
 
 TEST_F(KeyMappingMacOSTest, ALayoutSwitchTakesEffectAtTheNextKey) {
 	kbd_add_german_layout();
 	int notified = 0;
 	host::Notifier::distributed().add_observer(this, host::SELECTED_KEYBOARD_INPUT_SOURCE_CHANGED, [&notified]() { notified++; });
-	EXPECT_EQ(key_for_code_in_layout(16, 0, false), Key::Y);
+	EXPECT_EQ(KeyboardMapMacOS::key_for_code_in_layout(16, 0, false), Key::Y);
 	ASSERT_TRUE(host::input_sources::select("com.apple.keylayout.German"));
 	EXPECT_EQ(notified, 1);
-	EXPECT_EQ(key_for_code_in_layout(16, 0, false), Key::Z);
+	EXPECT_EQ(KeyboardMapMacOS::key_for_code_in_layout(16, 0, false), Key::Z);
 	EXPECT_FALSE(host::input_sources::select("com.apple.keylayout.Dvorak"));
 	EXPECT_EQ(notified, 1);
-	EXPECT_EQ(key_for_code_in_layout(16, 0, false), Key::Z);
+	EXPECT_EQ(KeyboardMapMacOS::key_for_code_in_layout(16, 0, false), Key::Z);
 	host::Notifier::distributed().remove_observer(this, host::SELECTED_KEYBOARD_INPUT_SOURCE_CHANGED);
 }
 
@@ -222,7 +220,7 @@ TEST_F(KeyMappingMacOSTest, MenuKeyEquivalents) {
 	};
 	for (const Row &r : rows) {
 		const String expected = r.character ? String::chr(r.character) : String();
-		EXPECT_EQ(key_equivalent_for_key(r.key), expected) << "key " << (uint32_t)r.key;
+		EXPECT_EQ(KeyboardMapMacOS::key_equivalent_for_key(r.key), expected) << "key " << (uint32_t)r.key;
 	}
 }
 
@@ -242,7 +240,7 @@ TEST_F(KeyMappingMacOSTest, ModifierMasksBecomeSystemFlags) {
 		{ Key::F12, 0 },
 	};
 	for (const Row &r : rows) {
-		EXPECT_EQ(modifier_flags_for_mask(r.mask), r.flags) << "mask " << (uint32_t)r.mask;
+		EXPECT_EQ(KeyboardMapMacOS::modifier_flags_for_mask(r.mask), r.flags) << "mask " << (uint32_t)r.mask;
 	}
 }
 
