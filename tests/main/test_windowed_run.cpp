@@ -160,7 +160,7 @@ using namespace windowed_run_test;
 TEST(WindowedRun, InputReachesTheScriptWhichQuitsTheRun) {
 	const WindowedRun run = windowed_run({ "--rendering-driver", "dummy" }, true);
 	EXPECT_EQ(run.status, 42) << run.printed << run.errors;
-	EXPECT_TRUE(windowed_has(run.printed, "click 1 at (30, 20)")) << run.printed;
+	EXPECT_TRUE(windowed_has(run.printed, "click 1 at (30.0, 20.0)")) << run.printed;
 	EXPECT_TRUE(windowed_has(run.printed, "key q")) << run.printed;
 	EXPECT_EQ(run.alerts, "");
 }

@@ -6,6 +6,7 @@
 #include "platform/host/event.h"
 #include "platform/host/menu.h"
 #include "platform/host/screen.h"
+#include "platform/host/status_bar.h"
 #include "platform/host/window.h"
 #include "platform/macos/orvex_window.h"
 #include "servers/rendering/dummy/rasterizer_dummy.h"
@@ -341,6 +342,37 @@ TEST_F(DisplayServerMacOSCreationTest, ShutdownClosesEveryWindowAndUnhooksTheScr
 		EXPECT_EQ(window->get_content_view(), nullptr);
 	}
 	EXPECT_EQ(host::screens::count_reconfiguration_callbacks(), callbacks_before);
+}
+
+TEST_F(DisplayServerMacOSCreationTest, TheMainWindowTakesTheFlagsUpToTheLastOne) {
+	const uint32_t flags = (1u << DisplayServer::WINDOW_FLAG_BORDERLESS) | (1u << DisplayServer::WINDOW_FLAG_MAXIMIZE_DISABLED) | (1u << 13) | (1u << 31);
+	make_server(Size2i(640, 480), flags);
+	for (int i = 0; i < DisplayServer::WINDOW_FLAG_MAX; i++) {
+		SCOPED_TRACE(i);
+		const bool expected = i == DisplayServer::WINDOW_FLAG_BORDERLESS || i == DisplayServer::WINDOW_FLAG_MAXIMIZE_DISABLED;
+		EXPECT_EQ(ds->window_get_flag(DisplayServer::WindowFlags(i), DisplayServer::MAIN_WINDOW_ID), expected);
+	}
+}
+
+TEST_F(DisplayServerMacOSCreationTest, TheKeepScreenOnSettingIsApplied) {
+	for (bool keep_on : { true, false }) {
+		SCOPED_TRACE(keep_on);
+		settings->set_setting("display/window/energy_saving/keep_screen_on", keep_on);
+		make_server();
+		EXPECT_EQ(ds->screen_is_kept_on(), keep_on);
+		memdelete(ds);
+		ds = nullptr;
+	}
+}
+
+TEST_F(DisplayServerMacOSCreationTest, ShutdownRemovesTheStatusItems) {
+	make_server();
+	ds->create_status_indicator(Ref<Texture2D>(), "one", Callable());
+	ds->create_status_indicator(Ref<Texture2D>(), "two", Callable());
+	ASSERT_EQ(host::StatusBar::system_status_bar().get_items().size(), 2u);
+	memdelete(ds);
+	ds = nullptr;
+	EXPECT_TRUE(host::StatusBar::system_status_bar().get_items().empty());
 }
 
 TEST_F(DisplayServerMacOSCreationTest, SmallOverrides) {
