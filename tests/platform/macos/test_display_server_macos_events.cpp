@@ -4,6 +4,7 @@
 #include "core/input/input_event.h"
 #include "platform/host/event.h"
 #include "platform/host/menu.h"
+#include "platform/macos/key_mapping_macos.h"
 #include "platform/macos/orvex_application.h"
 #include "platform/macos/orvex_application_delegate.h"
 #include "platform/macos/orvex_content_view.h"
@@ -471,6 +472,51 @@ TEST_F(DisplayServerMacOSApplicationHooksTest, EveryEventPassesTheServerAndComma
 		app->send_event(up);
 		EXPECT_EQ(app->get_delivered_events(), delivered + c.through_base);
 	}
+}
+
+TEST_F(DisplayServerMacOSApplicationHooksTest, BecomingActiveReportsTheModifiersHeldMeanwhile) {
+	std::vector<Ref<InputEvent>> got;
+	static std::vector<Ref<InputEvent>> *active_sink = nullptr;
+	active_sink = &got;
+	input->set_event_dispatcher([](const Ref<InputEvent> &p_event) { active_sink->push_back(p_event); });
+	server->set_keyboard_focus_window(DisplayServer::MAIN_WINDOW_ID);
+	KeyboardMapMacOS::build_tables();
+	struct Case {
+		const char *name;
+		uint64_t flags;
+		std::vector<int> held; // key codes
+		std::vector<Key> expected;
+		std::vector<KeyLocation> locations;
+	};
+	const Case cases[] = {
+		{ "left Shift", host::Event::FLAG_SHIFT, { 56 }, { Key::SHIFT }, { KeyLocation::LEFT } },
+		{ "right Command and Option", host::Event::FLAG_COMMAND | host::Event::FLAG_OPTION, { 54, 61 }, { Key::META, Key::ALT }, { KeyLocation::RIGHT, KeyLocation::RIGHT } },
+		{ "only Caps Lock in the flags", host::Event::FLAG_CAPS_LOCK, { 56 }, {}, {} },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		got.clear();
+		host::event_state::_reset();
+		host::event_state::set_modifier_flags(c.flags);
+		for (int code : c.held) {
+			host::event_state::set_key_state(code, true);
+		}
+		app->set_active(false);
+		app->set_active(true);
+		input->flush_buffered_events();
+		ASSERT_EQ(got.size(), c.expected.size());
+		for (size_t i = 0; i < got.size(); i++) {
+			Ref<InputEventKey> key = got[i];
+			ASSERT_TRUE(key.is_valid());
+			EXPECT_EQ(key->get_physical_keycode(), c.expected[i]);
+			EXPECT_EQ(key->get_keycode(), c.expected[i]);
+			EXPECT_EQ(key->get_location(), c.locations[i]);
+			EXPECT_TRUE(key->is_pressed());
+			EXPECT_FALSE(key->is_echo());
+			EXPECT_EQ(key->get_window_id(), DisplayServer::MAIN_WINDOW_ID);
+		}
+	}
+	active_sink = nullptr;
 }
 
 TEST_F(DisplayServerMacOSApplicationHooksTest, DelegateHandsQuitMenusAndHelpSearchToTheServer) {
