@@ -4,10 +4,13 @@
 // answers at once, with the button the test side scripted (the first one
 // when nothing is scripted). It never blocks.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace host {
+
+class TextField;
 
 class Alert {
 public:
@@ -26,12 +29,20 @@ public:
 	std::vector<std::string> buttons;
 	Style style = STYLE_WARNING;
 
+	// dialogs: a text field shown as the accessory view; the caller reads
+	// its text after the run.
+	std::shared_ptr<TextField> accessory_text_field;
+
 	void add_button(const std::string &p_title) { buttons.push_back(p_title); }
 	int run_modal();
 
 	// Test side: the alerts run so far, and the button index the next ones answer.
 	static std::vector<Alert> _get_shown();
 	static void _set_answer(int p_button_index);
+
+	// dialogs: the text the user leaves in an accessory text field before the
+	// next alerts close (null: the field keeps its text).
+	static void _set_typed_text(const std::string *p_text);
 	static void _reset();
 };
 

@@ -217,9 +217,7 @@ bool DisplayServerMacOS::is_always_on_top_recursive(WindowID p_window) const {
 	WindowID current = p_window;
 	for (uint32_t steps = 0; steps <= windows.size(); steps++) {
 		const WindowData *wd = windows.getptr(current);
-		if (!wd) {
-			return false;
-		}
+		ERR_FAIL_NULL_V(wd, false);
 		if (wd->on_top) {
 			return true;
 		}

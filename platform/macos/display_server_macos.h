@@ -246,6 +246,12 @@ private:
 	// steps, or both.
 	static void _apply_standard_buttons(WindowData &p_wd, bool p_enable, bool p_hide);
 
+	/* dialogs */
+
+	// The body of both file dialog operations; with `p_options_in_cb` the
+	// callback also receives the selected options.
+	Error _file_dialog_with_options_show(const String &p_title, const String &p_current_directory, const String &p_root, const String &p_filename, bool p_show_hidden, FileDialogMode p_mode, const Vector<String> &p_filters, const TypedArray<Dictionary> &p_options, const Callable &p_callback, bool p_options_in_cb, WindowID p_window_id);
+
 public:
 	/* window records, used by the views and delegates */
 

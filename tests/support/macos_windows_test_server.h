@@ -90,6 +90,8 @@ public:
 	String get_as_text() const override { return "WindowsRecordingCallable"; }
 	CompareEqualFunc get_compare_equal_func() const override { return _equal; }
 	CompareLessFunc get_compare_less_func() const override { return _less; }
+	bool is_valid() const override { return true; }
+	StringName get_method() const override { return "recorded"; }
 	ObjectID get_object() const override { return ObjectID(); }
 	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
 		if (fail) {

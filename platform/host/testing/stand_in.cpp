@@ -2,6 +2,7 @@
 
 #include "platform/host/clock.h"
 #include "platform/host/cursor.h"
+#include "platform/host/dialogs.h"
 #include "platform/host/event.h"
 #include "platform/host/input_sources.h"
 #include "platform/host/power.h"
@@ -30,6 +31,7 @@ void reset_stand_in() {
 	Notifier::distributed()._reset();
 	Notifier::workspace()._reset();
 	Alert::_reset();
+	dialogs::_reset();
 	ProcessInfo::_set_os_version(nullptr);
 	system_info::_reset();
 	volumes::_reset();

@@ -60,6 +60,12 @@ public:
 	}
 };
 
+class WindowsMoveCountingView : public host::View {
+public:
+	std::vector<host::Window *> moves;
+	void view_did_move_to_window() override { moves.push_back(get_window()); }
+};
+
 class WindowsNoKeyWindow : public Window {
 public:
 	bool can_become_key_window() const override { return false; }
@@ -255,8 +261,9 @@ TEST_F(HostWindowsTest, ZoomAndFullScreenRoundTrips) {
 TEST_F(HostWindowsTest, ViewsLayersAndObservers) {
 	std::shared_ptr<Window> w = make("w", Rect(0, 0, 400, 300));
 	std::shared_ptr<host::View> view = std::make_shared<host::View>();
-	std::shared_ptr<host::View> sub = std::make_shared<host::View>();
+	std::shared_ptr<WindowsMoveCountingView> sub = std::make_shared<WindowsMoveCountingView>();
 	view->add_subview(sub);
+	EXPECT_TRUE(sub->moves.empty()) << "still in no window";
 	w->set_content_view(view);
 	EXPECT_EQ(view->get_window(), w.get());
 	EXPECT_EQ(sub->get_window(), w.get());
@@ -264,6 +271,7 @@ TEST_F(HostWindowsTest, ViewsLayersAndObservers) {
 	sub->remove_from_superview();
 	EXPECT_EQ(sub->get_window(), nullptr);
 	EXPECT_TRUE(view->get_subviews().empty());
+	EXPECT_EQ(sub->moves, (std::vector<host::Window *>{ w.get(), nullptr }));
 
 	EXPECT_EQ(view->get_layer(), nullptr);
 	view->set_wants_layer(true);
