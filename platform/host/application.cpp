@@ -63,7 +63,7 @@ bool app_is_pointer_event(int p_type) {
 }
 
 // Tells the owners of a window's entered-and-exited tracking areas.
-void app_notify_tracking(Window *p_window, const Event &p_event, bool p_entered) {
+void app_notify_tracking(Window *p_window, const Event &p_event, const Point &p_screen_point, bool p_entered) {
 	std::shared_ptr<View> view = p_window->get_content_view();
 	if (!view) {
 		return;
@@ -71,7 +71,7 @@ void app_notify_tracking(Window *p_window, const Event &p_event, bool p_entered)
 	Event event = p_event;
 	event.type = p_entered ? Event::TYPE_MOUSE_ENTERED : Event::TYPE_MOUSE_EXITED;
 	event.window_number = p_window->window_number();
-	event.location_in_window = p_window->convert_point_from_screen(event_state::mouse_location());
+	event.location_in_window = p_window->convert_point_from_screen(p_screen_point);
 	// A handler may change the areas: walk a copy.
 	const std::vector<std::shared_ptr<TrackingArea>> areas = view->get_tracking_areas();
 	for (const std::shared_ptr<TrackingArea> &area : areas) {
@@ -162,7 +162,7 @@ void Application::send_event_to_window(Window *p_window, const Event &p_event) {
 	}
 }
 
-void Application::_update_tracking(const Event &p_event, int p_window_number) {
+void Application::_update_tracking(const Event &p_event, const Point &p_screen_point, int p_window_number) {
 	if (p_window_number == tracking_window_number) {
 		return;
 	}
@@ -170,10 +170,10 @@ void Application::_update_tracking(const Event &p_event, int p_window_number) {
 	tracking_window_number = p_window_number;
 	// A window closed meanwhile hears nothing.
 	if (std::shared_ptr<Window> old_window = previous ? Window::with_number(previous) : nullptr) {
-		app_notify_tracking(old_window.get(), p_event, false);
+		app_notify_tracking(old_window.get(), p_event, p_screen_point, false);
 	}
 	if (std::shared_ptr<Window> new_window = p_window_number ? Window::with_number(p_window_number) : nullptr) {
-		app_notify_tracking(new_window.get(), p_event, true);
+		app_notify_tracking(new_window.get(), p_event, p_screen_point, true);
 	}
 }
 
@@ -188,14 +188,18 @@ void Application::send_event(const Event &p_event) {
 		std::shared_ptr<Window> key = Window::key_window();
 		send_event_to_window(key.get(), p_event);
 	} else if (app_is_pointer_event(p_event.type)) {
-		const int under_mouse = Window::window_number_at_point(event_state::mouse_location(), 0);
-		_update_tracking(p_event, under_mouse);
+		// Where the event happened: an event that names no window carries
+		// its location in screen points.
+		std::shared_ptr<Window> named = p_event.window_number ? Window::with_number(p_event.window_number) : nullptr;
+		const Point screen_point = named ? named->convert_point_to_screen(p_event.location_in_window) : p_event.location_in_window;
+		const int under_mouse = Window::window_number_at_point(screen_point, 0);
+		_update_tracking(p_event, screen_point, under_mouse);
 		const int target_number = p_event.window_number ? p_event.window_number : under_mouse;
 		if (std::shared_ptr<Window> target = target_number ? Window::with_number(target_number) : nullptr) {
 			Event event = p_event;
 			if (event.window_number == 0) {
 				event.window_number = target_number;
-				event.location_in_window = target->convert_point_from_screen(event_state::mouse_location());
+				event.location_in_window = target->convert_point_from_screen(screen_point);
 			}
 			send_event_to_window(target.get(), event);
 		}

@@ -92,7 +92,7 @@ private:
 	int tracking_window_number = 0;
 
 	// Tells the tracking areas of the windows the mouse left and entered.
-	void _update_tracking(const Event &p_event, int p_window_number);
+	void _update_tracking(const Event &p_event, const Point &p_screen_point, int p_window_number);
 	// Takes every queued event and dispatches it.
 	static void _drain_queue();
 

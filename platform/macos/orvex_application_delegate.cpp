@@ -5,7 +5,10 @@
 #include "platform/host/notifier.h"
 #include "platform/host/url.h"
 #include "platform/host/workspace.h"
+#include "core/input/input.h"
+#include "platform/host/event.h"
 #include "platform/macos/display_server_macos.h"
+#include "platform/macos/key_mapping_macos.h"
 #include "platform/macos/os_macos.h"
 
 static const char *const THEME_CHANGED = "AppleInterfaceThemeChangedNotification";
@@ -71,6 +74,35 @@ void OrvexApplicationDelegate::application_will_terminate() {
 void OrvexApplicationDelegate::application_did_become_active() {
 	if (MainLoop *main_loop = os_mac->get_main_loop()) {
 		main_loop->notification(MainLoop::NOTIFICATION_APPLICATION_FOCUS_IN);
+	}
+	DisplayServerMacOS *ds = Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton());
+	if (ds == nullptr || Input::get_singleton() == nullptr) {
+		return;
+	}
+	// Modifiers pressed while another application was active reach the
+	// engine as pressed now. Shift, Control, Option or Command:
+	const uint32_t flags = (uint32_t)host::event_state::modifier_flags();
+	if ((flags & 0x1E0000) == 0) {
+		return;
+	}
+	// Command, right Command, Shift, right Shift, Option, right Option,
+	// Control, right Control.
+	static const uint32_t modifier_codes[] = { 55, 54, 56, 60, 58, 61, 59, 62 };
+	for (uint32_t code : modifier_codes) {
+		if (!host::event_state::key_state((int)code)) {
+			continue;
+		}
+		Ref<InputEventKey> k;
+		k.instantiate();
+		k->set_window_id(ds->get_keyboard_focus_window());
+		k->set_echo(false);
+		k->set_pressed(true);
+		DisplayServerMacOS::apply_modifier_state(flags, k.ptr());
+		k->set_keycode(KeyboardMapMacOS::key_for_code_in_layout(code, flags, false));
+		k->set_physical_keycode(KeyboardMapMacOS::physical_key_for_code(code));
+		k->set_key_label(KeyboardMapMacOS::key_for_code_in_layout(code, flags, true));
+		k->set_location(KeyboardMapMacOS::location_for_code(code));
+		Input::get_singleton()->parse_input_event(k);
 	}
 }
 

@@ -18,6 +18,8 @@ Event event_control_make(int p_type, Window *p_window, const Point &p_point) {
 		event.location_in_window = p_point;
 		event_state::set_mouse_location(p_window->convert_point_to_screen(p_point));
 	} else {
+		// An event for no window carries screen points.
+		event.location_in_window = p_point;
 		event_state::set_mouse_location(p_point);
 	}
 	return event;
