@@ -225,8 +225,8 @@ private:
 
 	/* screens */
 
-	Point2i _get_native_screen_position(int p_screen) const;
-	static void _displays_arrangement_changed(uint32_t p_display_id, uint32_t p_flags, void *p_user_data);
+	Point2i get_native_screen_position(int p_screen) const;
+	static void on_displays_reconfigured(uint32_t p_display_id, uint32_t p_flags, void *p_user_data);
 	// Replaces the special screen values; the caller checks the index.
 	int _resolve_screen(int p_screen) const;
 

@@ -11,6 +11,7 @@
 #include "platform/host/screen.h"
 #include "platform/host/window.h"
 #include "platform/macos/native_menu_macos.h"
+#include "platform/macos/orvex_application.h"
 #include "platform/macos/orvex_content_view.h"
 #include "platform/macos/orvex_menu_delegate.h"
 #include "platform/macos/orvex_window.h"
@@ -165,7 +166,7 @@ DisplayServerMacOS::DisplayServerMacOS(const String &p_rendering_driver, WindowM
 		max_screen_scale = MAX(max_screen_scale, screen_get_scale(i));
 	}
 
-	host::screens::register_reconfiguration_callback(_displays_arrangement_changed, nullptr);
+	host::screens::register_reconfiguration_callback(on_displays_reconfigured, nullptr);
 
 	native_menu = memnew(NativeMenuMacOS);
 
@@ -183,9 +184,9 @@ DisplayServerMacOS::DisplayServerMacOS(const String &p_rendering_driver, WindowM
 
 	menu_delegate = std::make_shared<OrvexMenuDelegate>();
 
-	if (host::Application::shared() == nullptr) {
-		host::Application::make_shared(new host::Application);
-	}
+	// The shared application is the platform's own subclass (made here when
+	// the OS object has not made it yet).
+	OrvexApplication::shared_orvex();
 	_build_menu_bar(String::utf8(app_name.c_str()));
 
 	rendering_driver = p_rendering_driver;
@@ -285,7 +286,7 @@ DisplayServerMacOS::~DisplayServerMacOS() {
 		accessibility_driver = nullptr;
 	}
 
-	host::screens::remove_reconfiguration_callback(_displays_arrangement_changed, nullptr);
+	host::screens::remove_reconfiguration_callback(on_displays_reconfigured, nullptr);
 
 	custom_cursor_sources.clear();
 }

@@ -71,7 +71,7 @@ bool screens_capture_pixels(const host::Rect &p_area, const HashMap<DisplayServe
 
 /* conversions */
 
-Point2i DisplayServerMacOS::_get_native_screen_position(int p_screen) const {
+Point2i DisplayServerMacOS::get_native_screen_position(int p_screen) const {
 	const host::ScreenInfo *screen = host::screens::at(p_screen);
 	if (p_screen < host::screens::count() && screen) {
 		const host::Rect frame = screen->frame;
@@ -81,7 +81,7 @@ Point2i DisplayServerMacOS::_get_native_screen_position(int p_screen) const {
 	return Point2i();
 }
 
-void DisplayServerMacOS::_displays_arrangement_changed(uint32_t p_display_id, uint32_t p_flags, void *p_user_data) {
+void DisplayServerMacOS::on_displays_reconfigured(uint32_t p_display_id, uint32_t p_flags, void *p_user_data) {
 	DisplayServerMacOS *ds = static_cast<DisplayServerMacOS *>(p_user_data);
 	if (!ds) {
 		ds = Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton());
@@ -114,7 +114,7 @@ Point2i DisplayServerMacOS::get_screens_origin() const {
 		Point2i origin;
 		const int count = host::screens::count();
 		for (int i = 0; i < count; i++) {
-			const Point2i position = _get_native_screen_position(i);
+			const Point2i position = get_native_screen_position(i);
 			origin.x = MIN(origin.x, position.x);
 			origin.y = MAX(origin.y, position.y);
 		}
@@ -173,7 +173,7 @@ int DisplayServerMacOS::get_keyboard_focus_screen() const {
 Point2i DisplayServerMacOS::screen_get_position(int p_screen) const {
 	MutexLock lock(display_server_lock);
 	SCREENS_RESOLVE_OR_RETURN(Point2i());
-	const Point2i position = _get_native_screen_position(p_screen);
+	const Point2i position = get_native_screen_position(p_screen);
 	const Point2i origin = get_screens_origin();
 	return Point2i(position.x - origin.x, origin.y - position.y);
 }

@@ -33,7 +33,7 @@ public:
 	static bool &screens_origin_dirty(DisplayServerMacOS *p_ds) { return p_ds->screens_origin_dirty; }
 
 	// screens
-	static host::screens::ReconfigurationCallback displays_changed_callback() { return &DisplayServerMacOS::_displays_arrangement_changed; }
+	static host::screens::ReconfigurationCallback displays_changed_callback() { return &DisplayServerMacOS::on_displays_reconfigured; }
 
 	static bool &dropping_events(DisplayServerMacOS *p_ds) { return p_ds->dropping_events; }
 	static DisplayServer::CursorShape &cursor_shape(DisplayServerMacOS *p_ds) { return p_ds->cursor_shape; }
