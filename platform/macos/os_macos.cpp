@@ -1,11 +1,10 @@
 #include "platform/macos/os_macos.h"
 
-#include "platform/macos/display_server_macos.h"
-
 #include "core/input/input.h"
 #include "core/io/logger.h"
 #include "core/os/main_loop.h"
 #include "drivers/apple/os_log_logger.h"
+#include "drivers/sdl/joypad_sdl.h"
 #include "drivers/unix/unix_terminal_logger.h"
 #include "main/main.h"
 #include "platform/host/application.h"
@@ -64,11 +63,13 @@ OS_MacOS::OS_MacOS(const char *p_execpath, int p_argc, char **p_argv) :
 	loggers.push_back(memnew(OsLogLogger(identifier.empty() ? nullptr : identifier.c_str())));
 	loggers.push_back(memnew(UnixTerminalLogger));
 	_set_logger(memnew(CompositeLogger(loggers)));
-	// The CoreAudio driver is offered here once it exists.
+	AudioDriverManager::add_driver(&audio_driver);
 	DisplayServerMacOS::register_macos_display_driver();
 }
 
 OS_MacOS::~OS_MacOS() {
+	// The driver is a member: the manager must not keep it past this object.
+	AudioDriverManager::remove_driver(&audio_driver);
 	if (platform_args) {
 		memdelete(platform_args);
 		platform_args = nullptr;
@@ -92,9 +93,12 @@ void OS_MacOS::initialize_core() {
 }
 
 void OS_MacOS::initialize_joypads() {
-	// The game-controller driver is not part of this build yet: the run goes
-	// on without game controllers, as when the driver fails to start.
-	ERR_PRINT("Couldn't initialize SDL joypad input driver.");
+	joypad_driver = memnew(JoypadSDL);
+	if (joypad_driver->initialize() != OK) {
+		ERR_PRINT("Couldn't initialize SDL joypad input driver.");
+		memdelete(joypad_driver);
+		joypad_driver = nullptr;
+	}
 }
 
 void OS_MacOS::set_main_loop(MainLoop *p_main_loop) {
@@ -119,7 +123,12 @@ void OS_MacOS::finalize() {
 	if (is_sandboxed()) {
 		_release_bookmarks();
 	}
+	midi_driver.close();
 	delete_main_loop();
+	if (joypad_driver) {
+		memdelete(joypad_driver);
+		joypad_driver = nullptr;
+	}
 }
 
 void OS_MacOS::set_cmdline_platform_args(const List<String> &p_args) {
@@ -257,7 +266,9 @@ void OS_MacOS_NSApp::_frame(DisplayServer *p_display_server) {
 		} else if (ds) {
 			ds->process_events();
 		}
-		// The game-controller driver processes its events here once it exists.
+		if (joypad_driver) {
+			joypad_driver->process_events();
+		}
 		if (Main::iteration() || sigint_received) {
 			terminate();
 		}

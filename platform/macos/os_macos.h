@@ -6,12 +6,15 @@
 // frame loop itself. The OS services of this platform are answered here.
 
 #include "core/templates/list.h"
+#include "drivers/coreaudio/audio_driver_coreaudio.h"
+#include "drivers/coremidi/midi_driver_coremidi.h"
 #include "drivers/unix/os_unix.h"
 #include "platform/host/run_loop.h"
 
 #include <csignal>
 
 class DisplayServer;
+class JoypadSDL;
 class OrvexApplicationDelegate;
 
 class OS_MacOS : public OS_Unix {
@@ -32,6 +35,8 @@ private:
 		~CrashHandler() { disable(); }
 	};
 
+	AudioDriverCoreAudio audio_driver;
+	MIDIDriverCoreMidi midi_driver;
 	CrashHandler crash_handler;
 	List<String> *platform_args = nullptr;
 
@@ -44,6 +49,7 @@ protected:
 	int argc = 0;
 	char **argv = nullptr;
 
+	JoypadSDL *joypad_driver = nullptr;
 	MainLoop *main_loop = nullptr;
 	host::RunLoop::TimerRef wait_timer;
 

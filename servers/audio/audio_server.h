@@ -391,6 +391,9 @@ class AudioDriverManager {
 
 public:
 	static void add_driver(AudioDriver *p_driver);
+	// Takes a driver out again (its owner is going away); the others keep
+	// their order and the dummy stays last.
+	static void remove_driver(AudioDriver *p_driver);
 	static void initialize(int p_driver);
 	static int get_driver_count();
 	static AudioDriver *get_driver(int p_driver);

@@ -141,6 +141,20 @@ void AudioDriverManager::add_driver(AudioDriver *p_driver) {
 	drivers[driver_count++] = &dummy_driver;
 }
 
+void AudioDriverManager::remove_driver(AudioDriver *p_driver) {
+	for (int i = 0; i < driver_count - 1; i++) {
+		if (drivers[i] != p_driver) {
+			continue;
+		}
+		for (int j = i; j < driver_count - 1; j++) {
+			drivers[j] = drivers[j + 1];
+		}
+		driver_count--;
+		drivers[driver_count] = nullptr;
+		return;
+	}
+}
+
 int AudioDriverManager::get_driver_count() {
 	return driver_count;
 }

@@ -3,6 +3,7 @@
 #include "core/io/dir_access.h"
 #include "platform/host/testing/sys_log_recorder.h"
 #include "platform/macos/dir_access_macos.h"
+#include "servers/audio/audio_server.h"
 #include "tests/platform/platform_test_utils.h"
 #include "test_files.h"
 #include "test_utils.h"
@@ -263,9 +264,28 @@ TEST_F(OSMacOSTest, LifecycleMembers) {
 	os->finalize();
 	EXPECT_EQ(os->get_main_loop(), nullptr);
 
+	// SDL's game-controller subsystem starts without devices or a display.
 	ErrorCapture capture;
 	os->initialize_joypads();
-	EXPECT_EQ(count_text(capture, "Couldn't initialize SDL joypad input driver."), 1);
+	EXPECT_EQ(count_text(capture, "Couldn't initialize SDL joypad input driver."), 0);
+	os->finalize();
+}
+
+TEST_F(OSMacOSTest, TheAudioDriverIsOfferedWhileTheObjectLives) {
+	const int count = AudioDriverManager::get_driver_count();
+	ASSERT_GE(count, 2);
+	EXPECT_STREQ(AudioDriverManager::get_driver(count - 2)->get_name(), "CoreAudio");
+	// The dummy driver stays last.
+	EXPECT_STREQ(AudioDriverManager::get_driver(count - 1)->get_name(), "Dummy");
+
+	// The driver is a member of the OS object: it leaves the manager with it.
+	memdelete(os);
+	os = nullptr;
+	ASSERT_EQ(AudioDriverManager::get_driver_count(), count - 1);
+	for (int i = 0; i < count - 1; i++) {
+		EXPECT_STRNE(AudioDriverManager::get_driver(i)->get_name(), "CoreAudio") << i;
+	}
+	os = memnew(OS_MacOS_Headless("orvex", 0, nullptr));
 }
 
 TEST_F(OSMacOSTest, CoreUsesTheMacOSDirectoryAccessForEveryAccessType) {
