@@ -1,10 +1,13 @@
 #include "platform/host/testing/stand_in.h"
 
+#include "platform/host/appearance.h"
 #include "platform/host/clock.h"
 #include "platform/host/cursor.h"
 #include "platform/host/event.h"
 #include "platform/host/input_sources.h"
+#include "platform/host/pasteboard.h"
 #include "platform/host/screen.h"
+#include "platform/host/speech.h"
 #include "platform/host/text_input.h"
 #include "platform/host/window.h"
 #include "platform/host/testing/audio_hal_control.h"
@@ -39,6 +42,9 @@ void reset_stand_in() {
 	event_state::_reset();
 	input_sources::_reset();
 	TextInputContext::current()._reset();
+	Pasteboard::general()._reset();
+	appearance::_reset();
+	SpeechSynthesizer::_reset();
 }
 
 ManualClock::ManualClock(double p_start) {
