@@ -9,6 +9,8 @@
 // synthesizer's own delivery thread once a test starts it, or one
 // notification per `_step` on the calling thread.
 
+#include "platform/host/text_input.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -30,12 +32,6 @@ struct SpeechVoice {
 	std::string identifier;
 	std::string name;
 	std::string language;
-};
-
-// A range of UTF-16 units.
-struct TextRange {
-	size_t location = 0;
-	size_t length = 0;
 };
 
 class SpeechUtterance {

@@ -152,7 +152,7 @@ void TTS_MacOS::_word_boundary(const std::shared_ptr<host::SpeechUtterance> &p_u
 	// The range counts UTF-16 units; the engine counts code points, so a
 	// surrogate pair counts once.
 	const std::u16string &text = p_utterance->speech_string;
-	const size_t limit = MIN(p_range.location, text.size());
+	const size_t limit = (size_t)MIN(p_range.location, (uint64_t)text.size());
 	int position = 0;
 	size_t i = 0;
 	while (i < limit) {
