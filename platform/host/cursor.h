@@ -15,7 +15,7 @@ namespace host {
 
 class Image;
 
-class Cursor {
+class Cursor : public std::enable_shared_from_this<Cursor> {
 public:
 	enum Kind {
 		KIND_ARROW,
@@ -48,7 +48,7 @@ public:
 	static std::shared_ptr<Cursor> create(const std::shared_ptr<Image> &p_image, const Point &p_hot_spot);
 	// The private core cursor type of a subclass, 0 for others.
 	virtual int core_cursor_type() const { return 0; }
-	// Makes it the current cursor.
+	// Makes it the current cursor (the cursor must be held by a shared_ptr).
 	void set();
 	static std::shared_ptr<Cursor> current();
 
@@ -59,7 +59,8 @@ namespace pointer {
 
 void hide_cursor(uint32_t p_display_id);
 void show_cursor(uint32_t p_display_id);
-// Hides minus shows; the cursor is visible while it is 0 or less.
+// The hide level: each hide raises it, each show lowers it down to 0 (a show
+// of a visible cursor changes nothing); the cursor is visible at 0.
 int hide_count();
 int hide_calls();
 int show_calls();

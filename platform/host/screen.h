@@ -57,8 +57,9 @@ int count_reconfiguration_callbacks();
 
 // The numbers of the on-screen windows, front to back.
 std::vector<int> on_screen_window_list();
-// An image of the screen area (screen points), composed from the layers of
-// the listed windows, back to front; null when the area is empty.
+// An image of the area (display coordinates, in points) at the backing
+// scale, composed from the layers of the listed windows (front to back, as
+// `on_screen_window_list` gives them); null when the area is empty.
 std::shared_ptr<Image> capture(const Rect &p_area, const std::vector<int> &p_windows);
 
 // Test side.

@@ -11,8 +11,10 @@
 // - zoom takes a window to its screen's visible frame and back;
 // - full screen completes on the next run-loop pass: the frame becomes the
 //   screen frame, and leaving restores the old frame; a test can make it fail;
-// - after the key window closes, the next visible window in z-order that can
-//   become key becomes key.
+// - after the key window closes, is ordered out or miniaturized, the next
+//   visible window in z-order that can become key becomes key;
+// - a frame change tells did-resize, then did-change-screen, then did-move;
+// - the window list keeps windows of a higher level above lower ones.
 
 #include "platform/host/geometry.h"
 
@@ -151,6 +153,14 @@ private:
 	StandardButton buttons[3];
 	std::vector<std::weak_ptr<Window>> children;
 	std::weak_ptr<Window> parent;
+	int drag_count = 0;
+
+	// Moves and sizes the window without telling the delegate; answers what
+	// changed through the flags.
+	void _apply_frame(const Rect &p_frame, bool &r_moved, bool &r_resized, bool &r_screen_changed);
+	void _notify_frame_change(bool p_moved, bool p_resized, bool p_screen_changed);
+	void _resign_key();
+	void _make_next_key_window();
 
 public:
 	// Makes a window of class T (this class or a subclass with a public
@@ -189,6 +199,9 @@ public:
 	Point mouse_location_outside_of_event_stream() const;
 	// The index of the screen holding most of the window, or -1.
 	int screen_index() const;
+	// The frame and visible frame of the screen holding most of the window;
+	// false when the window is on no screen.
+	bool get_screen_frames(Rect &r_frame, Rect &r_visible_frame) const;
 	double backing_scale_factor() const { return backing_scale; }
 	// Test side: a new backing scale, announced to the delegate.
 	void _set_backing_scale_factor(double p_scale);
@@ -298,12 +311,21 @@ public:
 	// 0 when there is none.
 	static int window_number_at_point(const Point &p_point, int p_below);
 
+	// Internal: points a view and its subviews at a window (or none).
+	static void _set_view_window(View *p_view, Window *p_window);
+
 	// Test side: forgets every window.
 	static void _reset();
 	// Test side: the next full-screen transition fails.
 	static void _fail_next_full_screen();
-	// Test side: how many drags were started, and the last one.
+	// Test side: how many drags were started.
 	int _get_drag_count() const;
+
+	// Test side: a live resize by the user to each content size in turn,
+	// keeping the top-left corner: will-start, then for each size the content
+	// view's new frame size, a display of its layer and did-resize, then
+	// did-end.
+	void _live_resize(const std::vector<Size> &p_content_sizes);
 
 	virtual ~Window();
 

@@ -27,6 +27,7 @@ namespace host {
 class Cursor;
 struct Event;
 class Image;
+class Layer;
 class Menu;
 class MenuItem;
 class StatusItem;
@@ -136,6 +137,13 @@ public:
 		RID menu_rid;
 	};
 
+	// windows: what the rendering context makes a window's Metal surface
+	// from; its first field is the content view's layer (null for drivers
+	// other than "metal").
+	struct MetalWindowPlatformData {
+		host::Layer *layer = nullptr;
+	};
+
 	// Makes the rendering context of a driver name; null when the driver has
 	// none on this machine. Tests install their own.
 	typedef RenderingContextDriver *(*RenderingContextFactory)(const String &p_driver);
@@ -215,7 +223,7 @@ private:
 
 	Point2i _get_native_screen_position(int p_screen) const;
 	static void _displays_arrangement_changed(uint32_t p_display_id, uint32_t p_flags, void *p_user_data);
-	// Replaces the special screen values; -1 after an index error.
+	// Replaces the special screen values; the caller checks the index.
 	int _resolve_screen(int p_screen) const;
 
 	/* popups */

@@ -51,10 +51,20 @@ int Main::start() {
 bool Main::iteration() {
 	const int n = ++record().iteration;
 	record().order.push_back("iteration");
+	record().in_iteration = true;
 	if (script().on_iteration) {
 		script().on_iteration(n);
 	}
+	record().in_iteration = false;
 	return n >= script().quit_at_iteration;
+}
+
+bool Main::is_in_iteration() {
+	return record().in_iteration;
+}
+
+void Main::request_redraw() {
+	record().redraw_requests++;
 }
 
 void Main::cleanup(bool p_force) {

@@ -50,6 +50,9 @@ struct Record {
 	std::vector<std::string> setup_args;
 	bool second_phase = false;
 	RecordingMainLoop *main_loop = nullptr;
+	// Calls of `request_redraw`, and whether an iteration is running.
+	int redraw_requests = 0;
+	bool in_iteration = false;
 	// Events in order: "setup", "start", "iteration", "cleanup".
 	std::vector<std::string> order;
 };
