@@ -44,6 +44,9 @@ public:
 	static String &ime_text(DisplayServerMacOS *p_ds) { return p_ds->ime_text; }
 	static uint32_t &keep_on_assertion(DisplayServerMacOS *p_ds) { return p_ds->keep_on_assertion; }
 	static HashMap<DisplayServer::IndicatorID, DisplayServerMacOS::StatusIndicatorRecord> &indicators(DisplayServerMacOS *p_ds) { return p_ds->indicators; }
+
+	static std::shared_ptr<TTS_MacOS> &tts(DisplayServerMacOS *p_ds) { return p_ds->tts; }
+
 	static void process_events(DisplayServerMacOS *p_ds, bool p_pump) { p_ds->_process_events(p_pump); }
 };
 

@@ -1,14 +1,17 @@
 #include "platform/host/testing/stand_in.h"
 
+#include "platform/host/appearance.h"
 #include "platform/host/camera.h"
 #include "platform/host/clock.h"
 #include "platform/host/cursor.h"
 #include "platform/host/dialogs.h"
 #include "platform/host/event.h"
 #include "platform/host/input_sources.h"
-#include "platform/host/power.h"
 #include "platform/host/menu.h"
+#include "platform/host/pasteboard.h"
+#include "platform/host/power.h"
 #include "platform/host/screen.h"
+#include "platform/host/speech.h"
 #include "platform/host/status_bar.h"
 #include "platform/host/text_input.h"
 #include "platform/host/window.h"
@@ -50,6 +53,9 @@ void reset_stand_in() {
 	power::_reset();
 	Menu::_reset();
 	StatusBar::system_status_bar()._reset();
+	Pasteboard::general()._reset();
+	appearance::_reset();
+	SpeechSynthesizer::_reset();
 }
 
 ManualClock::ManualClock(double p_start) {
