@@ -184,7 +184,9 @@ void Application::send_event(const Event &p_event) {
 	current_event = p_event;
 	has_current_event = true;
 
-	if (app_is_key_event(p_event.type)) {
+	if (p_event.type == Event::TYPE_KEY_DOWN && (p_event.modifier_flags & Event::FLAG_COMMAND) && main_menu && main_menu->perform_key_equivalent(p_event)) {
+		// A Command key-down is offered to the menus before the key window.
+	} else if (app_is_key_event(p_event.type)) {
 		std::shared_ptr<Window> key = Window::key_window();
 		send_event_to_window(key.get(), p_event);
 	} else if (app_is_pointer_event(p_event.type)) {

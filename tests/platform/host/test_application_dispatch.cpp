@@ -1,5 +1,6 @@
 #include "platform/host/application.h"
 
+#include "platform/host/menu.h"
 #include "platform/host/run_loop.h"
 #include "platform/host/testing/event_control.h"
 #include "platform/host/testing/stand_in.h"
@@ -102,6 +103,29 @@ TEST_F(ApplicationDispatchTest, WindowsThatIgnoreTheMouseAreSkippedAndTakenEvent
 	host::testing::post_magnify(nullptr, host::Point{ 60, 60 }, 0.5);
 	pass();
 	EXPECT_EQ(log, (std::vector<std::string>{ "L:entered", "L:magnify" }));
+}
+
+// Records the actions sent to it.
+class DispatchActionLog : public host::ActionTarget {
+public:
+	std::vector<std::string> actions;
+	void perform_action(const std::string &p_action, host::MenuItem *p_sender) override { actions.push_back(p_action); }
+};
+
+TEST_F(ApplicationDispatchTest, CommandKeysGoToTheMenusBeforeTheKeyWindow) {
+	DispatchActionLog target;
+	std::shared_ptr<host::Menu> file = host::Menu::create("File");
+	std::shared_ptr<host::MenuItem> item = file->add_item("Keep", "keep:", "k");
+	item->target = &target;
+	std::shared_ptr<host::MenuItem> file_item = host::Application::shared()->get_main_menu()->add_item("File", "", "");
+	host::Application::shared()->get_main_menu()->set_submenu(file, file_item.get());
+
+	host::testing::post_key_down(40, "k", host::Event::FLAG_COMMAND); // taken by the item
+	host::testing::post_key_down(40, "k"); // no Command: the window's
+	host::testing::post_key_down(40, "j", host::Event::FLAG_COMMAND); // no item: the window's
+	pass();
+	EXPECT_EQ(target.actions, (std::vector<std::string>{ "keep:" }));
+	EXPECT_EQ(log, (std::vector<std::string>{ "L:key-down", "L:key-down" }));
 }
 
 } // namespace

@@ -378,8 +378,9 @@ TEST_F(DSBaseTest, ThemeChangeCallsTheCallbackAndReportsItsFailure) {
 
 TEST_F(DSBaseTest, TheCharacterPaletteIsOrderedFront) {
 	make_base();
-	ds->show_emoji_and_symbol_picker(); // no application yet: nothing happens
-	host::Application *app = host::Application::make_shared(new host::Application);
+	// The display server made the shared application.
+	host::Application *app = host::Application::shared();
+	ASSERT_NE(app, nullptr);
 	ds->show_emoji_and_symbol_picker();
 	EXPECT_EQ(app->get_character_palette_requests(), 1);
 }
