@@ -10,6 +10,7 @@
 #include "platform/host/screen.h"
 #include "platform/macos/display_server_macos.h"
 #include "platform/macos/os_macos.h"
+#include "servers/rendering/rendering_context_driver.h"
 #include "tests/platform/platform_test_utils.h"
 
 class DisplayServerMacOSTestAccess {
@@ -56,6 +57,9 @@ protected:
 	ProjectSettings *settings = nullptr;
 	Input *input = nullptr;
 	DisplayServerMacOS *ds = nullptr;
+	// A rendering context the test put into the server; taken out and
+	// deleted before the server goes.
+	RenderingContextDriver *owned_context = nullptr;
 
 	void SetUp() override {
 		PlatformTest::SetUp();
@@ -73,7 +77,25 @@ protected:
 		return ds;
 	}
 
+	// Puts a new context of type T into the server, owned by the fixture.
+	template <class T>
+	T *install_context() {
+		T *context = memnew(T);
+		owned_context = context;
+		DisplayServerMacOSTestAccess::rendering_context(ds) = context;
+		return context;
+	}
+
+	DisplayServerMacOS::WindowData &record(DisplayServer::WindowID p_id) { return DisplayServerMacOSTestAccess::windows(ds)[p_id]; }
+
 	void TearDown() override {
+		if (owned_context) {
+			if (ds && DisplayServerMacOSTestAccess::rendering_context(ds) == owned_context) {
+				DisplayServerMacOSTestAccess::rendering_context(ds) = nullptr;
+			}
+			memdelete(owned_context);
+			owned_context = nullptr;
+		}
 		if (ds) {
 			memdelete(ds);
 			ds = nullptr;

@@ -1,56 +1,14 @@
 #pragma once
 
 // Shared by the event-routing, pump and creation tests of the macOS display
-// server: a callable that runs a function with the call's arguments (and can
-// fail instead), and a server whose window-geometry and pointer queries
+// server: a server whose window-geometry and pointer queries
 // answer set values, so that popup handling is tested on its own.
 
-#include "core/variant/callable.h"
 #include "tests/support/display_server_macos_fixture.h"
+#include "tests/support/macos_test_callable.h"
 
 #include <functional>
 #include <map>
-
-class MacEventFunctionCallable : public CallableCustom {
-public:
-	std::function<void(const Array &)> function;
-	bool fail = false;
-	Variant result;
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 37; }
-	String get_as_text() const override { return "MacEventFunctionCallable"; }
-	CompareEqualFunc get_compare_equal_func() const override { return _equal; }
-	CompareLessFunc get_compare_less_func() const override { return _less; }
-	ObjectID get_object() const override { return ObjectID(); }
-	bool is_valid() const override { return true; }
-	StringName get_method() const override { return "run"; }
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		if (fail) {
-			r_call_error.error = Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
-			r_call_error.expected = 0;
-			return;
-		}
-		r_call_error.error = Callable::CallError::CALL_OK;
-		Array args;
-		for (int i = 0; i < p_argcount; i++) {
-			args.push_back(*p_arguments[i]);
-		}
-		if (function) {
-			function(args);
-		}
-		r_return_value = result;
-	}
-
-	static Callable make(std::function<void(const Array &)> p_function, bool p_fail = false, const Variant &p_result = Variant()) {
-		MacEventFunctionCallable *custom = memnew(MacEventFunctionCallable);
-		custom->function = std::move(p_function);
-		custom->fail = p_fail;
-		custom->result = p_result;
-		return Callable(custom);
-	}
-};
 
 // Window rectangles, popup safe rectangles and the mouse position come from
 // the fields; everything else is the real server.
@@ -87,11 +45,9 @@ protected:
 		watch(DisplayServer::MAIN_WINDOW_ID);
 	}
 
-	DisplayServerMacOS::WindowData &record(DisplayServer::WindowID p_id) { return DisplayServerMacOSTestAccess::windows(server)[p_id]; }
-
 	// Records the window's events as "<id> <event>".
 	void watch(DisplayServer::WindowID p_id) {
-		record(p_id).event_callback = MacEventFunctionCallable::make([this, p_id](const Array &p_args) {
+		record(p_id).event_callback = MacTestCallable::make_with_array([this, p_id](const Array &p_args) {
 			window_events.push_back(std::to_string(p_id) + " " + std::to_string(int(p_args[0])));
 		});
 	}

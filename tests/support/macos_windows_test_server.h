@@ -2,14 +2,14 @@
 
 // Doubles for the window-record and content-view tests of the macOS display
 // server: a server whose screen and pointer queries answer set values, a
-// rendering context and an accessibility driver that log their calls, a
-// callable that records its arguments, and capture of the input events the
+// rendering context and an accessibility driver that log their calls, and
+// capture of the input events the
 // views hand to `Input`.
 
-#include "core/variant/callable.h"
 #include "servers/display/accessibility_driver.h"
 #include "servers/rendering/rendering_context_driver.h"
 #include "tests/support/display_server_macos_fixture.h"
+#include "tests/support/macos_test_callable.h"
 #include "tests/support/recording_accessibility_driver.h"
 
 #include <string>
@@ -77,44 +77,6 @@ public:
 	void window_destroy(WindowID p_window_id) override { log->push_back("accessibility destroy " + std::to_string(p_window_id)); }
 };
 
-// A callable that records the arguments of each call, and can report an
-// error instead.
-class WindowsRecordingCallable : public CallableCustom {
-public:
-	std::vector<Array> *calls = nullptr;
-	bool fail = false;
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 31; }
-	String get_as_text() const override { return "WindowsRecordingCallable"; }
-	CompareEqualFunc get_compare_equal_func() const override { return _equal; }
-	CompareLessFunc get_compare_less_func() const override { return _less; }
-	bool is_valid() const override { return true; }
-	StringName get_method() const override { return "recorded"; }
-	ObjectID get_object() const override { return ObjectID(); }
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		if (fail) {
-			r_call_error.error = Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
-			r_call_error.expected = 0;
-			return;
-		}
-		r_call_error.error = Callable::CallError::CALL_OK;
-		Array args;
-		for (int i = 0; i < p_argcount; i++) {
-			args.push_back(*p_arguments[i]);
-		}
-		calls->push_back(args);
-	}
-
-	static Callable make(std::vector<Array> *p_calls, bool p_fail = false) {
-		WindowsRecordingCallable *custom = memnew(WindowsRecordingCallable);
-		custom->calls = p_calls;
-		custom->fail = p_fail;
-		return Callable(custom);
-	}
-};
-
 // A display-server fixture on WindowsTestServer, with the input events that
 // reach `Input` collected in `events`.
 class WindowsServerTest : public DisplayServerMacOSTest {
@@ -149,8 +111,6 @@ protected:
 	DisplayServer::WindowID create(const Rect2i &p_rect) {
 		return DisplayServerMacOSTestAccess::create_window(server, DisplayServer::WINDOW_MODE_WINDOWED, p_rect);
 	}
-
-	DisplayServerMacOS::WindowData &record(DisplayServer::WindowID p_id) { return DisplayServerMacOSTestAccess::windows(server)[p_id]; }
 
 	// The events collected so far (flushed first), then forgets them.
 	std::vector<Ref<InputEvent>> take_events() {

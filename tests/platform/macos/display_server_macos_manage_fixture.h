@@ -12,36 +12,11 @@
 #include "platform/macos/orvex_content_view.h"
 #include "platform/macos/orvex_window.h"
 #include "tests/support/display_server_macos_fixture.h"
+#include "tests/support/macos_test_callable.h"
 #include "tests/test_utils.h"
-#include "core/variant/callable.h"
 
 #include <algorithm>
 #include <vector>
-
-// A window-event callback that records the events it gets.
-class ManageEventRecorder : public CallableCustom {
-public:
-	std::vector<int> *events = nullptr;
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 43; }
-	String get_as_text() const override { return "ManageEventRecorder"; }
-	CompareEqualFunc get_compare_equal_func() const override { return _equal; }
-	CompareLessFunc get_compare_less_func() const override { return _less; }
-	bool is_valid() const override { return true; }
-	ObjectID get_object() const override { return ObjectID(); }
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		r_call_error.error = Callable::CallError::CALL_OK;
-		events->push_back(p_argcount > 0 ? int(*p_arguments[0]) : -1);
-	}
-
-	static Callable make(std::vector<int> *r_events) {
-		ManageEventRecorder *custom = memnew(ManageEventRecorder);
-		custom->events = r_events;
-		return Callable(custom);
-	}
-};
 
 // A screen of the frame (points) with a 25-point menu bar at its top.
 inline host::ScreenInfo manage_screen(const host::Rect &p_frame, double p_scale) {
@@ -50,6 +25,13 @@ inline host::ScreenInfo manage_screen(const host::Rect &p_frame, double p_scale)
 	info.visible_frame = host::Rect(p_frame.origin.x, p_frame.origin.y, p_frame.size.width, p_frame.size.height - 25);
 	info.backing_scale = p_scale;
 	return info;
+}
+
+// A window-event callback that appends each event to *r_events.
+inline Callable manage_event_recorder(std::vector<int> *r_events) {
+	return MacTestCallable::make([r_events](const Variant **p_arguments, int p_argcount) {
+		r_events->push_back(p_argcount > 0 ? int(*p_arguments[0]) : -1);
+	});
 }
 
 class DisplayServerMacOSManageTest : public DisplayServerMacOSTest {
@@ -88,12 +70,8 @@ protected:
 		return id;
 	}
 
-	DisplayServerMacOS::WindowData &manage_record(DisplayServer::WindowID p_id) {
-		return DisplayServerMacOSTestAccess::windows(ds)[p_id];
-	}
-
 	host::Window *manage_window(DisplayServer::WindowID p_id) {
-		return manage_record(p_id).window_object.get();
+		return record(p_id).window_object.get();
 	}
 
 	static void manage_pump() {

@@ -321,8 +321,8 @@ TEST_F(DisplayServerMacOSWindowRecordsTest, IdentityFeaturesAndHelpCallbacks) {
 	}
 
 	std::vector<Array> calls;
-	const Callable search = WindowsRecordingCallable::make(&calls);
-	const Callable action = WindowsRecordingCallable::make(&calls);
+	const Callable search = MacTestCallable::recording(&calls);
+	const Callable action = MacTestCallable::recording(&calls);
 	server->help_set_search_callbacks(search, action);
 	EXPECT_EQ(server->get_help_search_callback(), search);
 	EXPECT_EQ(server->get_help_action_callback(), action);

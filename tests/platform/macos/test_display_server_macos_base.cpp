@@ -8,6 +8,7 @@
 #include "platform/host/system_info.h"
 #include "platform/macos/key_mapping_macos.h"
 #include "tests/support/display_server_macos_fixture.h"
+#include "tests/support/macos_test_callable.h"
 #include "tests/test_utils.h"
 
 #include <functional>
@@ -15,33 +16,6 @@
 #include <vector>
 
 namespace {
-
-// A callable that runs a function and answers the call error it is given.
-class DSBaseCallable : public CallableCustom {
-public:
-	std::function<void()> function;
-	Callable::CallError::Error error = Callable::CallError::CALL_OK;
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 41; }
-	String get_as_text() const override { return "DSBaseCallable"; }
-	CompareEqualFunc get_compare_equal_func() const override { return _equal; }
-	CompareLessFunc get_compare_less_func() const override { return _less; }
-	bool is_valid() const override { return true; }
-	ObjectID get_object() const override { return ObjectID(); }
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		function();
-		r_call_error.error = error;
-	}
-
-	static Callable make(std::function<void()> p_function, Callable::CallError::Error p_error = Callable::CallError::CALL_OK) {
-		DSBaseCallable *custom = memnew(DSBaseCallable);
-		custom->function = std::move(p_function);
-		custom->error = p_error;
-		return Callable(custom);
-	}
-};
 
 host::InputSource dsbase_source(const char *p_id, const char *p_name, std::vector<std::string> p_languages, host::InputSource::Type p_type, const char *p_layout = "us") {
 	host::InputSource source;
@@ -352,12 +326,12 @@ TEST_F(DSBaseTest, ThemeChangeCallsTheCallbackAndReportsItsFailure) {
 	}
 
 	int calls = 0;
-	ds->set_system_theme_change_callback(DSBaseCallable::make([&]() { calls++; }));
+	ds->set_system_theme_change_callback(MacTestCallable::make([&](const Variant **, int) { calls++; }));
 	ds->emit_system_theme_changed();
 	EXPECT_EQ(calls, 1);
 
 	int failing_calls = 0;
-	ds->set_system_theme_change_callback(DSBaseCallable::make([&]() { failing_calls++; }, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS));
+	ds->set_system_theme_change_callback(MacTestCallable::make_reporting([&]() { failing_calls++; }, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS));
 	ErrorCapture capture;
 	ds->emit_system_theme_changed();
 	ds->emit_system_theme_changed();

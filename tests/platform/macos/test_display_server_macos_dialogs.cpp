@@ -5,6 +5,7 @@
 #include "platform/host/window.h"
 #include "platform/macos/orvex_window.h"
 #include "tests/support/display_server_macos_fixture.h"
+#include "tests/support/macos_test_callable.h"
 #include "test_utils.h"
 
 #include <memory>
@@ -14,37 +15,6 @@
 namespace {
 
 using WindowID = DisplayServer::WindowID;
-
-// A callable that records the arguments of each call, or fails every call
-// with a call error.
-class DialogsRecordingCallable : public CallableCustom {
-public:
-	std::shared_ptr<std::vector<Array>> calls = std::make_shared<std::vector<Array>>();
-	bool fail = false;
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 73; }
-	String get_as_text() const override { return "DialogsRecordingCallable"; }
-	CompareEqualFunc get_compare_equal_func() const override { return _equal; }
-	CompareLessFunc get_compare_less_func() const override { return _less; }
-	bool is_valid() const override { return true; }
-	ObjectID get_object() const override { return ObjectID(); }
-	StringName get_method() const override { return "dialogs_record"; }
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		if (fail) {
-			r_call_error.error = Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
-			r_call_error.expected = 0;
-			return;
-		}
-		r_call_error.error = Callable::CallError::CALL_OK;
-		Array args;
-		for (int i = 0; i < p_argcount; i++) {
-			args.push_back(*p_arguments[i]);
-		}
-		calls->push_back(args);
-	}
-};
 
 PackedStringArray dialogs_paths(std::initializer_list<const char *> p_paths) {
 	PackedStringArray paths;
@@ -93,12 +63,12 @@ protected:
 	}
 
 	Callable make_callback(bool p_fail) {
-		DialogsRecordingCallable *custom = memnew(DialogsRecordingCallable);
-		custom->fail = p_fail;
+		// The callable shares its record, so that it outlives a replaced one.
+		std::shared_ptr<std::vector<Array>> sink = std::make_shared<std::vector<Array>>();
 		if (!p_fail) {
-			calls = custom->calls;
+			calls = sink;
 		}
-		return Callable(custom);
+		return MacTestCallable::make_with_array([sink](const Array &p_args) { sink->push_back(p_args); }, p_fail);
 	}
 
 	static void answer(int p_response, std::vector<std::string> p_urls = {}, std::function<void(host::SavePanel &)> p_before = nullptr) {

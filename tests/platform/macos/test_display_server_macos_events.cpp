@@ -45,7 +45,7 @@ protected:
 
 	// Records the input events a window's callback receives as "<id>:<text>".
 	void route_to_log(DisplayServer::WindowID p_id, std::vector<std::string> &r_log) {
-		record(p_id).input_event_callback = MacEventFunctionCallable::make([p_id, &r_log](const Array &p_args) {
+		record(p_id).input_event_callback = MacTestCallable::make_with_array([p_id, &r_log](const Array &p_args) {
 			Ref<InputEvent> event = Object::cast_to<InputEvent>(p_args[0].operator Object *());
 			r_log.push_back(std::to_string(p_id) + ":" + (Ref<InputEventKey>(event).is_valid() ? "key" : "mouse"));
 		});
@@ -154,7 +154,7 @@ TEST_F(DisplayServerMacOSEventsTest, EventsRaisedDuringDispatchAreDroppedAndClos
 	route_to_log(DisplayServer::MAIN_WINDOW_ID, log);
 	route_to_log(third, log);
 	// The second window destroys itself, and raises another event.
-	record(second).input_event_callback = MacEventFunctionCallable::make([&](const Array &) {
+	record(second).input_event_callback = MacTestCallable::make_with_array([&](const Array &) {
 		log.push_back("1:closing");
 		server->dispatch_input_event(events_key(DisplayServer::MAIN_WINDOW_ID));
 		server->window_destroy(second);
@@ -280,7 +280,7 @@ TEST_F(DisplayServerMacOSEventsTest, ChosenMenuItemsAreQueuedOnlyWithACallback) 
 	std::vector<Variant> calls;
 	std::shared_ptr<host::MenuItem> with_callback = host::MenuItem::create("Open", "globalMenuCallback:", "");
 	std::shared_ptr<OrvexMenuItem> record_a = std::make_shared<OrvexMenuItem>();
-	record_a->callback = MacEventFunctionCallable::make([&](const Array &p_args) { calls.push_back(p_args[0]); });
+	record_a->callback = MacTestCallable::make_with_array([&](const Array &p_args) { calls.push_back(p_args[0]); });
 	record_a->meta = 42;
 	with_callback->represented_object = record_a;
 	std::shared_ptr<host::MenuItem> without_callback = host::MenuItem::create("Nothing", "globalMenuCallback:", "");
@@ -345,7 +345,7 @@ protected:
 	DisplayServerMacOS::WindowData &record(DisplayServer::WindowID p_id) { return DisplayServerMacOSTestAccess::windows(server)[p_id]; }
 
 	void watch(DisplayServer::WindowID p_id) {
-		record(p_id).event_callback = MacEventFunctionCallable::make([this, p_id](const Array &p_args) {
+		record(p_id).event_callback = MacTestCallable::make_with_array([this, p_id](const Array &p_args) {
 			window_events.push_back(std::to_string(p_id) + " " + std::to_string(int(p_args[0])));
 		});
 	}
@@ -529,7 +529,7 @@ TEST_F(DisplayServerMacOSApplicationHooksTest, DelegateHandsQuitMenusAndHelpSear
 	std::vector<Variant> menu_calls;
 	std::shared_ptr<host::MenuItem> item = host::MenuItem::create("Open", "globalMenuCallback:", "");
 	std::shared_ptr<OrvexMenuItem> item_record = std::make_shared<OrvexMenuItem>();
-	item_record->callback = MacEventFunctionCallable::make([&](const Array &p_args) { menu_calls.push_back(p_args[0]); });
+	item_record->callback = MacTestCallable::make_with_array([&](const Array &p_args) { menu_calls.push_back(p_args[0]); });
 	item_record->meta = "open";
 	item->represented_object = item_record;
 	delegate->global_menu_callback(item.get());
@@ -546,8 +546,8 @@ TEST_F(DisplayServerMacOSApplicationHooksTest, DelegateHandsQuitMenusAndHelpSear
 	answer[""] = "No key";
 	answer["class:Mass"] = "Mass";
 	server->help_set_search_callbacks(
-			MacEventFunctionCallable::make([&](const Array &p_args) { search_args = p_args; }, false, answer),
-			MacEventFunctionCallable::make([&](const Array &p_args) { actions.push_back(String(p_args[0]).utf8().get_data()); }));
+			MacTestCallable::make_with_array([&](const Array &p_args) { search_args = p_args; }, false, answer),
+			MacTestCallable::make_with_array([&](const Array &p_args) { actions.push_back(String(p_args[0]).utf8().get_data()); }));
 	std::vector<std::vector<std::string>> found = { { "stale" } };
 	delegate->search_for_items("grav", 5, [&](const std::vector<std::vector<std::string>> &p_items) { found = p_items; });
 	ASSERT_EQ(search_args.size(), 2);

@@ -22,7 +22,7 @@ protected:
 		window_id = manage_add_window(host::Rect(100, 100, 400, 300));
 	}
 
-	DisplayServerMacOS::WindowData &modes_wd() { return manage_record(window_id); }
+	DisplayServerMacOS::WindowData &modes_wd() { return record(window_id); }
 	host::Window *modes_window() { return manage_window(window_id); }
 	DisplayServer::WindowMode modes_mode() { return ds->window_get_mode(window_id); }
 };
@@ -165,7 +165,7 @@ TEST_F(DisplayServerMacOSModesTest, LeavingExclusiveFullScreenSetsThePresentatio
 
 		ds->window_set_mode(DisplayServer::WINDOW_MODE_WINDOWED, other);
 		manage_pump();
-		manage_record(other).window_object->close();
+		record(other).window_object->close();
 		DisplayServerMacOSTestAccess::windows(ds).erase(other);
 		host::Application::shared()->set_presentation_options(0);
 	}
@@ -252,24 +252,24 @@ TEST_F(DisplayServerMacOSModesTest, BorderlessKeepsAMaximizedWindowMaximizedAndA
 	EXPECT_TRUE(modes_window()->is_visible());
 
 	const DisplayServer::WindowID hidden = manage_add_window(host::Rect(600, 100, 300, 200));
-	manage_record(hidden).window_object->order_out();
+	record(hidden).window_object->order_out();
 	ds->window_set_flag(DisplayServer::WINDOW_FLAG_BORDERLESS, true, hidden);
-	EXPECT_FALSE(manage_record(hidden).window_object->is_visible());
-	EXPECT_EQ(manage_record(hidden).window_object->get_style_mask(), 0u);
+	EXPECT_FALSE(record(hidden).window_object->is_visible());
+	EXPECT_EQ(record(hidden).window_object->get_style_mask(), 0u);
 }
 
 TEST_F(DisplayServerMacOSModesTest, AWindowWithoutFocusIsOrderedWithoutBecomingKey) {
 	const DisplayServer::WindowID child = manage_add_window(host::Rect(600, 100, 300, 200));
 	manage_window(window_id)->make_key_and_order_front();
-	manage_record(child).no_focus = true;
-	manage_record(child).transient_parent = window_id;
+	record(child).no_focus = true;
+	record(child).transient_parent = window_id;
 	ds->window_set_flag(DisplayServer::WINDOW_FLAG_BORDERLESS, true, child);
-	EXPECT_TRUE(manage_record(child).window_object->is_visible());
-	EXPECT_FALSE(manage_record(child).window_object->is_key_window());
+	EXPECT_TRUE(record(child).window_object->is_visible());
+	EXPECT_FALSE(record(child).window_object->is_key_window());
 	EXPECT_TRUE(manage_window(window_id)->is_key_window());
 	const std::vector<std::shared_ptr<host::Window>> order = host::Window::ordered_windows();
 	ASSERT_GE(order.size(), 2u);
-	EXPECT_EQ(order[0].get(), manage_record(child).window_object.get());
+	EXPECT_EQ(order[0].get(), record(child).window_object.get());
 }
 
 TEST_F(DisplayServerMacOSModesTest, InFullScreenSomeFlagsAreDroppedAndOthersWait) {
@@ -347,18 +347,18 @@ TEST_F(DisplayServerMacOSModesTest, PopupFlagIsRefusedForTheMainWindowAndWhileSh
 		ds->window_set_flag(DisplayServer::WINDOW_FLAG_POPUP, false, other);
 		EXPECT_EQ(capture.errors.size(), 1u);
 	}
-	manage_record(other).window_object->order_out();
+	record(other).window_object->order_out();
 	ds->window_set_flag(DisplayServer::WINDOW_FLAG_POPUP, true, other);
 	EXPECT_TRUE(ds->window_get_flag(DisplayServer::WINDOW_FLAG_POPUP, other));
-	EXPECT_TRUE(manage_record(other).window_object->is_excluded_from_windows_menu());
+	EXPECT_TRUE(record(other).window_object->is_excluded_from_windows_menu());
 	// Still excluded while either flag holds.
 	ds->window_set_flag(DisplayServer::WINDOW_FLAG_NO_FOCUS, false, other);
-	EXPECT_TRUE(manage_record(other).window_object->is_excluded_from_windows_menu());
+	EXPECT_TRUE(record(other).window_object->is_excluded_from_windows_menu());
 }
 
 TEST_F(DisplayServerMacOSModesTest, ExtendToTitleAddsCustomButtonsOutsideFullScreenOnly) {
 	std::vector<int> events;
-	ds->window_set_window_event_callback(ManageEventRecorder::make(&events), window_id);
+	ds->window_set_window_event_callback(manage_event_recorder(&events), window_id);
 	const host::Rect frame = modes_window()->frame();
 	ds->window_set_window_buttons_offset(Vector2i(40, 40), window_id);
 	ds->window_set_flag(DisplayServer::WINDOW_FLAG_EXTEND_TO_TITLE, true, window_id);

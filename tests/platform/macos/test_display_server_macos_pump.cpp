@@ -55,13 +55,13 @@ protected:
 
 TEST_F(DisplayServerMacOSPumpTest, MenuCallbacksRunOnceEachInOrderAndFailuresAreReported) {
 	std::vector<std::string> log;
-	queue_menu_call(1, MacEventFunctionCallable::make([&](const Array &p_args) {
+	queue_menu_call(1, MacTestCallable::make_with_array([&](const Array &p_args) {
 		log.push_back("first " + std::to_string(int(p_args[0])));
 		// Running the pass again must not run this call a second time.
 		server->process_events();
 	}));
-	queue_menu_call(2, MacEventFunctionCallable::make([&](const Array &) { log.push_back("failing"); }, true));
-	queue_menu_call(3, MacEventFunctionCallable::make([&](const Array &p_args) { log.push_back("third " + std::to_string(int(p_args[0]))); }));
+	queue_menu_call(2, MacTestCallable::make_with_array([&](const Array &) { log.push_back("failing"); }, true));
+	queue_menu_call(3, MacTestCallable::make_with_array([&](const Array &p_args) { log.push_back("third " + std::to_string(int(p_args[0]))); }));
 
 	ErrorCapture capture;
 	server->process_events();

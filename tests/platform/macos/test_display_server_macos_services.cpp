@@ -22,29 +22,12 @@ protected:
 		make_server();
 	}
 
-	void TearDown() override {
-		// The test owns the context it installed.
-		if (context && DisplayServerMacOSTestAccess::rendering_context(ds) == context) {
-			DisplayServerMacOSTestAccess::rendering_context(ds) = nullptr;
-		}
-		if (context) {
-			memdelete(context);
-			context = nullptr;
-		}
-		DisplayServerMacOSTest::TearDown();
-	}
-
 	void install_context() {
-		context = memnew(RecordingRenderingContextDriver);
-		DisplayServerMacOSTestAccess::rendering_context(ds) = context;
+		context = DisplayServerMacOSTest::install_context<RecordingRenderingContextDriver>();
 	}
 
 	WindowID make_window() {
 		return DisplayServerMacOSTestAccess::create_window(ds, DisplayServer::WINDOW_MODE_WINDOWED, Rect2i(100, 100, 320, 240));
-	}
-
-	DisplayServerMacOS::WindowData &record(WindowID p_id) {
-		return DisplayServerMacOSTestAccess::windows(ds)[p_id];
 	}
 };
 

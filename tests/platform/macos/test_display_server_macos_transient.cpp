@@ -6,6 +6,7 @@
 #include "platform/macos/orvex_application.h"
 #include "platform/macos/orvex_window.h"
 #include "tests/support/display_server_macos_fixture.h"
+#include "tests/support/macos_test_callable.h"
 #include "test_utils.h"
 
 #include <algorithm>
@@ -16,31 +17,6 @@
 namespace {
 
 using WindowID = DisplayServer::WindowID;
-
-// A callable that hands its arguments to a C++ function.
-class TransientFunctionCallable : public CallableCustom {
-public:
-	std::function<void(const Variant **, int)> function;
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 41; }
-	String get_as_text() const override { return "TransientFunctionCallable"; }
-	CompareEqualFunc get_compare_equal_func() const override { return _equal; }
-	CompareLessFunc get_compare_less_func() const override { return _less; }
-	bool is_valid() const override { return true; }
-	ObjectID get_object() const override { return ObjectID(); }
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		r_call_error.error = Callable::CallError::CALL_OK;
-		function(p_arguments, p_argcount);
-	}
-
-	static Callable make(std::function<void(const Variant **, int)> p_function) {
-		TransientFunctionCallable *custom = memnew(TransientFunctionCallable);
-		custom->function = std::move(p_function);
-		return Callable(custom);
-	}
-};
 
 // A server with sub-windows made through `create_sub_window`; every window
 // event is recorded as (window, event).
@@ -56,12 +32,8 @@ protected:
 		make_server();
 	}
 
-	DisplayServerMacOS::WindowData &record(WindowID p_id) {
-		return DisplayServerMacOSTestAccess::windows(ds)[p_id];
-	}
-
 	void listen(WindowID p_id) {
-		record(p_id).event_callback = TransientFunctionCallable::make([this, p_id](const Variant **p_args, int p_count) {
+		record(p_id).event_callback = MacTestCallable::make([this, p_id](const Variant **p_args, int p_count) {
 			events.push_back({ p_id, p_count > 0 ? int(*p_args[0]) : -1 });
 		});
 	}

@@ -73,12 +73,12 @@ TEST_F(DisplayServerMacOSWindowsTest, RecordsKeepWhatTheSettersStore) {
 
 	const Vector<Vector2> region = { Vector2(0, 0), Vector2(10, 0), Vector2(0, 10) };
 	ds->window_set_mouse_passthrough(region, a);
-	EXPECT_EQ(manage_record(a).passthrough_region, region);
-	EXPECT_TRUE(manage_record(b).passthrough_region.is_empty());
+	EXPECT_EQ(record(a).passthrough_region, region);
+	EXPECT_TRUE(record(b).passthrough_region.is_empty());
 
 	// Handles: the window and its content view; nothing for the other kinds.
 	EXPECT_EQ(ds->window_get_native_handle(DisplayServer::WINDOW_HANDLE, a), int64_t(manage_window(a)));
-	EXPECT_EQ(ds->window_get_native_handle(DisplayServer::WINDOW_VIEW, a), int64_t(manage_record(a).content_view.get()));
+	EXPECT_EQ(ds->window_get_native_handle(DisplayServer::WINDOW_VIEW, a), int64_t(record(a).content_view.get()));
 	EXPECT_NE(ds->window_get_native_handle(DisplayServer::WINDOW_HANDLE, a), ds->window_get_native_handle(DisplayServer::WINDOW_HANDLE, b));
 	for (DisplayServer::HandleType type : { DisplayServer::DISPLAY_HANDLE, DisplayServer::OPENGL_CONTEXT, DisplayServer::EGL_DISPLAY, DisplayServer::EGL_CONFIG }) {
 		EXPECT_EQ(ds->window_get_native_handle(type, a), 0) << type;
@@ -93,13 +93,13 @@ TEST_F(DisplayServerMacOSWindowsTest, RecordsKeepWhatTheSettersStore) {
 	ds->window_set_input_event_callback(second, b);
 	ds->window_set_input_text_callback(first, a);
 	ds->window_set_drop_files_callback(second, b);
-	EXPECT_EQ(manage_record(a).rect_changed_callback, second);
-	EXPECT_EQ(manage_record(b).event_callback, first);
-	EXPECT_EQ(manage_record(b).input_event_callback, second);
-	EXPECT_EQ(manage_record(a).input_text_callback, first);
-	EXPECT_EQ(manage_record(b).drop_files_callback, second);
-	EXPECT_TRUE(manage_record(a).event_callback.is_null());
-	EXPECT_TRUE(manage_record(b).rect_changed_callback.is_null());
+	EXPECT_EQ(record(a).rect_changed_callback, second);
+	EXPECT_EQ(record(b).event_callback, first);
+	EXPECT_EQ(record(b).input_event_callback, second);
+	EXPECT_EQ(record(a).input_text_callback, first);
+	EXPECT_EQ(record(b).drop_files_callback, second);
+	EXPECT_TRUE(record(a).event_callback.is_null());
+	EXPECT_TRUE(record(b).rect_changed_callback.is_null());
 }
 
 // Positions on three layouts: engine pixels from the top-left corner of all
@@ -157,10 +157,10 @@ TEST_F(DisplayServerMacOSWindowsTest, MovingUpdatesTheMousePositionAndLeavesFull
 	EXPECT_EQ(manage_window(id)->frame(), host::Rect(200, 100, 400, 328));
 	// The mouse is 50 points right of the content's left edge and 100 below
 	// its top: window pixels (100, 200).
-	EXPECT_EQ(manage_record(id).mouse_position, Point2i(100, 200));
+	EXPECT_EQ(record(id).mouse_position, Point2i(100, 200));
 	EXPECT_EQ(input->get_mouse_position(), Vector2(100, 200));
 
-	manage_record(id).fullscreen = true;
+	record(id).fullscreen = true;
 	ds->window_set_position(Point2i(0, 0), id);
 	EXPECT_EQ(manage_window(id)->frame(), host::Rect(200, 100, 400, 328));
 }
@@ -247,7 +247,7 @@ TEST_F(DisplayServerMacOSWindowsTest, SizeLimitsAreCheckedAgainstEachOther) {
 	}
 
 	// In full screen the limits are stored, and the system's are lifted.
-	manage_record(id).fullscreen = true;
+	record(id).fullscreen = true;
 	ds->window_set_min_size(Size2i(100, 100), id);
 	ds->window_set_max_size(Size2i(1000, 1000), id);
 	EXPECT_EQ(ds->window_get_min_size(id), Size2i(100, 100));
@@ -353,9 +353,9 @@ TEST_F(DisplayServerMacOSWindowsTest, DragAndResizeStartFromTheEngine) {
 	ds->window_start_drag(id);
 	EXPECT_EQ(manage_window(id)->_get_drag_count(), 1);
 
-	EXPECT_EQ(manage_record(id).resize_edge, DisplayServer::WINDOW_EDGE_MAX);
+	EXPECT_EQ(record(id).resize_edge, DisplayServer::WINDOW_EDGE_MAX);
 	ds->window_start_resize(DisplayServer::WINDOW_EDGE_BOTTOM_RIGHT, id);
-	EXPECT_EQ(manage_record(id).resize_edge, DisplayServer::WINDOW_EDGE_BOTTOM_RIGHT);
+	EXPECT_EQ(record(id).resize_edge, DisplayServer::WINDOW_EDGE_BOTTOM_RIGHT);
 
 	ErrorCapture capture;
 	ds->window_start_resize(DisplayServer::WINDOW_EDGE_MAX, id);
@@ -363,7 +363,7 @@ TEST_F(DisplayServerMacOSWindowsTest, DragAndResizeStartFromTheEngine) {
 	ASSERT_EQ(capture.errors.size(), 2u);
 	EXPECT_NE(capture.errors[0].error.find("int(p_edge)"), std::string::npos);
 	EXPECT_NE(capture.errors[0].error.find("WINDOW_EDGE_MAX"), std::string::npos);
-	EXPECT_EQ(manage_record(id).resize_edge, DisplayServer::WINDOW_EDGE_BOTTOM_RIGHT);
+	EXPECT_EQ(record(id).resize_edge, DisplayServer::WINDOW_EDGE_BOTTOM_RIGHT);
 }
 
 TEST_F(DisplayServerMacOSWindowsTest, TitleSizeMeasuresTheTextBesideTheButtons) {
@@ -388,12 +388,12 @@ TEST_F(DisplayServerMacOSWindowsTest, TitleSizeMeasuresTheTextBesideTheButtons) 
 	EXPECT_EQ(ds->window_get_title_size("Orvex", id), Size2i((35 + 80) * 2, 22 * 2));
 
 	// Nothing is measured where there is no title bar to share.
-	manage_record(id).borderless = true;
+	record(id).borderless = true;
 	EXPECT_EQ(ds->window_get_title_size("Orvex", id), Size2i());
-	manage_record(id).borderless = false;
-	manage_record(id).fullscreen = true;
+	record(id).borderless = false;
+	record(id).fullscreen = true;
 	EXPECT_EQ(ds->window_get_title_size("Orvex", id), Size2i());
-	manage_record(id).fullscreen = false;
+	record(id).fullscreen = false;
 	window->miniaturize();
 	EXPECT_EQ(ds->window_get_title_size("Orvex", id), Size2i());
 }
@@ -401,7 +401,7 @@ TEST_F(DisplayServerMacOSWindowsTest, TitleSizeMeasuresTheTextBesideTheButtons) 
 TEST_F(DisplayServerMacOSWindowsTest, ButtonsOffsetAndSafeMarginsFollowTheCustomButtons) {
 	manage_start(2.0f);
 	const DisplayServer::WindowID id = manage_add_window(host::Rect(100, 100, 400, 300));
-	DisplayServerMacOS::WindowData &wd = manage_record(id);
+	DisplayServerMacOS::WindowData &wd = record(id);
 
 	// Pixels to points, at least 12 each.
 	ds->window_set_window_buttons_offset(Vector2i(10, 40), id);

@@ -368,7 +368,7 @@ TEST_F(OrvexContentViewTest, DroppedFilesReachTheCallbackOnce) {
 	EXPECT_FALSE(view->perform_drag_operation(info)) << "no callback set";
 
 	std::vector<Array> calls;
-	record(id).drop_files_callback = WindowsRecordingCallable::make(&calls);
+	record(id).drop_files_callback = MacTestCallable::recording(&calls);
 	EXPECT_TRUE(view->perform_drag_operation(info));
 	ASSERT_EQ(calls.size(), 1u);
 	ASSERT_EQ(calls[0].size(), 1);
@@ -377,12 +377,12 @@ TEST_F(OrvexContentViewTest, DroppedFilesReachTheCallbackOnce) {
 	EXPECT_EQ(files[0], "/tmp/a b.txt");
 	EXPECT_EQ(files[1], "/tmp/c.png");
 
-	record(id).drop_files_callback = WindowsRecordingCallable::make(&calls, true);
+	record(id).drop_files_callback = MacTestCallable::recording(&calls, true);
 	ErrorCapture capture;
 	EXPECT_FALSE(view->perform_drag_operation(info));
 	ASSERT_EQ(capture.errors.size(), 1u);
 	EXPECT_EQ(capture.errors[0].error, "Method/function failed. Returning: false");
-	EXPECT_EQ(capture.errors[0].message, "Failed to execute drop files callback: 'recorded': Method expected 0 argument(s), but called with 1.");
+	EXPECT_EQ(capture.errors[0].message, "Failed to execute drop files callback: 'run': Method expected 0 argument(s), but called with 1.");
 
 	std::shared_ptr<OrvexContentView> stray = std::make_shared<OrvexContentView>();
 	stray->init();

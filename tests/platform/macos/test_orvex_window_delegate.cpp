@@ -9,6 +9,7 @@
 #include "platform/macos/orvex_content_view.h"
 #include "platform/macos/orvex_window.h"
 #include "tests/support/display_server_macos_fixture.h"
+#include "tests/support/macos_test_callable.h"
 #include "tests/support/recording_rendering_context_driver.h"
 #include "test_utils.h"
 
@@ -21,31 +22,6 @@
 namespace {
 
 using WindowID = DisplayServer::WindowID;
-
-// A callable that hands its arguments to a C++ function.
-class DelegateFunctionCallable : public CallableCustom {
-public:
-	std::function<void(const Variant **, int)> function;
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 43; }
-	String get_as_text() const override { return "DelegateFunctionCallable"; }
-	CompareEqualFunc get_compare_equal_func() const override { return _equal; }
-	CompareLessFunc get_compare_less_func() const override { return _less; }
-	bool is_valid() const override { return true; }
-	ObjectID get_object() const override { return ObjectID(); }
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		r_call_error.error = Callable::CallError::CALL_OK;
-		function(p_arguments, p_argcount);
-	}
-
-	static Callable make(std::function<void(const Variant **, int)> p_function) {
-		DelegateFunctionCallable *custom = memnew(DelegateFunctionCallable);
-		custom->function = std::move(p_function);
-		return Callable(custom);
-	}
-};
 
 // Windows made by the display server; what reaches the engine is logged as
 // "event N" (window events of the window under test) and "rect X,Y WxH"
@@ -60,20 +36,6 @@ protected:
 		make_server();
 	}
 
-	void TearDown() override {
-		if (context && DisplayServerMacOSTestAccess::rendering_context(ds) == context) {
-			DisplayServerMacOSTestAccess::rendering_context(ds) = nullptr;
-		}
-		if (context) {
-			memdelete(context);
-			context = nullptr;
-		}
-		DisplayServerMacOSTest::TearDown();
-	}
-
-	DisplayServerMacOS::WindowData &record(WindowID p_id) {
-		return DisplayServerMacOSTestAccess::windows(ds)[p_id];
-	}
 	bool has_record(WindowID p_id) {
 		return DisplayServerMacOSTestAccess::windows(ds).has(p_id);
 	}
@@ -81,10 +43,10 @@ protected:
 	WindowID make_window(const Rect2i &p_rect = Rect2i(100, 100, 320, 240)) {
 		const WindowID id = DisplayServerMacOSTestAccess::create_window(ds, DisplayServer::WINDOW_MODE_WINDOWED, p_rect);
 		EXPECT_NE(id, DisplayServer::INVALID_WINDOW_ID);
-		record(id).event_callback = DelegateFunctionCallable::make([this](const Variant **p_args, int p_count) {
+		record(id).event_callback = MacTestCallable::make([this](const Variant **p_args, int p_count) {
 			log.push_back("event " + std::to_string(int(*p_args[0])));
 		});
-		record(id).rect_changed_callback = DelegateFunctionCallable::make([this](const Variant **p_args, int p_count) {
+		record(id).rect_changed_callback = MacTestCallable::make([this](const Variant **p_args, int p_count) {
 			const Rect2i rect = *p_args[0];
 			log.push_back("rect " + std::to_string(rect.position.x) + "," + std::to_string(rect.position.y) + " " + std::to_string(rect.size.x) + "x" + std::to_string(rect.size.y));
 		});
@@ -157,7 +119,7 @@ TEST_F(OrvexWindowDelegateTest, ClosingUnlinksTransientsAndLeavesTheMouseBeforeT
 	ds->window_set_transient(child_b, id);
 	DisplayServerMacOSTestAccess::mouse_over_window(ds) = id;
 	bool record_alive_at_exit = false;
-	record(id).event_callback = DelegateFunctionCallable::make([&](const Variant **p_args, int p_count) {
+	record(id).event_callback = MacTestCallable::make([&](const Variant **p_args, int p_count) {
 		if (int(*p_args[0]) == DisplayServer::WINDOW_EVENT_MOUSE_EXIT) {
 			record_alive_at_exit = has_record(id);
 		}
@@ -276,8 +238,7 @@ TEST_F(OrvexWindowDelegateTest, LeavingExclusiveFullScreenReturnsThePresentation
 }
 
 TEST_F(OrvexWindowDelegateTest, ResizeSizesTheSurfaceAndReportsTheRectangle) {
-	context = memnew(RecordingRenderingContextDriver);
-	DisplayServerMacOSTestAccess::rendering_context(ds) = context;
+	context = install_context<RecordingRenderingContextDriver>();
 	const WindowID id = make_window();
 	context->window_create(id, nullptr);
 	log.clear();

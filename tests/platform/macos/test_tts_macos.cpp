@@ -3,6 +3,7 @@
 #include "platform/host/speech.h"
 #include "platform/macos/tts_macos.h"
 #include "tests/support/display_server_macos_fixture.h"
+#include "tests/support/macos_test_callable.h"
 #include "tests/test_utils.h"
 
 #include <chrono>
@@ -13,39 +14,19 @@
 
 namespace {
 
+typedef std::vector<std::string> TTSLog;
+
 // Records each utterance event as text: the event's name and the call's
 // arguments ("started 7", "boundary 3 7").
-class TTSRecordingCallable : public CallableCustom {
-public:
-	std::string name;
-	std::vector<std::string> *log = nullptr;
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 43; }
-	String get_as_text() const override { return "TTSRecordingCallable"; }
-	CompareEqualFunc get_compare_equal_func() const override { return _equal; }
-	CompareLessFunc get_compare_less_func() const override { return _less; }
-	bool is_valid() const override { return true; }
-	ObjectID get_object() const override { return ObjectID(); }
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+Callable tts_recorder(const char *p_name, TTSLog *r_log) {
+	return MacTestCallable::make([name = std::string(p_name), r_log](const Variant **p_arguments, int p_argcount) {
 		std::string entry = name;
 		for (int i = 0; i < p_argcount; i++) {
 			entry += " " + std::to_string((int64_t)*p_arguments[i]);
 		}
-		log->push_back(entry);
-		r_call_error.error = Callable::CallError::CALL_OK;
-	}
-
-	static Callable make(const char *p_name, std::vector<std::string> *p_log) {
-		TTSRecordingCallable *custom = memnew(TTSRecordingCallable);
-		custom->name = p_name;
-		custom->log = p_log;
-		return Callable(custom);
-	}
-};
-
-typedef std::vector<std::string> TTSLog;
+		r_log->push_back(entry);
+	});
+}
 
 class TTSMacOSTest : public DisplayServerMacOSTest {
 protected:
@@ -64,10 +45,10 @@ protected:
 	// A server whose utterance events all go to `log`.
 	DisplayServerMacOS *make_speaking_server() {
 		make_server();
-		ds->tts_set_utterance_callback(DisplayServer::TTS_UTTERANCE_STARTED, TTSRecordingCallable::make("started", &log));
-		ds->tts_set_utterance_callback(DisplayServer::TTS_UTTERANCE_ENDED, TTSRecordingCallable::make("ended", &log));
-		ds->tts_set_utterance_callback(DisplayServer::TTS_UTTERANCE_CANCELED, TTSRecordingCallable::make("canceled", &log));
-		ds->tts_set_utterance_callback(DisplayServer::TTS_UTTERANCE_BOUNDARY, TTSRecordingCallable::make("boundary", &log));
+		ds->tts_set_utterance_callback(DisplayServer::TTS_UTTERANCE_STARTED, tts_recorder("started", &log));
+		ds->tts_set_utterance_callback(DisplayServer::TTS_UTTERANCE_ENDED, tts_recorder("ended", &log));
+		ds->tts_set_utterance_callback(DisplayServer::TTS_UTTERANCE_CANCELED, tts_recorder("canceled", &log));
+		ds->tts_set_utterance_callback(DisplayServer::TTS_UTTERANCE_BOUNDARY, tts_recorder("boundary", &log));
 		return ds;
 	}
 
