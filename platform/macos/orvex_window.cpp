@@ -197,22 +197,21 @@ void OrvexWindowDelegate::window_did_enter_full_screen(host::Window *p_window) {
 	window_did_resize(p_window);
 }
 
-void OrvexWindowDelegate::window_will_exit_full_screen(host::Window *p_window) {
+void OrvexWindowDelegate::_set_exit_transition(host::Window *p_window, bool p_in_transition) {
 	DisplayServerMacOS *ds_mac = _get_ds_with_window();
 	if (!ds_mac) {
 		return;
 	}
-	ds_mac->get_window(window_id).fullscreen_transition = true;
-	_titlebar_changed(ds_mac, p_window, true);
+	ds_mac->get_window(window_id).fullscreen_transition = p_in_transition;
+	_titlebar_changed(ds_mac, p_window, p_in_transition);
+}
+
+void OrvexWindowDelegate::window_will_exit_full_screen(host::Window *p_window) {
+	_set_exit_transition(p_window, true);
 }
 
 void OrvexWindowDelegate::window_did_fail_to_exit_full_screen(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds_with_window();
-	if (!ds_mac) {
-		return;
-	}
-	ds_mac->get_window(window_id).fullscreen_transition = false;
-	_titlebar_changed(ds_mac, p_window, false);
+	_set_exit_transition(p_window, false);
 }
 
 void OrvexWindowDelegate::window_did_exit_full_screen(host::Window *p_window) {

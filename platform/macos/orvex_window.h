@@ -46,6 +46,9 @@ class OrvexWindowDelegate : public host::WindowDelegate {
 	// The window gains or loses the keyboard focus.
 	void _focus_in(DisplayServerMacOS *p_ds);
 	void _focus_out(DisplayServerMacOS *p_ds);
+	// Leaving full screen starts (true) or fails (false): the title bar is
+	// custom while the window is in transition.
+	void _set_exit_transition(host::Window *p_window, bool p_in_transition);
 
 public:
 	explicit OrvexWindowDelegate(DisplayServerMacOS *p_ds = nullptr) :
