@@ -42,19 +42,25 @@ double window_overlap(const Rect &p_a, const Rect &p_b) {
 	return (w > 0 && h > 0) ? w * h : 0.0;
 }
 
-// The screen for a window frame: the one holding most of it, else the first.
-ScreenInfo window_screen_for(const Rect &p_frame) {
-	std::vector<ScreenInfo> all = window_screens();
-	int best = 0;
+// The index of the screen holding most of the frame; -1 when none holds any.
+int window_most_overlapped(const std::vector<ScreenInfo> &p_screens, const Rect &p_frame) {
+	int best = -1;
 	double best_area = 0.0;
-	for (size_t i = 0; i < all.size(); i++) {
-		double area = window_overlap(p_frame, all[i].frame);
+	for (size_t i = 0; i < p_screens.size(); i++) {
+		double area = window_overlap(p_frame, p_screens[i].frame);
 		if (area > best_area) {
 			best_area = area;
 			best = int(i);
 		}
 	}
-	return all[best];
+	return best;
+}
+
+// The screen for a window frame: the one holding most of it, else the first.
+ScreenInfo window_screen_for(const Rect &p_frame) {
+	std::vector<ScreenInfo> all = window_screens();
+	const int best = window_most_overlapped(all, p_frame);
+	return all[best < 0 ? 0 : best];
 }
 
 void window_z_remove(Window *p_window) {
@@ -173,17 +179,7 @@ Point Window::mouse_location_outside_of_event_stream() const {
 }
 
 int Window::screen_index() const {
-	std::vector<ScreenInfo> all = window_screens();
-	int best = -1;
-	double best_area = 0.0;
-	for (size_t i = 0; i < all.size(); i++) {
-		double area = window_overlap(frame_rect, all[i].frame);
-		if (area > best_area) {
-			best_area = area;
-			best = int(i);
-		}
-	}
-	return best;
+	return window_most_overlapped(window_screens(), frame_rect);
 }
 
 bool Window::get_screen_frames(Rect &r_frame, Rect &r_visible_frame) const {

@@ -12,6 +12,7 @@
 #include "platform/host/system_info.h"
 #include "platform/macos/key_mapping_macos.h"
 #include "platform/macos/tts_macos.h"
+#include "platform/macos/macos_callback.h"
 
 #include <string>
 #include <vector>
@@ -188,12 +189,7 @@ void DisplayServerMacOSBase::emit_system_theme_changed() {
 	if (!theme_change_callback.is_valid()) {
 		return;
 	}
-	Variant ret;
-	Callable::CallError ce;
-	theme_change_callback.callp(nullptr, 0, ret, ce);
-	if (ce.error != Callable::CallError::CALL_OK) {
-		ERR_PRINT(vformat("Failed to execute system theme changed callback: %s.", Variant::get_callable_error_text(theme_change_callback, nullptr, 0, ce)));
-	}
+	MACOS_CALL_REPORTING(theme_change_callback, nullptr, 0, "system theme changed callback", nullptr);
 }
 
 /* clipboard */

@@ -134,27 +134,9 @@ void DisplayServerMacOS::set_icon(const Ref<Image> &p_icon) {
 	ERR_FAIL_COND(p_icon->get_width() <= 0 || p_icon->get_height() <= 0);
 
 	Ref<Image> img = p_icon->duplicate();
-	img->convert(Image::FORMAT_RGBA8);
-	const int width = img->get_width();
-	const int height = img->get_height();
-
-	std::shared_ptr<host::BitmapRep> imgrep = cursors_make_bitmap(width, height);
-	ERR_FAIL_NULL(imgrep);
-
-	const Vector<uint8_t> data = img->get_data();
-	const uint8_t *src = data.ptr();
-	uint8_t *dst = imgrep->data.data();
-	const int64_t count = (int64_t)width * height;
-	for (int64_t i = 0; i < count; i++) {
-		const unsigned alpha = src[i * 4 + 3];
-		dst[i * 4 + 0] = (uint8_t)(src[i * 4 + 0] * alpha / 255);
-		dst[i * 4 + 1] = (uint8_t)(src[i * 4 + 1] * alpha / 255);
-		dst[i * 4 + 2] = (uint8_t)(src[i * 4 + 2] * alpha / 255);
-		dst[i * 4 + 3] = (uint8_t)alpha;
+	std::shared_ptr<host::Image> nsimg = _convert_to_nsimg(img);
+	if (!nsimg) {
+		return; // The conversion has reported the error.
 	}
-
-	std::shared_ptr<host::Image> nsimg = host::Image::create(host::Size{ (double)width, (double)height });
-	ERR_FAIL_NULL(nsimg);
-	nsimg->add_representation(imgrep);
 	cursors_set_application_icon(nsimg);
 }

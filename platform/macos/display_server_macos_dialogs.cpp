@@ -8,6 +8,7 @@
 #include "platform/host/system_info.h"
 #include "platform/macos/orvex_open_save_delegate.h"
 #include "platform/macos/orvex_window.h"
+#include "platform/macos/macos_callback.h"
 
 #include <string>
 #include <vector>
@@ -95,12 +96,7 @@ Error DisplayServerMacOS::dialog_show(String p_title, String p_description, Vect
 	if (p_callback.is_valid()) {
 		const Variant button = button_pressed;
 		const Variant *args[1] = { &button };
-		Variant ret;
-		Callable::CallError ce;
-		p_callback.callp(args, 1, ret, ce);
-		if (ce.error != Callable::CallError::CALL_OK) {
-			ERR_PRINT(vformat("Failed to execute dialog callback: %s.", Variant::get_callable_error_text(p_callback, args, 1, ce)));
-		}
+		MACOS_CALL_REPORTING(p_callback, args, 1, "dialog callback", nullptr);
 	}
 	return OK;
 }
@@ -126,12 +122,7 @@ Error DisplayServerMacOS::dialog_input_text(String p_title, String p_description
 	if (p_callback.is_valid()) {
 		const Variant value = text;
 		const Variant *args[1] = { &value };
-		Variant ret;
-		Callable::CallError ce;
-		p_callback.callp(args, 1, ret, ce);
-		if (ce.error != Callable::CallError::CALL_OK) {
-			ERR_PRINT(vformat("Failed to execute input dialog callback: %s.", Variant::get_callable_error_text(p_callback, args, 1, ce)));
-		}
+		MACOS_CALL_REPORTING(p_callback, args, 1, "input dialog callback", nullptr);
 	}
 	return OK;
 }
@@ -218,12 +209,7 @@ Error DisplayServerMacOS::_file_dialog_with_options_show(const String &p_title, 
 			const Variant selection = delegate->get_selection();
 			const Variant *args[4] = { &status, &paths, &index, &selection };
 			const int argcount = p_options_in_cb ? 4 : 3;
-			Variant ret;
-			Callable::CallError ce;
-			callback.callp(args, argcount, ret, ce);
-			if (ce.error != Callable::CallError::CALL_OK) {
-				ERR_PRINT(vformat("Failed to execute file dialog callback: %s.", Variant::get_callable_error_text(callback, args, argcount, ce)));
-			}
+			MACOS_CALL_REPORTING(callback, args, argcount, "file dialog callback", nullptr);
 		}
 		if (prev_window_id != INVALID_WINDOW_ID) {
 			if (DisplayServer *ds = DisplayServer::get_singleton()) {

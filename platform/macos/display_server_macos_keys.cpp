@@ -28,18 +28,24 @@ void DisplayServerMacOS::process_key_events() {
 	Vector<KeyEvent> events = key_event_queue;
 	key_event_count = 0;
 
+	// An input event with the record's window, modifiers, state and keys.
+	auto make_key = [](const KeyEvent &p_ke) {
+		Ref<InputEventKey> k;
+		k.instantiate();
+		k->set_window_id(p_ke.window_id);
+		apply_modifier_state(p_ke.modifier_flags, k.ptr());
+		k->set_pressed(p_ke.pressed);
+		k->set_echo(p_ke.echo);
+		k->set_keycode(p_ke.keycode);
+		k->set_physical_keycode(p_ke.physical_keycode);
+		k->set_key_label(p_ke.key_label);
+		return k;
+	};
+
 	for (int i = 0; i < count; i++) {
 		const KeyEvent &ke = events[i];
 		if (ke.standalone) {
-			Ref<InputEventKey> k;
-			k.instantiate();
-			k->set_window_id(ke.window_id);
-			apply_modifier_state(ke.modifier_flags, k.ptr());
-			k->set_pressed(ke.pressed);
-			k->set_echo(ke.echo);
-			k->set_keycode(ke.keycode);
-			k->set_physical_keycode(ke.physical_keycode);
-			k->set_key_label(ke.key_label);
+			Ref<InputEventKey> k = make_key(ke);
 			k->set_unicode(ke.unicode);
 			k->set_location(ke.location);
 			push_input(k);
@@ -51,28 +57,14 @@ void DisplayServerMacOS::process_key_events() {
 		// press after text is only a press (it has no text of its own).
 		const bool joined_to_press = i > 0 && !events[i - 1].standalone && events[i - 1].keycode != Key::NONE;
 		if (ke.keycode == Key::NONE && !joined_to_press) {
-			Ref<InputEventKey> k;
-			k.instantiate();
-			k->set_window_id(ke.window_id);
-			apply_modifier_state(ke.modifier_flags, k.ptr());
-			k->set_pressed(ke.pressed);
-			k->set_echo(ke.echo);
-			k->set_keycode(Key::NONE);
+			Ref<InputEventKey> k = make_key(ke);
 			k->set_physical_keycode(Key::NONE);
 			k->set_key_label(Key::NONE);
 			k->set_unicode(ke.unicode);
 			push_input(k);
 		}
 		if (ke.keycode != Key::NONE) {
-			Ref<InputEventKey> k;
-			k.instantiate();
-			k->set_window_id(ke.window_id);
-			apply_modifier_state(ke.modifier_flags, k.ptr());
-			k->set_pressed(ke.pressed);
-			k->set_echo(ke.echo);
-			k->set_keycode(ke.keycode);
-			k->set_physical_keycode(ke.physical_keycode);
-			k->set_key_label(ke.key_label);
+			Ref<InputEventKey> k = make_key(ke);
 			k->set_location(ke.location);
 			if (i + 1 < count && events[i + 1].keycode == Key::NONE) {
 				k->set_unicode(events[i + 1].unicode);

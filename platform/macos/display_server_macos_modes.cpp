@@ -408,12 +408,16 @@ bool DisplayServerMacOS::window_get_flag(WindowFlags p_flag, WindowID p_window) 
 	}
 }
 
-bool DisplayServerMacOS::window_maximize_on_title_dbl_click() const {
+// Whether the user's setting for a double click on a title bar names the action.
+static bool modes_title_dbl_click_action_is(const char *p_action) {
 	std::string action;
-	return host::system_info::defaults_get_string("AppleActionOnDoubleClick", action) && action == "Maximize";
+	return host::system_info::defaults_get_string("AppleActionOnDoubleClick", action) && action == p_action;
+}
+
+bool DisplayServerMacOS::window_maximize_on_title_dbl_click() const {
+	return modes_title_dbl_click_action_is("Maximize");
 }
 
 bool DisplayServerMacOS::window_minimize_on_title_dbl_click() const {
-	std::string action;
-	return host::system_info::defaults_get_string("AppleActionOnDoubleClick", action) && action == "Minimize";
+	return modes_title_dbl_click_action_is("Minimize");
 }

@@ -8,6 +8,7 @@
 #include "platform/host/notifier.h"
 #include "platform/macos/orvex_content_view.h"
 #include "platform/macos/orvex_window.h"
+#include "platform/macos/macos_callback.h"
 
 // Posted when the last open popup closes, the counterpart of the
 // notification posted when one opens.
@@ -34,12 +35,7 @@ void DisplayServerMacOS::_process_events(bool p_pump) {
 		pending_menu_calls.erase(pending_menu_calls.front());
 
 		const Variant *args[1] = { &meta };
-		Variant ret;
-		Callable::CallError ce;
-		callback.callp(args, 1, ret, ce);
-		if (ce.error != Callable::CallError::CALL_OK) {
-			ERR_PRINT(vformat("Failed to execute menu callback: %s.", Variant::get_callable_error_text(callback, args, 1, ce)));
-		}
+		MACOS_CALL_REPORTING(callback, args, 1, "menu callback", nullptr);
 	}
 
 	if (!dropping_events) {

@@ -67,6 +67,20 @@ bool screens_capture_pixels(const host::Rect &p_area, const HashMap<DisplayServe
 	return true;
 }
 
+// A capture of the area of the screens in points, brought to the size in
+// pixels; null when nothing was captured.
+Ref<Image> screens_capture_image(const host::Rect &p_area, const HashMap<DisplayServer::WindowID, DisplayServerMacOS::WindowData> &p_windows, const Size2i &p_size) {
+	int width = 0;
+	int height = 0;
+	Vector<uint8_t> pixels;
+	if (!screens_capture_pixels(p_area, p_windows, width, height, pixels)) {
+		return Ref<Image>();
+	}
+	Ref<Image> image = Image::create_from_data(width, height, false, Image::FORMAT_RGBA8, pixels);
+	image->resize(p_size.width, p_size.height, Image::INTERPOLATE_NEAREST);
+	return image;
+}
+
 } // namespace
 
 /* conversions */
@@ -262,15 +276,7 @@ Ref<Image> DisplayServerMacOS::screen_get_image(int p_screen) const {
 	const Point2i position = screen_get_position(p_screen);
 	const Size2i size = screen_get_size(p_screen);
 	const host::Rect area((position.x - p0.x) / s, (position.y - p0.y) / s, size.width / s, size.height / s);
-	int width = 0;
-	int height = 0;
-	Vector<uint8_t> pixels;
-	if (!screens_capture_pixels(area, windows, width, height, pixels)) {
-		return Ref<Image>();
-	}
-	Ref<Image> image = Image::create_from_data(width, height, false, Image::FORMAT_RGBA8, pixels);
-	image->resize(size.width, size.height, Image::INTERPOLATE_NEAREST);
-	return image;
+	return screens_capture_image(area, windows, size);
 }
 
 Ref<Image> DisplayServerMacOS::screen_get_image_rect(const Rect2i &p_rect) const {
@@ -278,13 +284,5 @@ Ref<Image> DisplayServerMacOS::screen_get_image_rect(const Rect2i &p_rect) const
 	const Point2i p0 = screen_get_position(0);
 	const int s = screens_int_scale(this);
 	const host::Rect area((p_rect.position.x - p0.x) / s, (p_rect.position.y - p0.y) / s, p_rect.size.width / s, p_rect.size.height / s);
-	int width = 0;
-	int height = 0;
-	Vector<uint8_t> pixels;
-	if (!screens_capture_pixels(area, windows, width, height, pixels)) {
-		return Ref<Image>();
-	}
-	Ref<Image> image = Image::create_from_data(width, height, false, Image::FORMAT_RGBA8, pixels);
-	image->resize(p_rect.size.width, p_rect.size.height, Image::INTERPOLATE_NEAREST);
-	return image;
+	return screens_capture_image(area, windows, p_rect.size);
 }

@@ -8,6 +8,7 @@
 #include "platform/macos/key_mapping_macos.h"
 #include "platform/macos/orvex_menu_delegate.h"
 #include "platform/macos/orvex_menu_item.h"
+#include "platform/macos/macos_callback.h"
 #include "scene/resources/image_texture.h"
 
 namespace {
@@ -79,12 +80,7 @@ void _show_icon(host::MenuItem *p_item, const Ref<Image> &p_image) {
 }
 
 void _call_menu_callback(const Callable &p_callback, const char *p_kind) {
-	Variant ret;
-	Callable::CallError ce;
-	p_callback.callp(nullptr, 0, ret, ce);
-	if (ce.error != Callable::CallError::CALL_OK) {
-		ERR_PRINT(vformat("Failed to execute menu %s callback: %s.", p_kind, Variant::get_callable_error_text(p_callback, nullptr, 0, ce)));
-	}
+	MACOS_CALL_REPORTING(p_callback, nullptr, 0, vformat("menu %s callback", p_kind), nullptr);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/macos/display_server_macos.h"
 #include "platform/macos/key_mapping_macos.h"
 #include "platform/macos/os_macos.h"
+#include "platform/macos/macos_callback.h"
 
 static const char *const THEME_CHANGED = "AppleInterfaceThemeChangedNotification";
 static const char *const COLOR_PREFERENCES_CHANGED = "AppleColorPreferencesChangedNotification";
@@ -177,11 +178,7 @@ void OrvexApplicationDelegate::search_for_items(const std::string &p_search, int
 		const Variant limit = p_limit;
 		const Variant *args[2] = { &search, &limit };
 		Variant ret;
-		Callable::CallError ce;
-		callback.callp(args, 2, ret, ce);
-		if (ce.error != Callable::CallError::CALL_OK) {
-			ERR_PRINT(vformat("Failed to execute help search callback: %s.", Variant::get_callable_error_text(callback, args, 2, ce)));
-		}
+		MACOS_CALL_REPORTING(callback, args, 2, "help search callback", &ret);
 		const Dictionary results = ret;
 		for (const KeyValue<Variant, Variant> &E : results) {
 			const String key = E.key;
@@ -211,11 +208,6 @@ void OrvexApplicationDelegate::perform_action_for_item(const std::vector<std::st
 		const Callable callback = ds->get_help_action_callback();
 		const Variant key = String::utf8(p_item[0].c_str());
 		const Variant *args[1] = { &key };
-		Variant ret;
-		Callable::CallError ce;
-		callback.callp(args, 1, ret, ce);
-		if (ce.error != Callable::CallError::CALL_OK) {
-			ERR_PRINT(vformat("Failed to execute help action callback: %s.", Variant::get_callable_error_text(callback, args, 1, ce)));
-		}
+		MACOS_CALL_REPORTING(callback, args, 1, "help action callback", nullptr);
 	}
 }

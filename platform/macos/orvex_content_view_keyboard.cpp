@@ -36,6 +36,23 @@ uint64_t kbd_utf16_length(const std::string &p_text) {
 	return length;
 }
 
+// A key event of the window for the key code under the modifier flags;
+// standalone, without text, at the key's location.
+DisplayServerMacOS::KeyEvent kbd_key_event(DisplayServer::WindowID p_window, uint32_t p_code, uint32_t p_flags, bool p_pressed, bool p_echo) {
+	DisplayServerMacOS::KeyEvent ke;
+	ke.window_id = p_window;
+	ke.modifier_flags = p_flags;
+	ke.pressed = p_pressed;
+	ke.echo = p_echo;
+	ke.keycode = KeyboardMapMacOS::key_for_code_in_layout(p_code, p_flags, false);
+	ke.physical_keycode = KeyboardMapMacOS::physical_key_for_code(p_code);
+	ke.key_label = KeyboardMapMacOS::key_for_code_in_layout(p_code, p_flags, true);
+	ke.unicode = 0;
+	ke.location = KeyboardMapMacOS::location_for_code(p_code);
+	ke.standalone = true;
+	return ke;
+}
+
 } // namespace
 
 void OrvexContentView::key_down(const host::Event &p_event) {
@@ -50,15 +67,7 @@ void OrvexContentView::key_down(const host::Event &p_event) {
 		const uint32_t code = (uint32_t)p_event.key_code;
 		const uint32_t flags = (uint32_t)p_event.modifier_flags;
 
-		DisplayServerMacOS::KeyEvent ke;
-		ke.window_id = window_id;
-		ke.modifier_flags = flags;
-		ke.pressed = true;
-		ke.echo = p_event.is_repeat;
-		ke.keycode = KeyboardMapMacOS::key_for_code_in_layout(code, flags, false);
-		ke.physical_keycode = KeyboardMapMacOS::physical_key_for_code(code);
-		ke.key_label = KeyboardMapMacOS::key_for_code_in_layout(code, flags, true);
-		ke.unicode = 0;
+		DisplayServerMacOS::KeyEvent ke = kbd_key_event(window_id, code, flags, true, p_event.is_repeat);
 
 		if (!ime_active && !p_event.characters.empty() && is_keycode_unicode(ke.key_label)) {
 			// Without an input method the event's own characters are the text.
@@ -102,18 +111,7 @@ void OrvexContentView::key_up(const host::Event &p_event) {
 
 	const uint32_t code = (uint32_t)p_event.key_code;
 	const uint32_t flags = (uint32_t)p_event.modifier_flags;
-	DisplayServerMacOS::KeyEvent ke;
-	ke.window_id = window_id;
-	ke.modifier_flags = flags;
-	ke.pressed = false;
-	ke.echo = p_event.is_repeat;
-	ke.keycode = KeyboardMapMacOS::key_for_code_in_layout(code, flags, false);
-	ke.physical_keycode = KeyboardMapMacOS::physical_key_for_code(code);
-	ke.key_label = KeyboardMapMacOS::key_for_code_in_layout(code, flags, true);
-	ke.unicode = 0;
-	ke.location = KeyboardMapMacOS::location_for_code(code);
-	ke.standalone = true;
-	ds->push_key_event(ke);
+	ds->push_key_event(kbd_key_event(window_id, code, flags, false, p_event.is_repeat));
 }
 
 void OrvexContentView::flags_changed(const host::Event &p_event) {
@@ -154,18 +152,7 @@ void OrvexContentView::flags_changed(const host::Event &p_event) {
 		flags &= ~mask;
 	}
 
-	DisplayServerMacOS::KeyEvent ke;
-	ke.window_id = window_id;
-	ke.modifier_flags = flags;
-	ke.pressed = pressed;
-	ke.echo = false;
-	ke.keycode = KeyboardMapMacOS::key_for_code_in_layout(code, flags, false);
-	ke.physical_keycode = KeyboardMapMacOS::physical_key_for_code(code);
-	ke.key_label = KeyboardMapMacOS::key_for_code_in_layout(code, flags, true);
-	ke.unicode = 0;
-	ke.location = KeyboardMapMacOS::location_for_code(code);
-	ke.standalone = true;
-	ds->push_key_event(ke);
+	ds->push_key_event(kbd_key_event(window_id, code, flags, pressed, false));
 }
 
 void OrvexContentView::cancel_composition() {

@@ -7,6 +7,7 @@
 #include "platform/macos/display_server_macos.h"
 #include "platform/macos/native_menu_macos.h"
 #include "platform/macos/orvex_menu_item.h"
+#include "platform/macos/macos_callback.h"
 
 namespace {
 
@@ -49,12 +50,7 @@ void OrvexMenuDelegate::menu_will_highlight_item(host::Menu *p_menu, host::MenuI
 	const Callable callback = value->hover_callback;
 	const Variant tag = value->meta;
 	const Variant *args[1] = { &tag };
-	Variant ret;
-	Callable::CallError ce;
-	callback.callp(args, 1, ret, ce);
-	if (ce.error != Callable::CallError::CALL_OK) {
-		ERR_PRINT(vformat("Failed to execute menu hover callback: %s.", Variant::get_callable_error_text(callback, args, 1, ce)));
-	}
+	MACOS_CALL_REPORTING(callback, args, 1, "menu hover callback", nullptr);
 }
 
 bool OrvexMenuDelegate::menu_has_key_equivalent(host::Menu *p_menu, const host::Event &p_event, host::ActionTarget *&r_target, std::string &r_action) {
@@ -78,12 +74,7 @@ bool OrvexMenuDelegate::menu_has_key_equivalent(host::Menu *p_menu, const host::
 			const Callable callback = value->key_callback;
 			const Variant tag = value->meta;
 			const Variant *args[1] = { &tag };
-			Variant ret;
-			Callable::CallError ce;
-			callback.callp(args, 1, ret, ce);
-			if (ce.error != Callable::CallError::CALL_OK) {
-				ERR_PRINT(vformat("Failed to execute menu key callback: %s.", Variant::get_callable_error_text(callback, args, 1, ce)));
-			}
+			MACOS_CALL_REPORTING(callback, args, 1, "menu key callback", nullptr);
 		} else if (Object::cast_to<DisplayServerMacOS>(DisplayServer::get_singleton())) {
 			std::shared_ptr<host::Window> key_window = host::Window::key_window();
 			if (key_window) {

@@ -4,6 +4,7 @@
 #include "core/variant/variant.h"
 #include "platform/host/application.h"
 #include "platform/macos/display_server_macos.h"
+#include "platform/macos/macos_callback.h"
 
 void OrvexStatusItemDelegate::perform_action(const std::string &p_action, host::MenuItem *p_sender) {
 	if (p_action == "click:") {
@@ -44,10 +45,5 @@ void OrvexStatusItemDelegate::click(host::MenuItem *p_sender) {
 	const Variant button_arg = (int)button;
 	const Variant position_arg = ds->mouse_get_position();
 	const Variant *args[2] = { &button_arg, &position_arg };
-	Variant ret;
-	Callable::CallError ce;
-	callback.callp(args, 2, ret, ce);
-	if (ce.error != Callable::CallError::CALL_OK) {
-		ERR_PRINT(vformat("Failed to execute status indicator callback: %s.", Variant::get_callable_error_text(callback, args, 2, ce)));
-	}
+	MACOS_CALL_REPORTING(callback, args, 2, "status indicator callback", nullptr);
 }

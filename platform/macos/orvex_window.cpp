@@ -68,6 +68,39 @@ DisplayServerMacOS *OrvexWindowDelegate::_get_ds() const {
 	return dynamic_cast<DisplayServerMacOS *>(current);
 }
 
+DisplayServerMacOS *OrvexWindowDelegate::_get_ds_with_window() const {
+	DisplayServerMacOS *ds_mac = _get_ds();
+	return ds_mac && ds_mac->has_window(window_id) ? ds_mac : nullptr;
+}
+
+void OrvexWindowDelegate::_send_event_if_alive(DisplayServerMacOS *p_ds, DisplayServer::WindowEvent p_event) {
+	if (p_ds->has_window(window_id)) {
+		p_ds->send_window_event(p_ds->get_window(window_id), p_event);
+	}
+}
+
+void OrvexWindowDelegate::_titlebar_changed(DisplayServerMacOS *p_ds, host::Window *p_window, bool p_custom_buttons) {
+	DisplayServerMacOS::WindowData &wd = p_ds->get_window(window_id);
+	if (p_window->get_style_mask() & host::Window::STYLE_FULL_SIZE_CONTENT_VIEW) {
+		p_ds->set_custom_title_buttons(wd, p_custom_buttons);
+	}
+	p_ds->send_window_event(wd, DisplayServer::WINDOW_EVENT_TITLEBAR_CHANGE);
+}
+
+void OrvexWindowDelegate::_focus_in(DisplayServerMacOS *p_ds) {
+	p_ds->get_window(window_id).focused = true;
+	p_ds->set_keyboard_focus_window(window_id);
+	p_ds->accessibility_set_window_focused(window_id, true);
+	_send_event_if_alive(p_ds, DisplayServer::WINDOW_EVENT_FOCUS_IN);
+}
+
+void OrvexWindowDelegate::_focus_out(DisplayServerMacOS *p_ds) {
+	p_ds->get_window(window_id).focused = false;
+	p_ds->release_pressed_events();
+	p_ds->accessibility_set_window_focused(window_id, false);
+	_send_event_if_alive(p_ds, DisplayServer::WINDOW_EVENT_FOCUS_OUT);
+}
+
 void OrvexWindowDelegate::_rect_changed(DisplayServerMacOS *p_ds) {
 	const Callable callback = p_ds->get_window(window_id).rect_changed_callback;
 	if (callback.is_valid()) {
@@ -83,8 +116,8 @@ void OrvexWindowDelegate::_rect_changed(DisplayServerMacOS *p_ds) {
 /* closing */
 
 bool OrvexWindowDelegate::window_should_close(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return true;
 	}
 	ds_mac->send_window_event(ds_mac->get_window(window_id), DisplayServer::WINDOW_EVENT_CLOSE_REQUEST);
@@ -92,8 +125,8 @@ bool OrvexWindowDelegate::window_should_close(host::Window *p_window) {
 }
 
 void OrvexWindowDelegate::window_will_close(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 
@@ -121,8 +154,8 @@ void OrvexWindowDelegate::window_will_close(host::Window *p_window) {
 /* full screen */
 
 void OrvexWindowDelegate::window_will_enter_full_screen(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	DisplayServerMacOS::WindowData &wd = ds_mac->get_window(window_id);
@@ -139,16 +172,16 @@ void OrvexWindowDelegate::window_will_enter_full_screen(host::Window *p_window) 
 }
 
 void OrvexWindowDelegate::window_did_fail_to_enter_full_screen(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	ds_mac->get_window(window_id).fullscreen_transition = false;
 }
 
 void OrvexWindowDelegate::window_did_enter_full_screen(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	DisplayServerMacOS::WindowData &wd = ds_mac->get_window(window_id);
@@ -159,43 +192,31 @@ void OrvexWindowDelegate::window_did_enter_full_screen(host::Window *p_window) {
 	p_window->set_content_min_size(host::Size{ 0, 0 });
 	p_window->set_content_max_size(host::Size{ FLT_MAX, FLT_MAX });
 
-	if (p_window->get_style_mask() & host::Window::STYLE_FULL_SIZE_CONTENT_VIEW) {
-		ds_mac->set_custom_title_buttons(wd, false);
-	}
-	ds_mac->send_window_event(wd, DisplayServer::WINDOW_EVENT_TITLEBAR_CHANGE);
+	_titlebar_changed(ds_mac, p_window, false);
 
 	window_did_resize(p_window);
 }
 
-void OrvexWindowDelegate::window_will_exit_full_screen(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+void OrvexWindowDelegate::_set_exit_transition(host::Window *p_window, bool p_in_transition) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
-	DisplayServerMacOS::WindowData &wd = ds_mac->get_window(window_id);
-	wd.fullscreen_transition = true;
-	if (p_window->get_style_mask() & host::Window::STYLE_FULL_SIZE_CONTENT_VIEW) {
-		ds_mac->set_custom_title_buttons(wd, true);
-	}
-	ds_mac->send_window_event(wd, DisplayServer::WINDOW_EVENT_TITLEBAR_CHANGE);
+	ds_mac->get_window(window_id).fullscreen_transition = p_in_transition;
+	_titlebar_changed(ds_mac, p_window, p_in_transition);
+}
+
+void OrvexWindowDelegate::window_will_exit_full_screen(host::Window *p_window) {
+	_set_exit_transition(p_window, true);
 }
 
 void OrvexWindowDelegate::window_did_fail_to_exit_full_screen(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
-		return;
-	}
-	DisplayServerMacOS::WindowData &wd = ds_mac->get_window(window_id);
-	wd.fullscreen_transition = false;
-	if (p_window->get_style_mask() & host::Window::STYLE_FULL_SIZE_CONTENT_VIEW) {
-		ds_mac->set_custom_title_buttons(wd, false);
-	}
-	ds_mac->send_window_event(wd, DisplayServer::WINDOW_EVENT_TITLEBAR_CHANGE);
+	_set_exit_transition(p_window, false);
 }
 
 void OrvexWindowDelegate::window_did_exit_full_screen(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	DisplayServerMacOS::WindowData &wd = ds_mac->get_window(window_id);
@@ -248,8 +269,8 @@ void OrvexWindowDelegate::window_did_exit_full_screen(host::Window *p_window) {
 /* zoom, backing scale and live resize */
 
 bool OrvexWindowDelegate::window_should_zoom(host::Window *p_window, const host::Rect &p_new_frame) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return true;
 	}
 	DisplayServerMacOS::WindowData &wd = ds_mac->get_window(window_id);
@@ -264,8 +285,8 @@ bool OrvexWindowDelegate::window_should_zoom(host::Window *p_window, const host:
 }
 
 void OrvexWindowDelegate::window_did_change_backing_properties(host::Window *p_window, double p_old_scale) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	if (p_window->backing_scale_factor() == p_old_scale) {
@@ -281,8 +302,8 @@ void OrvexWindowDelegate::window_did_change_backing_properties(host::Window *p_w
 }
 
 void OrvexWindowDelegate::window_will_start_live_resize(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	ds_mac->get_window(window_id).last_frame_rect = p_window->frame();
@@ -298,8 +319,8 @@ void OrvexWindowDelegate::window_did_end_live_resize(host::Window *p_window) {
 /* resize, move and screen change */
 
 void OrvexWindowDelegate::window_did_resize(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	DisplayServerMacOS::WindowData &wd = ds_mac->get_window(window_id);
@@ -316,8 +337,8 @@ void OrvexWindowDelegate::window_did_resize(host::Window *p_window) {
 }
 
 void OrvexWindowDelegate::window_did_move(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	ds_mac->release_pressed_events();
@@ -327,8 +348,8 @@ void OrvexWindowDelegate::window_did_move(host::Window *p_window) {
 }
 
 void OrvexWindowDelegate::window_did_change_screen(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	ds_mac->reparent_check(window_id);
@@ -337,8 +358,8 @@ void OrvexWindowDelegate::window_did_change_screen(host::Window *p_window) {
 /* focus */
 
 void OrvexWindowDelegate::window_did_become_key(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	{
@@ -367,62 +388,44 @@ void OrvexWindowDelegate::window_did_become_key(host::Window *p_window) {
 		return;
 	}
 
-	ds_mac->get_window(window_id).focused = true;
-	ds_mac->set_keyboard_focus_window(window_id);
-	ds_mac->accessibility_set_window_focused(window_id, true);
-	ds_mac->send_window_event(ds_mac->get_window(window_id), DisplayServer::WINDOW_EVENT_FOCUS_IN);
+	_focus_in(ds_mac);
 }
 
 void OrvexWindowDelegate::window_did_resign_key(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	DisplayServerMacOS::WindowData &wd = ds_mac->get_window(window_id);
 	if (wd.title_button_view) {
 		wd.title_button_view->display_buttons();
 	}
-	wd.focused = false;
-	ds_mac->release_pressed_events();
-	ds_mac->accessibility_set_window_focused(window_id, false);
-	if (ds_mac->has_window(window_id)) {
-		ds_mac->send_window_event(ds_mac->get_window(window_id), DisplayServer::WINDOW_EVENT_FOCUS_OUT);
-	}
+	_focus_out(ds_mac);
 }
 
 void OrvexWindowDelegate::window_did_miniaturize(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
-	ds_mac->get_window(window_id).focused = false;
-	ds_mac->release_pressed_events();
-	ds_mac->accessibility_set_window_focused(window_id, false);
-	if (ds_mac->has_window(window_id)) {
-		ds_mac->send_window_event(ds_mac->get_window(window_id), DisplayServer::WINDOW_EVENT_FOCUS_OUT);
-	}
+	_focus_out(ds_mac);
 }
 
 void OrvexWindowDelegate::window_did_deminiaturize(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	window_did_change_occlusion_state(p_window);
 
 	if (p_window->is_key_window()) {
-		ds_mac->get_window(window_id).focused = true;
-		ds_mac->set_keyboard_focus_window(window_id);
-		ds_mac->accessibility_set_window_focused(window_id, true);
-		if (ds_mac->has_window(window_id)) {
-			ds_mac->send_window_event(ds_mac->get_window(window_id), DisplayServer::WINDOW_EVENT_FOCUS_IN);
-		}
+		_focus_in(ds_mac);
 	}
 }
 
 void OrvexWindowDelegate::window_did_change_occlusion_state(host::Window *p_window) {
-	DisplayServerMacOS *ds_mac = _get_ds();
-	if (!ds_mac || !ds_mac->has_window(window_id)) {
+	DisplayServerMacOS *ds_mac = _get_ds_with_window();
+	if (!ds_mac) {
 		return;
 	}
 	const bool on_screen = (p_window->get_occlusion_state() & host::Window::OCCLUSION_VISIBLE) != 0;

@@ -36,6 +36,19 @@ class OrvexWindowDelegate : public host::WindowDelegate {
 	DisplayServerMacOS *_get_ds() const;
 	// Calls the record's rect-changed callback with the window's rectangle.
 	void _rect_changed(DisplayServerMacOS *p_ds);
+	// The display server while it is alive and still has this window, else null.
+	DisplayServerMacOS *_get_ds_with_window() const;
+	// Sends the event to the window's record unless a callback removed it.
+	void _send_event_if_alive(DisplayServerMacOS *p_ds, DisplayServer::WindowEvent p_event);
+	// Shows or hides the custom title buttons of a full-size content view and
+	// reports the title bar change.
+	void _titlebar_changed(DisplayServerMacOS *p_ds, host::Window *p_window, bool p_custom_buttons);
+	// The window gains or loses the keyboard focus.
+	void _focus_in(DisplayServerMacOS *p_ds);
+	void _focus_out(DisplayServerMacOS *p_ds);
+	// Leaving full screen starts (true) or fails (false): the title bar is
+	// custom while the window is in transition.
+	void _set_exit_transition(host::Window *p_window, bool p_in_transition);
 
 public:
 	explicit OrvexWindowDelegate(DisplayServerMacOS *p_ds = nullptr) :
