@@ -129,7 +129,7 @@ public:
 	// The event being dispatched, if any.
 	const Event *get_current_event() const { return has_current_event ? &current_event : nullptr; }
 
-	// ds-menus: the test side's status-item clicks make their event the
+	// The test side's status-item clicks make their event the
 	// current one while the action runs; null ends it.
 	void _set_current_event(const Event *p_event) {
 		has_current_event = p_event != nullptr;

@@ -318,7 +318,7 @@ public:
 	NativeMenuMacOS *get_native_menu() const { return native_menu; }
 	std::shared_ptr<host::Menu> get_dock_menu() const { return dock_menu; }
 
-	// ds-menus: the delegate of the engine's menus.
+	// The delegate of the engine's menus.
 	std::shared_ptr<OrvexMenuDelegate> get_menu_delegate() const { return menu_delegate; }
 
 	// identity

@@ -176,7 +176,9 @@ DisplayServerMacOS::DisplayServerMacOS(const String &p_rendering_driver, WindowM
 	}
 
 	std::string app_name;
-	if (const std::string *bundle_name = host::Bundle::get_main().get_info("CFBundleName")) {
+	// The bundle is a copy: its information must outlive the look-up.
+	const host::Bundle main_bundle = host::Bundle::get_main();
+	if (const std::string *bundle_name = main_bundle.get_info("CFBundleName")) {
 		app_name = *bundle_name;
 	} else {
 		app_name = host::ProcessInfo::get_process_name();

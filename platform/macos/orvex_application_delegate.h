@@ -43,7 +43,7 @@ public:
 	// server, which queues its callback for the next event pass.
 	void global_menu_callback(host::MenuItem *p_sender);
 
-	// ds-menus: the actions that reach the delegate up the responder chain.
+	// The actions that reach the delegate up the responder chain.
 	virtual void perform_action(const std::string &p_action, host::MenuItem *p_sender) override;
 
 	// The Help menu's search: items are [key, title] pairs.

@@ -314,7 +314,7 @@ TEST_F(DisplayServerMacOSWindowRecordsTest, IdentityFeaturesAndHelpCallbacks) {
 		{ DisplayServer::FEATURE_NATIVE_COLOR_PICKER, false },
 		{ DisplayServer::FEATURE_SELF_FITTING_WINDOWS, false },
 		{ DisplayServer::FEATURE_ACCESSIBILITY_SCREEN_READER, false },
-		{ DisplayServer::Feature(200), false },
+		{ DisplayServer::Feature(17), false }, // a value that names no feature
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(server->has_feature(c.feature), c.expected) << int(c.feature);
