@@ -354,12 +354,16 @@ void Window::close() {
 		return;
 	}
 	std::shared_ptr<Window> self = shared_from_this();
+	// A closing key window resigns first: will-close is the delegate's last
+	// notification, as its owner may free it there (the platform layer drops
+	// the window's record).
+	const bool was_key = key;
+	_resign_key();
 	if (delegate) {
 		delegate->window_will_close(this);
 	}
+	delegate = nullptr;
 	closed = true;
-	bool was_key = key;
-	_resign_key();
 	visible = false;
 	window_z_remove(this);
 	if (std::shared_ptr<Window> owner = parent.lock()) {

@@ -290,7 +290,8 @@ public:
 	void order_out();
 	// Puts the window above or below another (or the top of its level).
 	void order_window(int p_mode, int p_relative_to);
-	// Closes the window (will-close first) and takes it out of the list.
+	// Closes the window (a key window resigns first, then will-close, after
+	// which the delegate hears nothing more) and takes it out of the list.
 	void close();
 	// The close button: asks the delegate, then closes.
 	void perform_close();

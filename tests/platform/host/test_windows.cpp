@@ -165,7 +165,7 @@ TEST_F(HostWindowsTest, KeyStatusPassesDownTheZOrderAfterClose) {
 	EXPECT_EQ(Window::ordered_windows()[0], top);
 	log.clear();
 	top->close();
-	EXPECT_EQ(log, (std::vector<std::string>{ "top:will-close", "top:resign", "bottom:key" }));
+	EXPECT_EQ(log, (std::vector<std::string>{ "top:resign", "top:will-close", "bottom:key" }));
 	EXPECT_FALSE(hidden->is_key_window());
 	// Ordering the key window out and miniaturizing also pass key status on.
 	std::shared_ptr<Window> other = make("other", Rect(0, 0, 100, 100));
