@@ -208,7 +208,7 @@ TEST_F(DisplayServerMacOSModesTest, FlagsChangeTheWindowAndAnswerWhatIsSet) {
 		}
 	}
 	// Flags that mean nothing here are not kept.
-	for (DisplayServer::WindowFlags flag : { DisplayServer::WINDOW_FLAG_SHARP_CORNERS, DisplayServer::WINDOW_FLAG_POPUP_WM_HINT, DisplayServer::WindowFlags(40) }) {
+	for (DisplayServer::WindowFlags flag : { DisplayServer::WINDOW_FLAG_SHARP_CORNERS, DisplayServer::WINDOW_FLAG_POPUP_WM_HINT, DisplayServer::WINDOW_FLAG_MAX }) {
 		ds->window_set_flag(flag, true, window_id);
 		EXPECT_FALSE(ds->window_get_flag(flag, window_id)) << flag;
 	}
