@@ -42,9 +42,10 @@ public:
 class CreationContext : public RenderingContextDriver {
 public:
 	inline static Error init_result = OK;
+	inline static Error window_result = OK;
 	inline static int deleted = 0;
 	Error initialize() override { return init_result; }
-	Error window_create(DisplayServer::WindowID p_window, const void *p_platform_data) override { return OK; }
+	Error window_create(DisplayServer::WindowID p_window, const void *p_platform_data) override { return window_result; }
 	void window_set_size(DisplayServer::WindowID p_window, uint32_t p_width, uint32_t p_height) override {}
 	void window_set_vsync_mode(DisplayServer::WindowID p_window, DisplayServer::VSyncMode p_vsync_mode) override {}
 	DisplayServer::VSyncMode window_get_vsync_mode(DisplayServer::WindowID p_window) const override { return DisplayServer::VSYNC_ENABLED; }
@@ -62,6 +63,7 @@ protected:
 		main.info["CFBundleName"] = "Sprout";
 		host::Bundle::_set_main(main);
 		CreationContext::init_result = OK;
+		CreationContext::window_result = OK;
 		CreationContext::deleted = 0;
 	}
 
@@ -311,6 +313,27 @@ TEST_F(DisplayServerMacOSCreationTest, FailedCreationsReportAndAlert) {
 	ASSERT_EQ(last.size(), 1u);
 	EXPECT_NE(last[0].accessory_label.find("--rendering-driver opengl3"), std::string::npos) << last[0].accessory_label;
 	EXPECT_EQ(last[0].accessory_label.rfind("Your video card drivers seem not to support the required Vulkan version.", 0), 0u);
+}
+
+TEST_F(DisplayServerMacOSCreationTest, AMainWindowThatCannotBeMadeFailsTheCreation) {
+	// The window's surface cannot be made, so neither can the main window:
+	// the half-built server is reported as a failure for the caller to drop.
+	DisplayServerMacOS::rendering_context_factory = &CreationContext::make;
+	CreationContext::window_result = ERR_CANT_CREATE;
+	ErrorCapture capture;
+	Error err = OK;
+	DisplayServer *server = create("metal", err);
+	EXPECT_EQ(err, ERR_CANT_CREATE);
+	EXPECT_EQ(count_text(capture, "Can't create a metal context"), 1);
+	EXPECT_EQ(count_text(capture, "Condition \"main_window == INVALID_WINDOW_ID\" is true."), 1);
+	ASSERT_NE(ds, nullptr);
+	EXPECT_TRUE(DisplayServerMacOSTestAccess::windows(ds).is_empty());
+	const std::vector<host::Alert> alerts = host::Alert::_get_shown();
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_EQ(alerts[0].message_text, "Unable to initialize OpenGL video driver");
+	memdelete(server);
+	ds = nullptr;
+	EXPECT_EQ(CreationContext::deleted, 1);
 }
 
 TEST_F(DisplayServerMacOSCreationTest, TheDummyDriverInstallsTheDummyCompositorAndNoContext) {
