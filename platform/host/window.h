@@ -18,6 +18,7 @@
 
 #include "platform/host/geometry.h"
 
+#include <cfloat>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -126,7 +127,8 @@ private:
 	int sharing_type = SHARING_READ_ONLY;
 	Rgba background_color{ 0.93, 0.93, 0.93, 1.0 };
 	Size content_min_size;
-	Size content_max_size{ 3.40282347e+38, 3.40282347e+38 };
+	// No limit: the largest single-precision value, as the system stores it.
+	Size content_max_size{ double(FLT_MAX), double(FLT_MAX) };
 	uint64_t occlusion_state = OCCLUSION_VISIBLE;
 	bool visible = false;
 	bool key = false;
