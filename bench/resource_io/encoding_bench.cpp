@@ -184,7 +184,7 @@ struct Trees {
 		int len = 0;
 		encode_variant(tree, nullptr, len);
 		encoded.resize(len);
-		encode_variant(tree, encoded.data(), len);
+		encode_variant(tree, encoded.data(), len, len);
 		msgpack::packer<msgpack::sbuffer> pk(&mirror_bytes);
 		pack_mirror(pk, tree);
 		mirror = msgpack::unpack(mirror_bytes.data(), mirror_bytes.size());
@@ -214,7 +214,7 @@ void BM_EncodeVariant(benchmark::State &p_state) {
 		int len = 0;
 		encode_variant(t.tree, nullptr, len);
 		buffer.resize(len);
-		encode_variant(t.tree, buffer.data(), len);
+		encode_variant(t.tree, buffer.data(), len, len);
 		benchmark::DoNotOptimize(buffer.data());
 	}
 	report(p_state, t, t.encoded.size());

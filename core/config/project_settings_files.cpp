@@ -386,10 +386,12 @@ Error ProjectSettings::_save_settings_binary(const String &p_file, const Vector<
 		}
 		Vector<uint8_t> buffer;
 		buffer.resize(len);
-		encode_err = encode_variant(p_value, buffer.ptrw(), len, p_full_objects);
+		encode_err = encode_variant(p_value, buffer.ptrw(), buffer.size(), len, p_full_objects);
 		if (encode_err != OK) {
 			return encode_err;
 		}
+		// The value may have come out shorter than measured.
+		buffer.resize(len);
 		append_uint32(data, key.length());
 		for (int i = 0; i < key.length(); i++) {
 			data.push_back((uint8_t)key[i]);

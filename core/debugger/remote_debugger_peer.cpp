@@ -102,8 +102,10 @@ void RemoteDebuggerPeerTCP::_write_out() {
 			int size = 0;
 			Error err = encode_variant(msg, nullptr, size);
 			ERR_CONTINUE(err != OK || size > out_buf.size() - 4);
+			// A message that no longer fits what was measured is dropped.
+			err = encode_variant(msg, buf + 4, size, size);
+			ERR_CONTINUE(err != OK);
 			encode_uint32(size, buf);
-			encode_variant(msg, buf + 4, size);
 			out_left = size + 4;
 			out_pos = 0;
 		}

@@ -391,8 +391,10 @@ bool FileAccess::store_var(const Variant &p_var, bool p_full_objects) {
 
 	PackedByteArray buffer;
 	buffer.resize(len);
-	err = encode_variant(p_var, buffer.ptrw(), len, p_full_objects);
+	err = encode_variant(p_var, buffer.ptrw(), buffer.size(), len, p_full_objects);
 	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
+	// The value may have come out shorter than measured.
+	buffer.resize(len);
 
 	if (!store_32((uint32_t)len)) {
 		return false;

@@ -16,6 +16,7 @@
 #include "core/error/error_list.h"
 #include "core/typedefs.h"
 
+#include <cstddef>
 #include <cstring>
 
 class Variant;
@@ -82,10 +83,17 @@ static inline double decode_double(const uint8_t *p_arr) {
 	return d;
 }
 
-// Encodes p_variant into r_buffer (nullptr: only measures) and sets r_len to
-// the number of bytes the value takes. With p_full_objects an object travels
-// with its class and stored properties, otherwise as its instance id.
-Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_full_objects = false, int p_depth = 0);
+// Measures p_variant: sets r_len to the number of bytes its encoding takes.
+// With p_full_objects an object travels with its class and stored properties,
+// otherwise as its instance id.
+Error encode_variant(const Variant &p_variant, std::nullptr_t, int &r_len, bool p_full_objects = false, int p_depth = 0);
+
+// Encodes p_variant into r_buffer, which holds p_capacity bytes (a null
+// r_buffer only measures), and sets r_len to the number of bytes the value
+// takes. Never writes past the capacity: when the value needs more (an
+// object's getters can return more than when it was measured) the call fails
+// with ERR_OUT_OF_MEMORY and the buffer's contents are not a whole value.
+Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int p_capacity, int &r_len, bool p_full_objects = false, int p_depth = 0);
 
 // Decodes one value from the first p_len bytes of p_buffer. r_len, when given,
 // receives the number of bytes the value used (which counts trailing padding of

@@ -27,46 +27,66 @@ using namespace variant_wire;
 
 namespace {
 
-// The output cursor is null while measuring: then only the length grows.
+// Where the bytes go. While measuring there is no buffer and only the length
+// grows. While writing, a write that would pass the end of the buffer writes
+// nothing (and nothing after it): an object's getters may return more on the
+// writing pass than they did when the value was measured.
+struct _EncodeOut {
+	uint8_t *pos = nullptr;
+	uint8_t *end = nullptr;
+	bool overflow = false;
 
-void _write_u32(uint8_t *&r_buf, int &r_len, uint32_t p_value) {
-	if (r_buf) {
-		r_buf += encode_uint32(p_value, r_buf);
+	// True when p_bytes more are to be written here now.
+	bool take(int p_bytes) {
+		if (!pos || overflow) {
+			return false;
+		}
+		if (p_bytes < 0 || end - pos < p_bytes) {
+			overflow = true;
+			return false;
+		}
+		return true;
+	}
+};
+
+void _write_u32(_EncodeOut &r_out, int &r_len, uint32_t p_value) {
+	if (r_out.take(4)) {
+		r_out.pos += encode_uint32(p_value, r_out.pos);
 	}
 	r_len += 4;
 }
 
-void _write_u64(uint8_t *&r_buf, int &r_len, uint64_t p_value) {
-	if (r_buf) {
-		r_buf += encode_uint64(p_value, r_buf);
+void _write_u64(_EncodeOut &r_out, int &r_len, uint64_t p_value) {
+	if (r_out.take(8)) {
+		r_out.pos += encode_uint64(p_value, r_out.pos);
 	}
 	r_len += 8;
 }
 
 // p_size bytes, then zero bytes up to a multiple of 4.
-void _write_padded(uint8_t *&r_buf, int &r_len, const void *p_data, int p_size) {
+void _write_padded(_EncodeOut &r_out, int &r_len, const void *p_data, int p_size) {
 	int pad = (4 - p_size % 4) % 4;
-	if (r_buf) {
+	if (r_out.take(p_size + pad)) {
 		if (p_size > 0) {
-			memcpy(r_buf, p_data, p_size);
+			memcpy(r_out.pos, p_data, p_size);
 		}
-		memset(r_buf + p_size, 0, pad);
-		r_buf += p_size + pad;
+		memset(r_out.pos + p_size, 0, pad);
+		r_out.pos += p_size + pad;
 	}
 	r_len += p_size + pad;
 }
 
 // Reals always go out as 32-bit floats.
-void _write_reals(uint8_t *&r_buf, int &r_len, const real_t *p_reals, int p_count) {
-	if (r_buf) {
+void _write_reals(_EncodeOut &r_out, int &r_len, const real_t *p_reals, int p_count) {
+	if (r_out.take(4 * p_count)) {
 		for (int i = 0; i < p_count; i++) {
-			r_buf += encode_float((float)p_reals[i], r_buf);
+			r_out.pos += encode_float((float)p_reals[i], r_out.pos);
 		}
 	}
 	r_len += 4 * p_count;
 }
 
-void _encode_string(const String &p_string, uint8_t *&buf, int &r_len) {
+void _encode_string(const String &p_string, _EncodeOut &buf, int &r_len) {
 	// Plain ASCII is its own UTF-8: written straight from the code points,
 	// without a temporary byte string.
 	const char32_t *chars = p_string.ptr();
@@ -78,12 +98,12 @@ void _encode_string(const String &p_string, uint8_t *&buf, int &r_len) {
 	if (above < 0x80) {
 		_write_u32(buf, r_len, length);
 		const int pad = (4 - length % 4) % 4;
-		if (buf) {
+		if (buf.take(length + pad)) {
 			for (int i = 0; i < length; i++) {
-				buf[i] = (uint8_t)chars[i];
+				buf.pos[i] = (uint8_t)chars[i];
 			}
-			memset(buf + length, 0, pad);
-			buf += length + pad;
+			memset(buf.pos + length, 0, pad);
+			buf.pos += length + pad;
 		}
 		r_len += length + pad;
 		return;
@@ -106,7 +126,7 @@ uint32_t _container_type_kind(const ContainerType &p_type, bool p_full_objects) 
 	return CONTAINER_TYPE_KIND_BUILTIN;
 }
 
-Error _encode_container_type(const ContainerType &p_type, uint8_t *&buf, int &r_len, bool p_full_objects) {
+Error _encode_container_type(const ContainerType &p_type, _EncodeOut &buf, int &r_len, bool p_full_objects) {
 	if (p_type.builtin_type == Variant::NIL) {
 		return OK;
 	}
@@ -130,22 +150,23 @@ Error _encode_container_type(const ContainerType &p_type, uint8_t *&buf, int &r_
 
 // Numbers whose stored form is the wire form: one copy on a little-endian host.
 template <typename S>
-void _write_scalars(uint8_t *&r_buf, int &r_len, const S *p_data, int p_count) {
+void _write_scalars(_EncodeOut &r_out, int &r_len, const S *p_data, int p_count) {
 	static_assert(sizeof(S) == 1 || sizeof(S) == 4 || sizeof(S) == 8);
 	const int bytes = p_count * (int)sizeof(S);
-	if (r_buf && p_count > 0) {
+	if (p_count > 0 && r_out.take(bytes)) {
+		uint8_t *dst = r_out.pos;
 		if constexpr (HOST_LITTLE_ENDIAN || sizeof(S) == 1) {
-			memcpy(r_buf, p_data, (size_t)bytes);
+			memcpy(dst, p_data, (size_t)bytes);
 		} else if constexpr (sizeof(S) == 4) {
 			for (int i = 0; i < p_count; i++) {
-				encode_uint32(std::bit_cast<uint32_t>(p_data[i]), r_buf + i * 4);
+				encode_uint32(std::bit_cast<uint32_t>(p_data[i]), dst + i * 4);
 			}
 		} else {
 			for (int i = 0; i < p_count; i++) {
-				encode_uint64(std::bit_cast<uint64_t>(p_data[i]), r_buf + i * 8);
+				encode_uint64(std::bit_cast<uint64_t>(p_data[i]), dst + i * 8);
 			}
 		}
-		r_buf += bytes;
+		r_out.pos += bytes;
 	}
 	r_len += bytes;
 }
@@ -154,7 +175,7 @@ void _write_scalars(uint8_t *&r_buf, int &r_len, const S *p_data, int p_count) {
 // multiple of 4; each string carries its terminating zero byte; every other
 // element goes out as its components in memory order (reals as 32-bit floats).
 template <typename Traits>
-void _encode_packed(const Variant &p_variant, uint8_t *&buf, int &r_len) {
+void _encode_packed(const Variant &p_variant, _EncodeOut &buf, int &r_len) {
 	const typename Traits::Array &data = *VariantGetInternalPtr<typename Traits::Array>::get_ptr(&p_variant);
 	_write_u32(buf, r_len, data.size());
 	if constexpr (Traits::is_string) {
@@ -174,7 +195,7 @@ void _encode_packed(const Variant &p_variant, uint8_t *&buf, int &r_len) {
 
 // Writes the payload of the types without nested values. Containers and
 // objects are written by encode_variant itself.
-void _encode_flat_payload(const Variant &p_variant, uint8_t *&buf, int &r_len, uint32_t p_header) {
+void _encode_flat_payload(const Variant &p_variant, _EncodeOut &buf, int &r_len, uint32_t p_header) {
 	switch (p_variant.get_type()) {
 		case Variant::BOOL: {
 			_write_u32(buf, r_len, p_variant.operator bool() ? 1 : 0);
@@ -252,22 +273,25 @@ void _encode_flat_payload(const Variant &p_variant, uint8_t *&buf, int &r_len, u
 
 /* Values that hold other values */
 
+Error encode_variant(const Variant &p_variant, _EncodeOut &r_out, int &r_len, bool p_full_objects, int p_depth);
+
 // One nested value at buf; moves past it.
-_FORCE_INLINE_ Error _encode_nested(const Variant &p_value, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
+_FORCE_INLINE_ Error _encode_nested(const Variant &p_value, _EncodeOut &buf, int &r_len, bool p_full_objects, int p_depth) {
 	int len;
 	Error err = encode_variant(p_value, buf, len, p_full_objects, p_depth + 1);
+	if (buf.overflow) {
+		// Stop at once; the outermost call reports it.
+		return ERR_OUT_OF_MEMORY;
+	}
 	ERR_FAIL_COND_V(err, err);
 	ERR_FAIL_COND_V(len % 4, ERR_BUG);
 	r_len += len;
-	if (buf) {
-		buf += len;
-	}
 	return OK;
 }
 
 // An object sent in full: its class, then its stored properties (a script
 // as its path).
-_NO_INLINE_ Error _encode_full_object(Object *p_object, uint8_t *&buf, int &r_len, int p_depth) {
+_NO_INLINE_ Error _encode_full_object(Object *p_object, _EncodeOut &buf, int &r_len, int p_depth) {
 	Object *obj = p_object; // The name the report gives.
 	ERR_FAIL_COND_V(!ClassDB::can_instantiate(obj->get_class()), ERR_INVALID_PARAMETER);
 
@@ -311,7 +335,7 @@ _NO_INLINE_ Error _encode_full_object(Object *p_object, uint8_t *&buf, int &r_le
 	return OK;
 }
 
-Error _encode_dictionary(const Dictionary &p_dict, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
+Error _encode_dictionary(const Dictionary &p_dict, _EncodeOut &buf, int &r_len, bool p_full_objects, int p_depth) {
 	Error err = _encode_container_type(p_dict.get_key_type(), buf, r_len, p_full_objects);
 	if (err) {
 		return err;
@@ -336,7 +360,7 @@ Error _encode_dictionary(const Dictionary &p_dict, uint8_t *&buf, int &r_len, bo
 	return OK;
 }
 
-Error _encode_array(const Array &p_array, uint8_t *&buf, int &r_len, bool p_full_objects, int p_depth) {
+Error _encode_array(const Array &p_array, _EncodeOut &buf, int &r_len, bool p_full_objects, int p_depth) {
 	Error err = _encode_container_type(p_array.get_element_type(), buf, r_len, p_full_objects);
 	if (err) {
 		return err;
@@ -392,12 +416,9 @@ uint32_t _encode_header(const Variant &p_variant, bool p_full_objects) {
 	return header;
 }
 
-} // namespace
-
-Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_full_objects, int p_depth) {
+Error encode_variant(const Variant &p_variant, _EncodeOut &buf, int &r_len, bool p_full_objects, int p_depth) {
 	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Potential infinite recursion detected. Bailing.");
 
-	uint8_t *buf = r_buffer;
 	r_len = 0;
 
 	const Variant::Type type = p_variant.get_type();
@@ -406,10 +427,7 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bo
 		obj = p_variant.get_validated_object();
 		if (!obj) {
 			// A null or freed object goes out as nil.
-			if (buf) {
-				encode_uint32(Variant::NIL, buf);
-			}
-			r_len = 4;
+			_write_u32(buf, r_len, Variant::NIL);
 			return OK;
 		}
 	}
@@ -445,4 +463,25 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bo
 	}
 
 	return OK;
+}
+
+} // namespace
+
+Error encode_variant(const Variant &p_variant, std::nullptr_t, int &r_len, bool p_full_objects, int p_depth) {
+	_EncodeOut out;
+	return encode_variant(p_variant, out, r_len, p_full_objects, p_depth);
+}
+
+Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int p_capacity, int &r_len, bool p_full_objects, int p_depth) {
+	_EncodeOut out;
+	if (r_buffer) {
+		ERR_FAIL_COND_V_MSG(p_capacity < 0, ERR_INVALID_PARAMETER, "The buffer's capacity can't be negative.");
+		out.pos = r_buffer;
+		out.end = r_buffer + p_capacity;
+	}
+	Error err = encode_variant(p_variant, out, r_len, p_full_objects, p_depth);
+	if (out.overflow) {
+		ERR_FAIL_V_MSG(ERR_OUT_OF_MEMORY, "The value changed while it was encoded: it no longer fits the measured size.");
+	}
+	return err;
 }

@@ -265,7 +265,14 @@ uint32_t PackedDataContainer::_pack_value(const Variant &p_data, PackedByteArray
 				ERR_FAIL_V_MSG(0, "Error when trying to encode Variant.");
 			}
 			r_buffer.resize(r_buffer.size() + len);
-			encode_variant(p_data, r_buffer.ptrw() + pos, len, false);
+			err = encode_variant(p_data, r_buffer.ptrw() + pos, len, len, false);
+			if (err != OK) {
+				r_error = err;
+				r_buffer.resize(pos);
+				ERR_FAIL_V_MSG(0, "Error when trying to encode Variant.");
+			}
+			// The value may have come out shorter than measured.
+			r_buffer.resize(pos + len);
 			return pos;
 		}
 	}

@@ -60,7 +60,8 @@ Error PacketPeer::put_var(const Variant &p_packet, bool p_full_objects) {
 		encode_buffer.clear();
 		encode_buffer.resize(int64_t(next_power_of_2(uint32_t(len))));
 	}
-	err = encode_variant(p_packet, encode_buffer.ptrw(), len, p_full_objects);
+	// No more than was measured (and checked against the limit above).
+	err = encode_variant(p_packet, encode_buffer.ptrw(), len, len, p_full_objects);
 	ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to encode Variant.");
 	return put_packet(encode_buffer.ptr(), len);
 }

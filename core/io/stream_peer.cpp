@@ -121,11 +121,14 @@ void StreamPeer::put_utf8_string(const String &p_string) {
 void StreamPeer::put_var(const Variant &p_variant, bool p_full_objects) {
 	int len = 0;
 	Vector<uint8_t> buf;
-	encode_variant(p_variant, nullptr, len, p_full_objects);
+	Error err = encode_variant(p_variant, nullptr, len, p_full_objects);
+	ERR_FAIL_COND(err != OK);
 	ERR_FAIL_COND(buf.resize(len) != OK);
+	// Encoded before anything is sent: a value that fails sends nothing.
+	err = encode_variant(p_variant, buf.ptrw(), buf.size(), len, p_full_objects);
+	ERR_FAIL_COND(err != OK);
 	put_32(len);
-	encode_variant(p_variant, buf.ptrw(), len, p_full_objects);
-	put_data(buf.ptr(), buf.size());
+	put_data(buf.ptr(), len);
 }
 
 /* Typed reads. */

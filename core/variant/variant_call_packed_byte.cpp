@@ -436,7 +436,9 @@ int64_t func_PackedByteArray_encode_var(PackedByteArray *p_instance, int64_t p_o
 	if ((uint64_t)p_offset + (uint64_t)length > (uint64_t)size) {
 		return -1;
 	}
-	encode_variant(p_value, p_instance->ptrw() + p_offset, length, p_allow_objects, 0);
+	if (encode_variant(p_value, p_instance->ptrw() + p_offset, length, length, p_allow_objects, 0) != OK) {
+		return -1;
+	}
 	return length;
 }
 

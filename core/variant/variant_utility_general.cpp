@@ -209,10 +209,12 @@ PackedByteArray encode_to_bytes(const Variant &p_variable, bool p_full_objects) 
 	}
 	PackedByteArray barr;
 	barr.resize(len);
-	err = encode_variant(p_variable, barr.ptrw(), len, p_full_objects);
+	err = encode_variant(p_variable, barr.ptrw(), barr.size(), len, p_full_objects);
 	if (err != OK) {
 		return PackedByteArray();
 	}
+	// The value may have come out shorter than measured.
+	barr.resize(len);
 	return barr;
 }
 

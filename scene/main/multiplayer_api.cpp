@@ -50,13 +50,15 @@ Ref<MultiplayerAPI> MultiplayerAPI::create_default_interface() {
 	return Ref<MultiplayerAPI>(memnew(MultiplayerAPIExtension));
 }
 
-Error MultiplayerAPI::encode_and_compress_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_allow_object_decoding) {
+Error MultiplayerAPI::encode_and_compress_variant(const Variant &p_variant, uint8_t *r_buffer, int p_capacity, int &r_len, bool p_allow_object_decoding) {
 	const int type = p_variant.get_type();
 	CRASH_COND(type > VARIANT_META_TYPE_MASK);
 	r_len = 0;
+	ERR_FAIL_COND_V(r_buffer && p_capacity < 0, ERR_INVALID_PARAMETER);
 	switch (p_variant.get_type()) {
 		case Variant::BOOL: {
 			if (r_buffer) {
+				ERR_FAIL_COND_V(p_capacity < 1, ERR_OUT_OF_MEMORY);
 				r_buffer[0] = uint8_t(type) | (p_variant.operator bool() ? VARIANT_META_BOOL_FLAG : 0);
 			}
 			r_len = 1;
@@ -79,6 +81,7 @@ Error MultiplayerAPI::encode_and_compress_variant(const Variant &p_variant, uint
 				code = ENCODE_64;
 			}
 			if (r_buffer) {
+				ERR_FAIL_COND_V(p_capacity < 1 + width, ERR_OUT_OF_MEMORY);
 				const uint64_t bits = uint64_t(value);
 				for (int i = 0; i < width; i++) {
 					r_buffer[1 + i] = uint8_t(bits >> (8 * i));
@@ -88,7 +91,7 @@ Error MultiplayerAPI::encode_and_compress_variant(const Variant &p_variant, uint
 			r_len = 1 + width;
 		} break;
 		default: {
-			const Error err = encode_variant(p_variant, r_buffer, r_len, p_allow_object_decoding);
+			const Error err = encode_variant(p_variant, r_buffer, p_capacity, r_len, p_allow_object_decoding);
 			if (err != OK) {
 				return err;
 			}
@@ -154,9 +157,10 @@ Error MultiplayerAPI::decode_and_decompress_variant(Variant &r_variant, const ui
 	return OK;
 }
 
-Error MultiplayerAPI::encode_and_compress_variants(const Variant **p_variants, int p_count, uint8_t *p_buffer, int &r_len, bool *r_raw, bool p_allow_object_decoding) {
+Error MultiplayerAPI::encode_and_compress_variants(const Variant **p_variants, int p_count, uint8_t *p_buffer, int p_capacity, int &r_len, bool *r_raw, bool p_allow_object_decoding) {
 	r_len = 0;
 	ERR_FAIL_COND_V(p_count < 0, ERR_INVALID_PARAMETER);
+	ERR_FAIL_COND_V(p_buffer && p_capacity < 0, ERR_INVALID_PARAMETER);
 	if (p_count == 0) {
 		if (r_raw) {
 			*r_raw = true;
@@ -171,16 +175,17 @@ Error MultiplayerAPI::encode_and_compress_variants(const Variant **p_variants, i
 			*r_raw = true;
 			const Vector<uint8_t> bytes = value;
 			if (p_buffer && bytes.size() > 0) {
+				ERR_FAIL_COND_V(bytes.size() > p_capacity, ERR_OUT_OF_MEMORY);
 				memcpy(p_buffer, bytes.ptr(), bytes.size());
 			}
 			r_len = bytes.size();
 			return OK;
 		}
-		return encode_and_compress_variant(value, p_buffer, r_len, p_allow_object_decoding);
+		return encode_and_compress_variant(value, p_buffer, p_capacity, r_len, p_allow_object_decoding);
 	}
 	for (int i = 0; i < p_count; i++) {
 		int len = 0;
-		const Error err = encode_and_compress_variant(*p_variants[i], p_buffer ? p_buffer + r_len : nullptr, len, p_allow_object_decoding);
+		const Error err = encode_and_compress_variant(*p_variants[i], p_buffer ? p_buffer + r_len : nullptr, p_capacity - r_len, len, p_allow_object_decoding);
 		// A value the standard encoder refuses fails the whole list: the
 		// caller treats it as a failed send.
 		ERR_FAIL_COND_V_MSG(err != OK, err, "Unable to encode argument.");

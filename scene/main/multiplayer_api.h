@@ -32,10 +32,12 @@ public:
 	static Ref<MultiplayerAPI> create_default_interface();
 
 	// The compact value form: one byte for a bool, a width-coded integer, and
-	// the standard encoding for everything else. A null buffer only measures.
-	static Error encode_and_compress_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_allow_object_decoding);
+	// the standard encoding for everything else. A null buffer only measures;
+	// otherwise nothing is written past p_capacity bytes (the call fails
+	// instead).
+	static Error encode_and_compress_variant(const Variant &p_variant, uint8_t *r_buffer, int p_capacity, int &r_len, bool p_allow_object_decoding);
 	static Error decode_and_decompress_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int *r_len, bool p_allow_object_decoding);
-	static Error encode_and_compress_variants(const Variant **p_variants, int p_count, uint8_t *p_buffer, int &r_len, bool *r_raw = nullptr, bool p_allow_object_decoding = false);
+	static Error encode_and_compress_variants(const Variant **p_variants, int p_count, uint8_t *p_buffer, int p_capacity, int &r_len, bool *r_raw = nullptr, bool p_allow_object_decoding = false);
 	static Error decode_and_decompress_variants(Vector<Variant> &r_variants, const uint8_t *p_buffer, int p_len, int &r_len, bool p_raw = false, bool p_allow_object_decoding = false);
 
 	virtual Error poll() = 0;

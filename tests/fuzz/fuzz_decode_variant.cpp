@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	}
 	std::vector<uint8_t> buffer((size_t)len);
 	int written = 0;
-	FUZZ_CHECK(encode_variant(value, buffer.data(), written, false) == OK && written == len);
+	FUZZ_CHECK(encode_variant(value, buffer.data(), len, written, false) == OK && written == len);
 	Variant again;
 	int used_again = 0;
 	FUZZ_CHECK(decode_variant(again, buffer.data(), len, &used_again, false) == OK && used_again == len);
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	// become one key on the way back: only object-free values keep their size.
 	FUZZ_CHECK(encode_variant(again, nullptr, len_again, false) == OK && (len_again == len || holds_object(value)));
 	std::vector<uint8_t> buffer_again((size_t)len_again);
-	FUZZ_CHECK(encode_variant(again, buffer_again.data(), len_again, false) == OK);
+	FUZZ_CHECK(encode_variant(again, buffer_again.data(), len_again, len_again, false) == OK);
 	FUZZ_CHECK(buffer_again == buffer || holds_object(value));
 	return 0;
 }

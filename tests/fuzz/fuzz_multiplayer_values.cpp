@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	}
 	int measured = -1;
 	bool raw_again = false;
-	if (MultiplayerAPI::encode_and_compress_variants(pointers.data(), count, nullptr, measured, &raw_again, false) != OK) {
+	if (MultiplayerAPI::encode_and_compress_variants(pointers.data(), count, nullptr, 0, measured, &raw_again, false) != OK) {
 		return 0;
 	}
 	std::vector<uint8_t> buffer(size_t(measured) + 1);
 	int written = -1;
-	FUZZ_CHECK(MultiplayerAPI::encode_and_compress_variants(pointers.data(), count, buffer.data(), written, &raw_again, false) == OK && written == measured);
+	FUZZ_CHECK(MultiplayerAPI::encode_and_compress_variants(pointers.data(), count, buffer.data(), (int)buffer.size(), written, &raw_again, false) == OK && written == measured);
 
 	Vector<Variant> again;
 	again.resize(count);
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		int b = 0;
 		// Objects travel as ids of fresh wrappers and floats may be NaN, so
 		// the check is on the encoded size of each value, which both share.
-		FUZZ_CHECK(MultiplayerAPI::encode_and_compress_variant(values[i], nullptr, a, false) == OK);
-		FUZZ_CHECK(MultiplayerAPI::encode_and_compress_variant(again[i], nullptr, b, false) == OK);
+		FUZZ_CHECK(MultiplayerAPI::encode_and_compress_variant(values[i], nullptr, 0, a, false) == OK);
+		FUZZ_CHECK(MultiplayerAPI::encode_and_compress_variant(again[i], nullptr, 0, b, false) == OK);
 		FUZZ_CHECK(a == b || values[i].get_type() == Variant::DICTIONARY || values[i].get_type() == Variant::ARRAY);
 	}
 	return 0;

@@ -88,7 +88,7 @@ Bytes encode(const Variant &p_value, bool p_full_objects) {
 		return {};
 	}
 	Bytes out((size_t)len);
-	encode_variant(p_value, out.data(), len, p_full_objects);
+	encode_variant(p_value, out.data(), len, len, p_full_objects);
 	return out;
 }
 

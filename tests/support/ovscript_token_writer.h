@@ -61,7 +61,7 @@ struct Body {
 			encode_variant(value, nullptr, len);
 			const size_t at = out.size();
 			out.resize(at + len);
-			encode_variant(value, out.data() + at, len);
+			encode_variant(value, out.data() + at, len, len);
 		}
 		for (const auto &line : lines) {
 			put_u32(out, line.first);

@@ -38,7 +38,7 @@ std::vector<uint8_t> encoded(const Variant &p_value, bool p_full_objects) {
 	int len = 0;
 	EXPECT_EQ(encode_variant(p_value, nullptr, len, p_full_objects), OK);
 	std::vector<uint8_t> out(len);
-	EXPECT_EQ(encode_variant(p_value, out.data(), len, p_full_objects), OK);
+	EXPECT_EQ(encode_variant(p_value, out.data(), len, len, p_full_objects), OK);
 	return out;
 }
 

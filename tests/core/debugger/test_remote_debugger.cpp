@@ -57,7 +57,7 @@ protected:
 		Vector<uint8_t> buf;
 		buf.resize(len + 4);
 		encode_uint32(len, buf.ptrw());
-		encode_variant(p_value, buf.ptrw() + 4, len);
+		ASSERT_EQ(encode_variant(p_value, buf.ptrw() + 4, len, len), OK);
 		ASSERT_EQ(front->put_data(buf.ptr(), buf.size()), OK);
 	}
 

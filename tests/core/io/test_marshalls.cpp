@@ -30,6 +30,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -96,7 +97,7 @@ Bytes encode(const Variant &p_value, bool p_full_objects = false) {
 	}
 	Bytes out(measured > 0 ? measured : 0, 0xEE);
 	int written = -1;
-	EXPECT_EQ(encode_variant(p_value, out.data(), written, p_full_objects), OK);
+	EXPECT_EQ(encode_variant(p_value, out.data(), measured, written, p_full_objects), OK);
 	EXPECT_EQ(written, measured);
 	return out;
 }
@@ -203,12 +204,37 @@ protected:
 	static void _bind_methods() {}
 };
 
+// Its stored "text" changes length by `step` characters on every read, as a
+// script getter may: the value measured is not the value written.
+class MarshallsShiftingObject : public RefCounted {
+	OVCLASS(MarshallsShiftingObject, RefCounted);
+
+	mutable int64_t length = 8;
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_text", "text"), &MarshallsShiftingObject::set_text);
+		ClassDB::bind_method(D_METHOD("get_text"), &MarshallsShiftingObject::get_text);
+		ADD_PROPERTY(PropertyInfo(Variant::STRING, "text"), "set_text", "get_text");
+	}
+
+public:
+	int64_t step = 0;
+	void set_text(const String &p_value) { length = p_value.length(); }
+	String get_text() const {
+		const String text = String("x").repeat(length);
+		length = MAX(length + step, int64_t(0));
+		return text;
+	}
+};
+
 class MarshallsTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		ClassDB::register_class<EncodedObjectAsID>();
 		ClassDB::register_class<MarshallsTestObject>();
 		ClassDB::register_class<MarshallsPlainObject>();
+		ClassDB::register_class<MarshallsShiftingObject>();
 		ClassDB::register_abstract_class<MarshallsAbstractObject>();
 	}
 };
@@ -810,6 +836,73 @@ TEST_F(MarshallsTest, ObjectFailures) {
 	// As an id it goes.
 	EXPECT_EQ(encode_variant(Variant(abstract.ptr()), nullptr, len, false), OK);
 	EXPECT_EQ(len, 12);
+}
+
+// A value whose getters return more on the writing pass than they did when it
+// was measured: nothing lands past the measured size and the call fails; a
+// value that comes out shorter is cut to what was written.
+TEST_F(MarshallsTest, ValueChangingBetweenMeasureAndWrite) {
+	const std::string changed = "The value changed while it was encoded: it no longer fits the measured size.";
+	Ref<MarshallsShiftingObject> obj;
+	obj.instantiate();
+	Array holder;
+	holder.push_back(Variant(obj.ptr()));
+	holder.push_back("after");
+
+	for (const Variant &value : { Variant(obj.ptr()), Variant(holder) }) {
+		SCOPED_TRACE(Variant::get_type_name(value.get_type()).utf8().get_data());
+		ErrorCapture capture;
+		obj->step = 64;
+		int measured = 0;
+		ASSERT_EQ(encode_variant(value, nullptr, measured, true), OK);
+		// Exactly the measured size (an overflow is seen by the address
+		// checker) and, in a second buffer, guard bytes after it.
+		Bytes exact(measured, 0xEE);
+		int written = -1;
+		EXPECT_EQ(encode_variant(value, exact.data(), measured, written, true), ERR_OUT_OF_MEMORY);
+		Bytes guarded(measured + 256, 0xEE);
+		EXPECT_EQ(encode_variant(value, guarded.data(), measured, written, true), ERR_OUT_OF_MEMORY);
+		EXPECT_TRUE(std::all_of(guarded.begin() + measured, guarded.end(), [](uint8_t b) { return b == 0xEE; }));
+		EXPECT_EQ(capture.shown(), (std::vector<std::string>{ changed, changed }));
+
+		// The callers that size a buffer by measuring give up cleanly.
+		capture.clear();
+		Variant ret;
+		Callable::CallError ce;
+		const Variant *args[] = { &value };
+		Variant::call_utility_function("var_to_bytes_with_objects", &ret, args, 1, ce);
+		EXPECT_EQ(ret, Variant(PackedByteArray()));
+		EXPECT_EQ(capture.shown(), std::vector<std::string>{ changed });
+
+		// PackedByteArray.encode_var into an array with room for the size it
+		// measures, though not for what the getter returns next.
+		PackedByteArray target;
+		target.resize(measured + 64 * 8);
+		Variant target_value = target;
+		const Variant offset = 0;
+		const Variant full = true;
+		const Variant *encode_args[] = { &offset, &value, &full };
+		capture.clear();
+		target_value.callp("encode_var", encode_args, 3, ret, ce);
+		EXPECT_EQ(ret, Variant(-1));
+		EXPECT_EQ(capture.shown(), std::vector<std::string>{ changed });
+
+		// Shrinking: the bytes are a whole value with nothing after it.
+		obj->step = -4;
+		obj->set_text("0123456789ab");
+		capture.clear();
+		const PackedByteArray bytes = [&] {
+			Variant r;
+			Variant::call_utility_function("var_to_bytes_with_objects", &r, args, 1, ce);
+			return PackedByteArray(r);
+		}();
+		EXPECT_TRUE(capture.errors.empty());
+		Variant decoded;
+		int used = 0;
+		ASSERT_EQ(decode_variant(decoded, bytes.ptr(), bytes.size(), &used, true), OK);
+		EXPECT_EQ(used, bytes.size());
+		obj->step = 0;
+	}
 }
 
 TEST_F(MarshallsTest, FailedDecodeFreesTheObjectItCreated) {

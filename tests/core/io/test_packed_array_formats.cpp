@@ -406,7 +406,7 @@ TEST(PackedArrayFormats, ValueEncodingWritesAndReadsTheReferenceBytes) {
 		ASSERT_EQ(encode_variant(value, nullptr, len), OK);
 		ASSERT_EQ(len, (int)expected.size());
 		std::vector<uint8_t> wire(len + 8, 0xEE);
-		ASSERT_EQ(encode_variant(value, wire.data(), len), OK);
+		ASSERT_EQ(encode_variant(value, wire.data(), (int)wire.size(), len), OK);
 		EXPECT_TRUE(std::equal(expected.begin(), expected.end(), wire.begin()));
 		EXPECT_EQ(wire[len], 0xEE); // Nothing past the measured length.
 

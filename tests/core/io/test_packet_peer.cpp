@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,28 @@ std::vector<uint8_t> frame(uint32_t p_len, uint8_t p_fill = 0xAB) {
 	return f;
 }
 
+// Its stored "text" is 64 characters longer on every read, as a script
+// getter's may be: each encoding outgrows the size measured just before.
+class PacketsGrowingObject : public RefCounted {
+	OVCLASS(PacketsGrowingObject, RefCounted);
+
+	mutable int length = 4;
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_text", "text"), &PacketsGrowingObject::set_text);
+		ClassDB::bind_method(D_METHOD("get_text"), &PacketsGrowingObject::get_text);
+		ADD_PROPERTY(PropertyInfo(Variant::STRING, "text"), "set_text", "get_text");
+	}
+
+public:
+	void set_text(const String &p_value) { length = p_value.length(); }
+	String get_text() const {
+		length += 64;
+		return String("x").repeat(length - 64);
+	}
+};
+
 struct Packets : ::testing::Test {
 	Ref<TrickleStream> stream;
 	Ref<PacketPeerStream> pps;
@@ -63,6 +87,7 @@ struct Packets : ::testing::Test {
 		ClassDB::register_class<TrickleStream>();
 		ClassDB::register_class<PacketPeerStream>();
 		ClassDB::register_class<PacketPeerExtension>();
+		ClassDB::register_class<PacketsGrowingObject>();
 		stream.instantiate();
 		pps.instantiate();
 		pps->set_stream_peer(stream);
@@ -185,6 +210,21 @@ TEST_F(Packets, ValuesAndTheEncodeBuffer) {
 	stream->feed(frame(3));
 	pps->callp("get_packet", nullptr, 0, ce);
 	EXPECT_EQ(pps->get_packet_error(), OK);
+}
+
+// A value that outgrows its measured size while it is written is not sent at
+// all, neither as a packet nor on a stream.
+TEST_F(Packets, ValueThatOutgrowsItsMeasureSendsNothing) {
+	Ref<PacketsGrowingObject> obj;
+	obj.instantiate();
+	ErrorCapture capture;
+	stream->written.clear();
+	EXPECT_EQ(pps->put_var(Variant(obj.ptr()), true), ERR_OUT_OF_MEMORY);
+	EXPECT_TRUE(stream->written.empty());
+	stream->put_var(Variant(obj.ptr()), true);
+	EXPECT_TRUE(stream->written.empty());
+	const std::string changed = "The value changed while it was encoded: it no longer fits the measured size.";
+	EXPECT_EQ(capture.shown(), (std::vector<std::string>{ changed, "Error when trying to encode Variant.", changed, "Condition \"err != OK\" is true." }));
 }
 
 TEST_F(Packets, ExtensionWithoutHooksWarnsOnce) {

@@ -28,11 +28,11 @@ void register_multiplayer_classes() {
 
 Bytes compress(const Variant &p_value) {
 	int len = -1;
-	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variant(p_value, nullptr, len, false), OK);
+	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variant(p_value, nullptr, 0, len, false), OK);
 	Bytes out;
 	out.assign(size_t(len), 0xEE);
 	int written = -1;
-	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variant(p_value, out.data(), written, false), OK);
+	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variant(p_value, out.data(), len, written, false), OK);
 	EXPECT_EQ(written, len);
 	return out;
 }
@@ -42,7 +42,7 @@ Bytes standard(const Variant &p_value) {
 	EXPECT_EQ(encode_variant(p_value, nullptr, len, false), OK);
 	Bytes out;
 	out.resize(size_t(len));
-	EXPECT_EQ(encode_variant(p_value, out.data(), len, false), OK);
+	EXPECT_EQ(encode_variant(p_value, out.data(), len, len, false), OK);
 	return out;
 }
 
@@ -167,7 +167,7 @@ TEST(MultiplayerEncoding, ListsAndTheRawForm) {
 	// An empty list with the raw flag asked for: nothing written, flag set.
 	int len = -1;
 	bool raw = false;
-	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(nullptr, 0, nullptr, len, &raw), OK);
+	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(nullptr, 0, nullptr, 0, len, &raw), OK);
 	EXPECT_EQ(len, 0);
 	EXPECT_TRUE(raw);
 
@@ -180,7 +180,7 @@ TEST(MultiplayerEncoding, ListsAndTheRawForm) {
 	const Variant array_value = payload;
 	const Variant *one[] = { &array_value };
 	Bytes buffer(3);
-	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(one, 1, buffer.data(), len, &raw), OK);
+	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(one, 1, buffer.data(), int(buffer.size()), len, &raw), OK);
 	EXPECT_TRUE(raw);
 	EXPECT_EQ(buffer, (Bytes{ 9, 0, 0xFF }));
 	Vector<Variant> single;
@@ -200,10 +200,10 @@ TEST(MultiplayerEncoding, ListsAndTheRawForm) {
 	EXPECT_EQ(used, 0);
 
 	// Without the raw-flag output the array keeps its standard encoding.
-	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(one, 1, nullptr, len, nullptr), OK);
+	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(one, 1, nullptr, 0, len, nullptr), OK);
 	Bytes framed;
 	framed.resize(size_t(len));
-	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(one, 1, framed.data(), len, nullptr), OK);
+	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(one, 1, framed.data(), int(framed.size()), len, nullptr), OK);
 	EXPECT_EQ(framed, standard(array_value));
 	EXPECT_EQ(framed[0], 0x1D);
 
@@ -211,10 +211,10 @@ TEST(MultiplayerEncoding, ListsAndTheRawForm) {
 	const Variant t = true;
 	const Variant five = 5;
 	const Variant *pair[] = { &t, &five };
-	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(pair, 2, nullptr, len, &raw), OK);
+	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(pair, 2, nullptr, 0, len, &raw), OK);
 	EXPECT_EQ(len, 3);
 	Bytes packed(3);
-	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(pair, 2, packed.data(), len, &raw), OK);
+	EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(pair, 2, packed.data(), int(packed.size()), len, &raw), OK);
 	EXPECT_EQ(packed, (Bytes{ 0x81, 0x02, 0x05 }));
 
 	Vector<Variant> three;
@@ -253,9 +253,9 @@ TEST(MultiplayerEncoding, ListEncoderFailsOnARefusedValue) {
 	{
 		ErrorCapture capture;
 		int len = -1;
-		EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(values, 2, nullptr, len, nullptr), ERR_OUT_OF_MEMORY);
+		EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(values, 2, nullptr, 0, len, nullptr), ERR_OUT_OF_MEMORY);
 		bool raw = true;
-		EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(values + 1, 1, nullptr, len, &raw), ERR_OUT_OF_MEMORY);
+		EXPECT_EQ(MultiplayerAPI::encode_and_compress_variants(values + 1, 1, nullptr, 0, len, &raw), ERR_OUT_OF_MEMORY);
 		EXPECT_FALSE(raw);
 		EXPECT_FALSE(capture.errors.empty());
 	}
