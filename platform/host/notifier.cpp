@@ -57,9 +57,24 @@ void Notifier::post(const std::string &p_name) {
 	}
 }
 
+void Notifier::post(const std::string &p_name, const std::string &p_object) {
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		last_objects[p_name] = p_object;
+	}
+	post(p_name);
+}
+
+std::string Notifier::_get_last_object(const std::string &p_name) {
+	std::lock_guard<std::mutex> lock(mutex);
+	auto it = last_objects.find(p_name);
+	return it == last_objects.end() ? std::string() : it->second;
+}
+
 void Notifier::_reset() {
 	std::lock_guard<std::mutex> lock(mutex);
 	entries.clear();
+	last_objects.clear();
 }
 
 } // namespace host

@@ -148,6 +148,10 @@ public:
 		host::Layer *layer = nullptr;
 	};
 
+	// Names the engine's popups as the object of the menu-tracking
+	// notifications, which tell other applications to close their menus.
+	static constexpr const char *POPUP_WINDOW_IDENTIFIER = "org.orvex.popup-window";
+
 	// Makes the rendering context of a driver name; null when the driver has
 	// none on this machine. Tests install their own.
 	typedef RenderingContextDriver *(*RenderingContextFactory)(const String &p_driver);

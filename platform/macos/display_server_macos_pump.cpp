@@ -106,7 +106,7 @@ void DisplayServerMacOS::unregister_popup(WindowID p_window) {
 		E = next;
 	}
 	if (had_popups && open_popups.is_empty()) {
-		host::Notifier::distributed().post(PUMP_END_MENU_TRACKING);
+		host::Notifier::distributed().post(PUMP_END_MENU_TRACKING, POPUP_WINDOW_IDENTIFIER);
 	}
 }
 
@@ -124,7 +124,7 @@ bool DisplayServerMacOS::handle_popup_click(bool p_close_all) {
 			closed = true;
 		}
 		if (!was_empty) {
-			host::Notifier::distributed().post(PUMP_END_MENU_TRACKING);
+			host::Notifier::distributed().post(PUMP_END_MENU_TRACKING, POPUP_WINDOW_IDENTIFIER);
 		}
 		return closed;
 	}
@@ -167,7 +167,7 @@ bool DisplayServerMacOS::handle_popup_click(bool p_close_all) {
 		closed = true;
 	}
 	if (!was_empty && open_popups.is_empty()) {
-		host::Notifier::distributed().post(PUMP_END_MENU_TRACKING);
+		host::Notifier::distributed().post(PUMP_END_MENU_TRACKING, POPUP_WINDOW_IDENTIFIER);
 	}
 	return closed;
 }

@@ -289,7 +289,7 @@ void DisplayServerMacOS::register_popup(WindowID p_window) {
 
 	if (was_empty) {
 		// Other applications close their menus as when a menu opens.
-		host::Notifier::distributed().post(TRANSIENT_BEGIN_MENU_TRACKING);
+		host::Notifier::distributed().post(TRANSIENT_BEGIN_MENU_TRACKING, POPUP_WINDOW_IDENTIFIER);
 	}
 
 	popup_open_time = OS::get_singleton() ? OS::get_singleton()->get_ticks_msec() : 0;

@@ -192,6 +192,7 @@ TEST_F(DisplayServerMacOSPumpTest, ClosingAPopupClosesTheOnesOpenedAfterIt) {
 	EXPECT_TRUE(popups().empty());
 	EXPECT_TRUE(window_events.empty());
 	EXPECT_EQ(end_notifications, 1);
+	EXPECT_EQ(host::Notifier::distributed()._get_last_object(pump_end_tracking), DisplayServerMacOS::POPUP_WINDOW_IDENTIFIER);
 }
 
 TEST_F(DisplayServerMacOSPumpTest, ResigningActiveClosesTheOldestPopup) {

@@ -291,6 +291,8 @@ TEST_F(DisplayServerMacOSTransientTest, TheFirstPopupOfAChainTellsOtherApplicati
 	ds->show_window(menu);
 	const uint64_t after = OS::get_singleton()->get_ticks_msec();
 	EXPECT_EQ(posted, 1);
+	// The engine's popups are named as the notification's object.
+	EXPECT_EQ(host::Notifier::distributed()._get_last_object("com.apple.HIToolbox.beginMenuTrackingNotification"), DisplayServerMacOS::POPUP_WINDOW_IDENTIFIER);
 	EXPECT_GE(DisplayServerMacOSTestAccess::popup_open_time(ds), before);
 	EXPECT_LE(DisplayServerMacOSTestAccess::popup_open_time(ds), after);
 
