@@ -16,6 +16,7 @@
 // ratio: BM_EngineDistortionOverdrive BM_PeerSoxOverdrive
 // ratio: BM_EngineCompressor BM_PeerSoxCompand
 
+#include "bench/bench_audio.h"
 #include "bench/bench_main.h"
 #include "core/os/memory.h"
 #include "servers/audio/audio_server.h"
@@ -59,20 +60,10 @@ const std::vector<AudioFrame> &sweep_frames() {
 	return frames;
 }
 
-class BenchDriver : public AudioDriver {
-public:
-	const char *get_name() const override { return "Bench"; }
-	Error init() override { return OK; }
-	void start() override {}
-	int get_mix_rate() const override { return RATE; }
-	AudioServer::SpeakerMode get_speaker_mode() const override { return AudioServer::SPEAKER_MODE_STEREO; }
-	void lock() override {}
-	void unlock() override {}
-	void finish() override {}
-};
 
 void ensure_server() {
-	static BenchDriver *driver = memnew(BenchDriver);
+	static bench_audio::BenchDriver *driver = memnew(bench_audio::BenchDriver);
+	driver->mix_rate = RATE;
 	driver->set_singleton();
 	if (!AudioServer::get_singleton()) {
 		memnew(AudioServer);

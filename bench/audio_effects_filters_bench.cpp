@@ -29,6 +29,7 @@
 // ratio: BM_EnginePhaser BM_SoxPhaser
 
 #include "core/variant/dictionary.h"
+#include "bench/bench_audio.h"
 #include "bench/bench_main.h"
 #include "servers/audio/audio_driver_dummy.h"
 #include "servers/audio/audio_server.h"
@@ -243,8 +244,7 @@ int main(int argc, char **argv) {
 	bench_main::CoreScope core;
 	int result = 0;
 	{
-		OS *os = memnew(OS);
-		ProjectSettings *settings = memnew(ProjectSettings);
+		bench_audio::EngineScope engine;
 		ClassDB::register_class<Resource>();
 		ClassDB::register_class<AudioEffectInstance>();
 		ClassDB::register_class<AudioEffect>();
@@ -263,12 +263,7 @@ int main(int argc, char **argv) {
 		ClassDB::register_class<AudioEffectPhaser>();
 		ClassDB::register_class<AudioServer>();
 
-		AudioDriverDummy *driver = AudioDriverDummy::get_dummy_instance();
-		driver->set_use_threads(false);
-		driver->set_mix_rate(MIX_RATE);
-		AudioDriverManager::initialize(AudioDriverManager::get_driver_count() - 1);
-		AudioServer *server = memnew(AudioServer);
-		server->init();
+		bench_audio::AudioServerScope audio(MIX_RATE);
 
 		make_signal();
 		const bool have_wav = write_wav();
@@ -305,10 +300,6 @@ int main(int argc, char **argv) {
 		if (have_wav) {
 			std::remove(wav_path.c_str());
 		}
-		server->finish();
-		memdelete(server);
-		memdelete(settings);
-		memdelete(os);
 	}
 	return result;
 }

@@ -11,6 +11,7 @@
 // blocks with SoX's search for the best codes). SoX has no QOA encoder.
 
 #include "core/variant/dictionary.h" // before the stream header, which uses it
+#include "bench/bench_audio.h"
 #include "bench/bench_main.h"
 #include "scene/resources/audio_stream_wav.h"
 #include "servers/audio/audio_driver_dummy.h"
@@ -217,17 +218,11 @@ int main(int argc, char **argv) {
 	bench_main::CoreScope core;
 	int result = 0;
 	{
-		OS *os = memnew(OS);
-		ProjectSettings *settings = memnew(ProjectSettings);
+		bench_audio::EngineScope engine;
 		ClassDB::register_class<Resource>();
 		ClassDB::register_class<AudioServer>();
 
-		AudioDriverDummy *driver = AudioDriverDummy::get_dummy_instance();
-		driver->set_use_threads(false);
-		driver->set_mix_rate(MIX_RATE);
-		AudioDriverManager::initialize(AudioDriverManager::get_driver_count() - 1);
-		AudioServer *server = memnew(AudioServer);
-		server->init();
+		bench_audio::AudioServerScope audio(MIX_RATE);
 
 		fill_sweep(MIX_RATE * ENCODE_SECONDS);
 		make_encode_record();
@@ -237,10 +232,6 @@ int main(int argc, char **argv) {
 
 		encode_instance.unref();
 		encode_record.unref();
-		server->finish();
-		memdelete(server);
-		memdelete(settings);
-		memdelete(os);
 	}
 	return result;
 }

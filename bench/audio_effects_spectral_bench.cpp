@@ -6,6 +6,7 @@
 // discarding the file without an effect, to subtract). The radix-2 FFT runs
 // beside FFTW's single-precision in-place complex transform.
 
+#include "bench/bench_audio.h"
 #include "bench/bench_main.h"
 #include "servers/audio/audio_driver_dummy.h"
 #include "servers/audio/audio_server.h"
@@ -200,8 +201,7 @@ int main(int argc, char **argv) {
 	bench_main::CoreScope core;
 	int result = 0;
 	{
-		OS *os = memnew(OS);
-		ProjectSettings *settings = memnew(ProjectSettings);
+		bench_audio::EngineScope engine;
 		ClassDB::register_class<Resource>();
 		ClassDB::register_class<AudioEffectInstance>();
 		ClassDB::register_class<AudioEffect>();
@@ -213,22 +213,13 @@ int main(int argc, char **argv) {
 		ClassDB::register_class<AudioEffectSpectrumAnalyzerInstance>();
 		ClassDB::register_class<AudioServer>();
 
-		AudioDriverDummy *driver = AudioDriverDummy::get_dummy_instance();
-		driver->set_use_threads(false);
-		driver->set_mix_rate(SPECTRAL_RATE);
-		AudioDriverManager::initialize(AudioDriverManager::get_driver_count() - 1);
-		AudioServer *server = memnew(AudioServer);
-		server->init();
+		bench_audio::AudioServerScope audio(SPECTRAL_RATE);
 
 		spectral_make_signal();
 		spectral_write_wav();
 		result = bench_main::run_benchmarks(argc, argv);
 		remove(spectral_wav_path.c_str());
 
-		server->finish();
-		memdelete(server);
-		memdelete(settings);
-		memdelete(os);
 	}
 	return result;
 }

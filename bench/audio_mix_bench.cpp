@@ -4,6 +4,7 @@
 // "realtime" is the real-time factor: seconds of audio mixed per wall second.
 
 #include "core/variant/dictionary.h" // before the stream header, which uses it
+#include "bench/bench_audio.h"
 #include "bench/bench_main.h"
 #include "servers/audio/audio_driver_dummy.h"
 #include "servers/audio/audio_server.h"
@@ -108,8 +109,7 @@ int main(int argc, char **argv) {
 	bench_main::CoreScope core;
 	int result = 0;
 	{
-		OS *os = memnew(OS);
-		ProjectSettings *settings = memnew(ProjectSettings);
+		bench_audio::EngineScope engine;
 		ClassDB::register_class<AudioStreamPlayback>();
 		ClassDB::register_class<ToneLoopPlayback>();
 		ClassDB::register_class<AudioServer>();
@@ -121,8 +121,6 @@ int main(int argc, char **argv) {
 
 		result = bench_main::run_benchmarks(argc, argv);
 
-		memdelete(settings);
-		memdelete(os);
 	}
 	return result;
 }

@@ -22,6 +22,7 @@
 // ratio: BM_EngineResampledPlayback BM_PeerSoxrQuick
 // ratio: BM_EngineResampledPlayback BM_PeerSoxrLow
 
+#include "bench/bench_audio.h"
 #include "bench/bench_main.h"
 #include "core/object/object.h"
 #include "core/os/memory.h"
@@ -124,24 +125,11 @@ public:
 	void start(double p_from_pos = 0.0) override { begin_resample(); }
 };
 
-// The driver whose mix rate the server reports to the playback.
-class BenchDriver : public AudioDriver {
-public:
-	int mix_rate = 48000;
-	const char *get_name() const override { return "Bench"; }
-	Error init() override { return OK; }
-	void start() override {}
-	int get_mix_rate() const override { return mix_rate; }
-	AudioServer::SpeakerMode get_speaker_mode() const override { return AudioServer::SPEAKER_MODE_STEREO; }
-	void lock() override {}
-	void unlock() override {}
-	void finish() override {}
-};
 
 void BM_EngineResampledPlayback(benchmark::State &state) {
 	const RatePair pair = RATE_PAIRS[state.range(0)];
 	const int frames = (int)state.range(1);
-	static BenchDriver *driver = memnew(BenchDriver);
+	static bench_audio::BenchDriver *driver = memnew(bench_audio::BenchDriver);
 	driver->mix_rate = pair.target;
 	driver->set_singleton();
 	AudioServer *server = AudioServer::get_singleton() ? AudioServer::get_singleton() : memnew(AudioServer);
