@@ -9,6 +9,7 @@
 // before timing, as a script's source is held; the peers read UTF-8.
 
 #include "bench/bench_main.h"
+#include "bench/bench_ovscript.h"
 #include "core/config/project_settings.h"
 #include "core/io/resource.h"
 #include "modules/ovscript/ovscript.h"
@@ -41,11 +42,6 @@ namespace {
 
 // A project folder of the benchmark's own: scripts that name their inner
 // classes are read back through the script cache from "res://".
-class BenchProjectSettings : public ProjectSettings {
-public:
-	void set_resource_path(const String &p_path) { resource_path = p_path; }
-};
-
 std::string bench_project_dir;
 
 // Writes the source as "res://bench_<lines>.ov", where the analyzer's cache
@@ -537,37 +533,14 @@ BENCHMARK(BM_PythonCompileAnalyzableTwin)->Arg(10000)->Arg(100000)->Unit(benchma
 
 int main(int argc, char **argv) {
 	bench_main::CoreScope core;
-	// What analysis and compilation need: the classes scripts name, the
-	// language's globals, the script cache and the language's utilities.
-	ClassDB::register_class<Resource>();
-	ClassDB::register_abstract_class<Script>();
-	ClassDB::register_class<Node>();
-	ClassDB::register_abstract_class<CanvasItem>();
-	ClassDB::register_class<Node2D>();
-	ClassDB::register_class<Control>();
-	ClassDB::register_class<OVScript>();
-	ClassDB::register_class<OVScriptNativeClass>();
 	UnixFileAccessScope file_access;
-	char dir_template[] = "/tmp/orvex-ovscript-bench-XXXXXX";
-	bench_project_dir = mkdtemp(dir_template);
-	BenchProjectSettings *settings = memnew(BenchProjectSettings);
-	settings->set_resource_path(String::utf8(bench_project_dir.c_str()));
-	OVScriptLanguage *language = memnew(OVScriptLanguage);
-	language->init();
-	OVScriptCache *cache = memnew(OVScriptCache);
-	OVScriptUtilityRegistry::register_functions();
+	bench_ovscript::LanguageScope language("/tmp/orvex-ovscript-bench-XXXXXX");
+	bench_project_dir = language.get_project_dir();
 	Py_InitializeEx(0);
 	const int result = bench_main::run_benchmarks(argc, argv);
 	Py_FinalizeEx();
-	OVScriptUtilityRegistry::unregister_functions();
-	language->finish();
-	memdelete(cache);
-	memdelete(language);
-	OVScriptParser::cleanup();
-	memdelete(settings);
 	for (const char *name : { "bench_10000.ov", "bench_100000.ov" }) {
 		unlink((bench_project_dir + "/" + name).c_str());
 	}
-	rmdir(bench_project_dir.c_str());
 	return result;
 }

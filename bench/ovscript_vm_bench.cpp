@@ -14,6 +14,7 @@
 // skips the benchmark with an error.
 
 #include "bench/bench_main.h"
+#include "bench/bench_ovscript.h"
 #include "core/config/project_settings.h"
 #include "core/io/resource.h"
 #include "modules/ovscript/ovscript.h"
@@ -629,11 +630,6 @@ end
 
 // A project folder of the benchmark's own: the OVScript programs are read
 // through the script cache from "res://", the LuaJIT files from the same folder.
-class VMBenchProjectSettings : public ProjectSettings {
-public:
-	void set_resource_path(const String &p_path) { resource_path = p_path; }
-};
-
 std::string vm_project_dir;
 std::vector<std::string> vm_written_files;
 
@@ -856,40 +852,15 @@ void vm_register_benchmarks() {
 
 int main(int argc, char **argv) {
 	bench_main::CoreScope core;
-	// What compiling and running the programs needs: the classes scripts
-	// name, the language's globals, the script cache and the language's
-	// utilities.
-	ClassDB::register_class<Resource>();
-	ClassDB::register_abstract_class<Script>();
-	ClassDB::register_class<Node>();
-	ClassDB::register_abstract_class<CanvasItem>();
-	ClassDB::register_class<Node2D>();
-	ClassDB::register_class<Control>();
-	ClassDB::register_class<OVScript>();
-	ClassDB::register_class<OVScriptNativeClass>();
 	UnixFileAccessScope file_access;
-	char dir_template[] = "/tmp/orvex-ovscript-vm-bench-XXXXXX";
-	vm_project_dir = mkdtemp(dir_template);
-	VMBenchProjectSettings *settings = memnew(VMBenchProjectSettings);
-	settings->set_resource_path(String::utf8(vm_project_dir.c_str()));
-	OVScriptLanguage *language = memnew(OVScriptLanguage);
-	language->init();
-	OVScriptCache *cache = memnew(OVScriptCache);
-	OVScriptUtilityRegistry::register_functions();
+	bench_ovscript::LanguageScope language("/tmp/orvex-ovscript-vm-bench-XXXXXX");
+	vm_project_dir = language.get_project_dir();
 	Py_InitializeEx(0);
 	vm_register_benchmarks();
 	const int result = bench_main::run_benchmarks(argc, argv);
 	Py_FinalizeEx();
-	OVScriptCache::clear();
-	OVScriptUtilityRegistry::unregister_functions();
-	language->finish();
-	memdelete(cache);
-	memdelete(language);
-	OVScriptParser::cleanup();
-	memdelete(settings);
 	for (const std::string &path : vm_written_files) {
 		unlink(path.c_str());
 	}
-	rmdir(vm_project_dir.c_str());
 	return result;
 }
